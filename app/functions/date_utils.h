@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kirt {
+
+// The one place that counts calendar days and turns durations, times and dates into the
+// texts every view shows. Day arithmetic works on calendar dates, so a daylight-saving
+// change never adds or loses a day.
+
+// Whole days from a's calendar date to b's, each read in its own zone.
+qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b);
+// n calendar days after t with the same wall-clock time, in t's zone.
+QDateTime addCalendarDays(const QDateTime &t, qint64 n);
+bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b);
+// The ISO-8601 week number (1..53) of t's calendar date.
+int isoWeekNumber(const QDateTime &t);
+// The weekday numbers 1..7 named in the list, ascending; none for no list or no day.
+std::optional<QList<int>> parseWorkDays(const std::optional<QStringList> &list);
+
+QString formatMinutes(qint64 minutes);
+QString formatTimeHm(const QDateTime &t);
+QString formatDayMonthYear(const QDateTime &t);
+QString formatDayMonthShort(const QDateTime &t);
+QString formatDateLabel(const QDateTime &t, bool isGerman);
+QString formatRelativeDateLabel(const QDateTime &t, bool isGerman, const QDateTime &now);
+QString formatEmailDate(const QDateTime &t, bool isGerman, const QDateTime &now);
+QString formatLastSync(const std::optional<QDateTime> &t, bool isGerman, const QDateTime &now);
+
+QString monthShort(int month, bool isGerman);
+QString monthLong(int month, bool isGerman);
+QString weekdayShort(int weekday, bool isGerman);
+QString weekdayLong(int weekday, bool isGerman);
+
+} // namespace kirt

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kirt {
+
+class OrderedJson;
+struct NodeChanges;
+
+// An item on the board: task, goal, note, link or file item, with its schedule, effort,
+// priority and the timestamps the attention score reads. An immutable value; every change
+// makes a new node through copyWith.
+struct Node {
+    QString id;
+    QString title;
+    std::optional<QString> body;
+    QString kind;
+    std::optional<QString> filePath;
+    std::optional<QString> fileName;
+    std::optional<QString> fileMime;
+    std::optional<qint64> fileSize;
+    QStringList facets;
+    qint64 stars = 0;
+    QString status = QStringLiteral("open");
+    std::optional<QDateTime> deferDate;
+    qint64 deferCount = 0;
+    std::optional<QDateTime> dueDate;
+    std::optional<QDateTime> deadline;
+    std::optional<QString> deadlineTime;
+    std::optional<qint64> estimateMin;
+    std::optional<qint64> nextStepEstimate;
+    std::optional<qint64> totalEstimate;
+    std::optional<QString> laneOverride;
+    bool hold = false;
+    bool hardStart = false;
+    std::optional<QString> parentId;
+    std::optional<QString> groupId;
+    std::optional<QString> goalId;
+    std::optional<qint64> reminderDays;
+    std::optional<QString> projectId;
+    std::optional<QString> project;
+    QStringList tagIds;
+    std::optional<QString> area;
+    std::optional<QString> areaId;
+    std::optional<QString> meetingId;
+    std::optional<QString> workspaceId;
+    std::optional<QString> path;
+    double sortOrder = 0;
+    std::optional<double> dbScore;
+    std::optional<QString> dbLane;
+    std::optional<double> percentile;
+    std::optional<double> minScore;
+    std::optional<double> maxScore;
+    std::optional<QString> recurrenceFreq;
+    qint64 recurrenceInterval = 1;
+    QString recurrenceAnchor = QStringLiteral("due_date");
+    std::optional<QDateTime> recurrenceUntil;
+    std::optional<QString> seriesId;
+    std::optional<QDateTime> goalStart;
+    std::optional<QDateTime> goalEnd;
+    std::optional<QString> goalMode;
+    std::optional<double> goalCurrent;
+    std::optional<double> goalTarget;
+    std::optional<QString> goalUnit;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    QDateTime touchedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<QDateTime> startedAt;
+    std::optional<qint64> workedMin;
+    std::optional<QDateTime> lastWorkedAt;
+    std::optional<qint64> estimateOriginalMin;
+
+    // Reads a row of "nodes". Throws RowTypeError on a missing id or title or a value of the
+    // wrong kind; dates that cannot be parsed read as none (or now, for the three stamps).
+    static Node fromJson(const QJsonObject &row);
+    // The row to upsert into "nodes".
+    QJsonObject toJson() const;
+    // The same row with its keys in the write order, for files and stored texts.
+    OrderedJson toOrderedJson() const;
+    // Every key toJson can write, in write order.
+    static const QStringList &rowKeys();
+
+    Node copyWith(const NodeChanges &changes) const;
+
+    // The first facet, or the kind when there are no facets.
+    QString primaryFacet() const { return facets.isEmpty() ? kind : facets.first(); }
+    QString goalModeOrDefault() const;
+    bool isTaskOrGoal() const;
+    bool isNote() const;
+    bool isGoal() const;
+    bool isFileItem() const;
+    bool isRecurring() const { return recurrenceFreq && !recurrenceFreq->isEmpty(); }
+    bool isInProgress() const { return startedAt.has_value() && status == u"open"; }
+
+    friend bool operator==(const Node &, const Node &) = default;
+};
+
+// The values and clear flags of Node::copyWith. A clear flag wins over a value given for the
+// same field in the same call.
+struct NodeChanges {
+    std::optional<QString> id;
+    std::optional<QString> title;
+    std::optional<QString> body;
+    std::optional<QString> kind;
+    std::optional<QStringList> facets;
+    std::optional<qint64> stars;
+    std::optional<QString> status;
+    std::optional<QDateTime> deferDate;
+    std::optional<qint64> deferCount;
+    std::optional<QDateTime> dueDate;
+    std::optional<QDateTime> deadline;
+    std::optional<qint64> estimateMin;
+    std::optional<bool> hold;
+    std::optional<bool> hardStart;
+    std::optional<QString> parentId;
+    std::optional<QString> groupId;
+    std::optional<QString> goalId;
+    std::optional<qint64> reminderDays;
+    std::optional<QString> projectId;
+    std::optional<QString> project;
+    std::optional<QStringList> tagIds;
+    std::optional<QString> area;
+    std::optional<QString> workspaceId;
+    std::optional<double> sortOrder;
+    std::optional<double> dbScore;
+    std::optional<QString> dbLane;
+    std::optional<QString> recurrenceFreq;
+    std::optional<qint64> recurrenceInterval;
+    std::optional<QString> recurrenceAnchor;
+    std::optional<QDateTime> recurrenceUntil;
+    std::optional<QDateTime> goalStart;
+    std::optional<QDateTime> goalEnd;
+    std::optional<QString> goalMode;
+    std::optional<double> goalCurrent;
+    std::optional<double> goalTarget;
+    std::optional<QString> goalUnit;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> touchedAt;
+    std::optional<QDateTime> completedAt;
+    std::optional<QDateTime> startedAt;
+    std::optional<qint64> workedMin;
+    std::optional<QDateTime> lastWorkedAt;
+    std::optional<qint64> estimateOriginalMin;
+
+    bool unsetBody = false;
+    bool unsetCompletedAt = false;
+    bool unsetDbLane = false;
+    bool unsetDbScore = false;
+    bool unsetDeadline = false;
+    bool unsetDueDate = false;
+    bool unsetEstimateMin = false;
+    bool unsetGoalCurrent = false;
+    bool unsetGoalEnd = false;
+    bool unsetGoalId = false;
+    bool unsetGoalStart = false;
+    bool unsetGoalTarget = false;
+    bool unsetGoalUnit = false;
+    bool unsetGroupId = false;
+    bool unsetNextStepEstimate = false;
+    bool unsetParentId = false;
+    bool unsetProject = false;
+    bool unsetProjectId = false;
+    bool unsetRecurrenceFreq = false;
+    bool unsetRecurrenceUntil = false;
+    bool unsetReminderDays = false;
+    bool unsetStartedAt = false;
+    bool unsetTotalEstimate = false;
+};
+
+// The date-only text (YYYY-MM-DD) of the local calendar day, or none.
+std::optional<QString> formatDateOnly(const std::optional<QDateTime> &moment);
+
+} // namespace kirt

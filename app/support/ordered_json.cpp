@@ -1,0 +1,291 @@
+#include "support/ordered_json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QVariant>
+
+#include <charconv>
+#include <cmath>
+
+namespace kirt {
+
+OrderedJson::OrderedJson(const QStringList &values) : _type(Type::Array)
+{
+    _items.reserve(size_t(values.size()));
+    for (const QString &value : values)
+        _items.emplace_back(value);
+}
+
+OrderedJson OrderedJson::object()
+{
+    OrderedJson json;
+    json._type = Type::Object;
+    return json;
+}
+
+OrderedJson OrderedJson::array()
+{
+    OrderedJson json;
+    json._type = Type::Array;
+    return json;
+}
+
+OrderedJson OrderedJson::fromJson(const QJsonValue &value, const QStringList &keyOrder)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::Bool:
+        return OrderedJson(value.toBool());
+    case QJsonValue::Double: {
+        // Qt keeps integers apart from reals internally; the variant tells which one it holds.
+        const QVariant variant = value.toVariant();
+        if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
+            return OrderedJson(variant.toLongLong());
+        return OrderedJson(value.toDouble());
+    }
+    case QJsonValue::String:
+        return OrderedJson(value.toString());
+    case QJsonValue::Array: {
+        OrderedJson out = array();
+        const QJsonArray source = value.toArray();
+        out._items.reserve(size_t(source.size()));
+        for (const QJsonValue &item : source)
+            out._items.push_back(fromJson(item));
+        return out;
+    }
+    case QJsonValue::Object: {
+        OrderedJson out = object();
+        const QJsonObject source = value.toObject();
+        out._members.reserve(size_t(source.size()));
+        for (const QString &key : keyOrder) {
+            const auto it = source.constFind(key);
+            if (it != source.constEnd())
+                out._members.push_back({key, fromJson(it.value())});
+        }
+        for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+            if (!keyOrder.contains(it.key()))
+                out._members.push_back({it.key(), fromJson(it.value())});
+        }
+        return out;
+    }
+    }
+    return {};
+}
+
+OrderedJson &OrderedJson::insert(const QString &key, OrderedJson value)
+{
+    if (_type != Type::Object) {
+        *this = object();
+    }
+    for (Member &member : _members) {
+        if (member.key == key) {
+            member.value = std::move(value);
+            return *this;
+        }
+    }
+    _members.push_back({key, std::move(value)});
+    return *this;
+}
+
+const OrderedJson *OrderedJson::find(const QString &key) const
+{
+    for (const Member &member : _members) {
+        if (member.key == key)
+            return &member.value;
+    }
+    return nullptr;
+}
+
+OrderedJson &OrderedJson::append(OrderedJson value)
+{
+    if (_type != Type::Array)
+        *this = array();
+    _items.push_back(std::move(value));
+    return *this;
+}
+
+QJsonValue OrderedJson::toJsonValue() const
+{
+    switch (_type) {
+    case Type::Null:
+        return QJsonValue::Null;
+    case Type::Bool:
+        return _bool;
+    case Type::Integer:
+        return _integer;
+    case Type::Real:
+        return _real;
+    case Type::String:
+        return _string;
+    case Type::Array: {
+        QJsonArray out;
+        for (const OrderedJson &item : _items)
+            out.append(item.toJsonValue());
+        return out;
+    }
+    case Type::Object: {
+        QJsonObject out;
+        for (const Member &member : _members)
+            out.insert(member.key, member.value.toJsonValue());
+        return out;
+    }
+    }
+    return QJsonValue::Null;
+}
+
+QString formatJsonReal(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("null");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    // std::to_chars picks the shorter of fixed and scientific; keep plain digits for everyday
+    // magnitudes as JavaScript-style writers do, and always show that the value is a real.
+    const double magnitude = std::fabs(value);
+    if (text.contains(u'e') && magnitude >= 1e-6 && magnitude < 1e21) {
+        const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        text = QString::fromLatin1(buffer, fixed.ptr - buffer);
+    }
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+namespace {
+
+void writeString(QString &out, const QString &text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+}
+
+void newline(QString &out, int indent, int depth)
+{
+    out += u'\n';
+    out += QString(indent * depth, u' ');
+}
+
+} // namespace
+
+void OrderedJson::write(QString &out, int indent, int depth) const
+{
+    switch (_type) {
+    case Type::Null:
+        out += QStringLiteral("null");
+        return;
+    case Type::Bool:
+        out += _bool ? QStringLiteral("true") : QStringLiteral("false");
+        return;
+    case Type::Integer:
+        out += QString::number(_integer);
+        return;
+    case Type::Real:
+        out += formatJsonReal(_real);
+        return;
+    case Type::String:
+        writeString(out, _string);
+        return;
+    case Type::Array:
+        if (_items.empty()) {
+            out += QStringLiteral("[]");
+            return;
+        }
+        out += u'[';
+        for (size_t i = 0; i < _items.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            if (indent > 0)
+                newline(out, indent, depth + 1);
+            _items[i].write(out, indent, depth + 1);
+        }
+        if (indent > 0)
+            newline(out, indent, depth);
+        out += u']';
+        return;
+    case Type::Object:
+        if (_members.empty()) {
+            out += QStringLiteral("{}");
+            return;
+        }
+        out += u'{';
+        for (size_t i = 0; i < _members.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            if (indent > 0)
+                newline(out, indent, depth + 1);
+            writeString(out, _members[i].key);
+            out += indent > 0 ? QStringLiteral(": ") : QStringLiteral(":");
+            _members[i].value.write(out, indent, depth + 1);
+        }
+        if (indent > 0)
+            newline(out, indent, depth);
+        out += u'}';
+        return;
+    }
+}
+
+QString OrderedJson::toJsonText(int indent) const
+{
+    QString out;
+    write(out, indent, 0);
+    return out;
+}
+
+bool operator==(const OrderedJson &a, const OrderedJson &b)
+{
+    if (a._type != b._type)
+        return false;
+    switch (a._type) {
+    case OrderedJson::Type::Null:
+        return true;
+    case OrderedJson::Type::Bool:
+        return a._bool == b._bool;
+    case OrderedJson::Type::Integer:
+        return a._integer == b._integer;
+    case OrderedJson::Type::Real:
+        return a._real == b._real;
+    case OrderedJson::Type::String:
+        return a._string == b._string;
+    case OrderedJson::Type::Array:
+        return a._items == b._items;
+    case OrderedJson::Type::Object:
+        return a._members == b._members;
+    }
+    return false;
+}
+
+} // namespace kirt

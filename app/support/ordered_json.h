@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QJsonObject;
+class QJsonArray;
+
+namespace kirt {
+
+// A JSON value whose objects keep their members in the order they were added. Files and
+// stored texts whose layout is fixed (exports, the day-plan and replay-queue codecs) are
+// written from it; everywhere else QJsonObject serves, since key order carries no meaning.
+class OrderedJson {
+public:
+    enum class Type { Null, Bool, Integer, Real, String, Array, Object };
+    struct Member;
+
+    OrderedJson() = default;
+    OrderedJson(std::nullptr_t) {}
+    OrderedJson(bool value) : _type(Type::Bool), _bool(value) {}
+    OrderedJson(int value) : _type(Type::Integer), _integer(value) {}
+    OrderedJson(qint64 value) : _type(Type::Integer), _integer(value) {}
+    OrderedJson(double value) : _type(Type::Real), _real(value) {}
+    OrderedJson(const QString &value) : _type(Type::String), _string(value) {}
+    OrderedJson(const QStringList &values);
+
+    static OrderedJson object();
+    static OrderedJson array();
+    // A copy of a Qt JSON value. Objects list the keys named in keyOrder first, in that order
+    // (keys the object lacks are skipped), then any other keys in Qt's order. Nested objects
+    // keep Qt's order.
+    static OrderedJson fromJson(const QJsonValue &value, const QStringList &keyOrder = {});
+
+    Type type() const { return _type; }
+    bool isNull() const { return _type == Type::Null; }
+
+    // Object members: insert appends, or replaces the value of an existing key in place.
+    OrderedJson &insert(const QString &key, OrderedJson value);
+    const std::vector<Member> &members() const { return _members; }
+    const OrderedJson *find(const QString &key) const;
+    // Array items.
+    OrderedJson &append(OrderedJson value);
+    const std::vector<OrderedJson> &items() const { return _items; }
+
+    bool toBool() const { return _bool; }
+    qint64 toInteger() const { return _type == Type::Real ? qint64(_real) : _integer; }
+    double toReal() const { return _type == Type::Integer ? double(_integer) : _real; }
+    const QString &toString() const { return _string; }
+
+    QJsonValue toJsonValue() const;
+
+    // The JSON text: compact when indent is 0, else pretty-printed with that many blanks per
+    // level. Reals are always written with a fraction (3 as 3.0), non-ASCII text is written
+    // as is, and only quotes, backslashes and control characters are escaped.
+    QString toJsonText(int indent = 0) const;
+
+    friend bool operator==(const OrderedJson &a, const OrderedJson &b);
+
+private:
+    void write(QString &out, int indent, int depth) const;
+
+    Type _type = Type::Null;
+    bool _bool = false;
+    qint64 _integer = 0;
+    double _real = 0;
+    QString _string;
+    std::vector<Member> _members;
+    std::vector<OrderedJson> _items;
+};
+
+struct OrderedJson::Member {
+    QString key;
+    OrderedJson value;
+    friend bool operator==(const Member &, const Member &) = default;
+};
+
+// Writes a real the way the stored formats expect: the shortest text that reads back as the
+// same double, with ".0" added to whole values.
+QString formatJsonReal(double value);
+
+} // namespace kirt

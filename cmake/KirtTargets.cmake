@@ -1,0 +1,41 @@
+# Tests live beside the code as name_test.cpp and benchmarks as name_bench.cpp. Every folder
+# that holds tests becomes one test program, so a folder's tests share one process start.
+
+set(KIRT_PCH_HEADERS
+  <QtCore/QDateTime> <QtCore/QHash> <QtCore/QJsonArray> <QtCore/QJsonObject>
+  <QtCore/QJsonValue> <QtCore/QList> <QtCore/QString> <QtCore/QStringList>
+  <optional> <functional> <memory> <vector>)
+
+# kirt_add_folder_tests(<source root> <link targets...>)
+function(kirt_add_folder_tests root)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS "${root}/*_test.cpp")
+  set(dirs "")
+  foreach(src IN LISTS test_sources)
+    get_filename_component(dir "${src}" DIRECTORY)
+    list(APPEND dirs "${dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(dir IN LISTS dirs)
+    file(GLOB dir_tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${dir}")
+    string(REPLACE "/" "_" name "${rel}")
+    set(target "test_${name}")
+    add_executable(${target} ${dir_tests})
+    target_link_libraries(${target} PRIVATE ${ARGN} kirt_testing)
+    target_precompile_headers(${target} REUSE_FROM kirt_testing)
+    set(env "TZ=Europe/Berlin" "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8"
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# kirt_add_benchmarks(<source root> <link targets...>): built, never run by CTest.
+function(kirt_add_benchmarks root)
+  file(GLOB_RECURSE bench_sources CONFIGURE_DEPENDS "${root}/*_bench.cpp")
+  foreach(src IN LISTS bench_sources)
+    get_filename_component(base "${src}" NAME_WE)
+    add_executable(${base} "${src}")
+    target_link_libraries(${base} PRIVATE ${ARGN} benchmark::benchmark Qt6::Core)
+  endforeach()
+endfunction()
