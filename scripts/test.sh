@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${KIRT_BUILD_DIR:-build/test}"
-jobs="$(nproc)"
+jobs="${KIRT_JOBS:-$(nproc)}"
 
 # Share compiled objects between clones in different folders, precompiled headers included.
 export CCACHE_BASEDIR="$PWD"
