@@ -18,12 +18,12 @@ QUrlQuery fragmentQuery(const QUrl &link)
 
 bool isSupabaseAuthCallbackLink(const QUrl &link)
 {
-    static const QStringList ownHosts{u"google-login"_s, u"google"_s, u"m365"_s};
+    static const QStringList ownHosts {u"google-login"_s, u"google"_s, u"m365"_s};
     if (link.scheme() == u"kirt"_s && ownHosts.contains(link.host()))
         return false;
 
     const QString fragment = link.fragment(QUrl::FullyDecoded);
-    static const QStringList ownRoutes{u"google-login"_s, u"google-connected"_s, u"m365-connected"_s};
+    static const QStringList ownRoutes {u"google-login"_s, u"google-connected"_s, u"m365-connected"_s};
     for (const QString &route : ownRoutes) {
         const QString path = u'/' + route;
         if (fragment == path || fragment.startsWith(path + u'?'))
@@ -32,7 +32,7 @@ bool isSupabaseAuthCallbackLink(const QUrl &link)
 
     const QUrlQuery query(link);
     const QUrlQuery fragmentPairs = fragmentQuery(link);
-    static const QStringList keys{u"access_token"_s, u"code"_s, u"error"_s, u"error_code"_s, u"error_description"_s};
+    static const QStringList keys {u"access_token"_s, u"code"_s, u"error"_s, u"error_code"_s, u"error_description"_s};
     for (const QString &key : keys) {
         if (query.hasQueryItem(key) || fragmentPairs.hasQueryItem(key))
             return true;

@@ -30,9 +30,15 @@ QString AuthSession::userId() const
     return id.isEmpty() ? accessTokenClaims().value(u"sub"_s).toString() : id;
 }
 
-QString AuthSession::email() const { return user.value(u"email"_s).toString(); }
+QString AuthSession::email() const
+{
+    return user.value(u"email"_s).toString();
+}
 
-bool AuthSession::isAnonymous() const { return user.value(u"is_anonymous"_s).toBool(false); }
+bool AuthSession::isAnonymous() const
+{
+    return user.value(u"is_anonymous"_s).toBool(false);
+}
 
 QJsonObject AuthSession::accessTokenClaims() const
 {

@@ -23,7 +23,7 @@ const QString flowsSecret = u"auth_flows"_s;
 // The access token is renewed this long before it expires.
 constexpr qint64 refreshMarginSeconds = 60;
 // A renewal that found the backend unreachable is tried again after this long.
-constexpr std::chrono::seconds refreshRetryDelay{30};
+constexpr std::chrono::seconds refreshRetryDelay {30};
 // Sign-in links stay valid for a day at most; flows older than that are forgotten.
 constexpr qint64 flowLifetimeSeconds = 24 * 3600;
 constexpr qsizetype maxPendingFlows = 5;
@@ -179,8 +179,7 @@ QCoro::Task<QString> BackendClient::bearerForRequest()
     if (_refreshing || clockNow().secsTo(_session->expiresAt) < 10) {
         try {
             co_await ensureRefreshed();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
     }
     if (!self || !_session)
         co_return self ? _options.config.anonKey : QString();
@@ -203,8 +202,7 @@ QCoro::Task<void> BackendClient::ensureRefreshed()
     std::exception_ptr error;
     try {
         HttpRequest request = HttpRequest::json("POST", u"/auth/v1/token"_s,
-                                                QJsonObject{{u"refresh_token"_s, _session->refreshToken}},
-                                                u"grant_type=refresh_token"_s);
+            QJsonObject {{u"refresh_token"_s, _session->refreshToken}}, u"grant_type=refresh_token"_s);
         const QJsonValue answer = co_await authCall(std::move(request), RequestAuth::Anonymous);
         if (!self)
             co_return;
@@ -255,7 +253,7 @@ QCoro::Task<AuthResponse> BackendClient::openSession(HttpRequest request, AuthCh
 
 AuthFlow BackendClient::startFlow(const QString &kind, const QString &email)
 {
-    AuthFlow flow{makePkceVerifier(), kind, email.trimmed(), clockNow().toUTC()};
+    AuthFlow flow {makePkceVerifier(), kind, email.trimmed(), clockNow().toUTC()};
     _flows.prepend(flow);
     while (_flows.size() > maxPendingFlows)
         _flows.removeLast();
@@ -275,68 +273,67 @@ void BackendClient::persistFlows()
     for (const AuthFlow &flow : std::as_const(_flows))
         items.append(flow.toJson());
     storeSecret(_options.secrets, flowsSecret,
-                items.isEmpty() ? std::nullopt
-                                : std::optional(QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))));
+        items.isEmpty() ? std::nullopt
+                        : std::optional(QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))));
 }
 
 QCoro::Task<AuthResponse> BackendClient::signInWithPassword(QString email, QString password)
 {
     return openSession(HttpRequest::json("POST", u"/auth/v1/token"_s,
-                                         QJsonObject{{u"email"_s, email}, {u"password"_s, password}},
-                                         u"grant_type=password"_s),
-                       AuthChangeEvent::SignedIn);
+                           QJsonObject {{u"email"_s, email}, {u"password"_s, password}}, u"grant_type=password"_s),
+        AuthChangeEvent::SignedIn);
 }
 
 QCoro::Task<AuthResponse> BackendClient::signUp(QString email, QString password, QJsonObject data, QString redirectTo)
 {
     const AuthFlow flow = startFlow(u"signup"_s, email);
-    const QJsonObject body{
+    const QJsonObject body {
         {u"email"_s, email},
         {u"password"_s, password},
         {u"data"_s, data},
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
-    return openSession(HttpRequest::json("POST", u"/auth/v1/signup"_s, body, encodedRedirect(redirectTo)),
-                       AuthChangeEvent::SignedIn);
+    return openSession(
+        HttpRequest::json("POST", u"/auth/v1/signup"_s, body, encodedRedirect(redirectTo)), AuthChangeEvent::SignedIn);
 }
 
 QCoro::Task<AuthResponse> BackendClient::signInAnonymously(QJsonObject data)
 {
-    return openSession(HttpRequest::json("POST", u"/auth/v1/signup"_s, QJsonObject{{u"data"_s, data}}),
-                       AuthChangeEvent::SignedIn);
+    return openSession(
+        HttpRequest::json("POST", u"/auth/v1/signup"_s, QJsonObject {{u"data"_s, data}}), AuthChangeEvent::SignedIn);
 }
 
 QCoro::Task<AuthResponse> BackendClient::signInWithIdToken(QString provider, QString idToken, QString nonce)
 {
-    const QJsonObject body{{u"provider"_s, provider}, {u"id_token"_s, idToken}, {u"nonce"_s, nonce}};
-    return openSession(HttpRequest::json("POST", u"/auth/v1/token"_s, body, u"grant_type=id_token"_s),
-                       AuthChangeEvent::SignedIn);
+    const QJsonObject body {{u"provider"_s, provider}, {u"id_token"_s, idToken}, {u"nonce"_s, nonce}};
+    return openSession(
+        HttpRequest::json("POST", u"/auth/v1/token"_s, body, u"grant_type=id_token"_s), AuthChangeEvent::SignedIn);
 }
 
 QCoro::Task<void> BackendClient::resendSignup(QString email, QString redirectTo)
 {
     const AuthFlow flow = startFlow(u"signup"_s, email);
-    const QJsonObject body{
+    const QJsonObject body {
         {u"type"_s, u"signup"_s},
         {u"email"_s, email},
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
-    co_await authCall(HttpRequest::json("POST", u"/auth/v1/resend"_s, body, encodedRedirect(redirectTo)),
-                      RequestAuth::Anonymous);
+    co_await authCall(
+        HttpRequest::json("POST", u"/auth/v1/resend"_s, body, encodedRedirect(redirectTo)), RequestAuth::Anonymous);
 }
 
 QCoro::Task<void> BackendClient::resetPasswordForEmail(QString email, QString redirectTo)
 {
     const AuthFlow flow = startFlow(u"recovery"_s, email);
-    const QJsonObject body{
+    const QJsonObject body {
         {u"email"_s, email},
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
-    co_await authCall(HttpRequest::json("POST", u"/auth/v1/recover"_s, body, encodedRedirect(redirectTo)),
-                      RequestAuth::Anonymous);
+    co_await authCall(
+        HttpRequest::json("POST", u"/auth/v1/recover"_s, body, encodedRedirect(redirectTo)), RequestAuth::Anonymous);
 }
 
 QCoro::Task<QJsonObject> BackendClient::getUser()
@@ -361,10 +358,10 @@ QCoro::Task<QJsonObject> BackendClient::updateUser(QJsonObject attributes, QStri
         attributes.insert(u"code_challenge"_s, pkceChallenge(flow.verifier));
         attributes.insert(u"code_challenge_method"_s, u"s256"_s);
     }
-    const QJsonObject user = (co_await authCall(HttpRequest::json("PUT", u"/auth/v1/user"_s, attributes,
-                                                                  encodedRedirect(redirectTo)),
-                                                RequestAuth::Session))
-                                 .toObject();
+    const QJsonObject user
+        = (co_await authCall(HttpRequest::json("PUT", u"/auth/v1/user"_s, attributes, encodedRedirect(redirectTo)),
+               RequestAuth::Session))
+              .toObject();
     if (self && _session && user.value(u"id"_s).toString() == _session->userId()) {
         AuthSession updated = *_session;
         updated.user = user;
@@ -404,7 +401,7 @@ QCoro::Task<AuthSession> BackendClient::exchangeCodeForSession(QString authCode)
     std::exception_ptr firstError;
     for (const AuthFlow &flow : flows) {
         try {
-            const QJsonObject body{{u"auth_code"_s, authCode}, {u"code_verifier"_s, flow.verifier}};
+            const QJsonObject body {{u"auth_code"_s, authCode}, {u"code_verifier"_s, flow.verifier}};
             const QJsonValue answer = co_await authCall(
                 HttpRequest::json("POST", u"/auth/v1/token"_s, body, u"grant_type=pkce"_s), RequestAuth::Anonymous);
             if (!self)
@@ -457,8 +454,8 @@ QCoro::Task<bool> BackendClient::handleIncomingLink(QUrl link)
     if (params.contains(u"access_token"_s)) {
         const bool taken = co_await takeLinkTokens(params);
         if (self && !taken)
-            emit authCallbackFailed(u"unrequested_sign_in"_s,
-                                    u"A sign-in link was ignored because this app did not ask for it"_s);
+            emit authCallbackFailed(
+                u"unrequested_sign_in"_s, u"A sign-in link was ignored because this app did not ask for it"_s);
     }
     co_return true;
 }
@@ -514,7 +511,7 @@ QCoro::Task<bool> BackendClient::takeLinkTokens(QJsonObject params)
 
 QCoro::Task<QJsonObject> BackendClient::enrollTotp(QString issuer, QString friendlyName)
 {
-    QJsonObject body{{u"factor_type"_s, u"totp"_s}, {u"issuer"_s, issuer}};
+    QJsonObject body {{u"factor_type"_s, u"totp"_s}, {u"issuer"_s, issuer}};
     if (!friendlyName.isEmpty())
         body.insert(u"friendly_name"_s, friendlyName);
     co_return (co_await authCall(HttpRequest::json("POST", u"/auth/v1/factors"_s, body), RequestAuth::Session))
@@ -523,17 +520,17 @@ QCoro::Task<QJsonObject> BackendClient::enrollTotp(QString issuer, QString frien
 
 QCoro::Task<QJsonObject> BackendClient::challengeFactor(QString factorId)
 {
-    co_return (co_await authCall(HttpRequest::json("POST",
-                                                   u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/challenge"_s,
-                                                   QJsonObject{}),
-                                 RequestAuth::Session))
+    co_return (
+        co_await authCall(HttpRequest::json("POST",
+                              u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/challenge"_s, QJsonObject {}),
+            RequestAuth::Session))
         .toObject();
 }
 
 QCoro::Task<AuthSession> BackendClient::verifyFactor(QString factorId, QString challengeId, QString code)
 {
     QPointer<BackendClient> self(this);
-    const QJsonObject body{{u"challenge_id"_s, challengeId}, {u"code"_s, code}};
+    const QJsonObject body {{u"challenge_id"_s, challengeId}, {u"code"_s, code}};
     const QJsonValue answer = co_await authCall(
         HttpRequest::json("POST", u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/verify"_s, body),
         RequestAuth::Session);
@@ -562,12 +559,11 @@ QCoro::Task<QJsonObject> BackendClient::oauthAuthorizationDetails(QString author
 
 QCoro::Task<QJsonObject> BackendClient::oauthConsent(QString authorizationId, bool approve)
 {
-    const QJsonObject body{{u"action"_s, approve ? u"approve"_s : u"deny"_s}};
-    co_return (co_await authCall(HttpRequest::json("POST",
-                                                   u"/auth/v1/oauth/authorizations/"_s
-                                                       + encodeQueryValue(authorizationId) + u"/consent"_s,
-                                                   body),
-                                 RequestAuth::Session))
+    const QJsonObject body {{u"action"_s, approve ? u"approve"_s : u"deny"_s}};
+    co_return (co_await authCall(
+                   HttpRequest::json("POST",
+                       u"/auth/v1/oauth/authorizations/"_s + encodeQueryValue(authorizationId) + u"/consent"_s, body),
+                   RequestAuth::Session))
         .toObject();
 }
 

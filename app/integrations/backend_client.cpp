@@ -147,9 +147,15 @@ QUrl BackendClient::endpoint(const QString &path, const QString &query) const
     return url;
 }
 
-QString BackendClient::userId() const { return _session ? _session->userId() : QString(); }
+QString BackendClient::userId() const
+{
+    return _session ? _session->userId() : QString();
+}
 
-bool BackendClient::isAnonymousSession() const { return _session && _session->isAnonymous(); }
+bool BackendClient::isAnonymousSession() const
+{
+    return _session && _session->isAnonymous();
+}
 
 QString BackendClient::currentAal() const
 {
@@ -242,7 +248,10 @@ QCoro::Task<QJsonValue> BackendClient::authCall(HttpRequest request, RequestAuth
     co_return reply.json();
 }
 
-RestQuery BackendClient::from(const QString &table) { return RestQuery(this, table); }
+RestQuery BackendClient::from(const QString &table)
+{
+    return RestQuery(this, table);
+}
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
 {
@@ -251,23 +260,29 @@ QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
     co_return reply.json();
 }
 
-QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, std::optional<QJsonObject> body,
-                                                            HttpHeaders headers)
+HttpRequest BackendClient::functionRequest(
+    const QString &name, const std::optional<QJsonObject> &body, const HttpHeaders &headers)
 {
     HttpRequest request;
+    const QString path = u"/functions/v1/"_s + encodeQueryValue(name);
     if (body) {
-        request = HttpRequest::json("POST", u"/functions/v1/"_s + encodeQueryValue(name), *body);
+        request = HttpRequest::json("POST", path, *body);
     } else {
         request.method = "POST";
-        request.path = u"/functions/v1/"_s + encodeQueryValue(name);
+        request.path = path;
     }
-    for (auto &header : headers) {
-        request.headers.removeIf([&](const auto &existing) {
-            return existing.first.compare(header.first, Qt::CaseInsensitive) == 0;
-        });
-        request.headers.append(std::move(header));
+    for (const auto &header : headers) {
+        request.headers.removeIf(
+            [&](const auto &existing) { return existing.first.compare(header.first, Qt::CaseInsensitive) == 0; });
+        request.headers.append(header);
     }
-    const HttpReply reply = co_await send(std::move(request), RequestAuth::Session);
+    return request;
+}
+
+QCoro::Task<FunctionResponse> BackendClient::invokeFunction(
+    QString name, std::optional<QJsonObject> body, HttpHeaders headers)
+{
+    const HttpReply reply = co_await send(functionRequest(name, body, headers), RequestAuth::Session);
     co_return decodeFunctionReply(reply);
 }
 
@@ -277,7 +292,8 @@ QCoro::Task<QString> BackendClient::uploadObject(QString bucket, QString path, Q
     request.method = "POST";
     request.path = storageObjectPath(QString(), bucket, path);
     request.headers = {
-        {"Content-Type", options.contentType.isEmpty() ? QByteArray("application/octet-stream") : options.contentType.toUtf8()},
+        {"Content-Type",
+            options.contentType.isEmpty() ? QByteArray("application/octet-stream") : options.contentType.toUtf8()},
         {"Cache-Control", "max-age=" + QByteArray::number(options.cacheControlSeconds)},
         {"x-upsert", options.upsert ? "true" : "false"},
     };
@@ -288,8 +304,8 @@ QCoro::Task<QString> BackendClient::uploadObject(QString bucket, QString path, Q
 
 QCoro::Task<QUrl> BackendClient::createSignedUrl(QString bucket, QString path, qint64 expiresInSeconds)
 {
-    HttpRequest request = HttpRequest::json("POST", storageObjectPath(u"sign/"_s, bucket, path),
-                                            QJsonObject{{u"expiresIn"_s, expiresInSeconds}});
+    HttpRequest request = HttpRequest::json(
+        "POST", storageObjectPath(u"sign/"_s, bucket, path), QJsonObject {{u"expiresIn"_s, expiresInSeconds}});
     const HttpReply reply = co_await restCall(std::move(request));
     const QString signedPath = reply.json().toObject().value(u"signedURL"_s).toString();
     if (signedPath.isEmpty())
@@ -298,16 +314,17 @@ QCoro::Task<QUrl> BackendClient::createSignedUrl(QString bucket, QString path, q
         co_return QUrl(signedPath);
     const qsizetype question = signedPath.indexOf(u'?');
     co_return endpoint(u"/storage/v1"_s + signedPath.left(question < 0 ? signedPath.size() : question),
-                       question < 0 ? QString() : signedPath.mid(question + 1));
+        question < 0 ? QString() : signedPath.mid(question + 1));
 }
 
 QCoro::Task<QJsonArray> BackendClient::listObjects(QString bucket, QString prefix, ListOptions options)
 {
-    const QJsonObject body{
+    const QJsonObject body {
         {u"prefix"_s, prefix},
         {u"limit"_s, options.limit},
         {u"offset"_s, options.offset},
-        {u"sortBy"_s, QJsonObject{{u"column"_s, options.sortColumn}, {u"order"_s, options.ascending ? u"asc"_s : u"desc"_s}}},
+        {u"sortBy"_s,
+            QJsonObject {{u"column"_s, options.sortColumn}, {u"order"_s, options.ascending ? u"asc"_s : u"desc"_s}}},
     };
     HttpRequest request = HttpRequest::json("POST", u"/storage/v1/object/list/"_s + encodeQueryValue(bucket), body);
     const HttpReply reply = co_await restCall(std::move(request));
@@ -317,16 +334,15 @@ QCoro::Task<QJsonArray> BackendClient::listObjects(QString bucket, QString prefi
 QCoro::Task<QJsonArray> BackendClient::removeObjects(QString bucket, QStringList paths)
 {
     HttpRequest request = HttpRequest::json("DELETE", u"/storage/v1/object/"_s + encodeQueryValue(bucket),
-                                            QJsonObject{{u"prefixes"_s, QJsonArray::fromStringList(paths)}});
+        QJsonObject {{u"prefixes"_s, QJsonArray::fromStringList(paths)}});
     const HttpReply reply = co_await restCall(std::move(request));
     co_return reply.json().toArray();
 }
 
 QCoro::Task<void> BackendClient::copyObject(QString bucket, QString fromPath, QString toPath)
 {
-    HttpRequest request = HttpRequest::json(
-        "POST", u"/storage/v1/object/copy"_s,
-        QJsonObject{{u"bucketId"_s, bucket}, {u"sourceKey"_s, fromPath}, {u"destinationKey"_s, toPath}});
+    HttpRequest request = HttpRequest::json("POST", u"/storage/v1/object/copy"_s,
+        QJsonObject {{u"bucketId"_s, bucket}, {u"sourceKey"_s, fromPath}, {u"destinationKey"_s, toPath}});
     co_await restCall(std::move(request));
 }
 

@@ -50,9 +50,9 @@ struct FunctionResponse {
     enum class Kind { Empty, Json, Bytes, Text };
     int status = 0;
     Kind kind = Kind::Empty;
-    QJsonValue json; // Kind::Json
+    QJsonValue json;  // Kind::Json
     QByteArray bytes; // Kind::Bytes
-    QString text; // Kind::Text
+    QString text;     // Kind::Text
 };
 
 struct UploadOptions {
@@ -70,9 +70,9 @@ struct ListOptions {
 
 // Which credentials a request carries.
 enum class RequestAuth {
-    Session, // the session's access token (renewed first when due), else the anonymous key
+    Session,   // the session's access token (renewed first when due), else the anonymous key
     Anonymous, // the anonymous key only (auth calls that open a session)
-    None, // nothing (signed storage addresses)
+    None,      // nothing (signed storage addresses)
 };
 
 // Our client of the backend's HTTP protocol: tables and RPC (/rest/v1), auth (/auth/v1),
@@ -94,7 +94,7 @@ public:
         // live in memory only. Not owned.
         SecretStore *secrets = nullptr;
         // A request without progress for this long fails with status 0.
-        std::chrono::milliseconds transferTimeout{30000};
+        std::chrono::milliseconds transferTimeout {30000};
     };
 
     // Throws BackendConfigError for an address that checkBackendAddress refuses.
@@ -122,8 +122,11 @@ public:
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params = {});
     // A POST to the function; with a body it is sent as JSON, without one the request has
     // no body. Extra headers go over the client's own.
-    QCoro::Task<FunctionResponse> invokeFunction(QString name, std::optional<QJsonObject> body = std::nullopt,
-                                                 HttpHeaders headers = {});
+    QCoro::Task<FunctionResponse> invokeFunction(
+        QString name, std::optional<QJsonObject> body = std::nullopt, HttpHeaders headers = {});
+    // The request invokeFunction sends.
+    static HttpRequest functionRequest(
+        const QString &name, const std::optional<QJsonObject> &body, const HttpHeaders &headers);
 
     // --- Storage
     // Answers the stored key ("bucket/path").

@@ -6,12 +6,15 @@
 
 namespace kirt {
 
-HttpHeaders edgeFunctionHeaders() { return {{"x-region", "eu-central-1"}}; }
+HttpHeaders edgeFunctionHeaders()
+{
+    return {{"x-region", "eu-central-1"}};
+}
 
 QCoro::Task<FunctionResponse> invokeEdgeFunction(QString functionName, std::optional<QJsonObject> body)
 {
-    co_return co_await SupabaseService::requireClient().invokeFunction(std::move(functionName), std::move(body),
-                                                                        edgeFunctionHeaders());
+    co_return co_await SupabaseService::requireClient().invokeFunction(
+        std::move(functionName), std::move(body), edgeFunctionHeaders());
 }
 
 } // namespace kirt

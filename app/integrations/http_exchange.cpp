@@ -15,9 +15,9 @@ HttpRequest HttpRequest::json(QByteArray method, QString path, const QJsonValue 
     request.path = std::move(path);
     request.query = std::move(query);
     request.headers.emplaceBack("Content-Type", "application/json");
-    request.body = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-        : body.isArray()            ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                    : QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    request.body = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+        : body.isArray()           ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                   : QJsonDocument(QJsonArray {body}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
     return request;
 }
 

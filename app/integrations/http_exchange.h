@@ -15,7 +15,7 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 // One request to the backend, below its base address.
 struct HttpRequest {
     QByteArray method = "GET";
-    QString path; // "/rest/v1/nodes", already percent-encoded where needed
+    QString path;  // "/rest/v1/nodes", already percent-encoded where needed
     QString query; // encoded query string without "?", or empty
     HttpHeaders headers;
     std::optional<QByteArray> body; // none: no body at all

@@ -15,7 +15,7 @@ const QString PendingWritesStore::storageKey = u"offline_pending_writes_v1"_s;
 
 QJsonObject PersistedWrite::toJson() const
 {
-    QJsonObject json{{u"id"_s, id}, {u"kind"_s, kind}, {u"payload"_s, payload}};
+    QJsonObject json {{u"id"_s, id}, {u"kind"_s, kind}, {u"payload"_s, payload}};
     if (!userId.isEmpty())
         json.insert(u"user_id"_s, userId);
     return json;

@@ -25,7 +25,7 @@ QJsonArray rowsOf(const HttpReply &reply)
     if (json.isArray())
         return json.toArray();
     if (json.isObject())
-        return QJsonArray{json};
+        return QJsonArray {json};
     return {};
 }
 
@@ -47,7 +47,7 @@ QCoro::Task<std::optional<QJsonObject>> fetchAtMostOne(QPointer<BackendClient> c
         co_return std::nullopt;
     if (rows.size() > 1)
         throw BackendError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s,
-                           u"The result contains "_s + QString::number(rows.size()) + u" rows"_s);
+            u"The result contains "_s + QString::number(rows.size()) + u" rows"_s);
     co_return rows.first().toObject();
 }
 
@@ -107,7 +107,8 @@ QString inListText(const QStringList &values)
     return text + u')';
 }
 
-RestQuery::RestQuery(BackendClient *client, QString table) : _client(client), _table(std::move(table)) {}
+RestQuery::RestQuery(BackendClient *client, QString table) : _client(client), _table(std::move(table))
+{ }
 
 RestQuery &RestQuery::select(const QString &columns)
 {
@@ -146,14 +147,20 @@ RestQuery &RestQuery::in(const QString &column, const QStringList &values)
     return filter(column, u"in."_s + inListText(values));
 }
 
-RestQuery &RestQuery::isNull(const QString &column) { return filter(column, u"is.null"_s); }
+RestQuery &RestQuery::isNull(const QString &column)
+{
+    return filter(column, u"is.null"_s);
+}
 
-RestQuery &RestQuery::notNull(const QString &column) { return filter(column, u"not.is.null"_s); }
+RestQuery &RestQuery::notNull(const QString &column)
+{
+    return filter(column, u"not.is.null"_s);
+}
 
 RestQuery &RestQuery::order(const QString &column, bool ascending, Nulls nulls)
 {
-    _order.append(column + (ascending ? u".asc"_s : u".desc"_s)
-                  + (nulls == Nulls::Last ? u".nullslast"_s : u".nullsfirst"_s));
+    _order.append(
+        column + (ascending ? u".asc"_s : u".desc"_s) + (nulls == Nulls::Last ? u".nullslast"_s : u".nullsfirst"_s));
     return *this;
 }
 
@@ -186,7 +193,10 @@ QString RestQuery::queryString(bool withSelect) const
     return parts.join(u'&');
 }
 
-QString RestQuery::tablePath() const { return u"/rest/v1/"_s + encodeQueryValue(_table); }
+QString RestQuery::tablePath() const
+{
+    return u"/rest/v1/"_s + encodeQueryValue(_table);
+}
 
 HttpRequest RestQuery::readRequest() const
 {
@@ -209,7 +219,10 @@ HttpRequest RestQuery::upsertRequest(const QJsonValue &rows, const UpsertOptions
     return request;
 }
 
-QCoro::Task<QJsonArray> RestQuery::fetch() const { return fetchRows(_client, readRequest()); }
+QCoro::Task<QJsonArray> RestQuery::fetch() const
+{
+    return fetchRows(_client, readRequest());
+}
 
 QCoro::Task<QJsonArray> RestQuery::fetchAllPages(qint64 pageSize) const
 {

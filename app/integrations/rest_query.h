@@ -21,9 +21,9 @@ class BackendClient;
 
 // How an upsert treats a row whose conflict key exists, and what it answers.
 struct UpsertOptions {
-    QString onConflict; // "c1,c2"; empty: the primary key
+    QString onConflict;            // "c1,c2"; empty: the primary key
     bool ignoreDuplicates = false; // keep the stored row instead of merging into it
-    bool returnRows = false; // answer the stored rows
+    bool returnRows = false;       // answer the stored rows
 };
 
 // One request on a backend table, built up step by step and sent by one of the operations at

@@ -22,8 +22,7 @@ struct JobDeleter {
     void operator()(QKeychain::Job *job) const { job->deleteLater(); }
 };
 
-template<typename JobT>
-using JobPtr = std::unique_ptr<JobT, JobDeleter>;
+template<typename JobT> using JobPtr = std::unique_ptr<JobT, JobDeleter>;
 
 // The errors that mean no secret service answered, as opposed to one that refused.
 bool noSecretService(QKeychain::Error error)
@@ -48,8 +47,7 @@ void checkName(const QString &name)
 
 SecretStore::SecretStore(QString serviceName, QString fallbackFolder, Mode mode, QObject *parent) :
     QObject(parent), _serviceName(std::move(serviceName)), _fallbackFolder(std::move(fallbackFolder)), _mode(mode)
-{
-}
+{ }
 
 SecretStore::~SecretStore() = default;
 
@@ -142,7 +140,10 @@ QCoro::Task<void> SecretStore::remove(QString name)
     release();
 }
 
-QString SecretStore::filePath(const QString &name) const { return QDir(_fallbackFolder).filePath(name); }
+QString SecretStore::filePath(const QString &name) const
+{
+    return QDir(_fallbackFolder).filePath(name);
+}
 
 std::optional<QString> SecretStore::readFile(const QString &name) const
 {
@@ -176,6 +177,9 @@ bool SecretStore::writeFile(const QString &name, const QString &secret) const
     return true;
 }
 
-void SecretStore::removeFile(const QString &name) const { QFile::remove(filePath(name)); }
+void SecretStore::removeFile(const QString &name) const
+{
+    QFile::remove(filePath(name));
+}
 
 } // namespace kirt

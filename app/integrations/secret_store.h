@@ -20,11 +20,10 @@ class SecretStore : public QObject {
 public:
     enum class Mode {
         SystemFirst, // the system's secret service, the protected files where none answers
-        FileOnly, // the protected files only
+        FileOnly,    // the protected files only
     };
 
-    SecretStore(QString serviceName, QString fallbackFolder, Mode mode = Mode::SystemFirst,
-                QObject *parent = nullptr);
+    SecretStore(QString serviceName, QString fallbackFolder, Mode mode = Mode::SystemFirst, QObject *parent = nullptr);
     ~SecretStore() override;
 
     // The secret stored under name, or none. Names are short identifiers ([A-Za-z0-9_-]).

@@ -30,11 +30,14 @@ QCoro::Task<void> SupabaseService::initialize(BackendConfig config, SecretStore 
 {
     if (_client)
         co_return;
-    _client = std::make_unique<BackendClient>(BackendClient::Options{std::move(config), secrets, {}});
+    _client = std::make_unique<BackendClient>(BackendClient::Options {std::move(config), secrets, {}});
     co_await _client->restoreSession();
 }
 
-BackendClient *SupabaseService::client() { return instance()._client.get(); }
+BackendClient *SupabaseService::client()
+{
+    return instance()._client.get();
+}
 
 BackendClient &SupabaseService::requireClient()
 {
@@ -60,11 +63,11 @@ QMetaObject::Connection SupabaseService::listenPasswordRecovery(std::function<vo
     BackendClient *backend = client();
     if (!backend)
         return {};
-    return QObject::connect(backend, &BackendClient::authStateChanged, backend,
-                            [callback = std::move(callback)](AuthChangeEvent event) {
-                                if (event == AuthChangeEvent::PasswordRecovery)
-                                    callback();
-                            });
+    return QObject::connect(
+        backend, &BackendClient::authStateChanged, backend, [callback = std::move(callback)](AuthChangeEvent event) {
+            if (event == AuthChangeEvent::PasswordRecovery)
+                callback();
+        });
 }
 
 void SupabaseService::shutdown()

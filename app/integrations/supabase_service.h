@@ -36,8 +36,7 @@ public:
 
     // Runs operation up to three times, waiting 400 ms before the second attempt and 800 ms
     // before the third; the first result wins, the third failure is rethrown.
-    template<typename T>
-    static QCoro::Task<T> retryRefused(std::function<QCoro::Task<T>()> operation);
+    template<typename T> static QCoro::Task<T> retryRefused(std::function<QCoro::Task<T>()> operation);
 
     // True when the session's user is an anonymous (guest) user; false without a session or
     // before initialize.
@@ -58,8 +57,7 @@ private:
     std::unique_ptr<BackendClient> _client;
 };
 
-template<typename T>
-QCoro::Task<T> SupabaseService::retryRefused(std::function<QCoro::Task<T>()> operation)
+template<typename T> QCoro::Task<T> SupabaseService::retryRefused(std::function<QCoro::Task<T>()> operation)
 {
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {

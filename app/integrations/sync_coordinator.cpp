@@ -49,7 +49,7 @@ QStringList idsOf(const QJsonObject &payload)
 
 // The exception an error callback can read, whatever was thrown.
 void reportFailure(const std::function<void(const QString &, const std::exception &)> &callback, const QString &kind,
-                   const std::exception_ptr &error)
+    const std::exception_ptr &error)
 {
     if (!callback)
         return;
@@ -64,10 +64,18 @@ void reportFailure(const std::function<void(const QString &, const std::exceptio
 
 } // namespace
 
+QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize)
+{
+    QList<QStringList> chunks;
+    for (qsizetype start = 0; start < ids.size(); start += chunkSize)
+        chunks.append(ids.mid(start, chunkSize));
+    return chunks;
+}
+
 QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringList ids)
 {
-    for (qsizetype start = 0; start < ids.size(); start += SyncCoordinator::deleteChunkSize)
-        co_await requireClient(client).from(u"nodes"_s).in(u"id"_s, ids.mid(start, SyncCoordinator::deleteChunkSize)).remove();
+    for (const QStringList &chunk : chunkIds(ids, SyncCoordinator::deleteChunkSize))
+        co_await requireClient(client).from(u"nodes"_s).in(u"id"_s, chunk).remove();
 }
 
 SyncCoordinator &SyncCoordinator::instance()
@@ -78,10 +86,12 @@ SyncCoordinator &SyncCoordinator::instance()
 
 SyncCoordinator::SyncCoordinator(BackendClient *client, QObject *parent) :
     QObject(parent), _client(client), _ownClientGiven(client != nullptr)
-{
-}
+{ }
 
-SyncCoordinator::~SyncCoordinator() { cancelRetryTimer(); }
+SyncCoordinator::~SyncCoordinator()
+{
+    cancelRetryTimer();
+}
 
 BackendClient *SyncCoordinator::client() const
 {
@@ -103,9 +113,8 @@ WriteOperation SyncCoordinator::replayFor(const QString &kind, const QJsonObject
     if (kind == deleteNodesKind)
         return [backend, ids = idsOf(payload)] { return deleteNodesInChunks(backend, ids); };
     if (kind == deleteNodeCommentKind)
-        return [backend, id = payload.value(u"id"_s).toString()] {
-            return deleteById(backend, u"node_comments"_s, id);
-        };
+        return
+            [backend, id = payload.value(u"id"_s).toString()] { return deleteById(backend, u"node_comments"_s, id); };
     return {};
 }
 
@@ -247,7 +256,10 @@ int SyncCoordinator::dropNodeDeletes(const QSet<QString> &ids)
     return removed;
 }
 
-void SyncCoordinator::markOnline() { setOffline(false); }
+void SyncCoordinator::markOnline()
+{
+    setOffline(false);
+}
 
 void SyncCoordinator::drop(const QString &kind, const QString &key)
 {
@@ -290,7 +302,7 @@ void SyncCoordinator::persist()
     QList<PersistedWrite> writes;
     for (const PendingOp &op : _queue) {
         if (op.payload)
-            writes.append(PersistedWrite{op.id, op.kind, *op.payload, op.userId});
+            writes.append(PersistedWrite {op.id, op.kind, *op.payload, op.userId});
     }
     writes.append(_parked);
     PendingWritesStore::saveAll(writes);
@@ -320,7 +332,8 @@ void SyncCoordinator::start()
     try {
         setOffline(false);
         if (BackendClient *backend = client()) {
-            _userId = backend->userId();
+            if (backend->hasSession())
+                _userId = backend->userId();
             connect(backend, &BackendClient::userChanged, this, &SyncCoordinator::setUserId);
         }
         for (const PersistedWrite &write : PendingWritesStore::loadAll()) {
@@ -349,12 +362,19 @@ void SyncCoordinator::start()
     }
 }
 
-void SyncCoordinator::dispose() { cancelRetryTimer(); }
+void SyncCoordinator::dispose()
+{
+    cancelRetryTimer();
+}
 
 void SyncCoordinator::setUserId(const QString &userId)
 {
     if (userId == _userId)
         return;
+    if (!_started) {
+        _userId = userId;
+        return;
+    }
     const QString previous = std::exchange(_userId, userId);
     std::vector<PendingOp> kept;
     for (PendingOp &op : _queue) {
@@ -363,10 +383,10 @@ void SyncCoordinator::setUserId(const QString &userId)
             op.userId = userId;
             kept.push_back(std::move(op));
         } else if (op.payload) {
-            _parked.append(PersistedWrite{op.id, op.kind, *op.payload, op.userId});
+            _parked.append(PersistedWrite {op.id, op.kind, *op.payload, op.userId});
         } else {
             qWarning("SyncCoordinator: a queued %s write of the previous user is dropped (it cannot be kept)",
-                     qPrintable(op.kind));
+                qPrintable(op.kind));
         }
     }
     _queue = std::move(kept);

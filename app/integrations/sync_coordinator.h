@@ -43,8 +43,8 @@ class SyncCoordinator : public QObject {
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
     Q_PROPERTY(bool isOffline READ isOffline NOTIFY isOfflineChanged)
 public:
-    static constexpr std::chrono::milliseconds retryDelay{400};
-    static constexpr std::chrono::seconds replayInterval{25};
+    static constexpr std::chrono::milliseconds retryDelay {400};
+    static constexpr std::chrono::seconds replayInterval {25};
     static constexpr int maxReplayAttempts = 6;
     static constexpr qsizetype deleteChunkSize = 80;
 
@@ -145,6 +145,8 @@ private:
     qint64 _sequence = 0;
 };
 
+// The ids in consecutive chunks of at most chunkSize, in order.
+QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize);
 // Deletes the "nodes" rows with these ids, in requests of at most 80 ids, one after another;
 // the first failing request fails the whole (earlier chunks stay deleted).
 QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringList ids);

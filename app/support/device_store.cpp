@@ -159,11 +159,26 @@ QStringList DeviceStore::keys() const
     return result;
 }
 
-void DeviceStore::setString(const QString &key, const QString &value) { put(key, value); }
-void DeviceStore::setInt(const QString &key, qint64 value) { put(key, value); }
-void DeviceStore::setDouble(const QString &key, double value) { put(key, value); }
-void DeviceStore::setBool(const QString &key, bool value) { put(key, value); }
-void DeviceStore::setStringList(const QString &key, const QStringList &value) { put(key, value); }
+void DeviceStore::setString(const QString &key, const QString &value)
+{
+    put(key, value);
+}
+void DeviceStore::setInt(const QString &key, qint64 value)
+{
+    put(key, value);
+}
+void DeviceStore::setDouble(const QString &key, double value)
+{
+    put(key, value);
+}
+void DeviceStore::setBool(const QString &key, bool value)
+{
+    put(key, value);
+}
+void DeviceStore::setStringList(const QString &key, const QStringList &value)
+{
+    put(key, value);
+}
 
 void DeviceStore::put(const QString &key, Value value)
 {
@@ -227,9 +242,9 @@ bool DeviceStore::flush()
             value = QJsonArray::fromStringList(std::get<QStringList>(*it));
             break;
         }
-        values.insert(it.key(), QJsonObject{{u"type"_s, typeName(type)}, {u"value"_s, value}});
+        values.insert(it.key(), QJsonObject {{u"type"_s, typeName(type)}, {u"value"_s, value}});
     }
-    const QJsonObject root{{u"format"_s, fileFormat}, {u"values"_s, values}};
+    const QJsonObject root {{u"format"_s, fileFormat}, {u"values"_s, values}};
 
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QSaveFile file(_filePath);
@@ -248,10 +263,8 @@ bool DeviceStore::flush()
     return true;
 }
 
-DeviceStoreUnavailable::DeviceStoreUnavailable() :
-    std::runtime_error("The device store is not open yet")
-{
-}
+DeviceStoreUnavailable::DeviceStoreUnavailable() : std::runtime_error("The device store is not open yet")
+{ }
 
 DeviceStore &sharedPrefs()
 {
@@ -260,8 +273,14 @@ DeviceStore &sharedPrefs()
     return *theSharedPrefs;
 }
 
-bool hasSharedPrefs() { return theSharedPrefs != nullptr; }
+bool hasSharedPrefs()
+{
+    return theSharedPrefs != nullptr;
+}
 
-void setSharedPrefs(DeviceStore *store) { theSharedPrefs = store; }
+void setSharedPrefs(DeviceStore *store)
+{
+    theSharedPrefs = store;
+}
 
 } // namespace kirt
