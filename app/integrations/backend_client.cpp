@@ -164,7 +164,7 @@ QString BackendClient::currentAal() const
 
 QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bearer, bool withApiKey)
 {
-    QUrl url = request.path.startsWith(u"http"_s) ? QUrl(request.path) : endpoint(request.path, request.query);
+    const QUrl url = request.absoluteUrl.isValid() ? request.absoluteUrl : endpoint(request.path, request.query);
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(int(_options.transferTimeout.count()));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -353,7 +353,7 @@ QCoro::Task<QByteArray> BackendClient::downloadSigned(QUrl signedUrl)
         throw BackendError(0, u"foreign_address"_s, u"Not a storage address of this backend"_s);
     HttpRequest request;
     request.method = "GET";
-    request.path = signedUrl.toString(QUrl::FullyEncoded);
+    request.absoluteUrl = signedUrl;
     const HttpReply reply = co_await send(std::move(request), RequestAuth::None);
     if (!reply.isSuccess())
         throwBackendError(reply);

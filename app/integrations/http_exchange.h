@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <utility>
@@ -15,8 +16,9 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 // One request to the backend, below its base address.
 struct HttpRequest {
     QByteArray method = "GET";
-    QString path;  // "/rest/v1/nodes", already percent-encoded where needed
-    QString query; // encoded query string without "?", or empty
+    QString path;     // "/rest/v1/nodes", already percent-encoded where needed
+    QUrl absoluteUrl; // instead of path and query: a full address of the backend (signed objects)
+    QString query;    // encoded query string without "?", or empty
     HttpHeaders headers;
     std::optional<QByteArray> body; // none: no body at all
 

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,8 @@ SyncCoordinator::SyncCoordinator(BackendClient *client, QObject *parent) :
 SyncCoordinator::~SyncCoordinator()
 {
     cancelRetryTimer();
+    if (_persistScheduled)
+        persist();
 }
 
 BackendClient *SyncCoordinator::client() const
@@ -286,7 +289,7 @@ void SyncCoordinator::publish()
         _pendingCount = int(_queue.size());
         emit pendingCountChanged(_pendingCount);
     }
-    persist();
+    schedulePersist();
     if (_queue.empty())
         cancelRetryTimer();
     if (_announceDrain && _queue.empty()) {
@@ -297,8 +300,21 @@ void SyncCoordinator::publish()
     }
 }
 
+void SyncCoordinator::schedulePersist()
+{
+    // Many changes in one turn of the event loop (a burst of failed writes) are stored once.
+    if (_persistScheduled)
+        return;
+    _persistScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_persistScheduled)
+            persist();
+    });
+}
+
 void SyncCoordinator::persist()
 {
+    _persistScheduled = false;
     QList<PersistedWrite> writes;
     for (const PendingOp &op : _queue) {
         if (op.payload)
@@ -365,6 +381,8 @@ void SyncCoordinator::start()
 void SyncCoordinator::dispose()
 {
     cancelRetryTimer();
+    if (_persistScheduled)
+        persist();
 }
 
 void SyncCoordinator::setUserId(const QString &userId)

@@ -124,6 +124,7 @@ private:
     int dropNodeDeletes(const QSet<QString> &ids);
     void setOffline(bool offline);
     void publish();
+    void schedulePersist();
     void persist();
     void ensureRetryTimer();
     void cancelRetryTimer();
@@ -137,6 +138,7 @@ private:
     QPointer<ClockTimer> _retryTimer;
     bool _retrying = false;
     bool _started = false;
+    bool _persistScheduled = false;
     int _pendingCount = 0;
     bool _isOffline = false;
     bool _announceDrain = false;
