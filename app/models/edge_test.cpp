@@ -1,0 +1,73 @@
+#include "models/edge.h"
+
+#include "models/row_codec.h"
+#include "support/ordered_json.h"
+#include "testing/json_rows.h"
+
+#include <gtest/gtest.h>
+
+using kirt::testing::jsonRow;
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+namespace {
+
+struct EdgeReadCase {
+    const char *name;
+    const char *row;
+    Edge expected;
+};
+
+class EdgeRead : public ::testing::TestWithParam<EdgeReadCase> { };
+
+TEST_P(EdgeRead, ReadsAndWritesBack)
+{
+    const Edge edge = Edge::fromJson(jsonRow(GetParam().row));
+    EXPECT_EQ(edge, GetParam().expected);
+    EXPECT_EQ(Edge::fromJson(edge.toJson()), edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edge, EdgeRead,
+    ::testing::Values(EdgeReadCase {"Blocks", R"({"from_node":"a","to_node":"b","type":"blocks","workspace_id":"w"})",
+                          {u"a"_s, u"b"_s, u"blocks"_s}},
+        EdgeReadCase {"MissingTypeBlocks", R"({"from_node":"a","to_node":"b"})", {u"a"_s, u"b"_s, u"blocks"_s}},
+        EdgeReadCase {
+            "NullTypeBlocks", R"({"from_node":"a","to_node":"b","type":null})", {u"a"_s, u"b"_s, u"blocks"_s}},
+        EdgeReadCase {"StoredDependsOnKept", R"({"from_node":"a","to_node":"b","type":"depends_on"})",
+            {u"a"_s, u"b"_s, u"depends_on"_s}},
+        EdgeReadCase {"UnknownTypeKept", R"({"from_node":"a","to_node":"b","type":"whatever"})",
+            {u"a"_s, u"b"_s, u"whatever"_s}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct EdgeErrorCase {
+    const char *row;
+    const char *key;
+};
+
+class EdgeTypeError : public ::testing::TestWithParam<EdgeErrorCase> { };
+
+TEST_P(EdgeTypeError, NamesTheKey)
+{
+    try {
+        Edge::fromJson(jsonRow(GetParam().row));
+        FAIL() << "read " << GetParam().row;
+    } catch (const RowTypeError &error) {
+        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edge, EdgeTypeError,
+    ::testing::Values(EdgeErrorCase {R"({"to_node":"b"})", "from_node"},
+        EdgeErrorCase {R"({"from_node":"a","to_node":null})", "to_node"},
+        EdgeErrorCase {R"({"from_node":7,"to_node":"b"})", "from_node"},
+        EdgeErrorCase {R"({"from_node":"a","to_node":"b","type":1})", "type"}));
+
+TEST(Edge, WritesExactlyItsThreeKeysInOrder)
+{
+    const Edge edge {u"a"_s, u"b"_s, u"related"_s};
+    EXPECT_EQ(edge.toJson().size(), 3);
+    EXPECT_EQ(edge.toOrderedJson().toJsonText(), uR"({"from_node":"a","to_node":"b","type":"related"})"_s);
+}
+
+} // namespace
+} // namespace kirt

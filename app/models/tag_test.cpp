@@ -1,0 +1,75 @@
+#include "models/tag.h"
+
+#include "models/row_codec.h"
+#include "support/ordered_json.h"
+#include "testing/json_rows.h"
+
+#include <gtest/gtest.h>
+
+using kirt::testing::jsonRow;
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+namespace {
+
+struct TagReadCase {
+    const char *name;
+    const char *row;
+    Tag expected;
+};
+
+class TagRead : public ::testing::TestWithParam<TagReadCase> { };
+
+TEST_P(TagRead, ReadsAndWritesBack)
+{
+    const Tag tag = Tag::fromJson(jsonRow(GetParam().row));
+    EXPECT_EQ(tag, GetParam().expected);
+    EXPECT_EQ(Tag::fromJson(tag.toJson()), tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tag, TagRead,
+    ::testing::Values(TagReadCase {"IconTrimmed", R"({"id":"tag-1","name":"Home","icon":" star ","workspace_id":"w"})",
+                          {u"tag-1"_s, u"Home"_s, u"star"_s}},
+        TagReadCase {"BlankIconIsHash", R"({"id":"t","name":"N","icon":"   "})", {u"t"_s, u"N"_s, u"hash"_s}},
+        TagReadCase {"MissingIconIsHash", R"({"id":"t","name":"N"})", {u"t"_s, u"N"_s, u"hash"_s}},
+        TagReadCase {"NullIconIsHash", R"({"id":"t","name":"N","icon":null})", {u"t"_s, u"N"_s, u"hash"_s}},
+        TagReadCase {"NameKeptUntrimmed", R"({"id":"t","name":" N ","icon":"flag"})", {u"t"_s, u" N "_s, u"flag"_s}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct TagErrorCase {
+    const char *row;
+    const char *key;
+};
+
+class TagTypeError : public ::testing::TestWithParam<TagErrorCase> { };
+
+TEST_P(TagTypeError, NamesTheKey)
+{
+    try {
+        Tag::fromJson(jsonRow(GetParam().row));
+        FAIL() << "read " << GetParam().row;
+    } catch (const RowTypeError &error) {
+        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tag, TagTypeError,
+    ::testing::Values(TagErrorCase {R"({"name":"N"})", "id"}, TagErrorCase {R"({"id":"t"})", "name"},
+        TagErrorCase {R"({"id":"t","name":"N","icon":7})", "icon"}));
+
+TEST(Tag, WritesItsThreeKeysInOrder)
+{
+    EXPECT_EQ(
+        (Tag {u"t"_s, u"N"_s, u"hash"_s}).toOrderedJson().toJsonText(), uR"({"id":"t","name":"N","icon":"hash"})"_s);
+}
+
+TEST(Tag, CopyWithChangesOnlyWhatIsGiven)
+{
+    const Tag tag {u"t"_s, u"Old"_s, u"star"_s};
+    EXPECT_EQ(tag.copyWith({.name = u"New"_s}), (Tag {u"t"_s, u"New"_s, u"star"_s}));
+    EXPECT_EQ(tag.copyWith({.icon = u"flag"_s}), (Tag {u"t"_s, u"Old"_s, u"flag"_s}));
+    EXPECT_EQ(tag.copyWith({}), tag);
+}
+
+} // namespace
+} // namespace kirt
