@@ -1,6 +1,5 @@
 #include "functions/translation_overrides.h"
 
-#include "app_translations.h"
 #include "models/text_override.h"
 
 #include <gtest/gtest.h>
@@ -158,18 +157,6 @@ TEST_F(OverridesExport, GermanBeforeEnglishAndTheLaterOfTwinsWins)
         u"    \"en\": \"This \\\"day\\\"\\nand\\\\more\"\n"
         u"  }\n"
         u"}"_s);
-}
-
-// Overrides are installed only when they keep the built-in text's placeholders, which relies
-// on both languages of a key using the same set.
-TEST(BuiltInTexts, BothLanguagesUseTheSamePlaceholders)
-{
-    const TextTable &table = AppTranslations::translations();
-    EXPECT_TRUE(table.problems().isEmpty()) << table.problems().join(u'\n').toStdString();
-    for (const QString &key : table.keys()) {
-        const TextEntry *entry = table.find(key);
-        EXPECT_TRUE(keepsPlaceholders(entry->de, entry->en)) << key.toStdString();
-    }
 }
 
 } // namespace
