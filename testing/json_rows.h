@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/row_codec.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -15,6 +17,23 @@ inline QJsonObject jsonRow(const char *json)
     if (!document.isObject())
         throw std::invalid_argument("test row is not a JSON object: " + error.errorString().toStdString());
     return document.object();
+}
+
+// A row that a reader must refuse, and the key its RowTypeError must name.
+struct RowErrorCase {
+    const char *row;
+    const char *key;
+};
+
+// The key named by the RowTypeError that reading the row throws; "(read)" when it reads.
+template<typename Read> QString rowTypeErrorKey(Read read, const char *json)
+{
+    try {
+        read(jsonRow(json));
+    } catch (const RowTypeError &error) {
+        return error.key();
+    }
+    return QStringLiteral("(read)");
 }
 
 } // namespace kirt::testing

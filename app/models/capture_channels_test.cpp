@@ -1,12 +1,12 @@
 #include "models/inbound_phone_link.h"
 #include "models/inbound_token.h"
 #include "models/oauth_consent_request.h"
-#include "models/row_codec.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
 using kirt::testing::jsonRow;
+using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -63,12 +63,7 @@ class ChannelTypeError : public ::testing::TestWithParam<ChannelErrorCase> { };
 
 TEST_P(ChannelTypeError, NamesTheKey)
 {
-    try {
-        GetParam().read(jsonRow(GetParam().row));
-        FAIL() << "read " << GetParam().row;
-    } catch (const RowTypeError &error) {
-        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
-    }
+    EXPECT_EQ(rowTypeErrorKey(GetParam().read, GetParam().row), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureChannels, ChannelTypeError,

@@ -1,12 +1,13 @@
 #include "models/edge.h"
 
-#include "models/row_codec.h"
 #include "support/ordered_json.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
 using kirt::testing::jsonRow;
+using kirt::testing::RowErrorCase;
+using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -39,28 +40,18 @@ INSTANTIATE_TEST_SUITE_P(Edge, EdgeRead,
             {u"a"_s, u"b"_s, u"whatever"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct EdgeErrorCase {
-    const char *row;
-    const char *key;
-};
-
-class EdgeTypeError : public ::testing::TestWithParam<EdgeErrorCase> { };
+class EdgeTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 
 TEST_P(EdgeTypeError, NamesTheKey)
 {
-    try {
-        Edge::fromJson(jsonRow(GetParam().row));
-        FAIL() << "read " << GetParam().row;
-    } catch (const RowTypeError &error) {
-        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
-    }
+    EXPECT_EQ(rowTypeErrorKey(&Edge::fromJson, GetParam().row), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edge, EdgeTypeError,
-    ::testing::Values(EdgeErrorCase {R"({"to_node":"b"})", "from_node"},
-        EdgeErrorCase {R"({"from_node":"a","to_node":null})", "to_node"},
-        EdgeErrorCase {R"({"from_node":7,"to_node":"b"})", "from_node"},
-        EdgeErrorCase {R"({"from_node":"a","to_node":"b","type":1})", "type"}));
+    ::testing::Values(RowErrorCase {R"({"to_node":"b"})", "from_node"},
+        RowErrorCase {R"({"from_node":"a","to_node":null})", "to_node"},
+        RowErrorCase {R"({"from_node":7,"to_node":"b"})", "from_node"},
+        RowErrorCase {R"({"from_node":"a","to_node":"b","type":1})", "type"}));
 
 TEST(Edge, WritesExactlyItsThreeKeysInOrder)
 {

@@ -1,6 +1,5 @@
 #include "models/node_comment.h"
 
-#include "models/row_codec.h"
 #include "support/ordered_json.h"
 #include "testing/json_rows.h"
 #include "testing/test_clock.h"
@@ -8,6 +7,8 @@
 #include <gtest/gtest.h>
 
 using kirt::testing::jsonRow;
+using kirt::testing::RowErrorCase;
+using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -76,30 +77,20 @@ TEST_F(NodeCommentCodec, WritesAuthorKeysOnlyWhenSet)
     EXPECT_EQ(members[7].key, u"author_name"_s);
 }
 
-struct CommentErrorCase {
-    const char *row;
-    const char *key;
-};
-
-class NodeCommentTypeError : public ::testing::TestWithParam<CommentErrorCase> { };
+class NodeCommentTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 
 TEST_P(NodeCommentTypeError, NamesTheKey)
 {
-    try {
-        NodeComment::fromJson(jsonRow(GetParam().row));
-        FAIL() << "read " << GetParam().row;
-    } catch (const RowTypeError &error) {
-        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
-    }
+    EXPECT_EQ(rowTypeErrorKey(&NodeComment::fromJson, GetParam().row), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeComment, NodeCommentTypeError,
-    ::testing::Values(CommentErrorCase {R"({"workspace_id":"w","node_id":"n"})", "id"},
-        CommentErrorCase {R"({"id":"c","node_id":"n"})", "workspace_id"},
-        CommentErrorCase {R"({"id":"c","workspace_id":"w","node_id":1})", "node_id"},
-        CommentErrorCase {R"({"id":"c","workspace_id":"w","node_id":"n","user_id":2})", "user_id"},
-        CommentErrorCase {R"({"id":"c","workspace_id":"w","node_id":"n","author_name":true})", "author_name"},
-        CommentErrorCase {R"({"id":"c","workspace_id":"w","node_id":"n","content":[]})", "content"}));
+    ::testing::Values(RowErrorCase {R"({"workspace_id":"w","node_id":"n"})", "id"},
+        RowErrorCase {R"({"id":"c","node_id":"n"})", "workspace_id"},
+        RowErrorCase {R"({"id":"c","workspace_id":"w","node_id":1})", "node_id"},
+        RowErrorCase {R"({"id":"c","workspace_id":"w","node_id":"n","user_id":2})", "user_id"},
+        RowErrorCase {R"({"id":"c","workspace_id":"w","node_id":"n","author_name":true})", "author_name"},
+        RowErrorCase {R"({"id":"c","workspace_id":"w","node_id":"n","content":[]})", "content"}));
 
 TEST(NodeComment, CopyWithReplacesContentAndEditTimeOnly)
 {

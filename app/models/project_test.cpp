@@ -1,12 +1,13 @@
 #include "models/project.h"
 
-#include "models/row_codec.h"
 #include "support/ordered_json.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
 using kirt::testing::jsonRow;
+using kirt::testing::RowErrorCase;
+using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -42,28 +43,18 @@ INSTANTIATE_TEST_SUITE_P(Project, ProjectRead,
             {u"p"_s, u"N"_s, u""_s, std::nullopt, std::nullopt}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ProjectErrorCase {
-    const char *row;
-    const char *key;
-};
-
-class ProjectTypeError : public ::testing::TestWithParam<ProjectErrorCase> { };
+class ProjectTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 
 TEST_P(ProjectTypeError, NamesTheKey)
 {
-    try {
-        Project::fromJson(jsonRow(GetParam().row));
-        FAIL() << "read " << GetParam().row;
-    } catch (const RowTypeError &error) {
-        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
-    }
+    EXPECT_EQ(rowTypeErrorKey(&Project::fromJson, GetParam().row), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(Project, ProjectTypeError,
-    ::testing::Values(ProjectErrorCase {R"({"name":"N"})", "id"}, ProjectErrorCase {R"({"id":"p","name":3})", "name"},
-        ProjectErrorCase {R"({"id":"p","name":"N","color":5})", "color"},
-        ProjectErrorCase {R"({"id":"p","name":"N","icon":true})", "icon"},
-        ProjectErrorCase {R"({"id":"p","name":"N","description":[]})", "description"}));
+    ::testing::Values(RowErrorCase {R"({"name":"N"})", "id"}, RowErrorCase {R"({"id":"p","name":3})", "name"},
+        RowErrorCase {R"({"id":"p","name":"N","color":5})", "color"},
+        RowErrorCase {R"({"id":"p","name":"N","icon":true})", "icon"},
+        RowErrorCase {R"({"id":"p","name":"N","description":[]})", "description"}));
 
 TEST(Project, WritesFieldsAsHeldInOrder)
 {

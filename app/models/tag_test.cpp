@@ -1,12 +1,13 @@
 #include "models/tag.h"
 
-#include "models/row_codec.h"
 #include "support/ordered_json.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
 using kirt::testing::jsonRow;
+using kirt::testing::RowErrorCase;
+using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -36,26 +37,16 @@ INSTANTIATE_TEST_SUITE_P(Tag, TagRead,
         TagReadCase {"NameKeptUntrimmed", R"({"id":"t","name":" N ","icon":"flag"})", {u"t"_s, u" N "_s, u"flag"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct TagErrorCase {
-    const char *row;
-    const char *key;
-};
-
-class TagTypeError : public ::testing::TestWithParam<TagErrorCase> { };
+class TagTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 
 TEST_P(TagTypeError, NamesTheKey)
 {
-    try {
-        Tag::fromJson(jsonRow(GetParam().row));
-        FAIL() << "read " << GetParam().row;
-    } catch (const RowTypeError &error) {
-        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
-    }
+    EXPECT_EQ(rowTypeErrorKey(&Tag::fromJson, GetParam().row), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tag, TagTypeError,
-    ::testing::Values(TagErrorCase {R"({"name":"N"})", "id"}, TagErrorCase {R"({"id":"t"})", "name"},
-        TagErrorCase {R"({"id":"t","name":"N","icon":7})", "icon"}));
+    ::testing::Values(RowErrorCase {R"({"name":"N"})", "id"}, RowErrorCase {R"({"id":"t"})", "name"},
+        RowErrorCase {R"({"id":"t","name":"N","icon":7})", "icon"}));
 
 TEST(Tag, WritesItsThreeKeysInOrder)
 {

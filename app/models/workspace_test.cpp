@@ -1,11 +1,12 @@
 #include "models/workspace.h"
 
-#include "models/row_codec.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
 using kirt::testing::jsonRow;
+using kirt::testing::RowErrorCase;
+using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -75,27 +76,16 @@ TEST(Workspace, ReadsAllSevenWorkDaysWhateverTheRowSays)
     EXPECT_EQ(ws.workDays, (QList<int> {1, 2, 3, 4, 5, 6, 7}));
 }
 
-struct WorkspaceErrorCase {
-    const char *row;
-    const char *key;
-};
-
-class WorkspaceTypeError : public ::testing::TestWithParam<WorkspaceErrorCase> { };
+class WorkspaceTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 
 TEST_P(WorkspaceTypeError, NamesTheKey)
 {
-    try {
-        Workspace::fromJson(jsonRow(GetParam().row));
-        FAIL() << "read " << GetParam().row;
-    } catch (const RowTypeError &error) {
-        EXPECT_EQ(error.key(), QString::fromUtf8(GetParam().key));
-    }
+    EXPECT_EQ(rowTypeErrorKey(&Workspace::fromJson, GetParam().row), QString::fromUtf8(GetParam().key));
 }
 
 INSTANTIATE_TEST_SUITE_P(Workspace, WorkspaceTypeError,
-    ::testing::Values(WorkspaceErrorCase {R"({"id":"w","name":5})", "name"},
-        WorkspaceErrorCase {R"({"id":"w","color":false})", "color"},
-        WorkspaceErrorCase {R"({"id":"w","icon":{}})", "icon"}));
+    ::testing::Values(RowErrorCase {R"({"id":"w","name":5})", "name"},
+        RowErrorCase {R"({"id":"w","color":false})", "color"}, RowErrorCase {R"({"id":"w","icon":{}})", "icon"}));
 
 TEST(Workspace, WritesIdentityOnly)
 {
