@@ -19,6 +19,13 @@ inline QJsonObject jsonRow(const char *json)
     return document.object();
 }
 
+// A row and the record it must read as; name names the case in the test output.
+template<typename Record> struct RowReadCase {
+    const char *name;
+    const char *row;
+    Record expected;
+};
+
 // A row that a reader must refuse, and the key its RowTypeError must name.
 struct RowErrorCase {
     const char *row;

@@ -2,8 +2,11 @@
 
 #include "models/node.h"
 
+#include "testing/case_name.h"
+
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -176,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(ScheduleLabels, StaleProgress,
         // 23:30 UTC on 24 March is already 25 March in Berlin.
         StaleCase {"WorkTimeReadInLocalTime", localAt(3, 1), QDateTime(QDate(2024, 3, 24), QTime(23, 30), Qt::UTC),
             false, u"open"_s, 7}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 } // namespace kirt

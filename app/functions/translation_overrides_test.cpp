@@ -2,8 +2,11 @@
 
 #include "models/text_override.h"
 
+#include "testing/case_name.h"
+
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -102,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(TranslationOverrides, OverrideStatus,
             "TrailingBlankIsAChange", textOverride(u"k"_s, u"en"_s, u"Save "_s, u"Save"_s), u"Save"_s, u"changed"},
         StatusCase {"CaseCounts", textOverride(u"k"_s, u"en"_s, u"x"_s, u"save"_s), u"Save"_s, u"conflict"},
         StatusCase {"EmptyValueOfEmptyText", textOverride(u"k"_s, u"en"_s, u""_s, u"x"_s), u""_s, u"redundant"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // Built-in texts the export cases stand against: "today" is "Heute" / "Today" and
 // "detail_reminder_days" is "{count} Tage vorher" / "{count} days before".

@@ -1,7 +1,10 @@
 #include "functions/update_mails.h"
 
+#include "testing/case_name.h"
+
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -34,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(UpdateMails, UpdateMailsQuestion,
         AskCase {"ReadForAnotherUser", std::nullopt, false, u"u0"_s, false, u"u1"_s, false},
         AskCase {"NotReadYet", std::nullopt, false, std::nullopt, false, u"u1"_s, false},
         AskCase {"SignedOut", std::nullopt, false, std::nullopt, false, std::nullopt, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 } // namespace kirt

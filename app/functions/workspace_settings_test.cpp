@@ -1,10 +1,12 @@
 #include "functions/workspace_settings.h"
 
 #include "models/workspace.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
 using namespace Qt::StringLiterals;
 
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Workspace, UserSettingsOverlay,
         // The overlay takes the user's numbers as they come.
         OverlayCase {"NeitherClampedNorOrdered", R"({"work_start_hour":30,"work_end_hour":-2})",
             {.workStartHour = 30, .workEndHour = -2}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(UserSettingsOverlay, OverAFreshlyReadWorkspaceAnEmptyListKeepsAllSevenDays)
 {

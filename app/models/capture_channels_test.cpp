@@ -1,11 +1,14 @@
 #include "models/inbound_phone_link.h"
 #include "models/inbound_token.h"
 #include "models/oauth_consent_request.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
+using kirt::testing::RowReadCase;
 using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
@@ -15,11 +18,7 @@ namespace {
 const QDateTime kEpoch = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
 const QDateTime kUsed(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC);
 
-struct TokenCase {
-    const char *name;
-    const char *row;
-    InboundToken expected;
-};
+using TokenCase = RowReadCase<InboundToken>;
 
 class TokenRead : public ::testing::TestWithParam<TokenCase> { };
 
@@ -35,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(CaptureChannels, TokenRead,
                           {u"t1"_s, u"Phone"_s, kUsed, kUsed, u"w"_s}},
         TokenCase {"NoCreationTimeIsTheEpoch", R"({"id":"t"})", {u"t"_s, u""_s, kEpoch}},
         TokenCase {"UnreadableTimes", R"({"created_at":"x","last_used_at":"yesterday"})", {u""_s, u""_s, kEpoch}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(TokenRead, KeepsTimesInTheirWrittenZone)
 {

@@ -1,23 +1,22 @@
 #include "models/edge.h"
 
 #include "support/ordered_json.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
+using kirt::testing::RowReadCase;
 using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
 namespace {
 
-struct EdgeReadCase {
-    const char *name;
-    const char *row;
-    Edge expected;
-};
+using EdgeReadCase = RowReadCase<Edge>;
 
 class EdgeRead : public ::testing::TestWithParam<EdgeReadCase> { };
 
@@ -38,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Edge, EdgeRead,
             {u"a"_s, u"b"_s, u"depends_on"_s}},
         EdgeReadCase {"UnknownTypeKept", R"({"from_node":"a","to_node":"b","type":"whatever"})",
             {u"a"_s, u"b"_s, u"whatever"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 class EdgeTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 

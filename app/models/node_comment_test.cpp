@@ -1,11 +1,13 @@
 #include "models/node_comment.h"
 
 #include "support/ordered_json.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 #include "testing/test_clock.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
 using kirt::testing::rowTypeErrorKey;
@@ -58,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(NodeComment, NodeCommentMissingTime,
                                                    "updated_at":"  "})"},
         MissingTimeCase {"Unreadable", R"({"id":"c","workspace_id":"w","node_id":"n",
                                                         "created_at":"yesterday","updated_at":"2024-13-40"})"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(NodeCommentCodec, WritesAuthorKeysOnlyWhenSet)
 {

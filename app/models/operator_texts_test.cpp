@@ -2,21 +2,20 @@
 #include "models/maintenance_notice.h"
 #include "models/row_codec.h"
 #include "models/text_override.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
+using kirt::testing::RowReadCase;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
 namespace {
 
-struct AnnouncementCase {
-    const char *name;
-    const char *row;
-    AppAnnouncement expected;
-};
+using AnnouncementCase = RowReadCase<AppAnnouncement>;
 
 class AnnouncementRead : public ::testing::TestWithParam<AnnouncementCase> { };
 
@@ -43,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(OperatorTexts, AnnouncementRead,
         AnnouncementCase {"FractionalSeenCountCut", R"({"seen_count":3.9})", {.seenCount = 3}},
         AnnouncementCase {"UnreadableTimes", R"({"published_at":"","created_at":"later"})", {}},
         AnnouncementCase {"TimeAsNumberIsNone", R"({"published_at":20240301})", {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(AnnouncementRead, TimesAreLocal)
 {
@@ -104,13 +103,9 @@ INSTANTIATE_TEST_SUITE_P(OperatorTexts, LanguageChoice,
         LanguageChoiceCase {"EnglishBlank", u" Hallo ", u"  ", false, u" Hallo ", u"Hallo"},
         LanguageChoiceCase {"EnglishEmpty", u"Hallo", u"", false, u"Hallo", u"Hallo"},
         LanguageChoiceCase {"BothEmpty", u"", u"", false, u"", u""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
-struct NoticeCase {
-    const char *name;
-    const char *row;
-    MaintenanceNotice expected;
-};
+using NoticeCase = RowReadCase<MaintenanceNotice>;
 
 class NoticeRead : public ::testing::TestWithParam<NoticeCase> { };
 
@@ -129,13 +124,9 @@ INSTANTIATE_TEST_SUITE_P(OperatorTexts, NoticeRead,
         NoticeCase {"EmptyIsTheUnloadedNotice", R"({})", {}},
         NoticeCase {"OneIsNotEnabled", R"({"enabled":1,"title":5})", {.title = u"5"_s}},
         NoticeCase {"TextTrueIsNotEnabled", R"({"enabled":"true"})", {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
-struct OverrideCase {
-    const char *name;
-    const char *row;
-    TextOverride expected;
-};
+using OverrideCase = RowReadCase<TextOverride>;
 
 class OverrideRead : public ::testing::TestWithParam<OverrideCase> { };
 
@@ -156,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(OperatorTexts, OverrideRead,
             "OtherLanguageIsGerman", R"({"key":"k","lang":"fr","value":"v"})", {u"k"_s, u"de"_s, u"v"_s, u""_s}},
         OverrideCase {
             "NumbersAsText", R"({"key":1,"lang":"de","value":2,"base_value":null})", {u"1"_s, u"de"_s, u"2"_s, u""_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 } // namespace kirt

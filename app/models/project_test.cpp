@@ -1,12 +1,15 @@
 #include "models/project.h"
 
 #include "support/ordered_json.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
+using kirt::testing::RowReadCase;
 using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
@@ -15,11 +18,7 @@ namespace {
 
 const QString kDefaultBlue = u"#0284C7"_s;
 
-struct ProjectReadCase {
-    const char *name;
-    const char *row;
-    Project expected;
-};
+using ProjectReadCase = RowReadCase<Project>;
 
 class ProjectRead : public ::testing::TestWithParam<ProjectReadCase> { };
 
@@ -41,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Project, ProjectRead,
             {u"p"_s, u"N"_s, kDefaultBlue, std::nullopt, std::nullopt}},
         ProjectReadCase {"EmptyColourStaysEmpty", R"({"id":"p","name":"N","color":""})",
             {u"p"_s, u"N"_s, u""_s, std::nullopt, std::nullopt}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 class ProjectTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 
@@ -87,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Project, ProjectEdit,
         ProjectEditCase {"ClearWithoutDescription", {.clearDescription = true}, std::nullopt},
         ProjectEditCase {
             "ClearWinsOverGivenDescription", {.description = u"ignored"_s, .clearDescription = true}, std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 } // namespace kirt

@@ -1,23 +1,22 @@
 #include "models/tag.h"
 
 #include "support/ordered_json.h"
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
+using kirt::testing::RowReadCase;
 using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
 namespace {
 
-struct TagReadCase {
-    const char *name;
-    const char *row;
-    Tag expected;
-};
+using TagReadCase = RowReadCase<Tag>;
 
 class TagRead : public ::testing::TestWithParam<TagReadCase> { };
 
@@ -35,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Tag, TagRead,
         TagReadCase {"MissingIconIsHash", R"({"id":"t","name":"N"})", {u"t"_s, u"N"_s, u"hash"_s}},
         TagReadCase {"NullIconIsHash", R"({"id":"t","name":"N","icon":null})", {u"t"_s, u"N"_s, u"hash"_s}},
         TagReadCase {"NameKeptUntrimmed", R"({"id":"t","name":" N ","icon":"flag"})", {u"t"_s, u" N "_s, u"flag"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 class TagTypeError : public ::testing::TestWithParam<RowErrorCase> { };
 

@@ -1,22 +1,21 @@
 #include "models/workspace.h"
 
+#include "testing/case_name.h"
 #include "testing/json_rows.h"
 
 #include <gtest/gtest.h>
 
+using kirt::testing::CaseName;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
+using kirt::testing::RowReadCase;
 using kirt::testing::rowTypeErrorKey;
 using namespace Qt::StringLiterals;
 
 namespace kirt {
 namespace {
 
-struct WorkspaceReadCase {
-    const char *name;
-    const char *row;
-    Workspace expected;
-};
+using WorkspaceReadCase = RowReadCase<Workspace>;
 
 class WorkspaceRead : public ::testing::TestWithParam<WorkspaceReadCase> { };
 
@@ -60,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Workspace, WorkspaceRead,
         WorkspaceReadCase {"EndBeforeStartKept", R"({"id":"w","work_start_hour":20,"work_end_hour":9})",
             {.id = u"w"_s, .workStartHour = 20, .workEndHour = 9}},
         WorkspaceReadCase {"UnreadableCreationTime", R"({"id":"w","created_at":"soon"})", {.id = u"w"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Workspace, KeepsTheCreationTimeInItsOwnZone)
 {
