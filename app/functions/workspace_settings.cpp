@@ -26,17 +26,15 @@ std::optional<qint64> hourOf(const QJsonObject &row, const QString &key)
 
 Workspace workspaceWithUserSettings(const Workspace &workspace, const QJsonObject &settingsRow)
 {
+    WorkspaceChanges changes;
     const QString daysKey = QStringLiteral("work_days");
-    std::optional<QList<int>> workDays;
     if (settingsRow.value(daysKey).isArray())
-        workDays = parseWorkDays(row::textList(settingsRow, daysKey));
-    return workspace.copyWith({
-        .workStartHour = hourOf(settingsRow, QStringLiteral("work_start_hour")),
-        .workEndHour = hourOf(settingsRow, QStringLiteral("work_end_hour")),
-        .railStartHour = hourOf(settingsRow, QStringLiteral("rail_start_hour")),
-        .railEndHour = hourOf(settingsRow, QStringLiteral("rail_end_hour")),
-        .workDays = workDays,
-    });
+        changes.workDays = parseWorkDays(row::textList(settingsRow, daysKey));
+    changes.workStartHour = hourOf(settingsRow, QStringLiteral("work_start_hour"));
+    changes.workEndHour = hourOf(settingsRow, QStringLiteral("work_end_hour"));
+    changes.railStartHour = hourOf(settingsRow, QStringLiteral("rail_start_hour"));
+    changes.railEndHour = hourOf(settingsRow, QStringLiteral("rail_end_hour"));
+    return workspace.copyWith(changes);
 }
 
 } // namespace kirt
