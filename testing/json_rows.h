@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace kirt::testing {
@@ -25,6 +27,15 @@ template<typename Record> struct RowReadCase {
     const char *row;
     Record expected;
 };
+
+// Reading the case's row gives the expected record, and reading what the record writes gives
+// it again.
+template<typename Record> void expectReadsAndWritesBack(const RowReadCase<Record> &c)
+{
+    const Record read = Record::fromJson(jsonRow(c.row));
+    EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(Record::fromJson(read.toJson()), read);
+}
 
 // A row that a reader must refuse, and the key its RowTypeError must name.
 struct RowErrorCase {

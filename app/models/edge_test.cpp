@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using kirt::testing::CaseName;
+using kirt::testing::expectReadsAndWritesBack;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
 using kirt::testing::RowReadCase;
@@ -22,9 +23,7 @@ class EdgeRead : public ::testing::TestWithParam<EdgeReadCase> { };
 
 TEST_P(EdgeRead, ReadsAndWritesBack)
 {
-    const Edge edge = Edge::fromJson(jsonRow(GetParam().row));
-    EXPECT_EQ(edge, GetParam().expected);
-    EXPECT_EQ(Edge::fromJson(edge.toJson()), edge);
+    expectReadsAndWritesBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edge, EdgeRead,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using kirt::testing::CaseName;
+using kirt::testing::expectReadsAndWritesBack;
 using kirt::testing::jsonRow;
 using kirt::testing::RowReadCase;
 using namespace Qt::StringLiterals;
@@ -111,9 +112,7 @@ class NoticeRead : public ::testing::TestWithParam<NoticeCase> { };
 
 TEST_P(NoticeRead, ReadsAndWritesBack)
 {
-    const MaintenanceNotice notice = MaintenanceNotice::fromJson(jsonRow(GetParam().row));
-    EXPECT_EQ(notice, GetParam().expected);
-    EXPECT_EQ(MaintenanceNotice::fromJson(notice.toJson()), notice);
+    expectReadsAndWritesBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(OperatorTexts, NoticeRead,
@@ -132,9 +131,7 @@ class OverrideRead : public ::testing::TestWithParam<OverrideCase> { };
 
 TEST_P(OverrideRead, ReadsAndWritesBack)
 {
-    const TextOverride o = TextOverride::fromJson(jsonRow(GetParam().row));
-    EXPECT_EQ(o, GetParam().expected);
-    EXPECT_EQ(TextOverride::fromJson(o.toJson()), o);
+    expectReadsAndWritesBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(OperatorTexts, OverrideRead,

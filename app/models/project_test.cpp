@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using kirt::testing::CaseName;
+using kirt::testing::expectReadsAndWritesBack;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
 using kirt::testing::RowReadCase;
@@ -24,9 +25,7 @@ class ProjectRead : public ::testing::TestWithParam<ProjectReadCase> { };
 
 TEST_P(ProjectRead, ReadsAndWritesBack)
 {
-    const Project project = Project::fromJson(jsonRow(GetParam().row));
-    EXPECT_EQ(project, GetParam().expected);
-    EXPECT_EQ(Project::fromJson(project.toJson()), project);
+    expectReadsAndWritesBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Project, ProjectRead,

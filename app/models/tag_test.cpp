@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using kirt::testing::CaseName;
+using kirt::testing::expectReadsAndWritesBack;
 using kirt::testing::jsonRow;
 using kirt::testing::RowErrorCase;
 using kirt::testing::RowReadCase;
@@ -22,9 +23,7 @@ class TagRead : public ::testing::TestWithParam<TagReadCase> { };
 
 TEST_P(TagRead, ReadsAndWritesBack)
 {
-    const Tag tag = Tag::fromJson(jsonRow(GetParam().row));
-    EXPECT_EQ(tag, GetParam().expected);
-    EXPECT_EQ(Tag::fromJson(tag.toJson()), tag);
+    expectReadsAndWritesBack(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tag, TagRead,
