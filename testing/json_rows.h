@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace kirt::testing {
@@ -28,6 +29,11 @@ template<typename Record> struct RowReadCase {
     Record expected;
 };
 
+template<typename Record> void PrintTo(const RowReadCase<Record> &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 // Reading the case's row gives the expected record, and reading what the record writes gives
 // it again.
 template<typename Record> void expectReadsAndWritesBack(const RowReadCase<Record> &c)
@@ -42,6 +48,11 @@ struct RowErrorCase {
     const char *row;
     const char *key;
 };
+
+inline void PrintTo(const RowErrorCase &c, std::ostream *os)
+{
+    *os << c.row;
+}
 
 // The key named by the RowTypeError that reading the row throws; "(read)" when it reads.
 template<typename Read> QString rowTypeErrorKey(Read read, const char *json)
