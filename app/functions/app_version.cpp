@@ -26,13 +26,13 @@ QList<qint64> versionParts(const QString &version)
     const QStringView core = trimmed.left(trimmed.indexOf(u'+'));
     if (core.isEmpty())
         return {};
-    const auto pieces = core.split(u'.');
-    if (pieces.size() > kMaxParts)
+    const auto fields = core.split(u'.');
+    if (fields.size() > kMaxParts)
         return {};
     QList<qint64> parts;
-    for (const QStringView piece : pieces) {
+    for (const QStringView field : fields) {
         bool ok = false;
-        const qint64 number = isAsciiDigits(piece) ? piece.toLongLong(&ok, 10) : 0;
+        const qint64 number = isAsciiDigits(field) ? field.toLongLong(&ok, 10) : 0;
         if (!ok)
             return {};
         parts.append(number);
