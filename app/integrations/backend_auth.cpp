@@ -124,14 +124,21 @@ void BackendClient::persistSession()
 
 void BackendClient::scheduleRefresh()
 {
-    if (_refreshTimer)
-        _refreshTimer->deleteLater();
-    if (!_session)
+    if (!_session) {
+        if (_refreshTimer)
+            _refreshTimer->deleteLater();
         return;
+    }
     const QDateTime now = clockNow();
     const qint64 lifetime = now.secsTo(_session->expiresAt);
     const qint64 margin = std::min(refreshMarginSeconds, std::max<qint64>(lifetime / 2, 0));
-    const qint64 waitMs = std::max<qint64>(0, now.msecsTo(_session->expiresAt.addSecs(-margin)));
+    armRefreshTimer(std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(_session->expiresAt.addSecs(-margin)))));
+}
+
+void BackendClient::armRefreshTimer(std::chrono::milliseconds wait)
+{
+    if (_refreshTimer)
+        _refreshTimer->deleteLater();
     ClockTimer *timer = Clock::current().createTimer(this);
     timer->setSingleShot(true);
     connect(timer, &ClockTimer::timeout, this, [this, timer] {
@@ -140,7 +147,7 @@ void BackendClient::scheduleRefresh()
             renewSession();
     });
     _refreshTimer = timer;
-    timer->start(std::chrono::milliseconds(waitMs));
+    timer->start(wait);
 }
 
 QCoro::Task<void> BackendClient::renewSession()
@@ -148,24 +155,13 @@ QCoro::Task<void> BackendClient::renewSession()
     QPointer<BackendClient> self(this);
     try {
         co_await ensureRefreshed();
-    } catch (const AuthError &error) {
+    } catch (const std::exception &error) {
         if (!self || !_session)
             co_return;
-        // The backend could not be reached: keep the session and try again later.
+        // The backend could not be reached (or refused for a while): keep the session and
+        // try again later.
         qWarning("BackendClient: renewing the session failed: %s", error.what());
-        if (_refreshTimer)
-            _refreshTimer->deleteLater();
-        ClockTimer *timer = Clock::current().createTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &ClockTimer::timeout, this, [this, timer] {
-            timer->deleteLater();
-            if (_refreshTimer == timer)
-                renewSession();
-        });
-        _refreshTimer = timer;
-        timer->start(refreshRetryDelay);
-    } catch (const std::exception &error) {
-        qWarning("BackendClient: renewing the session failed: %s", error.what());
+        armRefreshTimer(refreshRetryDelay);
     }
 }
 

@@ -207,6 +207,7 @@ private:
     void setSession(AuthSession session, AuthChangeEvent event);
     void clearSession();
     void scheduleRefresh();
+    void armRefreshTimer(std::chrono::milliseconds wait);
     void persistSession();
     AuthFlow startFlow(const QString &kind, const QString &email);
     void forgetFlow(const QString &verifier);

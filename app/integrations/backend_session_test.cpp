@@ -9,10 +9,10 @@
 #include "support/iso_date.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
+#include "testing/unreachable_backend.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,19 +21,10 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using kirt::testing::runTask;
 using kirt::testing::TestClock;
+using kirt::testing::unreachableBackendAddress;
 
 namespace kirt {
 namespace {
-
-// A loopback address where nothing listens: every request fails at once with no answer.
-QUrl deadBackendAddress()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QUrl(u"http://127.0.0.1:"_s + QString::number(port));
-}
 
 class OfflineClientTest : public ::testing::Test {
 protected:
@@ -51,7 +42,7 @@ protected:
         ASSERT_TRUE(runTask(_secrets.write(u"session"_s, QString::fromUtf8(QJsonDocument(stored).toJson()))));
     }
 
-    BackendClient::Options options() { return {{deadBackendAddress(), u"anon-key"_s}, &_secrets, 5000ms}; }
+    BackendClient::Options options() { return {{unreachableBackendAddress(), u"anon-key"_s}, &_secrets, 5000ms}; }
 
     QTemporaryDir _dir;
     TestClock _clock;
@@ -178,7 +169,7 @@ TEST_F(ServiceTest, BeforeInitialisationThereIsNoSessionAndNoClient)
 TEST_F(ServiceTest, AfterInitialisationItAnswersFromTheRestoredSession)
 {
     storeSession(3600, /*anonymous=*/true);
-    runTask(SupabaseService::instance().initialize({deadBackendAddress(), u"anon-key"_s}, &_secrets));
+    runTask(SupabaseService::instance().initialize({unreachableBackendAddress(), u"anon-key"_s}, &_secrets));
     EXPECT_TRUE(SupabaseService::hasSession());
     EXPECT_TRUE(SupabaseService::isGuestSession());
     int recoveries = 0;
@@ -193,7 +184,7 @@ TEST_F(ServiceTest, AfterInitialisationItAnswersFromTheRestoredSession)
 
     // A second initialisation keeps the client it has.
     BackendClient *first = SupabaseService::client();
-    runTask(SupabaseService::instance().initialize({deadBackendAddress(), u"other"_s}, &_secrets));
+    runTask(SupabaseService::instance().initialize({unreachableBackendAddress(), u"other"_s}, &_secrets));
     EXPECT_EQ(SupabaseService::client(), first);
 }
 

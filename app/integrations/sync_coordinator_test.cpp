@@ -10,11 +10,11 @@
 #include "support/device_store.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
+#include "testing/unreachable_backend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using kirt::testing::runTask;
 using kirt::testing::TestClock;
+using kirt::testing::unreachableBackendAddress;
 
 namespace kirt {
 namespace {
@@ -64,15 +65,6 @@ std::pair<std::shared_ptr<Script>, WriteOperation> scripted(std::initializer_lis
     return {script, [script] { return runScripted(script); }};
 }
 
-QUrl deadBackendAddress()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QUrl(u"http://127.0.0.1:"_s + QString::number(port));
-}
-
 QJsonObject nodeRow(const QString &id)
 {
     return {{u"id"_s, id}, {u"title"_s, QString(u"Task "_s + id)}, {u"workspace_id"_s, u"ws"_s}};
@@ -83,7 +75,7 @@ protected:
     SyncTest() :
         _clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0))),
         _prefs(_dir.filePath(u"prefs.json"_s)),
-        _client(BackendClient::Options {{deadBackendAddress(), u"anon"_s}})
+        _client(BackendClient::Options {{unreachableBackendAddress(), u"anon"_s}})
     {
         setSharedPrefs(&_prefs);
     }
