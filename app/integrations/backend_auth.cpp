@@ -167,8 +167,10 @@ QCoro::Task<void> BackendClient::renewSession()
 
 QCoro::Task<QString> BackendClient::bearerForRequest()
 {
+    // co_return of an lvalue moves from it (QCoro's return_value takes it as U&&): members
+    // are returned as copies.
     if (!_session)
-        co_return _options.config.anonKey;
+        co_return QString(_options.config.anonKey);
     QPointer<BackendClient> self(this);
     // A token at the end of its life is renewed first; a failed renewal leaves the choice to
     // the backend's answer.
@@ -178,8 +180,8 @@ QCoro::Task<QString> BackendClient::bearerForRequest()
         } catch (const std::exception &) { }
     }
     if (!self || !_session)
-        co_return self ? _options.config.anonKey : QString();
-    co_return _session->accessToken;
+        co_return self ? QString(_options.config.anonKey) : QString();
+    co_return QString(_session->accessToken);
 }
 
 QCoro::Task<void> BackendClient::ensureRefreshed()
@@ -211,6 +213,8 @@ QCoro::Task<void> BackendClient::ensureRefreshed()
         if (self && endsSession(failure)) {
             qWarning("BackendClient: the backend no longer accepts the session: %s", failure.what());
             clearSession();
+        } else {
+            qWarning("BackendClient: the session could not be renewed now: %s", failure.what());
         }
     } catch (...) {
         error = std::current_exception();
@@ -230,7 +234,7 @@ QCoro::Task<AuthSession> BackendClient::refreshSession()
     co_await ensureRefreshed();
     if (!self || !_session)
         throw AuthError(401, u"session_missing"_s, u"Auth session missing"_s);
-    co_return *_session;
+    co_return AuthSession(*_session);
 }
 
 QCoro::Task<AuthResponse> BackendClient::openSession(HttpRequest request, AuthChangeEvent event)
