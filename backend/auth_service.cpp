@@ -573,7 +573,7 @@ HttpResponse enrolFactor(AuthRequest &in)
     const QString friendlyName = in.body.value(u"friendly_name"_s).toString();
     const QString now = ctx.now();
     ctx.db().exec(u"INSERT INTO mfa_factors (id, user_id, friendly_name, status, secret, secret_nonce, "
-                  u"created_at, updated_at) VALUES (?, ?, ?, 'unverified', ?, ?, ?, ?)"_s,
+                  u"created_at, updated_at) VALUES (?, ?, COALESCE(?, ''), 'unverified', ?, ?, ?, ?)"_s,
                   {id, caller.userId, friendlyName, sealed.ciphertext, sealed.nonce, now, now});
     const QString issuer = in.body.value(u"issuer"_s).toString(u"Kirt"_s);
     const QString account = user->email.isEmpty() ? user->id : user->email;
