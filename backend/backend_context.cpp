@@ -132,6 +132,22 @@ void BackendContext::recordActivity(const QString &userId)
     _db->exec(u"UPDATE users SET last_active_at = ? WHERE id = ?"_s, {stamp, userId});
 }
 
+std::optional<QJsonObject> BackendContext::knownTokenClaims(const QString &token) const
+{
+    const auto it = _tokenClaims.constFind(token);
+    if (it == _tokenClaims.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void BackendContext::rememberTokenClaims(const QString &token, const QJsonObject &claims)
+{
+    constexpr qsizetype maxRemembered = 4096;
+    if (_tokenClaims.size() >= maxRemembered)
+        _tokenClaims.clear();
+    _tokenClaims.insert(token, claims);
+}
+
 const BackendContext::DeleteHook *BackendContext::deleteHook(const QString &table) const
 {
     const auto it = _deleteHooks.constFind(table);

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace kirt::backend {
@@ -77,6 +78,12 @@ public:
     // Once a minute at most per user: the day of activity and the last active time.
     void recordActivity(const QString &userId);
 
+    // The claims of a token whose signature was already checked: verifying and parsing a token
+    // on every request costs more than the rest of a small read. Expiry and the session are
+    // still checked each time.
+    std::optional<QJsonObject> knownTokenClaims(const QString &token) const;
+    void rememberTokenClaims(const QString &token, const QJsonObject &claims);
+
     // Work run inside the transaction of a REST delete, per table (cascades of later issues).
     using DeleteHook = std::function<void(BackendContext &, const Caller &, const QList<QJsonObject> &)>;
     void addDeleteHook(const QString &table, DeleteHook hook) { _deleteHooks.insert(table, std::move(hook)); }
@@ -103,6 +110,7 @@ private:
     QString _baseUrl;
     QHash<QString, DeleteHook> _deleteHooks;
     QHash<QString, qint64> _lastActivity;
+    QHash<QString, QJsonObject> _tokenClaims;
     QList<std::function<void()>> _afterCommit;
 };
 

@@ -83,6 +83,9 @@ int serve(const QCommandLineParser &parser, const ServerOptions &options)
     const quint16 bound = server.start(address, quint16(port));
     if (bound == 0)
         return fail(u"cannot listen on %1:%2"_s.arg(address.toString()).arg(port));
+    // Test fixtures read the client key here instead of starting the program a second time.
+    if (options.testMode)
+        std::printf("kirt-backend anon key %s\n", qPrintable(server.context().anonKey()));
     std::printf("kirt-backend listening on %s\n", qPrintable(server.context().baseUrl()));
     std::fflush(stdout);
     quitOnSignals(&server);

@@ -110,6 +110,8 @@ QSqlQuery &Database::prepared(const QString &sql)
     auto it = _statements.find(sql);
     if (it == _statements.end()) {
         QSqlQuery query(_db);
+        // Rows are read once, front to back: no cache of earlier rows is needed.
+        query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw DatabaseError(u"prepare failed: "_s + query.lastError().text() + u" in " + sql,
                                 query.lastError().nativeErrorCode());

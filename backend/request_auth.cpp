@@ -28,6 +28,16 @@ QString bearerToken(const HttpRequest &request)
     return {};
 }
 
+std::optional<QJsonObject> verifiedClaims(BackendContext &ctx, const QString &token)
+{
+    if (std::optional<QJsonObject> known = ctx.knownTokenClaims(token))
+        return known;
+    std::optional<QJsonObject> claims = jwt::verify(token, ctx.config().jwtSecret());
+    if (claims)
+        ctx.rememberTokenClaims(token, *claims);
+    return claims;
+}
+
 } // namespace
 
 QString familySource(Family family)
@@ -48,7 +58,7 @@ bool hasValidApiKey(BackendContext &ctx, const HttpRequest &request)
     const QString key = QString::fromLatin1(request.header("apikey").trimmed());
     if (key.isEmpty())
         return false;
-    const std::optional<QJsonObject> claims = jwt::verify(key, ctx.config().jwtSecret());
+    const std::optional<QJsonObject> claims = verifiedClaims(ctx, key);
     return claims && claims->value(u"role"_s).toString() == u"anon";
 }
 
@@ -64,7 +74,7 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
     const QString token = bearerToken(request);
     if (token.isEmpty())
         return caller;
-    const std::optional<QJsonObject> claims = jwt::verify(token, ctx.config().jwtSecret());
+    const std::optional<QJsonObject> claims = verifiedClaims(ctx, token);
     if (!claims)
         throw unauthorized(family, u"PGRST301"_s, u"invalid JWT: bad signature or malformed"_s,
                            SecurityKind::BadSignature);

@@ -59,8 +59,13 @@ struct Sql {
     }
 };
 
-const QString memberWorkspacesSql =
-    u"(SELECT workspace_id FROM workspace_members WHERE user_id = ?)"_s;
+// Membership as a correlated lookup on the (workspace_id, user_id) key: an IN over a
+// subquery would build a temporary table on every request.
+QString memberOf(const Table &table, const QString &column)
+{
+    return u"EXISTS (SELECT 1 FROM workspace_members m WHERE m.workspace_id = %1.%2 AND m.user_id = ?)"_s.arg(
+        quoteIdentifier(table.name), quoteIdentifier(column));
+}
 
 enum class Access { Read, Write };
 
@@ -70,7 +75,7 @@ void addScope(Sql &sql, const Table &table, const Caller &caller, Access access)
     const QString &me = caller.userId;
     switch (table.rights) {
     case Rights::Workspace:
-        sql.add(u"\"workspace_id\" IN "_s + memberWorkspacesSql, {me});
+        sql.add(memberOf(table, u"workspace_id"_s), {me});
         if (access == Access::Write && table.ownRowsWrite)
             sql.add(u"\"user_id\" = ?"_s, {me});
         break;
@@ -78,9 +83,9 @@ void addScope(Sql &sql, const Table &table, const Caller &caller, Access access)
     case Rights::Memberships: sql.add(u"\"user_id\" = ?"_s, {me}); break;
     case Rights::OwnerWorkspace:
         sql.add(u"\"user_id\" = ?"_s, {me});
-        sql.add(u"\"workspace_id\" IN "_s + memberWorkspacesSql, {me});
+        sql.add(memberOf(table, u"workspace_id"_s), {me});
         break;
-    case Rights::Workspaces: sql.add(u"\"id\" IN "_s + memberWorkspacesSql, {me}); break;
+    case Rights::Workspaces: sql.add(memberOf(table, u"id"_s), {me}); break;
     case Rights::PublicRead:
     case Rights::PublicReadAdminWrite: break;
     }
@@ -173,37 +178,83 @@ QString columnList(const QList<const Column *> &columns)
     return names.join(u", ");
 }
 
-QJsonObject rowObject(const QList<const Column *> &columns, const Database::Row &row, qsizetype offset = 0)
+void appendRowText(QByteArray &out, const QList<const Column *> &columns, const Database::Row &row)
 {
-    QJsonObject object;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        object.insert(columns.at(i)->name, jsonValue(*columns.at(i), row.at(offset + i)));
-    return object;
+    out.append('{');
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        appendJsonString(out, columns.at(i)->name);
+        out.append(':');
+        appendJsonText(out, *columns.at(i), row.at(i));
+    }
+    out.append('}');
 }
 
-HttpResponse rowsResponse(int status, const HttpRequest &request, const QJsonArray &rows)
+QByteArray rowText(const QList<const Column *> &columns, const Database::Row &row)
 {
+    QByteArray out;
+    appendRowText(out, columns, row);
+    return out;
+}
+
+HttpResponse rowsResponse(int status, const HttpRequest &request, const QList<QByteArray> &rows)
+{
+    HttpResponse response;
+    response.status = status;
     if (wantsObject(request)) {
         if (rows.size() != 1)
             throw restError(406, u"PGRST116"_s,
                             u"JSON object requested, multiple (or no) rows returned"_s,
                             u"The result contains %1 rows"_s.arg(rows.size()));
-        HttpResponse response = HttpResponse::json(status, rows.first());
         response.setHeader("content-type", objectMediaType.toUtf8() + "; charset=utf-8");
+        response.body = rows.first();
         return response;
     }
-    return HttpResponse::json(status, rows);
+    response.setHeader("content-type", "application/json; charset=utf-8");
+    qsizetype size = 2;
+    for (const QByteArray &row : rows)
+        size += row.size() + 1;
+    response.body.reserve(size);
+    response.body.append('[');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            response.body.append(',');
+        response.body.append(rows.at(i));
+    }
+    response.body.append(']');
+    return response;
 }
 
-QJsonArray readRowsById(Database &db, const Table &table, const QList<const Column *> &columns,
-                        const QList<qint64> &rowIds)
+QList<QByteArray> readRowsById(Database &db, const Table &table, const QList<const Column *> &columns,
+                               const QList<qint64> &rowIds)
 {
-    QJsonArray rows;
+    QList<QByteArray> rows;
     const QString sql = u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(columnList(columns),
                                                                   quoteIdentifier(table.name));
     for (qint64 rowId : rowIds) {
         if (const std::optional<Database::Row> row = db.selectOne(sql, {rowId}))
-            rows.append(rowObject(columns, *row));
+            rows.append(rowText(columns, *row));
+    }
+    return rows;
+}
+
+// Whole rows as objects, for the hooks of later work.
+QList<QJsonObject> readObjectsById(Database &db, const Table &table, const QList<qint64> &rowIds)
+{
+    QList<const Column *> columns;
+    for (const Column &column : table.columns)
+        columns.append(&column);
+    QList<QJsonObject> rows;
+    const QString sql = u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(columnList(columns),
+                                                                  quoteIdentifier(table.name));
+    for (qint64 rowId : rowIds) {
+        if (const std::optional<Database::Row> row = db.selectOne(sql, {rowId})) {
+            QJsonObject object;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                object.insert(columns.at(i)->name, jsonValue(*columns.at(i), row->at(i)));
+            rows.append(object);
+        }
     }
     return rows;
 }
@@ -223,10 +274,21 @@ HttpResponse readTable(BackendContext &ctx, const HttpRequest &request, const Ca
         sql.binds.append(query.limit.value_or(-1));
         sql.binds.append(query.offset.value_or(0));
     }
-    QJsonArray rows;
-    for (const Database::Row &row : ctx.db().select(text, sql.binds))
-        rows.append(rowObject(columns, row));
-    return rowsResponse(200, request, rows);
+    // Written straight into the answer: reads are the bulk of the traffic.
+    const QList<Database::Row> rows = ctx.db().select(text, sql.binds);
+    if (wantsObject(request))
+        return rowsResponse(200, request, rows.size() == 1 ? QList<QByteArray>{rowText(columns, rows.first())}
+                                                           : QList<QByteArray>(rows.size()));
+    HttpResponse response;
+    response.setHeader("content-type", "application/json; charset=utf-8");
+    response.body.append('[');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            response.body.append(',');
+        appendRowText(response.body, columns, rows.at(i));
+    }
+    response.body.append(']');
+    return response;
 }
 
 // The payload columns of a write, checked against the allow-list: unknown and server-only
@@ -431,7 +493,7 @@ HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const C
         updateRow(state, *existing, row);
         written.append(*existing);
     }
-    QJsonArray stored;
+    QList<QByteArray> stored;
     if (prefs.representation)
         stored = readRowsById(ctx.db(), table, selectedColumns(table, query), written);
     transaction.commit();
@@ -491,7 +553,7 @@ HttpResponse updateRows(BackendContext &ctx, const HttpRequest &request, const C
         updateRow(state, rowId, changes);
     }
     const Preferences prefs = readPreferences(request);
-    QJsonArray stored;
+    QList<QByteArray> stored;
     if (prefs.representation)
         stored = readRowsById(ctx.db(), table, selectedColumns(table, query), ids);
     transaction.commit();
@@ -510,30 +572,19 @@ HttpResponse deleteRows(BackendContext &ctx, const HttpRequest &request, const C
     const Preferences prefs = readPreferences(request);
     Transaction transaction(ctx.db());
     const QList<qint64> ids = matchingRows(ctx, caller, table, query);
-    QList<const Column *> all;
-    for (const Column &column : table.columns)
-        all.append(&column);
-    const QJsonArray deleted = readRowsById(ctx.db(), table, all, ids);
+    QList<QByteArray> shown;
+    if (prefs.representation)
+        shown = readRowsById(ctx.db(), table, selectedColumns(table, query), ids);
+    const BackendContext::DeleteHook *hook = ctx.deleteHook(table.name);
+    const QList<QJsonObject> deleted = hook ? readObjectsById(ctx.db(), table, ids) : QList<QJsonObject>();
     const QString sql = u"DELETE FROM %1 WHERE rowid = ?"_s.arg(quoteIdentifier(table.name));
     for (qint64 rowId : ids)
         ctx.db().exec(sql, {rowId});
-    if (const BackendContext::DeleteHook *hook = ctx.deleteHook(table.name)) {
-        QList<QJsonObject> rows;
-        for (const QJsonValue &row : deleted)
-            rows.append(row.toObject());
-        (*hook)(ctx, caller, rows);
-    }
+    if (hook)
+        (*hook)(ctx, caller, deleted);
     transaction.commit();
     if (!prefs.representation)
         return HttpResponse::empty(204);
-    const QList<const Column *> columns = selectedColumns(table, query);
-    QJsonArray shown;
-    for (const QJsonValue &row : deleted) {
-        QJsonObject object;
-        for (const Column *column : columns)
-            object.insert(column->name, row.toObject().value(column->name));
-        shown.append(object);
-    }
     return rowsResponse(200, request, shown);
 }
 

@@ -1,8 +1,10 @@
 #include "rest_query.h"
+#include "row_values.h"
 #include "storage_service.h"
 #include "timestamp.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,33 @@ TEST(StoragePaths, FollowTheKeyRules)
     for (const QString &bad : {u""_s, u"/abs"_s, u"a//b"_s, u"a/../b"_s, u"./a"_s, u"a\\b"_s,
                                u"a/b\n"_s, QString(1025, u'a'), u"a/"_s})
         EXPECT_FALSE(isValidObjectPath(bad)) << qPrintable(bad);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JsonText, StringsReadBackUnchanged)
+{
+    const QStringList texts{u""_s,
+                            u"plain"_s,
+                            u"quote \" and backslash \\"_s,
+                            u"line\nbreak\ttab\r\u0001\u001f"_s,
+                            u"Persönlich – Grüße"_s,
+                            u"emoji 😀 and 中文"_s};
+    for (const QString &text : texts) {
+        QByteArray out = "[";
+        kirt::backend::appendJsonString(out, text);
+        out.append(']');
+        const QJsonDocument document = QJsonDocument::fromJson(out);
+        ASSERT_TRUE(document.isArray()) << out.constData();
+        EXPECT_EQ(document.array().first().toString(), text);
+    }
+    // A lone surrogate cannot be written as UTF-8; it becomes the replacement character.
+    QByteArray out = "[";
+    kirt::backend::appendJsonString(out, QString(QChar(0xd800)));
+    out.append(']');
+    EXPECT_EQ(QJsonDocument::fromJson(out).array().first().toString(), QString(QChar(0xfffd)));
 }
 
 } // namespace

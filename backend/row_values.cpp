@@ -143,6 +143,76 @@ QJsonValue jsonValue(const Column &column, const QVariant &stored)
     return QJsonValue::Null;
 }
 
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.append('"');
+    // Encoded in place: converting each text to UTF-8 first would allocate per value.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\') {
+            out.append(char(c));
+        } else if (c < 0x80) {
+            switch (c) {
+            case u'"': out.append("\\\""); break;
+            case u'\\': out.append("\\\\"); break;
+            case u'\n': out.append("\\n"); break;
+            case u'\r': out.append("\\r"); break;
+            case u'\t': out.append("\\t"); break;
+            default:
+                out.append("\\u00");
+                out.append(hex[c >> 4]);
+                out.append(hex[c & 15]);
+            }
+        } else {
+            char32_t code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+                code = QChar::surrogateToUcs4(c, text[++i].unicode());
+            else if (QChar::isSurrogate(c))
+                code = 0xfffd; // a lone surrogate has no UTF-8 form
+            if (code < 0x800) {
+                out.append(char(0xc0 | (code >> 6)));
+            } else if (code < 0x10000) {
+                out.append(char(0xe0 | (code >> 12)));
+                out.append(char(0x80 | ((code >> 6) & 0x3f)));
+            } else {
+                out.append(char(0xf0 | (code >> 18)));
+                out.append(char(0x80 | ((code >> 12) & 0x3f)));
+                out.append(char(0x80 | ((code >> 6) & 0x3f)));
+            }
+            out.append(char(0x80 | (code & 0x3f)));
+        }
+    }
+    out.append('"');
+}
+
+void appendJsonText(QByteArray &out, const Column &column, const QVariant &stored)
+{
+    if (stored.isNull() || !stored.isValid()) {
+        out.append("null");
+        return;
+    }
+    switch (column.type) {
+    case ColumnType::Text:
+    case ColumnType::Timestamp:
+    case ColumnType::Date: appendJsonString(out, stored.toString()); return;
+    case ColumnType::Integer: out.append(QByteArray::number(stored.toLongLong())); return;
+    case ColumnType::Real: {
+        const double value = stored.toDouble();
+        out.append(std::isfinite(value) ? QByteArray::number(value, 'g', 17) : QByteArray("null"));
+        return;
+    }
+    case ColumnType::Boolean: out.append(stored.toLongLong() != 0 ? "true" : "false"); return;
+    case ColumnType::TextArray:
+    case ColumnType::IntArray:
+    case ColumnType::JsonArray:
+    case ColumnType::JsonObject:
+        // Stored as compact JSON written by this server.
+        out.append(stored.toString().toUtf8());
+        return;
+    }
+}
+
 QVariant filterValue(const Column &column, const QString &text)
 {
     switch (column.type) {

@@ -14,6 +14,10 @@ namespace kirt::backend {
 QVariant storedValue(const Table &table, const Column &column, const QJsonValue &value);
 // Converts a stored value back into JSON (integers as integers, arrays and objects parsed).
 QJsonValue jsonValue(const Column &column, const QVariant &stored);
+// Writes the JSON text of a stored value (the fast path of every answer: building QJsonObjects
+// row by row costs far more than the query).
+void appendJsonText(QByteArray &out, const Column &column, const QVariant &stored);
+void appendJsonString(QByteArray &out, QStringView text);
 // Converts a filter operand (text from the query string) for comparison with a column.
 QVariant filterValue(const Column &column, const QString &text);
 // The value checks of a table ("23514" for a broken rule, "22001" for too long a text).

@@ -143,7 +143,12 @@ bool LocalBackend::launch()
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::SeparateChannels);
     _process->setReadChannel(QProcess::StandardOutput);
-    _process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A sanitized server recycles freed memory sooner: the default quarantine of 256 MiB keeps
+    // the allocator mapping fresh pages on every request, which dominates its time.
+    const QString asan = environment.value(u"ASAN_OPTIONS"_s);
+    environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':') + u"quarantine_size_mb=16"_s);
+    _process->setProcessEnvironment(environment);
     _process->setStandardErrorFile(QProcess::nullDevice());
     if (qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -163,6 +168,9 @@ bool LocalBackend::launch()
         if (!_process->canReadLine())
             continue;
         const QByteArray line = _process->readLine().trimmed();
+        const QByteArray keyMarker = "kirt-backend anon key ";
+        if (line.startsWith(keyMarker))
+            _anonKey = QString::fromLatin1(line.mid(keyMarker.size()));
         const QByteArray marker = "listening on ";
         const qsizetype at = line.indexOf(marker);
         if (at >= 0) {
