@@ -42,6 +42,10 @@ protected:
                           {u"note"_s, u"mine"_s}});
         write(u"/rest/v1/mcp_client_grants?on_conflict=user_id,client_id"_s,
               QJsonObject{{u"client_id"_s, u"assistant"_s}, {u"client_name"_s, u"Helper"_s}, {u"can_write"_s, false}});
+        write(u"/rest/v1/email_accounts"_s, QJsonObject{{u"id"_s, u"acc-1"_s}, {u"workspace_id"_s, aliceWs},
+                                                        {u"name"_s, u"Mail"_s}});
+        write(u"/rest/v1/calendar_accounts"_s, QJsonObject{{u"id"_s, u"cal-1"_s}, {u"workspace_id"_s, aliceWs},
+                                                           {u"name"_s, u"Calendar"_s}});
         write(u"/rest/v1/workspace_account_links?on_conflict=workspace_id,account_kind,account_id"_s,
               QJsonObject{{u"workspace_id"_s, aliceWs}, {u"account_kind"_s, u"email"_s}, {u"account_id"_s, u"acc-1"_s},
                           {u"user_id"_s, alice.id}, {u"show_in_inbox"_s, true}});
@@ -153,6 +157,40 @@ INSTANTIATE_TEST_SUITE_P(
         WriteAttempt{"DeleteForeignWorkspaceRpc", "POST", u"/rest/v1/rpc/delete_workspace"_s,
                      u"{\"p_id\":\"{aliceWs}\"}"_s, {}}),
     [](const ::testing::TestParamInfo<WriteAttempt> &info) { return std::string(info.param.name); });
+
+TEST_F(Isolation, ReferencesMustNameOwnAccounts)
+{
+    struct Case {
+        const char *name;
+        QString table;
+        QJsonObject row;
+        int status;
+    };
+    const QList<Case> cases{
+        {"meeting of another's calendar", u"meetings"_s,
+         {{u"id"_s, u"cal-x-1"_s}, {u"title"_s, u"Sync"_s}, {u"start_time"_s, u"2025-03-04T09:00:00Z"_s},
+          {u"end_time"_s, u"2025-03-04T10:00:00Z"_s}, {u"workspace_id"_s, bobWs}, {u"calendar_account_id"_s, u"cal-1"_s}},
+         403},
+        {"message of another's mailbox", u"email_messages"_s,
+         {{u"id"_s, u"imap-1"_s}, {u"account_id"_s, u"acc-1"_s}, {u"received_at"_s, u"2025-03-04T09:00:00Z"_s},
+          {u"workspace_id"_s, bobWs}},
+         403},
+        {"message of another's Microsoft mailbox", u"email_messages"_s,
+         {{u"id"_s, u"m365-1"_s}, {u"account_id"_s, QString(u"m365:"_s + alice.id)},
+          {u"received_at"_s, u"2025-03-04T09:00:00Z"_s}, {u"workspace_id"_s, bobWs}},
+         403},
+        {"message of the own Microsoft mailbox", u"email_messages"_s,
+         {{u"id"_s, u"m365-2"_s}, {u"account_id"_s, QString(u"m365:"_s + bob.id)},
+          {u"received_at"_s, u"2025-03-04T09:00:00Z"_s}, {u"workspace_id"_s, bobWs}},
+         201},
+        {"link of another's account", u"workspace_account_links?on_conflict=workspace_id,account_kind,account_id"_s,
+         {{u"workspace_id"_s, bobWs}, {u"account_kind"_s, u"calendar"_s}, {u"account_id"_s, u"cal-1"_s}}, 403},
+    };
+    for (const Case &c : cases) {
+        const BackendReply reply = backend->post(u"/rest/v1/"_s + c.table, c.row, bob.accessToken, merge);
+        EXPECT_EQ(reply.status, c.status) << c.name << " " << reply.body.constData();
+    }
+}
 
 TEST_F(Isolation, SqlTextInFiltersOnlyChangesTheResult)
 {

@@ -1,5 +1,6 @@
 #include "registrations.h"
 
+#include "node_effects.h"
 #include "workspace_rpcs.h"
 
 namespace kirt::backend {
@@ -7,6 +8,7 @@ namespace kirt::backend {
 void registerAll(BackendContext &ctx)
 {
     registerWorkspaceRpcs(ctx);
+    registerNodeEffects(ctx);
 }
 
 } // namespace kirt::backend

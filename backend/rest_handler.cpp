@@ -339,6 +339,42 @@ void checkWorkspace(const Table &table, const QSet<QString> &members, const QJso
         throw rightsRefusal(u"workspace_id is not a workspace of the caller"_s);
 }
 
+bool ownsRow(BackendContext &ctx, const QString &table, const QString &id, const QString &userId)
+{
+    return ctx.db()
+        .selectOne(u"SELECT 1 FROM %1 WHERE \"id\" = ? AND \"user_id\" = ?"_s.arg(quoteIdentifier(table)),
+                   {id, userId})
+        .has_value();
+}
+
+// References that carry rights must name the caller's own accounts: otherwise a row could tie
+// another user's account into the caller's views.
+void checkReferences(BackendContext &ctx, const Table &table, const Caller &caller, const QJsonObject &row)
+{
+    const auto refuse = [] { throw rightsRefusal(u"the referenced account is not the caller's"_s); };
+    if (table.name == u"meetings") {
+        const QJsonValue account = row.value(u"calendar_account_id"_s);
+        if (account.isString() && !ownsRow(ctx, u"calendar_accounts"_s, account.toString(), caller.userId))
+            refuse();
+    } else if (table.name == u"email_messages") {
+        const QJsonValue account = row.value(u"account_id"_s);
+        if (account.isString() && account.toString() != u"m365:"_s + caller.userId
+            && !ownsRow(ctx, u"email_accounts"_s, account.toString(), caller.userId))
+            refuse();
+    } else if (table.name == u"workspace_account_links") {
+        if (!row.contains(u"account_id"_s) && !row.contains(u"account_kind"_s))
+            return;
+        static const QHash<QString, QString> accountTables{{u"email"_s, u"email_accounts"_s},
+                                                           {u"calendar"_s, u"calendar_accounts"_s},
+                                                           {u"google"_s, u"google_connections"_s},
+                                                           {u"m365"_s, u"m365_connections"_s}};
+        const QString accountTable = accountTables.value(row.value(u"account_kind"_s).toString());
+        if (accountTable.isEmpty()
+            || !ownsRow(ctx, accountTable, row.value(u"account_id"_s).toString(), caller.userId))
+            refuse();
+    }
+}
+
 struct WriteState {
     BackendContext &ctx;
     const Caller &caller;
@@ -475,6 +511,7 @@ HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const C
         fillOwner(table, caller, row);
         checkWorkspace(table, state.members, row);
         checkRow(table, row);
+        checkReferences(ctx, table, caller, row);
         if (prefs.resolution == Preferences::Resolution::None) {
             written.append(insertRow(state, row));
             continue;
@@ -543,6 +580,11 @@ HttpResponse updateRows(BackendContext &ctx, const HttpRequest &request, const C
         throw rightsRefusal(u"user_id must be the caller"_s);
     WriteState state{ctx, caller, table, ctx.memberWorkspaces(caller.userId)};
     checkRow(table, changes);
+    // A link's kind and account are checked together, so a change of either is checked whole.
+    if (table.name != u"workspace_account_links" || !(changes.contains(u"account_id"_s) || changes.contains(u"account_kind"_s)))
+        checkReferences(ctx, table, caller, changes);
+    else
+        throw rightsRefusal(u"the account of a link cannot change"_s);
     for (auto it = changes.begin(); it != changes.end(); ++it)
         storedValue(table, *table.column(it.key()), it.value()); // type errors before any write
 

@@ -247,6 +247,38 @@ TEST_F(RestTable, UpdateAndDeleteReachOnlyFilteredRows)
               (QStringList{u"u1"_s, u"u3"_s}));
 }
 
+TEST_F(RestTable, DeletingANodeTakesItsSubtreeCommentsAndEdges)
+{
+    const QJsonArray rows{node(u"root"_s), node(u"child"_s, {{u"parent_id"_s, u"root"_s}}),
+                          node(u"grandchild"_s, {{u"parent_id"_s, u"child"_s}}), node(u"detached"_s),
+                          node(u"other"_s)};
+    ASSERT_EQ(upsert(u"nodes"_s, rows).status, 201);
+    // A stored cycle through the root must not loop.
+    ASSERT_EQ(backend->patch(u"/rest/v1/nodes?id=eq.root"_s, QJsonObject{{u"parent_id"_s, u"grandchild"_s}},
+                             user.accessToken)
+                  .status,
+              204);
+    for (const auto &[from, to] : std::initializer_list<std::pair<QString, QString>>{
+             {u"grandchild"_s, u"other"_s}, {u"other"_s, u"child"_s}, {u"other"_s, u"detached"_s}})
+        ASSERT_EQ(backend->post(u"/rest/v1/edges"_s,
+                                QJsonObject{{u"from_node"_s, from}, {u"to_node"_s, to}, {u"workspace_id"_s, workspace}},
+                                user.accessToken)
+                      .status,
+                  201);
+    for (const QString &target : {u"child"_s, u"other"_s})
+        ASSERT_EQ(upsert(u"node_comments"_s, QJsonObject{{u"id"_s, QString(u"c-"_s + target)}, {u"workspace_id"_s, workspace},
+                                                         {u"node_id"_s, target}, {u"content"_s, u"note"_s}})
+                      .status,
+                  201);
+
+    ASSERT_EQ(backend->del(u"/rest/v1/nodes?id=eq.root"_s, user.accessToken).status, 204);
+    EXPECT_EQ(ids(read(u"nodes?select=id&workspace_id=eq."_s + workspace + u"&order=id.asc")),
+              (QStringList{u"detached"_s, u"other"_s}));
+    EXPECT_EQ(ids(read(u"node_comments?select=id&workspace_id=eq."_s + workspace)), (QStringList{u"c-other"_s}));
+    const QJsonArray edges = read(u"edges?select=from_node,to_node&workspace_id=eq."_s + workspace).array();
+    EXPECT_EQ(edges, (QJsonArray{QJsonObject{{u"from_node"_s, u"other"_s}, {u"to_node"_s, u"detached"_s}}}));
+}
+
 TEST_F(RestTable, WorkspaceOfARowCannotChange)
 {
     const QString second = backend->rpc(u"create_workspace"_s,
