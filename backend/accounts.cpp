@@ -54,10 +54,10 @@ UserRecord userFromRow(const Database::Row &row)
     return user;
 }
 
-QString accessToken(BackendContext &ctx, const UserRecord &user, const QString &sessionId,
-                    const QString &aal, const QJsonArray &amr, qint64 issuedAt, qint64 expiresAt)
+QString accessToken(BackendContext &ctx, const UserRecord &user, const QString &sessionId, const QString &aal,
+    const QJsonArray &amr, qint64 issuedAt, qint64 expiresAt)
 {
-    const QJsonObject claims{
+    const QJsonObject claims {
         {u"iss"_s, QString(ctx.baseUrl() + u"/auth/v1")},
         {u"aud"_s, u"authenticated"_s},
         {u"sub"_s, user.id},
@@ -102,22 +102,21 @@ QString createUser(BackendContext &ctx, const NewUser &user)
     const QString email = user.email.trimmed().toLower();
     QJsonObject appMetadata;
     if (!user.anonymous)
-        appMetadata = QJsonObject{{u"provider"_s, u"email"_s}, {u"providers"_s, QJsonArray{u"email"_s}}};
+        appMetadata = QJsonObject {{u"provider"_s, u"email"_s}, {u"providers"_s, QJsonArray {u"email"_s}}};
     else
-        appMetadata = QJsonObject{{u"providers"_s, QJsonArray{}}};
+        appMetadata = QJsonObject {{u"providers"_s, QJsonArray {}}};
     ctx.db().exec(u"INSERT INTO users (id, email, encrypted_password, email_confirmed_at, "
                   u"app_metadata, user_metadata, is_anonymous, created_at, updated_at, signup_ip) "
                   u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {id, email.isEmpty() ? QVariant() : QVariant(email),
-                   user.password.isEmpty() ? QVariant()
-                                           : QVariant(crypto::hashPassword(user.password, ctx.passwordHashCost())),
-                   user.confirmed ? QVariant(now) : QVariant(), compact(appMetadata),
-                   compact(user.userMetadata), user.anonymous ? 1 : 0, now, now, user.signupIp});
+        {id, email.isEmpty() ? QVariant() : QVariant(email),
+            user.password.isEmpty() ? QVariant()
+                                    : QVariant(crypto::hashPassword(user.password, ctx.passwordHashCost())),
+            user.confirmed ? QVariant(now) : QVariant(), compact(appMetadata), compact(user.userMetadata),
+            user.anonymous ? 1 : 0, now, now, user.signupIp});
     if (!email.isEmpty()) {
         ctx.db().exec(u"INSERT INTO identities (id, user_id, provider, provider_id, identity_data, "
                       u"created_at, updated_at) VALUES (?, ?, 'email', ?, ?, ?, ?)"_s,
-                      {crypto::uuid(), id, id,
-                       compact(QJsonObject{{u"sub"_s, id}, {u"email"_s, email}}), now, now});
+            {crypto::uuid(), id, id, compact(QJsonObject {{u"sub"_s, id}, {u"email"_s, email}}), now, now});
     }
     return id;
 }
@@ -125,30 +124,23 @@ QString createUser(BackendContext &ctx, const NewUser &user)
 QJsonObject userObject(BackendContext &ctx, const UserRecord &user)
 {
     QJsonArray identities;
-    for (const Database::Row &row : ctx.db().select(
-             u"SELECT id, provider, provider_id, identity_data, created_at, last_sign_in_at, updated_at "
-             u"FROM identities WHERE user_id = ? ORDER BY created_at"_s,
-             {user.id}))
-        identities.append(QJsonObject{{u"identity_id"_s, row.at(0).toString()},
-                                      {u"id"_s, row.at(2).toString()},
-                                      {u"user_id"_s, user.id},
-                                      {u"provider"_s, row.at(1).toString()},
-                                      {u"identity_data"_s, parseObject(row.at(3))},
-                                      {u"created_at"_s, row.at(4).toString()},
-                                      {u"last_sign_in_at"_s, textOrNull(row.at(5).toString())},
-                                      {u"updated_at"_s, row.at(6).toString()}});
+    for (const Database::Row &row :
+        ctx.db().select(u"SELECT id, provider, provider_id, identity_data, created_at, last_sign_in_at, updated_at "
+                        u"FROM identities WHERE user_id = ? ORDER BY created_at"_s,
+            {user.id}))
+        identities.append(QJsonObject {{u"identity_id"_s, row.at(0).toString()}, {u"id"_s, row.at(2).toString()},
+            {u"user_id"_s, user.id}, {u"provider"_s, row.at(1).toString()},
+            {u"identity_data"_s, parseObject(row.at(3))}, {u"created_at"_s, row.at(4).toString()},
+            {u"last_sign_in_at"_s, textOrNull(row.at(5).toString())}, {u"updated_at"_s, row.at(6).toString()}});
     QJsonArray factors;
-    for (const Database::Row &row : ctx.db().select(
-             u"SELECT id, friendly_name, status, created_at, updated_at FROM mfa_factors "
-             u"WHERE user_id = ? ORDER BY created_at"_s,
-             {user.id}))
-        factors.append(QJsonObject{{u"id"_s, row.at(0).toString()},
-                                   {u"friendly_name"_s, row.at(1).toString()},
-                                   {u"factor_type"_s, u"totp"_s},
-                                   {u"status"_s, row.at(2).toString()},
-                                   {u"created_at"_s, row.at(3).toString()},
-                                   {u"updated_at"_s, row.at(4).toString()}});
-    QJsonObject object{
+    for (const Database::Row &row :
+        ctx.db().select(u"SELECT id, friendly_name, status, created_at, updated_at FROM mfa_factors "
+                        u"WHERE user_id = ? ORDER BY created_at"_s,
+            {user.id}))
+        factors.append(QJsonObject {{u"id"_s, row.at(0).toString()}, {u"friendly_name"_s, row.at(1).toString()},
+            {u"factor_type"_s, u"totp"_s}, {u"status"_s, row.at(2).toString()}, {u"created_at"_s, row.at(3).toString()},
+            {u"updated_at"_s, row.at(4).toString()}});
+    QJsonObject object {
         {u"id"_s, user.id},
         {u"aud"_s, u"authenticated"_s},
         {u"role"_s, u"authenticated"_s},
@@ -174,14 +166,13 @@ QString newRefreshToken(BackendContext &ctx, const QString &sessionId)
 {
     const QString token = crypto::randomToken(32);
     ctx.db().exec(u"INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)"_s,
-                  {crypto::sha256Hex(token.toLatin1()), sessionId, ctx.now()});
+        {crypto::sha256Hex(token.toLatin1()), sessionId, ctx.now()});
     return token;
 }
 
 QJsonObject sessionJson(BackendContext &ctx, const QString &sessionId, const QString &refreshToken)
 {
-    const auto session =
-        ctx.db().selectOne(u"SELECT user_id, aal, amr FROM sessions WHERE id = ?"_s, {sessionId});
+    const auto session = ctx.db().selectOne(u"SELECT user_id, aal, amr FROM sessions WHERE id = ?"_s, {sessionId});
     if (!session)
         return {};
     const std::optional<UserRecord> user = loadUser(ctx, session->at(0).toString());
@@ -189,27 +180,23 @@ QJsonObject sessionJson(BackendContext &ctx, const QString &sessionId, const QSt
         return {};
     const qint64 lifetime = ctx.config().integer(u"auth.access_token_seconds"_s, 3600);
     const qint64 issuedAt = ctx.clock().nowSeconds();
-    const QString token = accessToken(ctx, *user, sessionId, session->at(1).toString(),
-                                      parseArray(session->at(2)), issuedAt, issuedAt + lifetime);
-    return QJsonObject{{u"access_token"_s, token},
-                       {u"token_type"_s, u"bearer"_s},
-                       {u"expires_in"_s, lifetime},
-                       {u"expires_at"_s, issuedAt + lifetime},
-                       {u"refresh_token"_s, refreshToken},
-                       {u"user"_s, userObject(ctx, *user)}};
+    const QString token = accessToken(
+        ctx, *user, sessionId, session->at(1).toString(), parseArray(session->at(2)), issuedAt, issuedAt + lifetime);
+    return QJsonObject {{u"access_token"_s, token}, {u"token_type"_s, u"bearer"_s}, {u"expires_in"_s, lifetime},
+        {u"expires_at"_s, issuedAt + lifetime}, {u"refresh_token"_s, refreshToken},
+        {u"user"_s, userObject(ctx, *user)}};
 }
 
-QJsonObject startSession(BackendContext &ctx, const QString &userId, const QString &aal,
-                         const QStringList &methods, const QString &ip)
+QJsonObject startSession(
+    BackendContext &ctx, const QString &userId, const QString &aal, const QStringList &methods, const QString &ip)
 {
     const QString sessionId = crypto::uuid();
     const qint64 now = ctx.clock().nowSeconds();
     QJsonArray amr;
     for (const QString &method : methods)
-        amr.append(QJsonObject{{u"method"_s, method}, {u"timestamp"_s, now}});
+        amr.append(QJsonObject {{u"method"_s, method}, {u"timestamp"_s, now}});
     ctx.db().exec(u"INSERT INTO sessions (id, user_id, aal, amr, created_at, ip) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                  {sessionId, userId, aal,
-                   QString::fromUtf8(QJsonDocument(amr).toJson(QJsonDocument::Compact)), ctx.now(), ip});
+        {sessionId, userId, aal, QString::fromUtf8(QJsonDocument(amr).toJson(QJsonDocument::Compact)), ctx.now(), ip});
     ctx.db().exec(u"UPDATE users SET last_sign_in_at = ? WHERE id = ?"_s, {ctx.now(), userId});
     return sessionJson(ctx, sessionId, newRefreshToken(ctx, sessionId));
 }
@@ -217,7 +204,7 @@ QJsonObject startSession(BackendContext &ctx, const QString &userId, const QStri
 QJsonObject renewSession(BackendContext &ctx, const QString &sessionId)
 {
     ctx.db().exec(u"UPDATE refresh_tokens SET revoked_at = ? WHERE session_id = ? AND revoked_at IS NULL"_s,
-                  {ctx.now(), sessionId});
+        {ctx.now(), sessionId});
     return sessionJson(ctx, sessionId, newRefreshToken(ctx, sessionId));
 }
 
@@ -230,7 +217,7 @@ void endSession(BackendContext &ctx, const QString &sessionId)
 void grantAdmin(BackendContext &ctx, const QString &userId, const QString &grantedBy)
 {
     ctx.db().exec(u"INSERT OR IGNORE INTO admin_users (user_id, granted_at, granted_by) VALUES (?, ?, ?)"_s,
-                  {userId, ctx.now(), grantedBy.isEmpty() ? QVariant() : QVariant(grantedBy)});
+        {userId, ctx.now(), grantedBy.isEmpty() ? QVariant() : QVariant(grantedBy)});
 }
 
 bool hasVerifiedFactor(BackendContext &ctx, const QString &userId)

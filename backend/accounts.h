@@ -45,8 +45,8 @@ QJsonObject userObject(BackendContext &ctx, const UserRecord &user);
 
 // Starts a session at the given assurance level and answers its session JSON (access token,
 // rotated refresh token, user).
-QJsonObject startSession(BackendContext &ctx, const QString &userId, const QString &aal,
-                         const QStringList &methods, const QString &ip = {});
+QJsonObject startSession(
+    BackendContext &ctx, const QString &userId, const QString &aal, const QStringList &methods, const QString &ip = {});
 // A new refresh token for an existing session plus a fresh access token.
 QJsonObject renewSession(BackendContext &ctx, const QString &sessionId);
 // The session JSON for a session whose refresh token is already known.

@@ -13,8 +13,8 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace kirt::backend {
 
@@ -73,8 +73,8 @@ public:
     // Delivers a mail the way the configuration says; the stand-in writes it to the outbox
     // table and as an .eml file under "<data>/outbox/".
     void sendMail(const QString &to, const QString &subject, const QString &body);
-    void recordSecurityEvent(const QString &source, const QString &kind, const QString &userId,
-                             const QHostAddress &remote);
+    void recordSecurityEvent(
+        const QString &source, const QString &kind, const QString &userId, const QHostAddress &remote);
     // Once a minute at most per user: the day of activity and the last active time.
     void recordActivity(const QString &userId);
 

@@ -40,9 +40,10 @@ protected:
             const qint64 received = socket->property(receivedProperty).toLongLong() + socket->bytesAvailable();
             socket->setProperty(receivedProperty, received);
             if (received > maxRequestBytes) {
-                socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
-                              "Connection: close\r\nContent-Length: 74\r\n\r\n"
-                              "{\"code\":\"PGRST413\",\"message\":\"Payload Too Large\",\"details\":null,\"hint\":null}");
+                socket->write(
+                    "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
+                    "Connection: close\r\nContent-Length: 74\r\n\r\n"
+                    "{\"code\":\"PGRST413\",\"message\":\"Payload Too Large\",\"details\":null,\"hint\":null}");
                 socket->flush();
                 socket->abort();
             }
@@ -54,38 +55,64 @@ protected:
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "UNKNOWN";
     }
 }
 
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -100,10 +127,9 @@ QString loggedPath(const HttpRequest &request)
 
 } // namespace
 
-BackendServer::BackendServer(const ServerOptions &options, QObject *parent)
-    : QAbstractHttpServer(parent), _ctx(std::make_unique<BackendContext>(options))
-{
-}
+BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :
+    QAbstractHttpServer(parent), _ctx(std::make_unique<BackendContext>(options))
+{ }
 
 BackendServer::~BackendServer() = default;
 
@@ -116,9 +142,8 @@ quint16 BackendServer::start(const QHostAddress &address, quint16 port)
     }
     bind(server);
     const quint16 bound = server->serverPort();
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-        ? u'[' + address.toString() + u']'
-        : address.toString();
+    const QString host
+        = address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
     if (_ctx->config().text(u"server.base_url"_s).isEmpty())
         _ctx->setBaseUrl(u"http://%1:%2"_s.arg(host).arg(bound));
     else
@@ -149,7 +174,8 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
         out += name + ": " + value + "\r\n";
     const bool noBody = response.status == 204 || response.status == 304 || request.method == "HEAD";
     if (!noBody || request.method == "HEAD")
-        out += "Content-Length: " + QByteArray::number(noBody && request.method != "HEAD" ? 0 : response.body.size()) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(noBody && request.method != "HEAD" ? 0 : response.body.size())
+            + "\r\n";
     const bool close = request.header("connection").compare("close", Qt::CaseInsensitive) == 0;
     if (close)
         out += "Connection: close\r\n";
@@ -163,7 +189,7 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     if (_accessLog) {
         // Method, path, status, user and duration; never headers, tokens or bodies.
         std::fprintf(stderr, "%s %s %s %d %lldms\n", qPrintable(_ctx->now()), request.method.constData(),
-                     qPrintable(loggedPath(request)), response.status, timer.elapsed());
+            qPrintable(loggedPath(request)), response.status, timer.elapsed());
     }
     return true;
 }

@@ -26,8 +26,7 @@ QByteArray randomBytes(int count)
 
 QString base64Url(const QByteArray &bytes)
 {
-    return QString::fromLatin1(
-        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 std::optional<QByteArray> fromBase64Url(QStringView text)
@@ -36,8 +35,8 @@ std::optional<QByteArray> fromBase64Url(QStringView text)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
             return std::nullopt;
     }
-    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding
-                                                                      | QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return std::nullopt;
     return *result;
@@ -49,8 +48,7 @@ QString uuid()
     bytes[6] = char((bytes[6] & 0x0f) | 0x40);
     bytes[8] = char((bytes[8] & 0x3f) | 0x80);
     const QString hex = QString::fromLatin1(bytes.toHex());
-    return hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-'
-        + hex.mid(20);
+    return hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
 }
 
 QString randomToken(int bytes)
@@ -86,9 +84,8 @@ QString hashPassword(const QString &password, HashCost cost)
     char out[crypto_pwhash_STRBYTES];
     const bool minimal = cost == HashCost::Minimal;
     if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
-                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          minimal ? crypto_pwhash_MEMLIMIT_MIN * 8
-                                  : crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            minimal ? crypto_pwhash_MEMLIMIT_MIN * 8 : crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return QString::fromLatin1(out);
@@ -109,11 +106,10 @@ Sealed seal(const QByteArray &key, const QByteArray &plaintext, const QByteArray
     sealed.nonce = randomBytes(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
     sealed.ciphertext.resize(plaintext.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
     unsigned long long length = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char *>(sealed.ciphertext.data()), &length,
+    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char *>(sealed.ciphertext.data()), &length,
         reinterpret_cast<const unsigned char *>(plaintext.constData()), quint64(plaintext.size()),
-        reinterpret_cast<const unsigned char *>(context.constData()), quint64(context.size()),
-        nullptr, reinterpret_cast<const unsigned char *>(sealed.nonce.constData()),
+        reinterpret_cast<const unsigned char *>(context.constData()), quint64(context.size()), nullptr,
+        reinterpret_cast<const unsigned char *>(sealed.nonce.constData()),
         reinterpret_cast<const unsigned char *>(key.constData()));
     sealed.ciphertext.resize(qsizetype(length));
     return sealed;
@@ -127,12 +123,10 @@ std::optional<QByteArray> open(const QByteArray &key, const Sealed &sealed, cons
         return std::nullopt;
     QByteArray plaintext(sealed.ciphertext.size(), Qt::Uninitialized);
     unsigned long long length = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char *>(plaintext.data()), &length, nullptr,
-            reinterpret_cast<const unsigned char *>(sealed.ciphertext.constData()),
-            quint64(sealed.ciphertext.size()),
-            reinterpret_cast<const unsigned char *>(context.constData()), quint64(context.size()),
-            reinterpret_cast<const unsigned char *>(sealed.nonce.constData()),
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plaintext.data()), &length,
+            nullptr, reinterpret_cast<const unsigned char *>(sealed.ciphertext.constData()),
+            quint64(sealed.ciphertext.size()), reinterpret_cast<const unsigned char *>(context.constData()),
+            quint64(context.size()), reinterpret_cast<const unsigned char *>(sealed.nonce.constData()),
             reinterpret_cast<const unsigned char *>(key.constData()))
         != 0)
         return std::nullopt;

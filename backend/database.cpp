@@ -60,10 +60,9 @@ const char16_t *const internalSchema[] = {
 
 } // namespace
 
-DatabaseError::DatabaseError(const QString &message, const QString &nativeCode)
-    : std::runtime_error(message.toStdString()), _nativeCode(nativeCode)
-{
-}
+DatabaseError::DatabaseError(const QString &message, const QString &nativeCode) :
+    std::runtime_error(message.toStdString()), _nativeCode(nativeCode)
+{ }
 
 bool DatabaseError::isUniqueViolation() const
 {
@@ -71,8 +70,8 @@ bool DatabaseError::isUniqueViolation() const
     return _nativeCode == u"2067" || _nativeCode == u"1555";
 }
 
-Database::Database(const QString &filePath)
-    : _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+Database::Database(const QString &filePath) :
+    _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     _db = QSqlDatabase::addDatabase(u"QSQLITE"_s, _connectionName);
     _db.setDatabaseName(filePath);
@@ -80,7 +79,7 @@ Database::Database(const QString &filePath)
     if (!_db.open())
         throw DatabaseError(u"cannot open the database: "_s + _db.lastError().text(), {});
     for (const QString &pragma :
-         {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s, u"PRAGMA foreign_keys=OFF"_s})
+        {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s, u"PRAGMA foreign_keys=OFF"_s})
         select(pragma);
     createSchema();
 }
@@ -113,8 +112,8 @@ QSqlQuery &Database::prepared(const QString &sql)
         // Rows are read once, front to back: no cache of earlier rows is needed.
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw DatabaseError(u"prepare failed: "_s + query.lastError().text() + u" in " + sql,
-                                query.lastError().nativeErrorCode());
+            throw DatabaseError(
+                u"prepare failed: "_s + query.lastError().text() + u" in " + sql, query.lastError().nativeErrorCode());
         it = _statements.insert(sql, query);
     }
     return *it;
@@ -166,7 +165,7 @@ QVariant Database::selectValue(const QString &sql, const QVariantList &binds)
 Database::Result Database::exec(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery &query = run(sql, binds);
-    Result result{query.numRowsAffected(), query.lastInsertId()};
+    Result result {query.numRowsAffected(), query.lastInsertId()};
     query.finish();
     return result;
 }
@@ -201,8 +200,7 @@ Transaction::~Transaction()
     if (!_done) {
         try {
             _db.rollback();
-        } catch (const DatabaseError &) {
-        }
+        } catch (const DatabaseError &) { }
     }
 }
 

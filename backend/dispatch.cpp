@@ -31,13 +31,16 @@ struct Route {
 std::optional<Route> routeOf(const QString &path)
 {
     static const std::pair<QString, Family> prefixes[] = {
-        {u"/rest/v1/rpc/"_s, Family::Rpc},   {u"/rest/v1/"_s, Family::Rest},
-        {u"/auth/v1/"_s, Family::Auth},      {u"/storage/v1/"_s, Family::Storage},
-        {u"/functions/v1/"_s, Family::Functions}, {u"/_test/"_s, Family::Test},
+        {u"/rest/v1/rpc/"_s, Family::Rpc},
+        {u"/rest/v1/"_s, Family::Rest},
+        {u"/auth/v1/"_s, Family::Auth},
+        {u"/storage/v1/"_s, Family::Storage},
+        {u"/functions/v1/"_s, Family::Functions},
+        {u"/_test/"_s, Family::Test},
     };
     for (const auto &[prefix, family] : prefixes) {
         if (path.startsWith(prefix))
-            return Route{family, path.mid(prefix.size())};
+            return Route {family, path.mid(prefix.size())};
     }
     return std::nullopt;
 }
@@ -45,10 +48,14 @@ std::optional<Route> routeOf(const QString &path)
 HttpError tooLarge(Family family)
 {
     switch (family) {
-    case Family::Storage: return storageError(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
-    case Family::Auth: return authError(413, u"request_too_large"_s, u"Request body too large"_s);
-    case Family::Functions: return jsonError(413, QJsonObject{{u"message"_s, u"payload_too_large"_s}});
-    default: return restError(413, u"PGRST413"_s, u"Payload Too Large"_s);
+    case Family::Storage:
+        return storageError(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
+    case Family::Auth:
+        return authError(413, u"request_too_large"_s, u"Request body too large"_s);
+    case Family::Functions:
+        return jsonError(413, QJsonObject {{u"message"_s, u"payload_too_large"_s}});
+    default:
+        return restError(413, u"PGRST413"_s, u"Payload Too Large"_s);
     }
 }
 
@@ -70,9 +77,9 @@ void checkRestRate(BackendContext &ctx, const Caller &caller, Family family)
     const QString key = u"rest:"_s + (caller.isUser ? caller.sessionId : caller.remote.toString());
     if (!ctx.limiter().allow(key, int(perSecond), 1, ctx.clock().nowMicros()))
         throw HttpError(family == Family::Rpc || family == Family::Rest
-                            ? restError(429, u"PGRST429"_s, u"Too many requests"_s).response()
-                            : jsonError(429, QJsonObject{{u"message"_s, u"rate_limited"_s}}).response(),
-                        SecurityKind::RateLimited);
+                ? restError(429, u"PGRST429"_s, u"Too many requests"_s).response()
+                : jsonError(429, QJsonObject {{u"message"_s, u"rate_limited"_s}}).response(),
+            SecurityKind::RateLimited);
 }
 
 HttpResponse runRpc(BackendContext &ctx, const HttpRequest &request, const QString &name)
@@ -83,8 +90,7 @@ HttpResponse runRpc(BackendContext &ctx, const HttpRequest &request, const QStri
     checkRestRate(ctx, caller, Family::Rpc);
     const RpcFunction *function = ctx.rpcs().find(name);
     if (!function)
-        throw restError(404, u"PGRST202"_s,
-                        u"Could not find the function public.%1 in the schema cache"_s.arg(name));
+        throw restError(404, u"PGRST202"_s, u"Could not find the function public.%1 in the schema cache"_s.arg(name));
     if (!caller.isUser && !function->allowAnonymousKey)
         throw restError(401, u"42501"_s, u"permission denied: sign in first"_s);
     QJsonValue body;
@@ -98,10 +104,10 @@ HttpResponse runRpc(BackendContext &ctx, const HttpRequest &request, const QStri
     const QJsonObject args = body.toObject();
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (!function->parameters.contains(it.key()))
-            throw restError(404, u"PGRST202"_s,
-                            u"Could not find the function public.%1 with parameter %2"_s.arg(name, it.key()));
+            throw restError(
+                404, u"PGRST202"_s, u"Could not find the function public.%1 with parameter %2"_s.arg(name, it.key()));
     }
-    RpcCall call{ctx, caller, args};
+    RpcCall call {ctx, caller, args};
     ctx.dropAfterCommit();
     Transaction transaction(ctx.db());
     const QJsonValue result = function->handler(call);
@@ -118,19 +124,19 @@ HttpResponse runFunction(BackendContext &ctx, const HttpRequest &request, const 
     checkRestRate(ctx, caller, Family::Functions);
     const EdgeFunction *function = ctx.functions().find(name);
     if (!function)
-        throw jsonError(404, QJsonObject{{u"error"_s, u"not_found"_s},
-                                         {u"message"_s, u"Requested function was not found"_s}});
+        throw jsonError(
+            404, QJsonObject {{u"error"_s, u"not_found"_s}, {u"message"_s, u"Requested function was not found"_s}});
     if (!caller.isUser && !function->handlesAnonymous)
-        throw jsonError(401, QJsonObject{{u"error"_s, u"not_signed_in"_s}});
+        throw jsonError(401, QJsonObject {{u"error"_s, u"not_signed_in"_s}});
     if (qint64(request.body.size()) > function->maxBodyBytes)
         throw tooLarge(Family::Functions);
     QJsonValue body;
     try {
         body = readJsonBody(request.body);
     } catch (const JsonBodyError &error) {
-        throw jsonError(400, QJsonObject{{u"error"_s, u"invalid_json"_s}, {u"message"_s, error.message()}});
+        throw jsonError(400, QJsonObject {{u"error"_s, u"invalid_json"_s}, {u"message"_s, error.message()}});
     }
-    FunctionCall call{ctx, caller, request, body};
+    FunctionCall call {ctx, caller, request, body};
     return function->handler(call);
 }
 
@@ -144,18 +150,23 @@ HttpResponse route(BackendContext &ctx, const HttpRequest &request, const Route 
             throw restError(404, u"PGRST205"_s, u"Could not find the table in the schema cache"_s);
         return handleRestTable(ctx, request, caller, route.rest);
     }
-    case Family::Rpc: return runRpc(ctx, request, route.rest);
-    case Family::Auth: return handleAuth(ctx, request, route.rest);
-    case Family::Storage: return handleStorage(ctx, request, route.rest);
-    case Family::Functions: return runFunction(ctx, request, route.rest);
-    case Family::Test: return handleTestHook(ctx, request, route.rest);
+    case Family::Rpc:
+        return runRpc(ctx, request, route.rest);
+    case Family::Auth:
+        return handleAuth(ctx, request, route.rest);
+    case Family::Storage:
+        return handleStorage(ctx, request, route.rest);
+    case Family::Functions:
+        return runFunction(ctx, request, route.rest);
+    case Family::Test:
+        return handleTestHook(ctx, request, route.rest);
     }
     return HttpResponse::empty(404);
 }
 
 HttpResponse notFound()
 {
-    return HttpResponse::json(404, QJsonObject{{u"message"_s, u"not_found"_s}});
+    return HttpResponse::json(404, QJsonObject {{u"message"_s, u"not_found"_s}});
 }
 
 } // namespace
@@ -176,19 +187,18 @@ HttpResponse dispatchRequest(BackendContext &ctx, const HttpRequest &request)
     } catch (const HttpError &error) {
         if (error.securityKind() != SecurityKind::None) {
             try {
-                ctx.recordSecurityEvent(familySource(found->family), securityKindName(error.securityKind()),
-                                        {}, request.remote);
-            } catch (const DatabaseError &) {
-            }
+                ctx.recordSecurityEvent(
+                    familySource(found->family), securityKindName(error.securityKind()), {}, request.remote);
+            } catch (const DatabaseError &) { }
         }
         return error.response();
     } catch (const DatabaseError &error) {
         // Internals go to the server's own log, never into the reply.
         std::fprintf(stderr, "kirt-backend: database error on %s %s: %s\n", request.method.constData(),
-                     qPrintable(request.path), error.what());
+            qPrintable(request.path), error.what());
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "kirt-backend: error on %s %s: %s\n", request.method.constData(),
-                     qPrintable(request.path), error.what());
+        std::fprintf(stderr, "kirt-backend: error on %s %s: %s\n", request.method.constData(), qPrintable(request.path),
+            error.what());
     }
     return restError(500, u"XX000"_s, u"internal error"_s).response();
 }

@@ -31,7 +31,7 @@ HttpResponse HttpResponse::json(int status, const QJsonValue &value)
         response.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     else {
         // A scalar document: wrap it in an array and strip the brackets again.
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        const QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
         response.body = wrapped.mid(1, wrapped.size() - 2);
     }
     return response;
@@ -75,47 +75,52 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 QString securityKindName(SecurityKind kind)
 {
     switch (kind) {
-    case SecurityKind::None: return {};
-    case SecurityKind::BadSignature: return u"bad_signature"_s;
-    case SecurityKind::ExpiredToken: return u"expired_token"_s;
-    case SecurityKind::RevokedSession: return u"revoked_session"_s;
-    case SecurityKind::Denied: return u"denied"_s;
-    case SecurityKind::AdminDenied: return u"admin_denied"_s;
-    case SecurityKind::InvalidCredentials: return u"invalid_credentials"_s;
-    case SecurityKind::MfaFailed: return u"mfa_failed"_s;
-    case SecurityKind::RateLimited: return u"rate_limited"_s;
-    case SecurityKind::BadSecret: return u"bad_secret"_s;
+    case SecurityKind::None:
+        return {};
+    case SecurityKind::BadSignature:
+        return u"bad_signature"_s;
+    case SecurityKind::ExpiredToken:
+        return u"expired_token"_s;
+    case SecurityKind::RevokedSession:
+        return u"revoked_session"_s;
+    case SecurityKind::Denied:
+        return u"denied"_s;
+    case SecurityKind::AdminDenied:
+        return u"admin_denied"_s;
+    case SecurityKind::InvalidCredentials:
+        return u"invalid_credentials"_s;
+    case SecurityKind::MfaFailed:
+        return u"mfa_failed"_s;
+    case SecurityKind::RateLimited:
+        return u"rate_limited"_s;
+    case SecurityKind::BadSecret:
+        return u"bad_secret"_s;
     }
     return {};
 }
 
-HttpError restError(int status, const QString &code, const QString &message,
-                    const QJsonValue &details, const QJsonValue &hint, SecurityKind kind)
+HttpError restError(int status, const QString &code, const QString &message, const QJsonValue &details,
+    const QJsonValue &hint, SecurityKind kind)
 {
-    return HttpError(HttpResponse::json(status, QJsonObject{{u"code"_s, code},
-                                                            {u"message"_s, message},
-                                                            {u"details"_s, details},
-                                                            {u"hint"_s, hint}}),
-                     kind);
+    return HttpError(
+        HttpResponse::json(status,
+            QJsonObject {{u"code"_s, code}, {u"message"_s, message}, {u"details"_s, details}, {u"hint"_s, hint}}),
+        kind);
 }
 
 HttpError authError(int status, const QString &errorCode, const QString &msg, SecurityKind kind)
 {
-    return HttpError(HttpResponse::json(status, QJsonObject{{u"code"_s, status},
-                                                            {u"error_code"_s, errorCode},
-                                                            {u"msg"_s, msg}}),
-                     kind);
+    return HttpError(
+        HttpResponse::json(status, QJsonObject {{u"code"_s, status}, {u"error_code"_s, errorCode}, {u"msg"_s, msg}}),
+        kind);
 }
 
-HttpError storageError(int status, const QString &error, const QString &message,
-                       SecurityKind kind, const QString &statusCode)
+HttpError storageError(
+    int status, const QString &error, const QString &message, SecurityKind kind, const QString &statusCode)
 {
-    return HttpError(
-        HttpResponse::json(status,
-                           QJsonObject{{u"statusCode"_s,
-                                        statusCode.isEmpty() ? QString::number(status) : statusCode},
-                                       {u"error"_s, error},
-                                       {u"message"_s, message}}),
+    return HttpError(HttpResponse::json(status,
+                         QJsonObject {{u"statusCode"_s, statusCode.isEmpty() ? QString::number(status) : statusCode},
+                             {u"error"_s, error}, {u"message"_s, message}}),
         kind);
 }
 

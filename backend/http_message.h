@@ -60,10 +60,9 @@ QString securityKindName(SecurityKind kind);
 // factories below build the right one; handlers throw, the server writes the reply.
 class HttpError : public std::exception {
 public:
-    HttpError(HttpResponse response, SecurityKind kind = SecurityKind::None)
-        : _response(std::move(response)), _kind(kind)
-    {
-    }
+    HttpError(HttpResponse response, SecurityKind kind = SecurityKind::None) :
+        _response(std::move(response)), _kind(kind)
+    { }
     const char *what() const noexcept override { return "http error"; }
     const HttpResponse &response() const { return _response; }
     SecurityKind securityKind() const { return _kind; }
@@ -75,15 +74,13 @@ private:
 
 // REST and RPC: {"code","message","details","hint"}.
 HttpError restError(int status, const QString &code, const QString &message,
-                    const QJsonValue &details = QJsonValue::Null,
-                    const QJsonValue &hint = QJsonValue::Null,
-                    SecurityKind kind = SecurityKind::None);
+    const QJsonValue &details = QJsonValue::Null, const QJsonValue &hint = QJsonValue::Null,
+    SecurityKind kind = SecurityKind::None);
 // Auth: {"code": status, "error_code", "msg"}.
-HttpError authError(int status, const QString &errorCode, const QString &msg,
-                    SecurityKind kind = SecurityKind::None);
+HttpError authError(int status, const QString &errorCode, const QString &msg, SecurityKind kind = SecurityKind::None);
 // Storage: {"statusCode": text, "error", "message"}.
-HttpError storageError(int status, const QString &error, const QString &message,
-                       SecurityKind kind = SecurityKind::None, const QString &statusCode = {});
+HttpError storageError(int status, const QString &error, const QString &message, SecurityKind kind = SecurityKind::None,
+    const QString &statusCode = {});
 // Edge functions and anything else: a JSON object as it stands.
 HttpError jsonError(int status, const QJsonObject &body, SecurityKind kind = SecurityKind::None);
 

@@ -31,9 +31,8 @@ std::optional<QJsonObject> decodePart(QStringView part)
 
 QString sign(const QJsonObject &claims, const QByteArray &secret)
 {
-    const QString signingInput =
-        encodePart(QJsonObject{{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}}) + u'.'
-        + encodePart(claims);
+    const QString signingInput
+        = encodePart(QJsonObject {{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}}) + u'.' + encodePart(claims);
     return signingInput + u'.' + crypto::base64Url(crypto::hmacSha256(secret, signingInput.toLatin1()));
 }
 

@@ -29,13 +29,11 @@ constexpr int timeLimitMs = 120000;
 // Every fourth request creates a node, every fourth renames one, the rest read.
 class LoadClient : public QObject {
 public:
-    LoadClient(LocalBackend &backend, const BackendUser &user, const QString &workspace, int requests)
-        : _backend(backend), _user(user), _workspace(workspace), _left(requests)
+    LoadClient(LocalBackend &backend, const BackendUser &user, const QString &workspace, int requests) :
+        _backend(backend), _user(user), _workspace(workspace), _left(requests)
     {
         connect(&_socket, &QTcpSocket::readyRead, this, &LoadClient::read);
-        connect(&_socket, &QTcpSocket::errorOccurred, this, [this] {
-            fail(u"socket: "_s + _socket.errorString());
-        });
+        connect(&_socket, &QTcpSocket::errorOccurred, this, [this] { fail(u"socket: "_s + _socket.errorString()); });
     }
 
     void begin()
@@ -55,9 +53,9 @@ public:
 private:
     void send(const QByteArray &method, const QString &target, const QByteArray &body, const QByteArray &extra = {})
     {
-        QByteArray request = method + ' ' + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: "
-            + _backend.anonKey().toLatin1() + "\r\nAuthorization: Bearer " + _user.accessToken.toLatin1()
-            + "\r\nContent-Type: application/json\r\n" + extra
+        QByteArray request = method + ' ' + target.toUtf8()
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + _backend.anonKey().toLatin1() + "\r\nAuthorization: Bearer "
+            + _user.accessToken.toLatin1() + "\r\nContent-Type: application/json\r\n" + extra
             + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         _socket.write(request);
     }
@@ -74,23 +72,24 @@ private:
         const QString base = u"/rest/v1/nodes"_s;
         if (step % 4 == 0 || _created.isEmpty()) {
             const QString id = u"load-%1-%2"_s.arg(_user.id.left(8)).arg(step);
-            const QJsonObject row{{u"id"_s, id}, {u"title"_s, u"created"_s}, {u"workspace_id"_s, _workspace},
-                                  {u"sort_order"_s, step}};
+            const QJsonObject row {
+                {u"id"_s, id}, {u"title"_s, u"created"_s}, {u"workspace_id"_s, _workspace}, {u"sort_order"_s, step}};
             send("POST", base, QJsonDocument(row).toJson(QJsonDocument::Compact),
-                 "Prefer: resolution=merge-duplicates\r\n");
+                "Prefer: resolution=merge-duplicates\r\n");
             _created.append(id);
         } else if (step % 4 == 1) {
             const QString id = _created.at(step % _created.size());
             const QString title = u"renamed %1"_s.arg(step);
             send("PATCH", base + u"?id=eq." + id,
-                 QJsonDocument(QJsonObject{{u"title"_s, title}}).toJson(QJsonDocument::Compact));
+                QJsonDocument(QJsonObject {{u"title"_s, title}}).toJson(QJsonDocument::Compact));
             _titles.insert(id, title);
         } else if (step % 4 == 2) {
             send("GET", base + u"?select=id,title&id=eq." + _created.last(), {});
         } else {
-            send("GET", base + u"?select=*&workspace_id=eq." + _workspace
-                            + u"&order=sort_order.asc.nullslast&limit=20&offset=" + QString::number(step % 40),
-                 {});
+            send("GET",
+                base + u"?select=*&workspace_id=eq." + _workspace + u"&order=sort_order.asc.nullslast&limit=20&offset="
+                    + QString::number(step % 40),
+                {});
         }
     }
 
@@ -154,8 +153,8 @@ TEST(Load, MixedReadsAndWritesFromEightClients)
         const BackendUser user = backend.createUser();
         const QString workspace = backend.rpc(u"ensure_personal_workspace"_s, {}, user.accessToken).json().toString();
         ASSERT_FALSE(workspace.isEmpty());
-        clients.push_back(std::make_unique<LoadClient>(backend, user, workspace,
-                                                       total / clientCount + (i < total % clientCount ? 1 : 0)));
+        clients.push_back(std::make_unique<LoadClient>(
+            backend, user, workspace, total / clientCount + (i < total % clientCount ? 1 : 0)));
     }
 
     QElapsedTimer timer;
@@ -183,14 +182,15 @@ TEST(Load, MixedReadsAndWritesFromEightClients)
     }
     EXPECT_EQ(errors, 0);
     const double perSecond = total * 1000.0 / double(qMax<qint64>(elapsed, 1));
-    std::printf("load: %d requests from %d clients in %lld ms, %.0f requests per second\n", total, clientCount,
-                elapsed, perSecond);
+    std::printf("load: %d requests from %d clients in %lld ms, %.0f requests per second\n", total, clientCount, elapsed,
+        perSecond);
     ::testing::Test::RecordProperty("requests_per_second", int(perSecond));
 
     // No write was lost: every created node is there, with the title of its last rename.
     for (const auto &client : clients) {
-        const QJsonArray rows = backend.get(u"/rest/v1/nodes?select=id,title&workspace_id=eq."_s + client->workspace(),
-                                            client->user().accessToken)
+        const QJsonArray rows = backend
+                                    .get(u"/rest/v1/nodes?select=id,title&workspace_id=eq."_s + client->workspace(),
+                                        client->user().accessToken)
                                     .array();
         QHash<QString, QString> stored;
         for (const QJsonValue &row : rows)

@@ -21,12 +21,12 @@ void deleteSubtrees(BackendContext &ctx, const Caller &, const QList<QJsonObject
     for (const QJsonObject &row : deleted) {
         const QString workspace = row.value(u"workspace_id"_s).toString();
         QSet<QString> &visited = visitedByWorkspace[workspace];
-        QStringList pending{row.value(u"id"_s).toString()};
+        QStringList pending {row.value(u"id"_s).toString()};
         visited.insert(pending.first());
         while (!pending.isEmpty()) {
             const QString parent = pending.takeLast();
             for (const Database::Row &child :
-                 db.select(u"SELECT id FROM nodes WHERE workspace_id = ? AND parent_id = ?"_s, {workspace, parent})) {
+                db.select(u"SELECT id FROM nodes WHERE workspace_id = ? AND parent_id = ?"_s, {workspace, parent})) {
                 const QString id = child.first().toString();
                 if (visited.contains(id))
                     continue;
@@ -39,8 +39,8 @@ void deleteSubtrees(BackendContext &ctx, const Caller &, const QList<QJsonObject
         for (const QString &id : it.value()) {
             db.exec(u"DELETE FROM nodes WHERE workspace_id = ? AND id = ?"_s, {it.key(), id});
             db.exec(u"DELETE FROM node_comments WHERE workspace_id = ? AND node_id = ?"_s, {it.key(), id});
-            db.exec(u"DELETE FROM edges WHERE workspace_id = ? AND (from_node = ? OR to_node = ?)"_s,
-                    {it.key(), id, id});
+            db.exec(
+                u"DELETE FROM edges WHERE workspace_id = ? AND (from_node = ? OR to_node = ?)"_s, {it.key(), id, id});
         }
     }
 }

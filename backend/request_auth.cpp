@@ -13,10 +13,14 @@ namespace {
 HttpError unauthorized(Family family, const QString &code, const QString &message, SecurityKind kind)
 {
     switch (family) {
-    case Family::Auth: return authError(401, u"bad_jwt"_s, message, kind);
-    case Family::Storage: return storageError(401, u"Unauthorized"_s, message, kind);
-    case Family::Functions: return jsonError(401, QJsonObject{{u"error"_s, u"invalid_jwt"_s}, {u"message"_s, message}}, kind);
-    default: return restError(401, code, message, QJsonValue::Null, QJsonValue::Null, kind);
+    case Family::Auth:
+        return authError(401, u"bad_jwt"_s, message, kind);
+    case Family::Storage:
+        return storageError(401, u"Unauthorized"_s, message, kind);
+    case Family::Functions:
+        return jsonError(401, QJsonObject {{u"error"_s, u"invalid_jwt"_s}, {u"message"_s, message}}, kind);
+    default:
+        return restError(401, code, message, QJsonValue::Null, QJsonValue::Null, kind);
     }
 }
 
@@ -43,12 +47,18 @@ std::optional<QJsonObject> verifiedClaims(BackendContext &ctx, const QString &to
 QString familySource(Family family)
 {
     switch (family) {
-    case Family::Rest: return u"rest"_s;
-    case Family::Rpc: return u"rpc"_s;
-    case Family::Auth: return u"auth"_s;
-    case Family::Storage: return u"storage"_s;
-    case Family::Functions: return u"functions"_s;
-    case Family::Test: return u"test"_s;
+    case Family::Rest:
+        return u"rest"_s;
+    case Family::Rpc:
+        return u"rpc"_s;
+    case Family::Auth:
+        return u"auth"_s;
+    case Family::Storage:
+        return u"storage"_s;
+    case Family::Functions:
+        return u"functions"_s;
+    case Family::Test:
+        return u"test"_s;
     }
     return {};
 }
@@ -68,16 +78,15 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
     caller.remote = request.remote;
     if (!hasValidApiKey(ctx, request))
         throw unauthorized(family, u"PGRST301"_s,
-                           request.header("apikey").isEmpty() ? u"No API key found in request"_s
-                                                              : u"Invalid API key"_s,
-                           SecurityKind::BadSignature);
+            request.header("apikey").isEmpty() ? u"No API key found in request"_s : u"Invalid API key"_s,
+            SecurityKind::BadSignature);
     const QString token = bearerToken(request);
     if (token.isEmpty())
         return caller;
     const std::optional<QJsonObject> claims = verifiedClaims(ctx, token);
     if (!claims)
-        throw unauthorized(family, u"PGRST301"_s, u"invalid JWT: bad signature or malformed"_s,
-                           SecurityKind::BadSignature);
+        throw unauthorized(
+            family, u"PGRST301"_s, u"invalid JWT: bad signature or malformed"_s, SecurityKind::BadSignature);
     const QString role = claims->value(u"role"_s).toString();
     if (role == u"anon")
         return caller;
@@ -87,18 +96,17 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
         throw unauthorized(family, u"PGRST303"_s, u"JWT expired"_s, SecurityKind::ExpiredToken);
     const QString sessionId = claims->value(u"session_id"_s).toString();
     const QString userId = claims->value(u"sub"_s).toString();
-    const std::optional<Database::Row> session = ctx.db().selectOne(
-        u"SELECT s.aal, u.is_anonymous FROM sessions s JOIN users u ON u.id = s.user_id "
-        u"WHERE s.id = ? AND s.user_id = ?"_s,
-        {sessionId, userId});
+    const std::optional<Database::Row> session
+        = ctx.db().selectOne(u"SELECT s.aal, u.is_anonymous FROM sessions s JOIN users u ON u.id = s.user_id "
+                             u"WHERE s.id = ? AND s.user_id = ?"_s,
+            {sessionId, userId});
     if (!session) {
-        const bool userExists =
-            ctx.db().selectOne(u"SELECT 1 FROM users WHERE id = ?"_s, {userId}).has_value();
+        const bool userExists = ctx.db().selectOne(u"SELECT 1 FROM users WHERE id = ?"_s, {userId}).has_value();
         if (family == Family::Auth)
             throw authError(403, userExists ? u"session_not_found"_s : u"user_not_found"_s,
-                            userExists ? u"Session from session_id claim in JWT does not exist"_s
-                                       : u"User from sub claim in JWT does not exist"_s,
-                            SecurityKind::RevokedSession);
+                userExists ? u"Session from session_id claim in JWT does not exist"_s
+                           : u"User from sub claim in JWT does not exist"_s,
+                SecurityKind::RevokedSession);
         throw unauthorized(family, u"PGRST301"_s, u"the session has ended"_s, SecurityKind::RevokedSession);
     }
     caller.isUser = true;

@@ -53,10 +53,7 @@ struct Sql {
         conditions.append(condition);
         binds.append(values);
     }
-    QString where() const
-    {
-        return conditions.isEmpty() ? u"1"_s : conditions.join(u" AND ");
-    }
+    QString where() const { return conditions.isEmpty() ? u"1"_s : conditions.join(u" AND "); }
 };
 
 // Membership as a correlated lookup on the (workspace_id, user_id) key: an IN over a
@@ -80,14 +77,19 @@ void addScope(Sql &sql, const Table &table, const Caller &caller, Access access)
             sql.add(u"\"user_id\" = ?"_s, {me});
         break;
     case Rights::Owner:
-    case Rights::Memberships: sql.add(u"\"user_id\" = ?"_s, {me}); break;
+    case Rights::Memberships:
+        sql.add(u"\"user_id\" = ?"_s, {me});
+        break;
     case Rights::OwnerWorkspace:
         sql.add(u"\"user_id\" = ?"_s, {me});
         sql.add(memberOf(table, u"workspace_id"_s), {me});
         break;
-    case Rights::Workspaces: sql.add(memberOf(table, u"id"_s), {me}); break;
+    case Rights::Workspaces:
+        sql.add(memberOf(table, u"id"_s), {me});
+        break;
     case Rights::PublicRead:
-    case Rights::PublicReadAdminWrite: break;
+    case Rights::PublicReadAdminWrite:
+        break;
     }
 }
 
@@ -95,8 +97,7 @@ const Column &requireColumn(const Table &table, const QString &name)
 {
     const Column *column = table.visibleColumn(name);
     if (!column)
-        throw restError(400, u"42703"_s,
-                        u"column %1.%2 does not exist"_s.arg(table.name, name));
+        throw restError(400, u"42703"_s, u"column %1.%2 does not exist"_s.arg(table.name, name));
     return *column;
 }
 
@@ -106,10 +107,18 @@ void addFilters(Sql &sql, const Table &table, const QList<RestFilter> &filters)
         const Column &column = requireColumn(table, filter.column);
         const QString name = quoteIdentifier(column.name);
         switch (filter.op) {
-        case FilterOp::Eq: sql.add(name + u" = ?", {filterValue(column, filter.value)}); break;
-        case FilterOp::Lt: sql.add(name + u" < ?", {filterValue(column, filter.value)}); break;
-        case FilterOp::Lte: sql.add(name + u" <= ?", {filterValue(column, filter.value)}); break;
-        case FilterOp::Gte: sql.add(name + u" >= ?", {filterValue(column, filter.value)}); break;
+        case FilterOp::Eq:
+            sql.add(name + u" = ?", {filterValue(column, filter.value)});
+            break;
+        case FilterOp::Lt:
+            sql.add(name + u" < ?", {filterValue(column, filter.value)});
+            break;
+        case FilterOp::Lte:
+            sql.add(name + u" <= ?", {filterValue(column, filter.value)});
+            break;
+        case FilterOp::Gte:
+            sql.add(name + u" >= ?", {filterValue(column, filter.value)});
+            break;
         case FilterOp::In: {
             if (filter.values.isEmpty()) {
                 sql.add(u"0"_s);
@@ -129,10 +138,8 @@ void addFilters(Sql &sql, const Table &table, const QList<RestFilter> &filters)
                 sql.add(name + (negate ? u" IS NOT NULL"_s : u" IS NULL"_s));
             } else {
                 if (column.type != ColumnType::Boolean)
-                    throw restError(400, u"22P02"_s,
-                                    u"\"is.%1\" applies to boolean columns only"_s.arg(filter.value));
-                sql.add(name + (negate ? u" IS NOT ?"_s : u" IS ?"_s),
-                        {filter.value == u"true" ? 1 : 0});
+                    throw restError(400, u"22P02"_s, u"\"is.%1\" applies to boolean columns only"_s.arg(filter.value));
+                sql.add(name + (negate ? u" IS NOT ?"_s : u" IS ?"_s), {filter.value == u"true" ? 1 : 0});
             }
             break;
         }
@@ -149,7 +156,7 @@ QString orderClause(const Table &table, const QList<RestOrder> &order)
         const Column &column = requireColumn(table, item.column);
         const bool nullsFirst = item.nullsFirst.value_or(item.descending);
         terms.append(quoteIdentifier(column.name) + (item.descending ? u" DESC"_s : u" ASC"_s)
-                     + (nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
+            + (nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
     }
     // The row id breaks ties, so that pages stay stable.
     return u" ORDER BY "_s + terms.join(u", ") + u", rowid";
@@ -204,9 +211,8 @@ HttpResponse rowsResponse(int status, const HttpRequest &request, const QList<QB
     response.status = status;
     if (wantsObject(request)) {
         if (rows.size() != 1)
-            throw restError(406, u"PGRST116"_s,
-                            u"JSON object requested, multiple (or no) rows returned"_s,
-                            u"The result contains %1 rows"_s.arg(rows.size()));
+            throw restError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s,
+                u"The result contains %1 rows"_s.arg(rows.size()));
         response.setHeader("content-type", objectMediaType.toUtf8() + "; charset=utf-8");
         response.body = rows.first();
         return response;
@@ -226,12 +232,11 @@ HttpResponse rowsResponse(int status, const HttpRequest &request, const QList<QB
     return response;
 }
 
-QList<QByteArray> readRowsById(Database &db, const Table &table, const QList<const Column *> &columns,
-                               const QList<qint64> &rowIds)
+QList<QByteArray> readRowsById(
+    Database &db, const Table &table, const QList<const Column *> &columns, const QList<qint64> &rowIds)
 {
     QList<QByteArray> rows;
-    const QString sql = u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(columnList(columns),
-                                                                  quoteIdentifier(table.name));
+    const QString sql = u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(columnList(columns), quoteIdentifier(table.name));
     for (qint64 rowId : rowIds) {
         if (const std::optional<Database::Row> row = db.selectOne(sql, {rowId}))
             rows.append(rowText(columns, *row));
@@ -246,8 +251,7 @@ QList<QJsonObject> readObjectsById(Database &db, const Table &table, const QList
     for (const Column &column : table.columns)
         columns.append(&column);
     QList<QJsonObject> rows;
-    const QString sql = u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(columnList(columns),
-                                                                  quoteIdentifier(table.name));
+    const QString sql = u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(columnList(columns), quoteIdentifier(table.name));
     for (qint64 rowId : rowIds) {
         if (const std::optional<Database::Row> row = db.selectOne(sql, {rowId})) {
             QJsonObject object;
@@ -259,15 +263,15 @@ QList<QJsonObject> readObjectsById(Database &db, const Table &table, const QList
     return rows;
 }
 
-HttpResponse readTable(BackendContext &ctx, const HttpRequest &request, const Caller &caller,
-                       const Table &table, const RestQuery &query)
+HttpResponse readTable(
+    BackendContext &ctx, const HttpRequest &request, const Caller &caller, const Table &table, const RestQuery &query)
 {
     const QList<const Column *> columns = selectedColumns(table, query);
     Sql sql;
     addScope(sql, table, caller, Access::Read);
     addFilters(sql, table, query.filters);
-    QString text = u"SELECT %1 FROM %2 WHERE %3"_s.arg(columns.isEmpty() ? u"1"_s : columnList(columns),
-                                                       quoteIdentifier(table.name), sql.where())
+    QString text = u"SELECT %1 FROM %2 WHERE %3"_s.arg(
+                       columns.isEmpty() ? u"1"_s : columnList(columns), quoteIdentifier(table.name), sql.where())
         + orderClause(table, query.order);
     if (query.limit || query.offset) {
         text += u" LIMIT ? OFFSET ?"_s;
@@ -277,8 +281,8 @@ HttpResponse readTable(BackendContext &ctx, const HttpRequest &request, const Ca
     // Written straight into the answer: reads are the bulk of the traffic.
     const QList<Database::Row> rows = ctx.db().select(text, sql.binds);
     if (wantsObject(request))
-        return rowsResponse(200, request, rows.size() == 1 ? QList<QByteArray>{rowText(columns, rows.first())}
-                                                           : QList<QByteArray>(rows.size()));
+        return rowsResponse(200, request,
+            rows.size() == 1 ? QList<QByteArray> {rowText(columns, rows.first())} : QList<QByteArray>(rows.size()));
     HttpResponse response;
     response.setHeader("content-type", "application/json; charset=utf-8");
     response.body.append('[');
@@ -300,11 +304,9 @@ QJsonObject payloadRow(const Table &table, const QJsonValue &value)
     QJsonObject row = value.toObject();
     for (auto it = row.begin(); it != row.end();) {
         const Column *column = table.column(it.key());
-        if (!column || column->access == ColumnAccess::ServerOnly
-            || column->access == ColumnAccess::Hidden)
+        if (!column || column->access == ColumnAccess::ServerOnly || column->access == ColumnAccess::Hidden)
             throw restError(400, u"PGRST204"_s,
-                            u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(
-                                it.key(), table.name));
+                u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(it.key(), table.name));
         if (column->access == ColumnAccess::Filled || column->access == ColumnAccess::Touched)
             it = row.erase(it);
         else
@@ -328,8 +330,8 @@ void fillOwner(const Table &table, const Caller &caller, QJsonObject &row)
 // The workspace a written row names must be one of the caller's.
 void checkWorkspace(const Table &table, const QSet<QString> &members, const QJsonObject &row)
 {
-    const bool byWorkspace = table.rights == Rights::Workspace
-        || table.rights == Rights::OwnerWorkspace || table.workspaceOnWrite;
+    const bool byWorkspace
+        = table.rights == Rights::Workspace || table.rights == Rights::OwnerWorkspace || table.workspaceOnWrite;
     if (!byWorkspace || !row.contains(u"workspace_id"_s))
         return;
     const QJsonValue workspace = row.value(u"workspace_id"_s);
@@ -342,8 +344,7 @@ void checkWorkspace(const Table &table, const QSet<QString> &members, const QJso
 bool ownsRow(BackendContext &ctx, const QString &table, const QString &id, const QString &userId)
 {
     return ctx.db()
-        .selectOne(u"SELECT 1 FROM %1 WHERE \"id\" = ? AND \"user_id\" = ?"_s.arg(quoteIdentifier(table)),
-                   {id, userId})
+        .selectOne(u"SELECT 1 FROM %1 WHERE \"id\" = ? AND \"user_id\" = ?"_s.arg(quoteIdentifier(table)), {id, userId})
         .has_value();
 }
 
@@ -364,13 +365,11 @@ void checkReferences(BackendContext &ctx, const Table &table, const Caller &call
     } else if (table.name == u"workspace_account_links") {
         if (!row.contains(u"account_id"_s) && !row.contains(u"account_kind"_s))
             return;
-        static const QHash<QString, QString> accountTables{{u"email"_s, u"email_accounts"_s},
-                                                           {u"calendar"_s, u"calendar_accounts"_s},
-                                                           {u"google"_s, u"google_connections"_s},
-                                                           {u"m365"_s, u"m365_connections"_s}};
+        static const QHash<QString, QString> accountTables {{u"email"_s, u"email_accounts"_s},
+            {u"calendar"_s, u"calendar_accounts"_s}, {u"google"_s, u"google_connections"_s},
+            {u"m365"_s, u"m365_connections"_s}};
         const QString accountTable = accountTables.value(row.value(u"account_kind"_s).toString());
-        if (accountTable.isEmpty()
-            || !ownsRow(ctx, accountTable, row.value(u"account_id"_s).toString(), caller.userId))
+        if (accountTable.isEmpty() || !ownsRow(ctx, accountTable, row.value(u"account_id"_s).toString(), caller.userId))
             refuse();
     }
 }
@@ -407,9 +406,8 @@ void updateRow(WriteState &state, qint64 rowId, const QJsonObject &row)
         return;
     values.append(rowId);
     try {
-        state.ctx.db().exec(u"UPDATE %1 SET %2 WHERE rowid = ?"_s.arg(quoteIdentifier(state.table.name),
-                                                                        sets.join(u", ")),
-                            values);
+        state.ctx.db().exec(
+            u"UPDATE %1 SET %2 WHERE rowid = ?"_s.arg(quoteIdentifier(state.table.name), sets.join(u", ")), values);
     } catch (const DatabaseError &error) {
         if (error.isUniqueViolation())
             throw restError(409, u"23505"_s, u"duplicate key value violates unique constraint"_s);
@@ -423,8 +421,7 @@ bool writableRow(WriteState &state, qint64 rowId)
     addScope(sql, state.table, state.caller, Access::Write);
     sql.add(u"rowid = ?"_s, {rowId});
     return state.ctx.db()
-        .selectOne(u"SELECT 1 FROM %1 WHERE %2"_s.arg(quoteIdentifier(state.table.name), sql.where()),
-                   sql.binds)
+        .selectOne(u"SELECT 1 FROM %1 WHERE %2"_s.arg(quoteIdentifier(state.table.name), sql.where()), sql.binds)
         .has_value();
 }
 
@@ -433,8 +430,7 @@ void checkWorkspaceUnchanged(WriteState &state, qint64 rowId, const QJsonObject 
     if (!row.contains(u"workspace_id"_s) || !state.table.hasColumn(u"workspace_id"_s))
         return;
     const QVariant stored = state.ctx.db().selectValue(
-        u"SELECT \"workspace_id\" FROM %1 WHERE rowid = ?"_s.arg(quoteIdentifier(state.table.name)),
-        {rowId});
+        u"SELECT \"workspace_id\" FROM %1 WHERE rowid = ?"_s.arg(quoteIdentifier(state.table.name)), {rowId});
     if (stored.toString() != row.value(u"workspace_id"_s).toString())
         throw rightsRefusal(u"workspace_id cannot change"_s);
 }
@@ -458,12 +454,12 @@ std::optional<qint64> findConflict(WriteState &state, const QStringList &target,
 void requireAdminWrite(BackendContext &ctx, const Table &table, const Caller &caller)
 {
     if (table.rights == Rights::PublicReadAdminWrite && !ctx.isAdmin(caller))
-        throw restError(403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null,
-                        SecurityKind::AdminDenied);
+        throw restError(
+            403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null, SecurityKind::AdminDenied);
 }
 
-HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const Caller &caller,
-                        const Table &table, const RestQuery &query)
+HttpResponse insertRows(
+    BackendContext &ctx, const HttpRequest &request, const Caller &caller, const Table &table, const RestQuery &query)
 {
     if (!table.canInsert)
         throw rightsRefusal(u"permission denied for table %1"_s.arg(table.name));
@@ -475,7 +471,7 @@ HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const C
     } catch (const JsonBodyError &error) {
         throw restError(400, u"PGRST102"_s, error.message());
     }
-    const QJsonArray items = body.isArray() ? body.toArray() : QJsonArray{body};
+    const QJsonArray items = body.isArray() ? body.toArray() : QJsonArray {body};
 
     QStringList target = query.onConflict.value_or(table.primaryKey);
     if (prefs.resolution != Preferences::Resolution::None) {
@@ -485,18 +481,17 @@ HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const C
         }
         if (target.isEmpty() || !table.isUniqueKey(target))
             throw restError(400, u"42P10"_s,
-                            u"there is no unique or exclusion constraint matching the ON CONFLICT specification"_s);
+                u"there is no unique or exclusion constraint matching the ON CONFLICT specification"_s);
     }
     if (query.columns) {
         for (const QString &name : *query.columns) {
             if (!table.hasColumn(name))
                 throw restError(400, u"PGRST204"_s,
-                                u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(
-                                    name, table.name));
+                    u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(name, table.name));
         }
     }
 
-    WriteState state{ctx, caller, table, ctx.memberWorkspaces(caller.userId)};
+    WriteState state {ctx, caller, table, ctx.memberWorkspaces(caller.userId)};
     QList<qint64> written;
     Transaction transaction(ctx.db());
     for (const QJsonValue &item : items) {
@@ -504,8 +499,7 @@ HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const C
         if (query.columns) {
             for (const QString &key : row.keys()) {
                 if (!query.columns->contains(key))
-                    throw restError(400, u"PGRST100"_s,
-                                    u"the columns parameter must list every payload key"_s);
+                    throw restError(400, u"PGRST100"_s, u"the columns parameter must list every payload key"_s);
             }
         }
         fillOwner(table, caller, row);
@@ -539,16 +533,15 @@ HttpResponse insertRows(BackendContext &ctx, const HttpRequest &request, const C
     return rowsResponse(201, request, stored);
 }
 
-QList<qint64> matchingRows(BackendContext &ctx, const Caller &caller, const Table &table,
-                           const RestQuery &query)
+QList<qint64> matchingRows(BackendContext &ctx, const Caller &caller, const Table &table, const RestQuery &query)
 {
     Sql sql;
     addScope(sql, table, caller, Access::Write);
     addFilters(sql, table, query.filters);
     QList<qint64> ids;
-    for (const Database::Row &row : ctx.db().select(
-             u"SELECT rowid FROM %1 WHERE %2 ORDER BY rowid"_s.arg(quoteIdentifier(table.name), sql.where()),
-             sql.binds))
+    for (const Database::Row &row :
+        ctx.db().select(
+            u"SELECT rowid FROM %1 WHERE %2 ORDER BY rowid"_s.arg(quoteIdentifier(table.name), sql.where()), sql.binds))
         ids.append(row.first().toLongLong());
     return ids;
 }
@@ -559,8 +552,8 @@ void requireFilter(const RestQuery &query, const char16_t *verb)
         throw restError(400, u"21000"_s, u"%1 requires a WHERE clause"_s.arg(QString::fromUtf16(verb)));
 }
 
-HttpResponse updateRows(BackendContext &ctx, const HttpRequest &request, const Caller &caller,
-                        const Table &table, const RestQuery &query)
+HttpResponse updateRows(
+    BackendContext &ctx, const HttpRequest &request, const Caller &caller, const Table &table, const RestQuery &query)
 {
     if (!table.canUpdate)
         throw rightsRefusal(u"permission denied for table %1"_s.arg(table.name));
@@ -578,10 +571,11 @@ HttpResponse updateRows(BackendContext &ctx, const HttpRequest &request, const C
     if (table.hasOwnerColumn() && changes.contains(u"user_id"_s)
         && changes.value(u"user_id"_s).toString() != caller.userId)
         throw rightsRefusal(u"user_id must be the caller"_s);
-    WriteState state{ctx, caller, table, ctx.memberWorkspaces(caller.userId)};
+    WriteState state {ctx, caller, table, ctx.memberWorkspaces(caller.userId)};
     checkRow(table, changes);
     // A link's kind and account are checked together, so a change of either is checked whole.
-    if (table.name != u"workspace_account_links" || !(changes.contains(u"account_id"_s) || changes.contains(u"account_kind"_s)))
+    if (table.name != u"workspace_account_links"
+        || !(changes.contains(u"account_id"_s) || changes.contains(u"account_kind"_s)))
         checkReferences(ctx, table, caller, changes);
     else
         throw rightsRefusal(u"the account of a link cannot change"_s);
@@ -604,8 +598,8 @@ HttpResponse updateRows(BackendContext &ctx, const HttpRequest &request, const C
     return rowsResponse(200, request, stored);
 }
 
-HttpResponse deleteRows(BackendContext &ctx, const HttpRequest &request, const Caller &caller,
-                        const Table &table, const RestQuery &query)
+HttpResponse deleteRows(
+    BackendContext &ctx, const HttpRequest &request, const Caller &caller, const Table &table, const RestQuery &query)
 {
     if (!table.canDelete)
         throw rightsRefusal(u"permission denied for table %1"_s.arg(table.name));
@@ -632,8 +626,7 @@ HttpResponse deleteRows(BackendContext &ctx, const HttpRequest &request, const C
 
 } // namespace
 
-qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject &row,
-                      const QString &actingUserId)
+qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject &row, const QString &actingUserId)
 {
     QVariantList values;
     QStringList names;
@@ -646,10 +639,17 @@ qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject
             stored = actingUserId;
         } else {
             switch (column.defaultKind) {
-            case ColumnDefault::Identity: continue;
-            case ColumnDefault::Now: stored = now; break;
-            case ColumnDefault::Uuid: stored = crypto::uuid(); break;
-            case ColumnDefault::Value: stored = storedValue(table, column, column.defaultValue); break;
+            case ColumnDefault::Identity:
+                continue;
+            case ColumnDefault::Now:
+                stored = now;
+                break;
+            case ColumnDefault::Uuid:
+                stored = crypto::uuid();
+                break;
+            case ColumnDefault::Value:
+                stored = storedValue(table, column, column.defaultValue);
+                break;
             case ColumnDefault::None:
                 if (column.nullable)
                     continue;
@@ -663,8 +663,7 @@ qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject
     const QStringList marks(values.size(), u"?"_s);
     try {
         const Database::Result result = ctx.db().exec(
-            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdentifier(table.name), names.join(u", "),
-                                                     marks.join(u", ")),
+            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdentifier(table.name), names.join(u", "), marks.join(u", ")),
             values);
         return result.lastInsertId.toLongLong();
     } catch (const DatabaseError &error) {
@@ -674,16 +673,16 @@ qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject
     }
 }
 
-HttpResponse handleRestTable(BackendContext &ctx, const HttpRequest &request, const Caller &caller,
-                             const QString &tableName)
+HttpResponse handleRestTable(
+    BackendContext &ctx, const HttpRequest &request, const Caller &caller, const QString &tableName)
 {
     const Table *table = Schema::instance().table(tableName);
     if (!table)
-        throw restError(404, u"PGRST205"_s,
-                        u"Could not find the table 'public.%1' in the schema cache"_s.arg(tableName));
+        throw restError(
+            404, u"PGRST205"_s, u"Could not find the table 'public.%1' in the schema cache"_s.arg(tableName));
     const bool read = request.method == "GET" || request.method == "HEAD";
-    if (!caller.isUser && !(read && (table->rights == Rights::PublicRead
-                                     || table->rights == Rights::PublicReadAdminWrite)))
+    if (!caller.isUser
+        && !(read && (table->rights == Rights::PublicRead || table->rights == Rights::PublicReadAdminWrite)))
         throw restError(401, u"42501"_s, u"permission denied: sign in first"_s);
     RestQuery query;
     try {

@@ -12,15 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
 
-RestQueryError::RestQueryError(const QString &message)
-    : std::runtime_error(message.toStdString()), _message(message)
-{
-}
+RestQueryError::RestQueryError(const QString &message) : std::runtime_error(message.toStdString()), _message(message)
+{ }
 
-JsonBodyError::JsonBodyError(const QString &message)
-    : std::runtime_error(message.toStdString()), _message(message)
-{
-}
+JsonBodyError::JsonBodyError(const QString &message) : std::runtime_error(message.toStdString()), _message(message)
+{ }
 
 namespace {
 
@@ -212,8 +208,7 @@ QJsonValue readJsonBody(QByteArrayView body)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError)
-        throw JsonBodyError(u"Empty or invalid json: %1 at offset %2"_s.arg(error.errorString())
-                                .arg(error.offset));
+        throw JsonBodyError(u"Empty or invalid json: %1 at offset %2"_s.arg(error.errorString()).arg(error.offset));
     if (document.isObject())
         return document.object();
     if (document.isArray())

@@ -17,8 +17,8 @@ namespace {
 
 HttpError wrongType(const Column &column, const QString &expected)
 {
-    return restError(400, u"22P02"_s,
-                     u"invalid input syntax for type %1 in column \"%2\""_s.arg(expected, column.name));
+    return restError(
+        400, u"22P02"_s, u"invalid input syntax for type %1 in column \"%2\""_s.arg(expected, column.name));
 }
 
 bool isWholeNumber(const QJsonValue &value)
@@ -31,15 +31,14 @@ bool isWholeNumber(const QJsonValue &value)
 
 QString compact(const QJsonValue &value)
 {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 void fail23514(const Table &table, const QString &column)
 {
-    throw restError(400, u"23514"_s,
-                    u"new row for relation \"%1\" violates check constraint on \"%2\""_s.arg(table.name,
-                                                                                             column));
+    throw restError(
+        400, u"23514"_s, u"new row for relation \"%1\" violates check constraint on \"%2\""_s.arg(table.name, column));
 }
 
 bool isColour(const QString &text)
@@ -58,8 +57,7 @@ void checkRange(const Table &table, const QJsonObject &row, const QString &colum
 void checkLength(const QJsonObject &row, const QString &column, qsizetype max)
 {
     if (row.value(column).toString().size() > max)
-        throw restError(400, u"22001"_s,
-                        u"value too long for type character varying(%1)"_s.arg(max));
+        throw restError(400, u"22001"_s, u"value too long for type character varying(%1)"_s.arg(max));
 }
 
 } // namespace
@@ -69,8 +67,8 @@ QVariant storedValue(const Table &table, const Column &column, const QJsonValue 
     if (value.isNull() || value.isUndefined()) {
         if (!column.nullable)
             throw restError(400, u"23502"_s,
-                            u"null value in column \"%1\" of relation \"%2\" violates not-null constraint"_s
-                                .arg(column.name, table.name));
+                u"null value in column \"%1\" of relation \"%2\" violates not-null constraint"_s.arg(
+                    column.name, table.name));
         return QVariant();
     }
     switch (column.type) {
@@ -91,8 +89,7 @@ QVariant storedValue(const Table &table, const Column &column, const QJsonValue 
             throw wrongType(column, u"boolean"_s);
         return value.toBool() ? 1 : 0;
     case ColumnType::Timestamp: {
-        const std::optional<QString> text =
-            value.isString() ? canonicalTimestamp(value.toString()) : std::nullopt;
+        const std::optional<QString> text = value.isString() ? canonicalTimestamp(value.toString()) : std::nullopt;
         if (!text)
             throw wrongType(column, u"timestamp with time zone"_s);
         return *text;
@@ -128,10 +125,14 @@ QJsonValue jsonValue(const Column &column, const QVariant &stored)
     switch (column.type) {
     case ColumnType::Text:
     case ColumnType::Timestamp:
-    case ColumnType::Date: return stored.toString();
-    case ColumnType::Integer: return stored.toLongLong();
-    case ColumnType::Real: return stored.toDouble();
-    case ColumnType::Boolean: return stored.toLongLong() != 0;
+    case ColumnType::Date:
+        return stored.toString();
+    case ColumnType::Integer:
+        return stored.toLongLong();
+    case ColumnType::Real:
+        return stored.toDouble();
+    case ColumnType::Boolean:
+        return stored.toLongLong() != 0;
     case ColumnType::TextArray:
     case ColumnType::IntArray:
     case ColumnType::JsonArray:
@@ -154,11 +155,21 @@ void appendJsonString(QByteArray &out, QStringView text)
             out.append(char(c));
         } else if (c < 0x80) {
             switch (c) {
-            case u'"': out.append("\\\""); break;
-            case u'\\': out.append("\\\\"); break;
-            case u'\n': out.append("\\n"); break;
-            case u'\r': out.append("\\r"); break;
-            case u'\t': out.append("\\t"); break;
+            case u'"':
+                out.append("\\\"");
+                break;
+            case u'\\':
+                out.append("\\\\");
+                break;
+            case u'\n':
+                out.append("\\n");
+                break;
+            case u'\r':
+                out.append("\\r");
+                break;
+            case u'\t':
+                out.append("\\t");
+                break;
             default:
                 out.append("\\u00");
                 out.append(hex[c >> 4]);
@@ -195,14 +206,20 @@ void appendJsonText(QByteArray &out, const Column &column, const QVariant &store
     switch (column.type) {
     case ColumnType::Text:
     case ColumnType::Timestamp:
-    case ColumnType::Date: appendJsonString(out, stored.toString()); return;
-    case ColumnType::Integer: out.append(QByteArray::number(stored.toLongLong())); return;
+    case ColumnType::Date:
+        appendJsonString(out, stored.toString());
+        return;
+    case ColumnType::Integer:
+        out.append(QByteArray::number(stored.toLongLong()));
+        return;
     case ColumnType::Real: {
         const double value = stored.toDouble();
         out.append(std::isfinite(value) ? QByteArray::number(value, 'g', 17) : QByteArray("null"));
         return;
     }
-    case ColumnType::Boolean: out.append(stored.toLongLong() != 0 ? "true" : "false"); return;
+    case ColumnType::Boolean:
+        out.append(stored.toLongLong() != 0 ? "true" : "false");
+        return;
     case ColumnType::TextArray:
     case ColumnType::IntArray:
     case ColumnType::JsonArray:
@@ -242,7 +259,8 @@ QVariant filterValue(const Column &column, const QString &text)
             throw wrongType(column, u"timestamp with time zone"_s);
         return *canonical;
     }
-    default: return text;
+    default:
+        return text;
     }
 }
 
@@ -254,7 +272,7 @@ void checkRow(const Table &table, const QJsonObject &row)
         if (status.isString() && status != u"open"_s && status != u"done"_s && status != u"dropped"_s)
             fail23514(table, u"status"_s);
         const QJsonValue freq = row.value(u"recurrence_freq"_s);
-        static const QStringList freqs{u""_s, u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
+        static const QStringList freqs {u""_s, u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
         if (freq.isString() && !freqs.contains(freq.toString()))
             fail23514(table, u"recurrence_freq"_s);
         if (row.contains(u"recurrence_interval"_s) && row.value(u"recurrence_interval"_s).toDouble() < 1)

@@ -32,12 +32,12 @@ struct Column {
 
 // Which rows of a table a caller reaches.
 enum class Rights {
-    Workspace,          // rows of workspaces the caller is a member of
-    Owner,              // the caller's own rows ("user_id")
-    OwnerWorkspace,     // both
-    Memberships,        // "workspace_members": the caller's own memberships
-    Workspaces,         // "workspaces": the workspaces the caller is a member of
-    PublicRead,         // everyone reads, also with the anonymous key
+    Workspace,      // rows of workspaces the caller is a member of
+    Owner,          // the caller's own rows ("user_id")
+    OwnerWorkspace, // both
+    Memberships,    // "workspace_members": the caller's own memberships
+    Workspaces,     // "workspaces": the workspaces the caller is a member of
+    PublicRead,     // everyone reads, also with the anonymous key
     PublicReadAdminWrite
 };
 

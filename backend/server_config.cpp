@@ -59,8 +59,7 @@ ServerConfig ServerConfig::load(const QString &dataDir, const QString &configFil
     QDir dir(dataDir);
     if (!dir.exists() && !QDir().mkpath(dataDir))
         throw ConfigError("cannot create the data folder " + dataDir.toStdString());
-    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString secretsPath = dir.filePath(u"secrets.json"_s);
     QJsonObject stored;
@@ -73,8 +72,7 @@ ServerConfig ServerConfig::load(const QString &dataDir, const QString &configFil
             changed = true;
         }
     };
-    for (const QString &key :
-         {u"auth.jwt_secret"_s, u"storage.signing_secret"_s, u"secrets.encryption_key"_s})
+    for (const QString &key : {u"auth.jwt_secret"_s, u"storage.signing_secret"_s, u"secrets.encryption_key"_s})
         ensure(key);
     if (changed) {
         QSaveFile file(secretsPath);
@@ -93,10 +91,8 @@ ServerConfig ServerConfig::load(const QString &dataDir, const QString &configFil
     config._jwtSecret = secretFrom(pick(u"auth.jwt_secret"_s), "auth.jwt_secret");
     config._storageSecret = secretFrom(pick(u"storage.signing_secret"_s), "storage.signing_secret");
     // The encryption key must be exactly 32 bytes: a longer configured text is hashed down.
-    config._encryptionKey =
-        crypto::sha256(secretFrom(pick(u"secrets.encryption_key"_s), "secrets.encryption_key"));
-    for (const QString &key :
-         {u"auth.jwt_secret"_s, u"storage.signing_secret"_s, u"secrets.encryption_key"_s})
+    config._encryptionKey = crypto::sha256(secretFrom(pick(u"secrets.encryption_key"_s), "secrets.encryption_key"));
+    for (const QString &key : {u"auth.jwt_secret"_s, u"storage.signing_secret"_s, u"secrets.encryption_key"_s})
         config._values.remove(key);
     return config;
 }

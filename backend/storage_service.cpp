@@ -20,10 +20,9 @@ namespace {
 
 constexpr qint64 maxObjectBytes = 10 * 1024 * 1024;
 
-const QStringList nodeFileExtensions{u"png"_s, u"jpg"_s, u"jpeg"_s, u"webp"_s, u"gif"_s, u"pdf"_s,
-                                     u"doc"_s, u"docx"_s, u"xls"_s, u"xlsx"_s, u"ppt"_s, u"pptx"_s,
-                                     u"txt"_s, u"md"_s, u"csv"_s, u"json"_s, u"zip"_s};
-const QStringList avatarTypes{u"image/png"_s, u"image/webp"_s, u"image/gif"_s, u"image/jpeg"_s};
+const QStringList nodeFileExtensions {u"png"_s, u"jpg"_s, u"jpeg"_s, u"webp"_s, u"gif"_s, u"pdf"_s, u"doc"_s, u"docx"_s,
+    u"xls"_s, u"xlsx"_s, u"ppt"_s, u"pptx"_s, u"txt"_s, u"md"_s, u"csv"_s, u"json"_s, u"zip"_s};
+const QStringList avatarTypes {u"image/png"_s, u"image/webp"_s, u"image/gif"_s, u"image/jpeg"_s};
 
 bool isUserBucket(const QString &bucket)
 {
@@ -40,7 +39,7 @@ QString extensionOf(const QString &path)
 // The stored type of a node file follows its extension, whatever the client claimed.
 QString contentTypeForExtension(const QString &extension)
 {
-    static const QHash<QString, QString> types{
+    static const QHash<QString, QString> types {
         {u"png"_s, u"image/png"_s},
         {u"jpg"_s, u"image/jpeg"_s},
         {u"jpeg"_s, u"image/jpeg"_s},
@@ -64,8 +63,7 @@ QString contentTypeForExtension(const QString &extension)
 
 HttpError denied()
 {
-    return storageError(403, u"Unauthorized"_s, u"new row violates row-level security policy"_s,
-                        SecurityKind::Denied);
+    return storageError(403, u"Unauthorized"_s, u"new row violates row-level security policy"_s, SecurityKind::Denied);
 }
 
 HttpError notFound()
@@ -125,8 +123,8 @@ std::optional<StoredObject> findObject(BackendContext &ctx, const QString &bucke
         {bucket, path});
     if (!row)
         return std::nullopt;
-    return StoredObject{row->at(0).toString(), row->at(1).toLongLong(), row->at(2).toString(),
-                        row->at(3).toString(), row->at(4).toString(), row->at(5).toString()};
+    return StoredObject {row->at(0).toString(), row->at(1).toLongLong(), row->at(2).toString(), row->at(3).toString(),
+        row->at(4).toString(), row->at(5).toString()};
 }
 
 QJsonObject readObjectBody(const HttpRequest &request)
@@ -135,8 +133,7 @@ QJsonObject readObjectBody(const HttpRequest &request)
         const QJsonValue value = readJsonBody(request.body);
         if (value.isObject())
             return value.toObject();
-    } catch (const JsonBodyError &) {
-    }
+    } catch (const JsonBodyError &) { }
     throw storageError(400, u"InvalidRequest"_s, u"the body must be a JSON object"_s);
 }
 
@@ -147,8 +144,8 @@ void writeFile(const QString &filePath, const QByteArray &bytes)
         throw std::runtime_error("cannot write a stored object");
 }
 
-HttpResponse upload(BackendContext &ctx, const HttpRequest &request, const QString &bucket,
-                    const QString &path, bool updateOnly)
+HttpResponse upload(
+    BackendContext &ctx, const HttpRequest &request, const QString &bucket, const QString &path, bool updateOnly)
 {
     const Caller caller = requireUser(ctx, request);
     requirePath(path);
@@ -166,8 +163,8 @@ HttpResponse upload(BackendContext &ctx, const HttpRequest &request, const QStri
         contentType = contentTypeForExtension(extension);
     }
     // Node files are never overwritten: a path names one upload for good.
-    const bool upsert = bucket == u"avatars"
-        && (updateOnly || request.header("x-upsert").compare("true", Qt::CaseInsensitive) == 0);
+    const bool upsert
+        = bucket == u"avatars" && (updateOnly || request.header("x-upsert").compare("true", Qt::CaseInsensitive) == 0);
     const std::optional<StoredObject> existing = findObject(ctx, bucket, path);
     if (existing && !upsert)
         throw storageError(400, u"Duplicate"_s, u"The resource already exists"_s, SecurityKind::None, u"409"_s);
@@ -179,11 +176,11 @@ HttpResponse upload(BackendContext &ctx, const HttpRequest &request, const QStri
                   u"created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, path) DO "
                   u"UPDATE SET owner = excluded.owner, size = excluded.size, content_type = excluded.content_type, "
                   u"cache_control = excluded.cache_control, updated_at = excluded.updated_at"_s,
-                  {bucket, path, id, caller.userId, request.body.size(), contentType,
-                   cacheControl.isEmpty() ? u"max-age=3600"_s : cacheControl, now, now});
+        {bucket, path, id, caller.userId, request.body.size(), contentType,
+            cacheControl.isEmpty() ? u"max-age=3600"_s : cacheControl, now, now});
     writeFile(ctx.storageFilePath(bucket, path), request.body);
     transaction.commit();
-    return HttpResponse::json(200, QJsonObject{{u"Key"_s, QString(bucket + u'/' + path)}, {u"Id"_s, id}});
+    return HttpResponse::json(200, QJsonObject {{u"Key"_s, QString(bucket + u'/' + path)}, {u"Id"_s, id}});
 }
 
 QString encodePath(const QString &path)
@@ -208,12 +205,10 @@ HttpResponse sign(BackendContext &ctx, const HttpRequest &request, const QString
         throw notFound();
     const qint64 now = ctx.clock().nowSeconds();
     const QString url = bucket + u'/' + path;
-    const QString token = jwt::sign(QJsonObject{{u"url"_s, url},
-                                                {u"iat"_s, now},
-                                                {u"exp"_s, now + qint64(seconds)}},
-                                    ctx.config().storageSigningSecret());
+    const QString token = jwt::sign(QJsonObject {{u"url"_s, url}, {u"iat"_s, now}, {u"exp"_s, now + qint64(seconds)}},
+        ctx.config().storageSigningSecret());
     const QString address = u"/object/sign/"_s + bucket + u'/' + encodePath(path) + u"?token=" + token;
-    return HttpResponse::json(200, QJsonObject{{u"signedURL"_s, address}});
+    return HttpResponse::json(200, QJsonObject {{u"signedURL"_s, address}});
 }
 
 HttpResponse serveObject(BackendContext &ctx, const QString &bucket, const QString &path)
@@ -231,8 +226,8 @@ HttpResponse serveObject(BackendContext &ctx, const QString &bucket, const QStri
     response.setHeader("content-security-policy", "sandbox");
     const bool inlineType = object->contentType.startsWith(u"image/") || object->contentType == u"application/pdf";
     const QByteArray name = QUrl::toPercentEncoding(path.section(u'/', -1));
-    response.setHeader("content-disposition",
-                       (inlineType ? "inline" : "attachment") + QByteArray("; filename*=UTF-8''") + name);
+    response.setHeader(
+        "content-disposition", (inlineType ? "inline" : "attachment") + QByteArray("; filename*=UTF-8''") + name);
     return response;
 }
 
@@ -249,13 +244,11 @@ HttpResponse fetchSigned(BackendContext &ctx, const HttpRequest &request, const 
 
 QJsonObject objectInfo(const QString &name, const StoredObject &object)
 {
-    return QJsonObject{{u"name"_s, name},
-                       {u"id"_s, object.id},
-                       {u"created_at"_s, object.createdAt},
-                       {u"updated_at"_s, object.updatedAt},
-                       {u"metadata"_s, QJsonObject{{u"size"_s, object.size},
-                                                   {u"mimetype"_s, object.contentType},
-                                                   {u"cacheControl"_s, object.cacheControl}}}};
+    return QJsonObject {{u"name"_s, name}, {u"id"_s, object.id}, {u"created_at"_s, object.createdAt},
+        {u"updated_at"_s, object.updatedAt},
+        {u"metadata"_s,
+            QJsonObject {{u"size"_s, object.size}, {u"mimetype"_s, object.contentType},
+                {u"cacheControl"_s, object.cacheControl}}}};
 }
 
 HttpResponse list(BackendContext &ctx, const HttpRequest &request, const QString &bucket)
@@ -285,14 +278,14 @@ HttpResponse list(BackendContext &ctx, const HttpRequest &request, const QString
         if (!search.isEmpty() && !name.contains(search, Qt::CaseInsensitive))
             continue;
         if (rest.contains(u'/')) {
-            entries.insert(name, QJsonObject{{u"name"_s, name}, {u"id"_s, QJsonValue::Null},
-                                             {u"created_at"_s, QJsonValue::Null},
-                                             {u"updated_at"_s, QJsonValue::Null},
-                                             {u"metadata"_s, QJsonValue::Null}});
+            entries.insert(name,
+                QJsonObject {{u"name"_s, name}, {u"id"_s, QJsonValue::Null}, {u"created_at"_s, QJsonValue::Null},
+                    {u"updated_at"_s, QJsonValue::Null}, {u"metadata"_s, QJsonValue::Null}});
         } else {
-            entries.insert(name, objectInfo(name, StoredObject{row.at(1).toString(), row.at(2).toLongLong(),
-                                                               row.at(3).toString(), row.at(4).toString(),
-                                                               row.at(5).toString(), row.at(6).toString()}));
+            entries.insert(name,
+                objectInfo(name,
+                    StoredObject {row.at(1).toString(), row.at(2).toLongLong(), row.at(3).toString(),
+                        row.at(4).toString(), row.at(5).toString(), row.at(6).toString()}));
         }
     }
     QList<QJsonObject> sorted = entries.values();
@@ -357,12 +350,12 @@ HttpResponse copy(BackendContext &ctx, const HttpRequest &request)
     Transaction transaction(ctx.db());
     ctx.db().exec(u"INSERT INTO storage_objects (bucket, path, id, owner, size, content_type, cache_control, "
                   u"created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                  {bucket, destination, crypto::uuid(), caller.userId, object->size, object->contentType,
-                   object->cacheControl, now, now});
+        {bucket, destination, crypto::uuid(), caller.userId, object->size, object->contentType, object->cacheControl,
+            now, now});
     writeFile(ctx.storageFilePath(bucket, destination), file.readAll());
     transaction.commit();
     const QString key = bucket + u'/' + destination;
-    return HttpResponse::json(200, QJsonObject{{u"Key"_s, key}});
+    return HttpResponse::json(200, QJsonObject {{u"Key"_s, key}});
 }
 
 } // namespace
@@ -390,7 +383,7 @@ HttpResponse handleStorage(BackendContext &ctx, const HttpRequest &request, cons
     const QByteArray &method = request.method;
     const auto splitBucket = [](const QString &text) {
         const qsizetype slash = text.indexOf(u'/');
-        return slash < 0 ? std::pair{text, QString()} : std::pair{text.left(slash), text.mid(slash + 1)};
+        return slash < 0 ? std::pair {text, QString()} : std::pair {text.left(slash), text.mid(slash + 1)};
     };
     if (rest.startsWith(u"sign/")) {
         const auto [bucket, objectPath] = splitBucket(rest.mid(5));

@@ -34,17 +34,16 @@ protected:
     void TearDown() override { backend->setClockOffset(0); }
 
     static BackendReply upload(const BackendUser &user, const QString &bucket, const QString &path,
-                               const QByteArray &bytes, const QByteArray &type, bool upsert = false)
+        const QByteArray &bytes, const QByteArray &type, bool upsert = false)
     {
         return backend->send({"POST", u"/storage/v1/object/"_s + bucket + u'/' + path, bytes,
-                              {{"Content-Type", type}, {"Cache-Control", "max-age=3600"},
-                               {"x-upsert", upsert ? "true" : "false"}},
-                              user.accessToken});
+            {{"Content-Type", type}, {"Cache-Control", "max-age=3600"}, {"x-upsert", upsert ? "true" : "false"}},
+            user.accessToken});
     }
     static BackendReply sign(const BackendUser &user, const QString &bucket, const QString &path, qint64 seconds)
     {
         return backend->post(u"/storage/v1/object/sign/"_s + bucket + u'/' + path,
-                             QJsonObject{{u"expiresIn"_s, seconds}}, user.accessToken);
+            QJsonObject {{u"expiresIn"_s, seconds}}, user.accessToken);
     }
     // Fetches a signed address as an image loader would: no key, no token.
     static BackendReply fetch(const QString &signedUrl)
@@ -54,8 +53,8 @@ protected:
     static BackendReply remove(const BackendUser &user, const QString &bucket, const QStringList &paths)
     {
         return backend->send({"DELETE", u"/storage/v1/object/"_s + bucket,
-                              QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray::fromStringList(paths)}}).toJson(),
-                              {{"Content-Type", "application/json"}}, user.accessToken});
+            QJsonDocument(QJsonObject {{u"prefixes"_s, QJsonArray::fromStringList(paths)}}).toJson(),
+            {{"Content-Type", "application/json"}}, user.accessToken});
     }
 
     static inline LocalBackend *backend = nullptr;
@@ -97,7 +96,8 @@ TEST_F(Storage, UploadSignFetchUntilExpiry)
     QString swapped = address;
     swapped.replace(u"report-abc.pdf"_s, u"other-abc.txt"_s);
     EXPECT_EQ(fetch(swapped).status, 400);
-    const BackendReply textFile = fetch(sign(alice, u"node-files"_s, otherPath, 60).object().value(u"signedURL"_s).toString());
+    const BackendReply textFile
+        = fetch(sign(alice, u"node-files"_s, otherPath, 60).object().value(u"signedURL"_s).toString());
     EXPECT_TRUE(textFile.header("content-disposition").startsWith("attachment"));
 }
 
@@ -113,13 +113,13 @@ TEST_F(Storage, NodeFilesNeverOverwriteAndKeepTheirLimits)
 
     EXPECT_EQ(upload(alice, u"node-files"_s, aliceWs + u"/node-2/script-1.exe", "MZ", "application/pdf").status, 415);
     EXPECT_EQ(upload(alice, u"node-files"_s, aliceWs + u"/node-2/big-1.zip", QByteArray(10 * 1024 * 1024, 'z'),
-                     "application/zip")
+                  "application/zip")
                   .status,
-              200);
+        200);
     EXPECT_EQ(upload(alice, u"node-files"_s, aliceWs + u"/node-2/big-2.zip", QByteArray(10 * 1024 * 1024 + 1, 'z'),
-                     "application/zip")
+                  "application/zip")
                   .status,
-              413);
+        413);
 }
 
 TEST_F(Storage, AvatarsStayInTheirOwnersFolder)
@@ -140,28 +140,29 @@ TEST_F(Storage, ListCopyAndRemove)
     for (const QString &name : {u"b-1.txt"_s, u"a-1.txt"_s, u"sub/c-1.txt"_s})
         ASSERT_EQ(upload(alice, u"node-files"_s, folder + u'/' + name, name.toUtf8(), "text/plain").status, 200);
 
-    const BackendReply listed = backend->post(
-        u"/storage/v1/object/list/node-files"_s,
-        QJsonObject{{u"prefix"_s, folder}, {u"limit"_s, 100}, {u"offset"_s, 0},
-                    {u"sortBy"_s, QJsonObject{{u"column"_s, u"name"_s}, {u"order"_s, u"asc"_s}}}},
+    const BackendReply listed = backend->post(u"/storage/v1/object/list/node-files"_s,
+        QJsonObject {{u"prefix"_s, folder}, {u"limit"_s, 100}, {u"offset"_s, 0},
+            {u"sortBy"_s, QJsonObject {{u"column"_s, u"name"_s}, {u"order"_s, u"asc"_s}}}},
         alice.accessToken);
     ASSERT_EQ(listed.status, 200);
     QStringList names;
     for (const QJsonValue &entry : listed.array())
         names.append(entry.toObject().value(u"name"_s).toString());
-    EXPECT_EQ(names, (QStringList{u"a-1.txt"_s, u"b-1.txt"_s, u"sub"_s}));
+    EXPECT_EQ(names, (QStringList {u"a-1.txt"_s, u"b-1.txt"_s, u"sub"_s}));
     EXPECT_EQ(listed.array()[0].toObject().value(u"metadata"_s).toObject().value(u"size"_s), QJsonValue(7));
 
-    const QString target = backend->rpc(u"create_workspace"_s,
-                                        {{u"p_name"_s, u"Target"_s}, {u"p_color"_s, u"#000000"_s}, {u"p_icon"_s, QJsonValue::Null}},
-                                        alice.accessToken)
-                               .object()
-                               .value(u"id"_s)
-                               .toString();
+    const QString target
+        = backend
+              ->rpc(u"create_workspace"_s,
+                  {{u"p_name"_s, u"Target"_s}, {u"p_color"_s, u"#000000"_s}, {u"p_icon"_s, QJsonValue::Null}},
+                  alice.accessToken)
+              .object()
+              .value(u"id"_s)
+              .toString();
     const auto copy = [&](const BackendUser &user, const QString &from, const QString &to) {
         return backend->post(u"/storage/v1/object/copy"_s,
-                             QJsonObject{{u"bucketId"_s, u"node-files"_s}, {u"sourceKey"_s, from}, {u"destinationKey"_s, to}},
-                             user.accessToken);
+            QJsonObject {{u"bucketId"_s, u"node-files"_s}, {u"sourceKey"_s, from}, {u"destinationKey"_s, to}},
+            user.accessToken);
     };
     const BackendReply copied = copy(alice, folder + u"/a-1.txt", target + u"/node-3/a-1.txt");
     ASSERT_EQ(copied.status, 200);
@@ -185,19 +186,22 @@ TEST_F(Storage, ForeignWorkspacesAndBadKeysAreRefused)
     ASSERT_EQ(upload(alice, u"node-files"_s, path, "alice only", "text/plain").status, 200);
     EXPECT_EQ(sign(bob, u"node-files"_s, path, 60).status, 403);
     EXPECT_EQ(upload(bob, u"node-files"_s, aliceWs + u"/node-4/planted-1.txt", "x", "text/plain").status, 403);
-    EXPECT_EQ(backend->post(u"/storage/v1/object/list/node-files"_s, QJsonObject{{u"prefix"_s, aliceWs}}, bob.accessToken)
-                  .status,
-              403);
+    EXPECT_EQ(
+        backend->post(u"/storage/v1/object/list/node-files"_s, QJsonObject {{u"prefix"_s, aliceWs}}, bob.accessToken)
+            .status,
+        403);
     // Sent on a raw socket: an HTTP client would tidy the dot segments away itself.
-    for (const QString &bad : QStringList{aliceWs + u"/../" + bobWs + u"/x.txt", aliceWs + u"//x.txt",
-                                          aliceWs + u"/./x.txt", aliceWs + u"/a\\b.txt"}) {
+    for (const QString &bad : QStringList {aliceWs + u"/../" + bobWs + u"/x.txt", aliceWs + u"//x.txt",
+             aliceWs + u"/./x.txt", aliceWs + u"/a\\b.txt"}) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, backend->port());
         ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write("POST /storage/v1/object/node-files/" + bad.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                     "apikey: " + backend->anonKey().toLatin1() + "\r\nAuthorization: Bearer "
-                     + alice.accessToken.toLatin1() + "\r\nContent-Type: text/plain\r\nContent-Length: 1\r\n"
-                     "Connection: close\r\n\r\nx");
+        socket.write("POST /storage/v1/object/node-files/" + bad.toUtf8()
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+              "apikey: "
+            + backend->anonKey().toLatin1() + "\r\nAuthorization: Bearer " + alice.accessToken.toLatin1()
+            + "\r\nContent-Type: text/plain\r\nContent-Length: 1\r\n"
+              "Connection: close\r\n\r\nx");
         QByteArray answer;
         while (socket.waitForReadyRead(5000))
             answer += socket.readAll();
@@ -205,20 +209,23 @@ TEST_F(Storage, ForeignWorkspacesAndBadKeysAreRefused)
     }
     EXPECT_EQ(upload(alice, u"private"_s, aliceWs + u"/x.txt", "x", "text/plain").status, 404);
     // Without a user only signed and public addresses answer.
-    EXPECT_EQ(backend->send({"POST", u"/storage/v1/object/node-files/"_s + aliceWs + u"/n/x.txt", "x",
-                             {{"Content-Type", "text/plain"}}, {}})
+    EXPECT_EQ(backend
+                  ->send({"POST", u"/storage/v1/object/node-files/"_s + aliceWs + u"/n/x.txt", "x",
+                      {{"Content-Type", "text/plain"}}, {}})
                   .status,
-              401);
+        401);
 }
 
 TEST_F(Storage, DeletingAWorkspaceRemovesItsFiles)
 {
-    const QString doomed = backend->rpc(u"create_workspace"_s,
-                                        {{u"p_name"_s, u"Doomed"_s}, {u"p_color"_s, u"#AA0000"_s}, {u"p_icon"_s, QJsonValue::Null}},
-                                        alice.accessToken)
-                               .object()
-                               .value(u"id"_s)
-                               .toString();
+    const QString doomed
+        = backend
+              ->rpc(u"create_workspace"_s,
+                  {{u"p_name"_s, u"Doomed"_s}, {u"p_color"_s, u"#AA0000"_s}, {u"p_icon"_s, QJsonValue::Null}},
+                  alice.accessToken)
+              .object()
+              .value(u"id"_s)
+              .toString();
     const QString path = doomed + u"/node-5/f-1.txt";
     ASSERT_EQ(upload(alice, u"node-files"_s, path, "bye", "text/plain").status, 200);
     const QString address = sign(alice, u"node-files"_s, path, 600).object().value(u"signedURL"_s).toString();

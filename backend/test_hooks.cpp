@@ -24,9 +24,8 @@ QJsonObject readObject(const HttpRequest &request)
         const QJsonValue value = readJsonBody(request.body);
         if (value.isObject())
             return value.toObject();
-    } catch (const JsonBodyError &) {
-    }
-    throw jsonError(400, QJsonObject{{u"message"_s, u"the body must be a JSON object"_s}});
+    } catch (const JsonBodyError &) { }
+    throw jsonError(400, QJsonObject {{u"message"_s, u"the body must be a JSON object"_s}});
 }
 
 QString createFixtureUser(BackendContext &ctx, const QJsonObject &spec)
@@ -38,7 +37,7 @@ QString createFixtureUser(BackendContext &ctx, const QJsonObject &spec)
     user.confirmed = spec.value(u"confirmed"_s).toBool(true);
     user.anonymous = spec.value(u"anonymous"_s).toBool(user.email.isEmpty());
     if (!user.email.isEmpty() && findUserByEmail(ctx, user.email))
-        throw jsonError(409, QJsonObject{{u"message"_s, u"user_already_exists"_s}});
+        throw jsonError(409, QJsonObject {{u"message"_s, u"user_already_exists"_s}});
     QString id = createUser(ctx, user);
     const QString wanted = spec.value(u"id"_s).toString();
     if (!wanted.isEmpty()) {
@@ -58,14 +57,11 @@ QString createFixtureUser(BackendContext &ctx, const QJsonObject &spec)
 HttpResponse outbox(BackendContext &ctx)
 {
     QJsonArray messages;
-    for (const Database::Row &row : ctx.db().select(
-             u"SELECT id, kind, recipient, subject, body, created_at FROM outbox ORDER BY id"_s))
-        messages.append(QJsonObject{{u"id"_s, row.at(0).toLongLong()},
-                                    {u"kind"_s, row.at(1).toString()},
-                                    {u"to"_s, row.at(2).toString()},
-                                    {u"subject"_s, row.at(3).toString()},
-                                    {u"body"_s, row.at(4).toString()},
-                                    {u"created_at"_s, row.at(5).toString()}});
+    for (const Database::Row &row :
+        ctx.db().select(u"SELECT id, kind, recipient, subject, body, created_at FROM outbox ORDER BY id"_s))
+        messages.append(QJsonObject {{u"id"_s, row.at(0).toLongLong()}, {u"kind"_s, row.at(1).toString()},
+            {u"to"_s, row.at(2).toString()}, {u"subject"_s, row.at(3).toString()}, {u"body"_s, row.at(4).toString()},
+            {u"created_at"_s, row.at(5).toString()}});
     return HttpResponse::json(200, messages);
 }
 
@@ -73,10 +69,10 @@ HttpResponse setClock(BackendContext &ctx, const HttpRequest &request)
 {
     const QJsonValue offset = readObject(request).value(u"offset_seconds"_s);
     if (!offset.isDouble())
-        throw jsonError(400, QJsonObject{{u"message"_s, u"offset_seconds must be a number"_s}});
+        throw jsonError(400, QJsonObject {{u"message"_s, u"offset_seconds must be a number"_s}});
     ctx.clock().setOffsetSeconds(qint64(offset.toDouble()));
-    return HttpResponse::json(200, QJsonObject{{u"offset_seconds"_s, ctx.clock().offsetSeconds()},
-                                               {u"now"_s, ctx.now()}});
+    return HttpResponse::json(
+        200, QJsonObject {{u"offset_seconds"_s, ctx.clock().offsetSeconds()}, {u"now"_s, ctx.now()}});
 }
 
 HttpResponse createTestUser(BackendContext &ctx, const HttpRequest &request)
@@ -84,7 +80,7 @@ HttpResponse createTestUser(BackendContext &ctx, const HttpRequest &request)
     const QJsonObject spec = readObject(request);
     Transaction transaction(ctx.db());
     const QString id = createFixtureUser(ctx, spec);
-    QJsonObject reply{{u"user"_s, userObject(ctx, *loadUser(ctx, id))}};
+    QJsonObject reply {{u"user"_s, userObject(ctx, *loadUser(ctx, id))}};
     if (spec.value(u"session"_s).toBool(true))
         reply.insert(u"session"_s, startSession(ctx, id, u"aal1"_s, {u"password"_s}));
     transaction.commit();
@@ -113,7 +109,7 @@ QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture)
     for (const QString &tableName : order) {
         const Table *table = Schema::instance().table(tableName);
         if (!table)
-            throw jsonError(400, QJsonObject{{u"message"_s, QString(u"unknown table "_s + tableName)}});
+            throw jsonError(400, QJsonObject {{u"message"_s, QString(u"unknown table "_s + tableName)}});
         for (const QJsonValue &row : rows.value(tableName).toArray())
             insertTableRow(ctx, *table, row.toObject(), {});
     }
@@ -122,13 +118,13 @@ QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture)
         const QString bucket = object.value(u"bucket"_s).toString();
         const QString path = object.value(u"path"_s).toString();
         if (!isValidObjectPath(path) || bucket.contains(u'/') || bucket.isEmpty())
-            throw jsonError(400, QJsonObject{{u"message"_s, u"bad object path"_s}});
+            throw jsonError(400, QJsonObject {{u"message"_s, u"bad object path"_s}});
         const QByteArray bytes = QByteArray::fromBase64(object.value(u"data_base64"_s).toString().toLatin1());
         const QString now = ctx.now();
         ctx.db().exec(u"INSERT OR REPLACE INTO storage_objects (bucket, path, id, owner, size, content_type, "
                       u"cache_control, created_at, updated_at) VALUES (?, ?, ?, NULL, ?, ?, 'max-age=3600', ?, ?)"_s,
-                      {bucket, path, crypto::uuid(), bytes.size(),
-                       object.value(u"content_type"_s).toString(u"application/octet-stream"_s), now, now});
+            {bucket, path, crypto::uuid(), bytes.size(),
+                object.value(u"content_type"_s).toString(u"application/octet-stream"_s), now, now});
         QSaveFile file(ctx.storageFilePath(bucket, path));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw std::runtime_error("cannot write a fixture object");
@@ -141,7 +137,7 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
 {
     const QByteArray &method = request.method;
     if (path == u"health" && method == "GET")
-        return HttpResponse::json(200, QJsonObject{{u"ok"_s, true}, {u"now"_s, ctx.now()}});
+        return HttpResponse::json(200, QJsonObject {{u"ok"_s, true}, {u"now"_s, ctx.now()}});
     if (path == u"outbox" && method == "GET")
         return outbox(ctx);
     if (path == u"clock" && method == "POST")
@@ -149,8 +145,8 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
     if (path == u"users" && method == "POST")
         return createTestUser(ctx, request);
     if (path == u"fixture" && method == "POST")
-        return HttpResponse::json(200, QJsonObject{{u"users"_s, loadFixture(ctx, readObject(request))}});
-    throw jsonError(404, QJsonObject{{u"message"_s, u"not_found"_s}});
+        return HttpResponse::json(200, QJsonObject {{u"users"_s, loadFixture(ctx, readObject(request))}});
+    throw jsonError(404, QJsonObject {{u"message"_s, u"not_found"_s}});
 }
 
 } // namespace kirt::backend

@@ -67,8 +67,7 @@ std::optional<qint64> parseTimestampMicros(QStringView input)
     qint64 fraction = 0;
     if (pos < text.size() && (text.at(pos) == u'T' || text.at(pos) == u't' || text.at(pos) == u' ')) {
         ++pos;
-        if (!readDigits(text, pos, 2, hour) || !take(text, pos, u':')
-            || !readDigits(text, pos, 2, minute))
+        if (!readDigits(text, pos, 2, hour) || !take(text, pos, u':') || !readDigits(text, pos, 2, minute))
             return std::nullopt;
         if (take(text, pos, u':')) {
             if (!readDigits(text, pos, 2, second))

@@ -35,7 +35,7 @@ std::optional<QByteArray> fromBase32(QStringView text)
     int bits = 0;
     for (const QChar c : text) {
         const char *found = std::strchr(alphabet, c.toUpper().toLatin1());
-        if (c == u'=' )
+        if (c == u'=')
             break;
         if (!found || c.unicode() == 0)
             return std::nullopt;
@@ -58,9 +58,8 @@ QString code(const QByteArray &secret, qint64 step)
     }
     const QByteArray mac = QMessageAuthenticationCode::hash(counter, secret, QCryptographicHash::Sha1);
     const int offset = mac.at(mac.size() - 1) & 0x0f;
-    const quint32 binary = (quint32(quint8(mac.at(offset)) & 0x7f) << 24)
-        | (quint32(quint8(mac.at(offset + 1))) << 16) | (quint32(quint8(mac.at(offset + 2))) << 8)
-        | quint32(quint8(mac.at(offset + 3)));
+    const quint32 binary = (quint32(quint8(mac.at(offset)) & 0x7f) << 24) | (quint32(quint8(mac.at(offset + 1))) << 16)
+        | (quint32(quint8(mac.at(offset + 2))) << 8) | quint32(quint8(mac.at(offset + 3)));
     return u"%1"_s.arg(binary % 1000000, 6, 10, QLatin1Char('0'));
 }
 

@@ -25,35 +25,32 @@ QJsonObject workspaceRow(BackendContext &ctx, const QString &id)
         {id});
     if (!row)
         return {};
-    return QJsonObject{{u"id"_s, row->at(0).toString()},
-                       {u"name"_s, row->at(1).toString()},
-                       {u"color"_s, row->at(2).toString()},
-                       {u"icon"_s, row->at(3).isNull() ? QJsonValue() : QJsonValue(row->at(3).toString())},
-                       {u"created_at"_s, row->at(4).toString()},
-                       {u"work_start_hour"_s, row->at(5).toLongLong()},
-                       {u"work_end_hour"_s, row->at(6).toLongLong()},
-                       {u"rail_start_hour"_s, row->at(7).toLongLong()},
-                       {u"rail_end_hour"_s, row->at(8).toLongLong()}};
+    return QJsonObject {{u"id"_s, row->at(0).toString()}, {u"name"_s, row->at(1).toString()},
+        {u"color"_s, row->at(2).toString()},
+        {u"icon"_s, row->at(3).isNull() ? QJsonValue() : QJsonValue(row->at(3).toString())},
+        {u"created_at"_s, row->at(4).toString()}, {u"work_start_hour"_s, row->at(5).toLongLong()},
+        {u"work_end_hour"_s, row->at(6).toLongLong()}, {u"rail_start_hour"_s, row->at(7).toLongLong()},
+        {u"rail_end_hour"_s, row->at(8).toLongLong()}};
 }
 
-QString createWorkspace(BackendContext &ctx, const QString &userId, const QString &name,
-                        const QString &colour, const QJsonValue &icon)
+QString createWorkspace(
+    BackendContext &ctx, const QString &userId, const QString &name, const QString &colour, const QJsonValue &icon)
 {
     const QString id = crypto::uuid();
     const QString now = ctx.now();
     ctx.db().exec(u"INSERT INTO workspaces (id, name, color, icon, created_at, work_start_hour, "
                   u"work_end_hour, rail_start_hour, rail_end_hour) VALUES (?, ?, ?, ?, ?, 8, 18, 0, 24)"_s,
-                  {id, name, colour, icon.isString() ? QVariant(icon.toString()) : QVariant(), now});
-    ctx.db().exec(u"INSERT INTO workspace_members (workspace_id, user_id, role, created_at) VALUES (?, ?, 'owner', ?)"_s,
-                  {id, userId, now});
+        {id, name, colour, icon.isString() ? QVariant(icon.toString()) : QVariant(), now});
+    ctx.db().exec(
+        u"INSERT INTO workspace_members (workspace_id, user_id, role, created_at) VALUES (?, ?, 'owner', ?)"_s,
+        {id, userId, now});
     return id;
 }
 
 std::optional<QString> oldestMembership(BackendContext &ctx, const QString &userId)
 {
     const QVariant id = ctx.db().selectValue(
-        u"SELECT workspace_id FROM workspace_members WHERE user_id = ? ORDER BY created_at, rowid LIMIT 1"_s,
-        {userId});
+        u"SELECT workspace_id FROM workspace_members WHERE user_id = ? ORDER BY created_at, rowid LIMIT 1"_s, {userId});
     if (!id.isValid())
         return std::nullopt;
     return id.toString();
@@ -97,12 +94,11 @@ QJsonValue deleteWorkspace(RpcCall &call)
 
     for (const QString &kind : {u"calendar"_s, u"email"_s}) {
         const QString table = kind == u"calendar" ? u"calendar_accounts"_s : u"email_accounts"_s;
-        for (const Database::Row &row :
-             db.select(u"SELECT id FROM "_s + table + u" WHERE workspace_id = ?", {id})) {
+        for (const Database::Row &row : db.select(u"SELECT id FROM "_s + table + u" WHERE workspace_id = ?", {id})) {
             const QString accountId = row.first().toString();
             db.exec(u"DELETE FROM account_secrets WHERE kind = ? AND account_id = ?"_s, {kind, accountId});
-            db.exec(u"DELETE FROM workspace_account_links WHERE account_kind = ? AND account_id = ?"_s,
-                    {kind, accountId});
+            db.exec(
+                u"DELETE FROM workspace_account_links WHERE account_kind = ? AND account_id = ?"_s, {kind, accountId});
             if (kind == u"email")
                 db.exec(u"DELETE FROM email_messages WHERE account_id = ?"_s, {accountId});
             else
@@ -110,10 +106,9 @@ QJsonValue deleteWorkspace(RpcCall &call)
         }
         db.exec(u"DELETE FROM "_s + table + u" WHERE workspace_id = ?", {id});
     }
-    for (const QString &table :
-         {u"nodes"_s, u"edges"_s, u"areas"_s, u"projects"_s, u"tags"_s, u"node_comments"_s,
-          u"workday_capacity"_s, u"task_completions"_s, u"daily_band_plans"_s,
-          u"workspace_user_settings"_s, u"meetings"_s, u"workspace_account_links"_s, u"email_messages"_s})
+    for (const QString &table : {u"nodes"_s, u"edges"_s, u"areas"_s, u"projects"_s, u"tags"_s, u"node_comments"_s,
+             u"workday_capacity"_s, u"task_completions"_s, u"daily_band_plans"_s, u"workspace_user_settings"_s,
+             u"meetings"_s, u"workspace_account_links"_s, u"email_messages"_s})
         db.exec(u"DELETE FROM "_s + table + u" WHERE workspace_id = ?", {id});
     db.exec(u"UPDATE inbound_tokens SET workspace_id = NULL WHERE workspace_id = ?"_s, {id});
     db.exec(u"UPDATE inbound_phone_links SET workspace_id = NULL WHERE workspace_id = ?"_s, {id});
@@ -131,17 +126,16 @@ QString ensurePersonalWorkspace(BackendContext &ctx, const QString &userId)
         return *existing;
     const std::optional<UserRecord> user = loadUser(ctx, userId);
     const bool german = user && user->userMetadata.value(u"language"_s).toString() == u"de";
-    return createWorkspace(ctx, userId, german ? u"Persönlich"_s : u"Personal"_s, defaultColour,
-                           QJsonValue::Null);
+    return createWorkspace(ctx, userId, german ? u"Persönlich"_s : u"Personal"_s, defaultColour, QJsonValue::Null);
 }
 
 void registerWorkspaceRpcs(BackendContext &ctx)
 {
     RpcRegistry &rpcs = ctx.rpcs();
-    rpcs.add(u"is_admin"_s, RpcFunction{{}, isAdmin, true});
-    rpcs.add(u"ensure_personal_workspace"_s, RpcFunction{{}, ensurePersonal});
-    rpcs.add(u"create_workspace"_s, RpcFunction{{u"p_name"_s, u"p_color"_s, u"p_icon"_s}, create});
-    rpcs.add(u"delete_workspace"_s, RpcFunction{{u"p_id"_s}, deleteWorkspace});
+    rpcs.add(u"is_admin"_s, RpcFunction {{}, isAdmin, true});
+    rpcs.add(u"ensure_personal_workspace"_s, RpcFunction {{}, ensurePersonal});
+    rpcs.add(u"create_workspace"_s, RpcFunction {{u"p_name"_s, u"p_color"_s, u"p_icon"_s}, create});
+    rpcs.add(u"delete_workspace"_s, RpcFunction {{u"p_id"_s}, deleteWorkspace});
 }
 
 } // namespace kirt::backend

@@ -54,10 +54,9 @@ QJsonValue BackendReply::json() const
     return wrapped.isArray() && !wrapped.array().isEmpty() ? wrapped.array().first() : QJsonValue();
 }
 
-LocalBackend::LocalBackend(const QJsonObject &config)
-    : _network(std::make_unique<QNetworkAccessManager>())
+LocalBackend::LocalBackend(const QJsonObject &config) : _network(std::make_unique<QNetworkAccessManager>())
 {
-    _config = QJsonObject{{u"auth.password_hash_cost"_s, u"minimal"_s}, {u"rate.rest_per_second"_s, 0}};
+    _config = QJsonObject {{u"auth.password_hash_cost"_s, u"minimal"_s}, {u"rate.rest_per_second"_s, 0}};
     for (auto it = config.begin(); it != config.end(); ++it)
         _config.insert(it.key(), it.value());
     _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -119,7 +118,7 @@ bool LocalBackend::start()
     if (_anonKey.isEmpty()) {
         QProcess print;
         print.start(QStringLiteral(KIRT_BACKEND_EXECUTABLE),
-                    {u"print-anon-key"_s, u"--data"_s, dataDir(), u"--config"_s, configFile()});
+            {u"print-anon-key"_s, u"--data"_s, dataDir(), u"--config"_s, configFile()});
         if (!print.waitForFinished(startTimeoutMs) || print.exitCode() != 0) {
             ADD_FAILURE() << "kirt-backend print-anon-key failed";
             return false;
@@ -152,8 +151,8 @@ bool LocalBackend::launch()
     _process->setStandardErrorFile(QProcess::nullDevice());
     if (qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{u"--port"_s, QString::number(_port), u"--data"_s, dataDir(),
-                          u"--config"_s, configFile(), u"--test-mode"_s};
+    QStringList arguments {
+        u"--port"_s, QString::number(_port), u"--data"_s, dataDir(), u"--config"_s, configFile(), u"--test-mode"_s};
     if (!qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
         arguments.append(u"--quiet"_s);
     _process->start(QStringLiteral(KIRT_BACKEND_EXECUTABLE), arguments);
@@ -240,32 +239,32 @@ BackendReply LocalBackend::send(const Request &request)
     return result;
 }
 
-BackendReply LocalBackend::get(const QString &path, const QString &bearer,
-                               const QList<QPair<QByteArray, QByteArray>> &headers)
+BackendReply LocalBackend::get(
+    const QString &path, const QString &bearer, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
-    return send(Request{"GET", path, {}, headers, bearer});
+    return send(Request {"GET", path, {}, headers, bearer});
 }
 
 BackendReply LocalBackend::post(const QString &path, const QJsonValue &body, const QString &bearer,
-                                const QList<QPair<QByteArray, QByteArray>> &headers)
+    const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     auto all = headers;
     all.prepend({"Content-Type", "application/json"});
-    return send(Request{"POST", path, compactJson(body), all, bearer});
+    return send(Request {"POST", path, compactJson(body), all, bearer});
 }
 
 BackendReply LocalBackend::patch(const QString &path, const QJsonValue &body, const QString &bearer,
-                                 const QList<QPair<QByteArray, QByteArray>> &headers)
+    const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     auto all = headers;
     all.prepend({"Content-Type", "application/json"});
-    return send(Request{"PATCH", path, compactJson(body), all, bearer});
+    return send(Request {"PATCH", path, compactJson(body), all, bearer});
 }
 
-BackendReply LocalBackend::del(const QString &path, const QString &bearer,
-                               const QList<QPair<QByteArray, QByteArray>> &headers)
+BackendReply LocalBackend::del(
+    const QString &path, const QString &bearer, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
-    return send(Request{"DELETE", path, {}, headers, bearer});
+    return send(Request {"DELETE", path, {}, headers, bearer});
 }
 
 BackendReply LocalBackend::rpc(const QString &name, const QJsonObject &args, const QString &bearer)
@@ -308,7 +307,7 @@ QJsonArray LocalBackend::outbox()
 
 void LocalBackend::setClockOffset(qint64 seconds)
 {
-    const BackendReply reply = post(u"/_test/clock"_s, QJsonObject{{u"offset_seconds"_s, seconds}});
+    const BackendReply reply = post(u"/_test/clock"_s, QJsonObject {{u"offset_seconds"_s, seconds}});
     if (reply.status != 200)
         ADD_FAILURE() << "moving the server clock failed: " << reply.status;
 }

@@ -87,15 +87,15 @@ public:
         bool sendApiKey = true;
     };
     BackendReply send(const Request &request);
-    BackendReply get(const QString &path, const QString &bearer = {},
-                     const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    BackendReply get(
+        const QString &path, const QString &bearer = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // JSON bodies ("Content-Type: application/json").
     BackendReply post(const QString &path, const QJsonValue &body, const QString &bearer = {},
-                      const QList<QPair<QByteArray, QByteArray>> &headers = {});
+        const QList<QPair<QByteArray, QByteArray>> &headers = {});
     BackendReply patch(const QString &path, const QJsonValue &body, const QString &bearer = {},
-                       const QList<QPair<QByteArray, QByteArray>> &headers = {});
-    BackendReply del(const QString &path, const QString &bearer = {},
-                     const QList<QPair<QByteArray, QByteArray>> &headers = {});
+        const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    BackendReply del(
+        const QString &path, const QString &bearer = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // POST /rest/v1/rpc/<name>.
     BackendReply rpc(const QString &name, const QJsonObject &args, const QString &bearer);
 
