@@ -18,22 +18,12 @@ const Headers mergeRepresentation {{"Prefer", "resolution=merge-duplicates,retur
 const Headers singleObject {{"Accept", "application/vnd.pgrst.object+json"}};
 
 // One server for the whole suite; each test works in a workspace of its own.
-class RestTable : public ::testing::Test {
+class RestTable : public kirt::testing::BackendSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        backend = new LocalBackend();
-        ASSERT_TRUE(backend->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete backend;
-        backend = nullptr;
-    }
     void SetUp() override
     {
         user = backend->createUser();
-        workspace = backend->rpc(u"ensure_personal_workspace"_s, {}, user.accessToken).json().toString();
+        workspace = backend->personalWorkspace(user);
         ASSERT_FALSE(workspace.isEmpty());
     }
 
@@ -64,7 +54,6 @@ protected:
         return out;
     }
 
-    static inline LocalBackend *backend = nullptr;
     BackendUser user;
     QString workspace;
 };

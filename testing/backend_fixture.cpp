@@ -292,6 +292,14 @@ BackendUser LocalBackend::createUser(const QString &email, const QJsonObject &ex
     return user;
 }
 
+QString LocalBackend::personalWorkspace(const BackendUser &user)
+{
+    const BackendReply reply = rpc(u"ensure_personal_workspace"_s, {}, user.accessToken);
+    if (reply.status != 200 || !reply.json().isString())
+        ADD_FAILURE() << "no personal workspace: " << reply.status << " " << reply.body.constData();
+    return reply.json().toString();
+}
+
 QJsonObject LocalBackend::loadFixture(const QJsonObject &fixture)
 {
     const BackendReply reply = post(u"/_test/fixture"_s, fixture);
