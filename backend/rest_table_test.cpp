@@ -8,7 +8,6 @@
 using namespace Qt::StringLiterals;
 using kirt::testing::BackendReply;
 using kirt::testing::BackendUser;
-using kirt::testing::LocalBackend;
 
 namespace {
 
