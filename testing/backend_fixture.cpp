@@ -148,12 +148,15 @@ bool LocalBackend::launch()
     const QString asan = environment.value(u"ASAN_OPTIONS"_s);
     environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':') + u"quarantine_size_mb=16"_s);
     _process->setProcessEnvironment(environment);
-    _process->setStandardErrorFile(QProcess::nullDevice());
-    if (qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
+    // The server's log stays quiet unless KIRT_BACKEND_LOG asks for it on the test's stderr.
+    const bool log = qEnvironmentVariableIsSet("KIRT_BACKEND_LOG");
+    if (log)
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        _process->setStandardErrorFile(QProcess::nullDevice());
     QStringList arguments {
         u"--port"_s, QString::number(_port), u"--data"_s, dataDir(), u"--config"_s, configFile(), u"--test-mode"_s};
-    if (!qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
+    if (!log)
         arguments.append(u"--quiet"_s);
     _process->start(QStringLiteral(KIRT_BACKEND_EXECUTABLE), arguments);
     if (!_process->waitForStarted(startTimeoutMs))
