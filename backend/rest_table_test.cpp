@@ -369,7 +369,7 @@ TEST_F(RestTable, HugeBodyIsRefusedAndTheServerStaysUp)
     EXPECT_EQ(reply.status, 413);
     EXPECT_EQ(reply.object().value(u"code"_s), u"PGRST413"_s);
     // Far beyond any route's limit the connection is cut early.
-    const QByteArray enormous(40 * 1024 * 1024, 'y');
+    const QByteArray enormous(12 * 1024 * 1024, 'y');
     const BackendReply cut = backend->send(
         {"POST", u"/rest/v1/nodes"_s, enormous, {{"Content-Type", "application/json"}}, user.accessToken});
     EXPECT_TRUE(cut.status == 413 || cut.status == 0) << cut.status;
