@@ -85,12 +85,22 @@ std::optional<qint64> numberToInteger(const QJsonObject &row, const QString &key
         return std::nullopt;
     if (!value->isDouble())
         throw RowTypeError(key, QStringLiteral("a number"));
-    const QVariant variant = value->toVariant();
+    const auto whole = integerPart(*value);
+    if (!whole)
+        throw RowTypeError(key, QStringLiteral("a number in range"));
+    return whole;
+}
+
+std::optional<qint64> integerPart(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
         return variant.toLongLong();
-    const double d = value->toDouble();
+    const double d = value.toDouble();
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        throw RowTypeError(key, QStringLiteral("a number in range"));
+        return std::nullopt;
     return qint64(std::trunc(d));
 }
 
@@ -132,6 +142,14 @@ std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key
     if (!value)
         return std::nullopt;
     return parseIsoDateTime(valueText(*value));
+}
+
+std::optional<QDateTime> textDateAsParsed(const QJsonObject &row, const QString &key)
+{
+    const auto value = text(row, key);
+    if (!value)
+        return std::nullopt;
+    return parseIsoDateTime(*value);
 }
 
 std::optional<QDateTime> date(const QJsonObject &row, const QString &key)
