@@ -135,6 +135,21 @@ QString valueText(const QJsonValue &value)
     }
 }
 
+QJsonValue parseJsonText(const QString &text)
+{
+    if (text.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QJsonValue::Undefined);
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &key)
 {
     if (!it)

@@ -76,6 +76,9 @@ std::optional<QStringList> textList(const RowView &row, const QString &key);
 // number outside the 64-bit range. For stored forms that drop bad values instead of failing.
 std::optional<qint64> integerPart(const QJsonValue &value);
 
+// The JSON value a stored text holds; undefined for an empty text or one that is not JSON.
+QJsonValue parseJsonText(const QString &text);
+
 // The value of the first key that is present and not null, or none.
 std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_list<QString> keys);
 // The text form of a value as the date rule sees it.
