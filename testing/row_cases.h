@@ -1,6 +1,8 @@
 #pragma once
 
-#include "models/row_codec.h"
+#include "testing/json_rows.h"
+#include "testing/moments.h"
+#include "testing/test_clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,35 +10,37 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace kirt::testing {
 
-// A JSON object written as text in a test table; a typo in the table fails the test loudly.
-inline QJsonObject jsonObjectOf(const std::string &text)
-{
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << "bad JSON in test table: " << text;
-    return document.object();
-}
-
-// One row of a record's reading table: the row as JSON text and either the record it reads as
-// (built when the test runs, so that it can use the test clock) or the key whose value makes
-// reading fail.
+// One row of a record's reading table, for records whose defaults depend on the moment of
+// reading: the row as JSON text and either the record it reads as (built when the test runs,
+// under the test clock) or the key whose value makes reading fail.
 template<typename Record> struct RowCase {
-    std::string name;
-    std::string row;
+    const char *name;
+    const char *row;
     std::function<Record()> expected;
-    QString failingKey;
-
-    friend void PrintTo(const RowCase &c, std::ostream *out) { *out << c.name; }
+    const char *failingKey = nullptr;
 };
 
-template<typename Record> std::string rowCaseName(const ::testing::TestParamInfo<RowCase<Record>> &info)
+template<typename Record> void PrintTo(const RowCase<Record> &c, std::ostream *os)
 {
-    return info.param.name;
+    *os << c.name;
 }
+
+// The moment at which the rows of a RowReading test are read: 5 March 2025, 10:00 local time.
+inline QDateTime rowReadingMoment()
+{
+    return localAt(2025, 3, 5, 10, 0);
+}
+
+// A reading table's fixture: the test clock stands at rowReadingMoment.
+template<typename Record> class RowReading : public ::testing::TestWithParam<RowCase<Record>> {
+protected:
+    TestClock clock {rowReadingMoment()};
+};
 
 // The record as its row, when it has a writer, for failure messages.
 template<typename Record> std::string describeRecord(const Record &record)
@@ -50,17 +54,11 @@ template<typename Record> std::string describeRecord(const Record &record)
 // Reads the case's row with read and checks the outcome against the case.
 template<typename Record, typename Read> void expectRowCase(const RowCase<Record> &c, Read read)
 {
-    const QJsonObject row = jsonObjectOf(c.row);
-    if (!c.failingKey.isEmpty()) {
-        try {
-            read(row);
-            ADD_FAILURE() << "reading " << c.row << " should fail on " << c.failingKey.toStdString();
-        } catch (const RowTypeError &error) {
-            EXPECT_EQ(error.key(), c.failingKey);
-        }
+    if (c.failingKey) {
+        EXPECT_EQ(rowTypeErrorKey(read, c.row), QString::fromUtf8(c.failingKey));
         return;
     }
-    const Record actual = read(row);
+    const Record actual = read(jsonRow(c.row));
     const Record expected = c.expected();
     EXPECT_TRUE(actual == expected) << "row " << c.row << "\n read as  " << describeRecord(actual) << "\n expected "
                                     << describeRecord(expected);

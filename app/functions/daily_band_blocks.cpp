@@ -3,6 +3,7 @@
 #include "functions/date_utils.h"
 #include "models/daily_band_entry.h"
 #include "models/meeting.h"
+#include "support/iso_date.h"
 
 #include <algorithm>
 
@@ -12,53 +13,17 @@ namespace {
 
 constexpr qint64 kMinutesPerDay = 1440;
 
-void appendPadded(QString &out, int value, int width)
-{
-    char16_t digits[8];
-    for (int i = width - 1; i >= 0; --i) {
-        digits[i] = char16_t(u'0' + value % 10);
-        value /= 10;
-    }
-    out.append(QStringView(digits, width));
-}
-
 // Converting to local time costs a time-zone lookup; a local time is taken as it is.
 QDateTime asLocal(const QDateTime &moment)
 {
     return moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
 }
 
-// A local time as ISO-8601 text without zone, to the millisecond. Times carry no finer
-// digits, so the microseconds the key form allows never appear.
-void appendLocalIso(QString &out, const QDateTime &local)
+// Times carry no digits finer than a millisecond, so the microseconds the key form allows
+// never appear.
+QString meetingKeyOf(const QDateTime &start, const QDateTime &end, const QString &title)
 {
-    const QDate date = local.date();
-    const QTime time = local.time();
-    appendPadded(out, date.year(), 4);
-    out += u'-';
-    appendPadded(out, date.month(), 2);
-    out += u'-';
-    appendPadded(out, date.day(), 2);
-    out += u'T';
-    appendPadded(out, time.hour(), 2);
-    out += u':';
-    appendPadded(out, time.minute(), 2);
-    out += u':';
-    appendPadded(out, time.second(), 2);
-    out += u'.';
-    appendPadded(out, time.msec(), 3);
-}
-
-QString meetingKeyOf(const QDateTime &localStart, const QDateTime &localEnd, const QString &title)
-{
-    QString key;
-    key.reserve(48 + title.size());
-    appendLocalIso(key, localStart);
-    key += u'|';
-    appendLocalIso(key, localEnd);
-    key += u'|';
-    key += title.trimmed().toLower();
-    return key;
+    return formatLocalIso(start) + u'|' + formatLocalIso(end) + u'|' + title.trimmed().toLower();
 }
 
 bool startsBefore(const DailyBandBlock &a, const DailyBandBlock &b)
@@ -106,7 +71,7 @@ bool operator==(const DailyBandBlock &a, const DailyBandBlock &b)
 
 QString dailyBandMeetingKey(const Meeting &meeting)
 {
-    return meetingKeyOf(asLocal(meeting.startTime), asLocal(meeting.endTime), meeting.title);
+    return meetingKeyOf(meeting.startTime, meeting.endTime, meeting.title);
 }
 
 QList<DailyBandBlock> dailyBandBlocks(bool countTentative, const QDateTime &day, qint64 workStart,

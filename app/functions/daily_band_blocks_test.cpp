@@ -2,6 +2,7 @@
 
 #include "models/daily_band_entry.h"
 #include "models/meeting.h"
+#include "testing/case_name.h"
 #include "testing/moments.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(DailyBand, DailyBandMeetingBlocks,
         BlocksCase {"TentativeNotCounted",
             {Meeting {.id = u"t"_s, .title = u"Maybe"_s, .startTime = at(9), .endTime = at(10), .isTentative = true}},
             {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(DailyBandBlocks, MergedBlocksListTheirMeetings)
 {

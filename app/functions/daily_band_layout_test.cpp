@@ -1,6 +1,7 @@
 #include "functions/daily_band_layout.h"
 
 #include "models/daily_band_entry.h"
+#include "testing/case_name.h"
 
 #include <QHash>
 
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(DailyBand, DailyBandLayouts,
             {u"released 690-720 @660 started"_s, u"air 690-780 @540"_s}, {}},
         LayoutCase {"ReleasedMeetingsAfterTheLastItem", 540, 600, 0, {}, {}, {{700, 730}, {650, 660}},
             {u"air 540-600 @540"_s, u"released 650-660 @650"_s, u"released 700-730 @700"_s}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(DailyBandLayout, WholeDayTotals)
 {

@@ -1,5 +1,6 @@
 #include "functions/daily_band.h"
 
+#include "testing/case_name.h"
 #include "testing/moments.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(DailyBand, DailyBandPlacing,
         PlaceCase {"DroppedOnItselfChangesNothing", "B", {.atMin = 900, .beforeId = u"B"_s},
             {entry(u"A"_s), entry(u"B"_s, 600), entry(u"break:1"_s, 720, 30, true, 750), entry(u"C"_s),
                 entry(u"break:2"_s, 0, 20, false, 800)}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(DailyBand, RemoveAndUpdateWorkOnEveryEntryOfTheId)
 {

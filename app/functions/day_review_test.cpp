@@ -1,6 +1,7 @@
 #include "functions/day_review.h"
 
 #include "models/daily_band_entry.h"
+#include "testing/case_name.h"
 #include "testing/moments.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(DayReview, DayReviewDue,
         DueCase {"TodayClosedYesterdayOpen", true, 18, 0, false, true, false, false, -1},
         DueCase {"TodayEmptyYesterdayClosed", true, 21, 0, true, false, false, true, std::nullopt},
         DueCase {"BeforeTheMinuteYesterdayEmpty", true, 17, 59, false, false, true, false, std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // ---- A day followed from planning to review -----------------------------------------------
 

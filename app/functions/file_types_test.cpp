@@ -1,5 +1,6 @@
 #include "functions/file_types.h"
 #include "models/email_attachment.h"
+#include "testing/case_name.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(FileTypes, StorageNames,
         StorageNameCase {"PathInBase", "../../etc/passwd.txt", "etc-passwd-lx2k9a.txt"},
         StorageNameCase {"PathInExtension", "x./y", "x-lx2k9a.y"},
         StorageNameCase {"BackslashInExtension", "a.p\\df", "a-lx2k9a.pdf"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // Small but real image files: the encoders of Qt where it has one, else the bytes of a valid
 // 1×1 file (checked below by Qt's decoder where it has one).

@@ -7,6 +7,7 @@
 #include "models/series_rule_offset.h"
 #include "models/workspace_account_link.h"
 #include "support/iso_date.h"
+#include "testing/case_name.h"
 #include "testing/moments.h"
 #include "testing/row_cases.h"
 #include "testing/test_clock.h"
@@ -19,21 +20,13 @@ namespace kirt {
 namespace {
 
 using namespace Qt::StringLiterals;
-using testing::jsonObjectOf;
+using testing::jsonRow;
 using testing::localAt;
 using testing::RowCase;
+using testing::RowReading;
+using testing::rowReadingMoment;
 using testing::TestClock;
 using testing::utcAt;
-
-QDateTime readingMoment()
-{
-    return localAt(2025, 3, 5, 10, 0);
-}
-
-template<typename Record> class RowReading : public ::testing::TestWithParam<RowCase<Record>> {
-protected:
-    TestClock clock {readingMoment()};
-};
 
 // ---- Meeting ----------------------------------------------------------------------------
 
@@ -66,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Meeting, MeetingRows,
                           }},
         RowCase<Meeting> {"OnlyIdGetsTitleAndHalfHourFromNow", R"({"id":"m"})",
             [] {
-                return Meeting {.id = u"m"_s, .startTime = readingMoment(), .endTime = readingMoment().addSecs(1800)};
+                return Meeting {
+                    .id = u"m"_s, .startTime = rowReadingMoment(), .endTime = rowReadingMoment().addSecs(1800)};
             }},
         // A future meeting without an end must not end before it starts.
         RowCase<Meeting> {"StartWithoutEndLastsHalfAnHourFromItsStart",
@@ -78,15 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Meeting, MeetingRows,
         RowCase<Meeting> {"UnreadableTimesFallBack",
             R"({"id":"m","start_time":"soon","end_time":"  ","title":null,"location":null})",
             [] {
-                return Meeting {.id = u"m"_s, .startTime = readingMoment(), .endTime = readingMoment().addSecs(1800)};
+                return Meeting {
+                    .id = u"m"_s, .startTime = rowReadingMoment(), .endTime = rowReadingMoment().addSecs(1800)};
             }},
         RowCase<Meeting> {"NumberIsNoTime", R"({"id":"m","start_time":20250306,"end_time":"2025-03-05T11:00:00"})",
-            [] { return Meeting {.id = u"m"_s, .startTime = readingMoment(), .endTime = localAt(2025, 3, 5, 11, 0)}; }},
-        RowCase<Meeting> {"MissingId", R"({"title":"x"})", {}, u"id"_s},
-        RowCase<Meeting> {"NumericTitle", R"({"id":"m","title":7})", {}, u"title"_s},
-        RowCase<Meeting> {"TextFlag", R"({"id":"m","is_all_day":"yes"})", {}, u"is_all_day"_s},
-        RowCase<Meeting> {"NumericColour", R"({"id":"m","color":5})", {}, u"color"_s}),
-    testing::rowCaseName<Meeting>);
+            [] {
+                return Meeting {.id = u"m"_s, .startTime = rowReadingMoment(), .endTime = localAt(2025, 3, 5, 11, 0)};
+            }},
+        RowCase<Meeting> {"MissingId", R"({"title":"x"})", {}, "id"},
+        RowCase<Meeting> {"NumericTitle", R"({"id":"m","title":7})", {}, "title"},
+        RowCase<Meeting> {"TextFlag", R"({"id":"m","is_all_day":"yes"})", {}, "is_all_day"},
+        RowCase<Meeting> {"NumericColour", R"({"id":"m","color":5})", {}, "color"}),
+    testing::CaseName());
 
 TEST(MeetingRow, WritesUtcTimesAndOnlyTheOptionalTextsThatAreSet)
 {
@@ -145,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(CalendarEventItem, EventTimes,
         EventTimeCase {"Blank", u"   "_s, std::nullopt},
         EventTimeCase {"Null", QJsonValue(QJsonValue::Null), std::nullopt},
         EventTimeCase {"Garbage", u"next tuesday"_s, std::nullopt}, EventTimeCase {"Number", 42, std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 using EventRows = RowReading<CalendarEventItem>;
 
@@ -186,16 +183,16 @@ INSTANTIATE_TEST_SUITE_P(CalendarEventItem, EventRows,
             R"({"id":"e","user_id":"u","starts_at":"","synced_at":""})",
             [] {
                 return CalendarEventItem {.id = u"e"_s,
-                    .instanceStart = readingMoment(),
-                    .startsAt = readingMoment(),
-                    .endsAt = readingMoment()};
+                    .instanceStart = rowReadingMoment(),
+                    .startsAt = rowReadingMoment(),
+                    .endsAt = rowReadingMoment()};
             }},
-        RowCase<CalendarEventItem> {"MissingUserId", R"({"id":"e"})", {}, u"user_id"_s},
-        RowCase<CalendarEventItem> {"MissingId", R"({"user_id":"u"})", {}, u"id"_s},
-        RowCase<CalendarEventItem> {"NumericSubject", R"({"id":"e","user_id":"u","subject":1})", {}, u"subject"_s},
+        RowCase<CalendarEventItem> {"MissingUserId", R"({"id":"e"})", {}, "user_id"},
+        RowCase<CalendarEventItem> {"MissingId", R"({"user_id":"u"})", {}, "id"},
+        RowCase<CalendarEventItem> {"NumericSubject", R"({"id":"e","user_id":"u","subject":1})", {}, "subject"},
         RowCase<CalendarEventItem> {
-            "TextFlag", R"({"id":"e","user_id":"u","is_cancelled":"true"})", {}, u"is_cancelled"_s}),
-    testing::rowCaseName<CalendarEventItem>);
+            "TextFlag", R"({"id":"e","user_id":"u","is_cancelled":"true"})", {}, "is_cancelled"}),
+    testing::CaseName());
 
 // ---- CalendarAccount ---------------------------------------------------------------------
 
@@ -234,20 +231,20 @@ INSTANTIATE_TEST_SUITE_P(CalendarAccount, CalendarAccountRows,
             }},
         RowCase<CalendarAccount> {
             "UnreadableTimeIsNone", R"({"last_synced_at":"yesterday"})", [] { return CalendarAccount {}; }},
-        RowCase<CalendarAccount> {"NumericTime", R"({"created_at":1700000000})", {}, u"created_at"_s},
-        RowCase<CalendarAccount> {"NumericName", R"({"name":1})", {}, u"name"_s},
-        RowCase<CalendarAccount> {"TextFlag", R"({"is_active":"true"})", {}, u"is_active"_s}),
-    testing::rowCaseName<CalendarAccount>);
+        RowCase<CalendarAccount> {"NumericTime", R"({"created_at":1700000000})", {}, "created_at"},
+        RowCase<CalendarAccount> {"NumericName", R"({"name":1})", {}, "name"},
+        RowCase<CalendarAccount> {"TextFlag", R"({"is_active":"true"})", {}, "is_active"}),
+    testing::CaseName());
 
 TEST(CalendarAccountRow, KeepsTimesInTheirOwnZone)
 {
-    const auto account = CalendarAccount::fromJson(jsonObjectOf(R"({"created_at":"2025-01-01T00:00:00+01:00"})"));
+    const auto account = CalendarAccount::fromJson(jsonRow(R"({"created_at":"2025-01-01T00:00:00+01:00"})"));
     EXPECT_EQ(account.createdAt->timeSpec(), Qt::UTC);
 }
 
 TEST(CalendarAccountRow, LeavesAvailabilityAndSecretToTheirOwnWriters)
 {
-    TestClock clock(readingMoment());
+    TestClock clock(rowReadingMoment());
     const CalendarAccount fresh;
     const QJsonObject row = fresh.toJson();
     EXPECT_FALSE(row.contains(u"use_for_availability"_s));
@@ -255,7 +252,7 @@ TEST(CalendarAccountRow, LeavesAvailabilityAndSecretToTheirOwnWriters)
     EXPECT_FALSE(row.contains(u"id"_s));
     EXPECT_FALSE(row.contains(u"created_at"_s));
     EXPECT_TRUE(row.value(u"error_message"_s).isNull());
-    EXPECT_EQ(row.value(u"updated_at"_s).toString(), formatUtcIso(readingMoment()));
+    EXPECT_EQ(row.value(u"updated_at"_s).toString(), formatUtcIso(rowReadingMoment()));
 
     // Everything else reads back as written; the two columns read their defaults.
     CalendarAccount saved {.id = u"a1"_s,
@@ -335,11 +332,11 @@ INSTANTIATE_TEST_SUITE_P(GoogleConnection, GoogleRows,
                     .color = u"#4285F4"_s,
                     .name = u"Work"_s};
             }},
-        RowCase<GoogleConnection> {"MissingId", R"({"user_id":"u"})", {}, u"id"_s},
-        RowCase<GoogleConnection> {"NumericSub", R"({"id":"g","google_sub":5})", {}, u"google_sub"_s},
+        RowCase<GoogleConnection> {"MissingId", R"({"user_id":"u"})", {}, "id"},
+        RowCase<GoogleConnection> {"NumericSub", R"({"id":"g","google_sub":5})", {}, "google_sub"},
         RowCase<GoogleConnection> {
-            "TextFlag", R"({"id":"g","use_for_availability":"no"})", {}, u"use_for_availability"_s}),
-    testing::rowCaseName<GoogleConnection>);
+            "TextFlag", R"({"id":"g","use_for_availability":"no"})", {}, "use_for_availability"}),
+    testing::CaseName());
 
 TEST(GoogleConnectionNames, FallBackFromNameToAddressToDomain)
 {
@@ -396,10 +393,9 @@ INSTANTIATE_TEST_SUITE_P(M365Connection, M365Rows,
                     .color = u"#00A4EF"_s,
                     .name = u"Office"_s};
             }},
-        RowCase<M365Connection> {"MissingUserId", R"({"id":"m"})", {}, u"user_id"_s},
-        RowCase<M365Connection> {
-            "NumericScope", R"({"id":"m","user_id":"u","scope_granted":1})", {}, u"scope_granted"_s}),
-    testing::rowCaseName<M365Connection>);
+        RowCase<M365Connection> {"MissingUserId", R"({"id":"m"})", {}, "user_id"},
+        RowCase<M365Connection> {"NumericScope", R"({"id":"m","user_id":"u","scope_granted":1})", {}, "scope_granted"}),
+    testing::CaseName());
 
 TEST(M365ConnectionScopes, MailScopeInAnyCaseAndNameFallbacks)
 {
@@ -439,9 +435,9 @@ INSTANTIATE_TEST_SUITE_P(WorkspaceAccountLink, LinkRows,
                     .userId = u"u"_s,
                     .showInInbox = false};
             }},
-        RowCase<WorkspaceAccountLink> {"NumericWorkspace", R"({"workspace_id":1})", {}, u"workspace_id"_s},
-        RowCase<WorkspaceAccountLink> {"TextFlag", R"({"show_in_calendar":"false"})", {}, u"show_in_calendar"_s}),
-    testing::rowCaseName<WorkspaceAccountLink>);
+        RowCase<WorkspaceAccountLink> {"NumericWorkspace", R"({"workspace_id":1})", {}, "workspace_id"},
+        RowCase<WorkspaceAccountLink> {"TextFlag", R"({"show_in_calendar":"false"})", {}, "show_in_calendar"}),
+    testing::CaseName());
 
 TEST(WorkspaceAccountLinkRow, WritesAllSixColumnsAndReadsThemBack)
 {
@@ -493,10 +489,10 @@ INSTANTIATE_TEST_SUITE_P(CalendarSeriesRule, RuleRows,
                     .enabled = false,
                     .seriesLabel = u"Weekly"_s};
             }},
-        RowCase<CalendarSeriesRule> {"TextEstimate", R"({"estimate_min":"30"})", {}, u"estimate_min"_s},
-        RowCase<CalendarSeriesRule> {"NumericEnabled", R"({"enabled":1})", {}, u"enabled"_s},
-        RowCase<CalendarSeriesRule> {"NumericTitle", R"({"title":3})", {}, u"title"_s}),
-    testing::rowCaseName<CalendarSeriesRule>);
+        RowCase<CalendarSeriesRule> {"TextEstimate", R"({"estimate_min":"30"})", {}, "estimate_min"},
+        RowCase<CalendarSeriesRule> {"NumericEnabled", R"({"enabled":1})", {}, "enabled"},
+        RowCase<CalendarSeriesRule> {"NumericTitle", R"({"title":3})", {}, "title"}),
+    testing::CaseName());
 
 struct RuleClampCase {
     const char *name;
@@ -520,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(CalendarSeriesRule, RuleClamps,
     ::testing::Values(RuleClampCase {"BelowRange", 2, -50000, -1, 5, -43200, 0},
         RuleClampCase {"AboveRange", 5000, 50000, 99, 1440, 43200, 60},
         RuleClampCase {"AtTheLimits", 5, -43200, 60, 5, -43200, 60}, RuleClampCase {"Inside", 45, -15, 3, 45, -15, 3}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(CalendarSeriesRuleRow, WritesBlankTextsAsNullAndReadsBack)
 {

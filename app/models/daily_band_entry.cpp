@@ -54,19 +54,9 @@ QString dailyBandEncode(const QList<DailyBandEntry> &entries)
 QList<DailyBandEntry> dailyBandFromJson(const QJsonValue &value)
 {
     QList<DailyBandEntry> out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray items = value.toArray();
-    out.reserve(items.size());
-    for (const QJsonValue &item : items) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject object = item.toObject();
-        const QJsonValue id = object.value(QStringLiteral("id"));
-        if (!id.isString() || id.toString().isEmpty())
-            continue;
+    for (const QJsonObject &object : row::identifiedObjects(value)) {
         DailyBandEntry entry;
-        entry.id = id.toString();
+        entry.id = object.value(QStringLiteral("id")).toString();
         entry.notBeforeMin = row::integerPart(object.value(QStringLiteral("nb"))).value_or(0);
         entry.minutes = row::integerPart(object.value(QStringLiteral("m")));
         entry.pinned = object.value(QStringLiteral("p")) == QJsonValue(true);

@@ -57,25 +57,14 @@ QString dayLogEncode(const QList<DayLogEntry> &log)
 QList<DayLogEntry> dayLogFromJson(const QJsonValue &value)
 {
     QList<DayLogEntry> out;
-    if (!value.isArray())
-        return out;
-    const QJsonArray items = value.toArray();
-    out.reserve(items.size());
-    const QJsonValue literalTrue(true);
-    for (const QJsonValue &item : items) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject object = item.toObject();
-        const QJsonValue id = object.value(QStringLiteral("id"));
-        if (!id.isString() || id.toString().isEmpty())
-            continue;
+    for (const QJsonObject &object : row::identifiedObjects(value)) {
         DayLogEntry entry;
-        entry.id = id.toString();
+        entry.id = object.value(QStringLiteral("id")).toString();
         entry.addedMin = row::integerPart(object.value(QStringLiteral("a"))).value_or(0);
         entry.removedMin = row::integerPart(object.value(QStringLiteral("r")));
         entry.carried = row::integerPart(object.value(QStringLiteral("c"))).value_or(0);
-        entry.moved = object.value(QStringLiteral("mv")) == literalTrue;
-        entry.parked = object.value(QStringLiteral("pk")) == literalTrue;
+        entry.moved = object.value(QStringLiteral("mv")) == QJsonValue(true);
+        entry.parked = object.value(QStringLiteral("pk")) == QJsonValue(true);
         out.append(std::move(entry));
     }
     return out;

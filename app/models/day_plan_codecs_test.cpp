@@ -1,5 +1,6 @@
 #include "models/daily_band_entry.h"
 #include "models/day_log_entry.h"
+#include "testing/case_name.h"
 
 #include <QJsonDocument>
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(DailyBandCodec, DailyBandReading,
         PlanReadCase {"BadElementsDropped",
             R"([{"id":""},7,{"nb":5},{"id":5},"x",null,{"id":"keep","nb":"600","m":"30","d":null,"x":1}])",
             {entry(u"keep"_s)}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 struct LogReadCase {
     const char *name;
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(DayLogCodec, DayLogReading,
         LogReadCase {"OnlyLiteralTrueFlags", R"([{"id":"t","a":1,"mv":"true","pk":1}])", {line(u"t"_s, 1)}},
         LogReadCase {"BadElementsDropped", R"([{"id":""},{"a":5},[],{"id":"t","a":"x","r":"5","c":null,"mv":true}])",
             {line(u"t"_s, 0, std::nullopt, 0, true)}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(DayPlanCodecs, ReadWhatTheyWrite)
 {

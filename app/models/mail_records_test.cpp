@@ -3,6 +3,7 @@
 #include "models/email_link.h"
 #include "models/email_message.h"
 #include "support/iso_date.h"
+#include "testing/case_name.h"
 #include "testing/moments.h"
 #include "testing/row_cases.h"
 #include "testing/test_clock.h"
@@ -16,26 +17,18 @@ namespace kirt {
 namespace {
 
 using namespace Qt::StringLiterals;
-using testing::jsonObjectOf;
+using testing::jsonRow;
 using testing::localAt;
 using testing::RowCase;
+using testing::RowReading;
+using testing::rowReadingMoment;
 using testing::TestClock;
 using testing::utcAt;
-
-QDateTime readingMoment()
-{
-    return localAt(2025, 3, 5, 10, 0);
-}
 
 QJsonValue jsonValueOf(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
-
-template<typename Record> class RowReading : public ::testing::TestWithParam<RowCase<Record>> {
-protected:
-    TestClock clock {readingMoment()};
-};
 
 // ---- EmailAccount ------------------------------------------------------------------------
 
@@ -76,22 +69,22 @@ INSTANTIATE_TEST_SUITE_P(EmailAccount, EmailAccountRows,
                     .createdAt = utcAt(2025, 1, 1),
                     .updatedAt = utcAt(2025, 3, 5, 7, 0)};
             }},
-        RowCase<EmailAccount> {"PortAsText", R"({"server_port":"143"})", {}, u"server_port"_s},
-        RowCase<EmailAccount> {"NumericHost", R"({"server_host":1})", {}, u"server_host"_s},
-        RowCase<EmailAccount> {"TextFlag", R"({"use_ssl":"true"})", {}, u"use_ssl"_s},
-        RowCase<EmailAccount> {"NumericTime", R"({"updated_at":5})", {}, u"updated_at"_s}),
-    testing::rowCaseName<EmailAccount>);
+        RowCase<EmailAccount> {"PortAsText", R"({"server_port":"143"})", {}, "server_port"},
+        RowCase<EmailAccount> {"NumericHost", R"({"server_host":1})", {}, "server_host"},
+        RowCase<EmailAccount> {"TextFlag", R"({"use_ssl":"true"})", {}, "use_ssl"},
+        RowCase<EmailAccount> {"NumericTime", R"({"updated_at":5})", {}, "updated_at"}),
+    testing::CaseName());
 
 TEST(EmailAccountRow, NeverWritesSecretsAndReadsBackTheRest)
 {
-    TestClock clock(readingMoment());
-    EmailAccount account = EmailAccount::fromJson(jsonObjectOf(R"({"password":"hunter2","password_secret_id":"s"})"));
+    TestClock clock(rowReadingMoment());
+    EmailAccount account = EmailAccount::fromJson(jsonRow(R"({"password":"hunter2","password_secret_id":"s"})"));
     const QJsonObject fresh = account.toJson();
     EXPECT_FALSE(fresh.contains(u"id"_s));
     EXPECT_FALSE(fresh.contains(u"password_secret_id"_s));
     EXPECT_FALSE(fresh.contains(u"password"_s));
     EXPECT_FALSE(QJsonDocument(fresh).toJson().contains("hunter2"));
-    EXPECT_EQ(fresh.value(u"updated_at"_s).toString(), formatUtcIso(readingMoment()));
+    EXPECT_EQ(fresh.value(u"updated_at"_s).toString(), formatUtcIso(rowReadingMoment()));
     EXPECT_TRUE(fresh.value(u"error_message"_s).isNull());
 
     const EmailAccount saved {.id = u"a"_s,
@@ -139,7 +132,7 @@ TEST_P(EmailMessageRows, ReadsDefaultsAndFailures)
 
 INSTANTIATE_TEST_SUITE_P(EmailMessage, EmailMessageRows,
     ::testing::Values(RowCase<EmailMessage> {"OnlyIdUsesTheGermanFallbacks", R"({"id":"m"})",
-                          [] { return EmailMessage {.id = u"m"_s, .receivedAt = readingMoment()}; }},
+                          [] { return EmailMessage {.id = u"m"_s, .receivedAt = rowReadingMoment()}; }},
         RowCase<EmailMessage> {"FullRow",
             R"({"id":"m","account_id":"a","account_name":"Work","account_color":"#000000","sender_name":"Ann",
                 "sender_email":"ann@example.com","recipient":"me@example.com","subject":"Hi","snippet":"Hello",
@@ -167,17 +160,17 @@ INSTANTIATE_TEST_SUITE_P(EmailMessage, EmailMessageRows,
             }},
         RowCase<EmailMessage> {"UnreadableReceiptIsNowAndExtrasNotListsAreNone",
             R"({"id":"m","received_at":"someday","attachments":{"id":"a"},"links":"x"})",
-            [] { return EmailMessage {.id = u"m"_s, .receivedAt = readingMoment()}; }},
-        RowCase<EmailMessage> {"MissingId", R"({"subject":"x"})", {}, u"id"_s},
-        RowCase<EmailMessage> {"NumericReceipt", R"({"id":"m","received_at":1700000000})", {}, u"received_at"_s},
-        RowCase<EmailMessage> {"TextFlag", R"({"id":"m","is_starred":"1"})", {}, u"is_starred"_s},
+            [] { return EmailMessage {.id = u"m"_s, .receivedAt = rowReadingMoment()}; }},
+        RowCase<EmailMessage> {"MissingId", R"({"subject":"x"})", {}, "id"},
+        RowCase<EmailMessage> {"NumericReceipt", R"({"id":"m","received_at":1700000000})", {}, "received_at"},
+        RowCase<EmailMessage> {"TextFlag", R"({"id":"m","is_starred":"1"})", {}, "is_starred"},
         RowCase<EmailMessage> {
-            "AttachmentSizeAsText", R"({"id":"m","attachments":[{"id":"a","size":"12"}]})", {}, u"size"_s}),
-    testing::rowCaseName<EmailMessage>);
+            "AttachmentSizeAsText", R"({"id":"m","attachments":[{"id":"a","size":"12"}]})", {}, "size"}),
+    testing::CaseName());
 
 TEST(EmailMessageRow, WritesUtcAndOnlyTheExtrasThatAreSet)
 {
-    TestClock clock(readingMoment());
+    TestClock clock(rowReadingMoment());
     const EmailMessage plain {.id = u"m"_s, .receivedAt = localAt(2025, 3, 5, 10, 0)};
     const QJsonObject row = plain.toJson();
     EXPECT_EQ(row.value(u"received_at"_s).toString(), u"2025-03-05T09:00:00.000Z"_s);
@@ -263,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(EmailLink, EmailLinks,
         LinkCase {"Ftp", "ftp://files.example.com/a", "", false, "files.example.com", "files.example.com"},
         LinkCase {"Script", "javascript:alert(1)", "Click", false, "", "Click"},
         LinkCase {"Relative", "/inbox", "", false, "", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(EmailLinkList, NotAListIsNone)
 {

@@ -132,6 +132,19 @@ QString valueText(const QJsonValue &value)
     }
 }
 
+QList<QJsonObject> identifiedObjects(const QJsonValue &list)
+{
+    QList<QJsonObject> out;
+    const QJsonArray items = list.toArray();
+    out.reserve(items.size());
+    for (const QJsonValue &item : items) {
+        const QJsonValue id = item.toObject().value(QStringLiteral("id"));
+        if (id.isString() && !id.toString().isEmpty())
+            out.append(item.toObject());
+    }
+    return out;
+}
+
 QJsonValue parseJsonText(const QString &text)
 {
     if (text.isEmpty())

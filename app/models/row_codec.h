@@ -76,6 +76,10 @@ std::optional<QStringList> textList(const RowView &row, const QString &key);
 // number outside the 64-bit range. For stored forms that drop bad values instead of failing.
 std::optional<qint64> integerPart(const QJsonValue &value);
 
+// The objects of a stored list that carry a non-empty "id" text, in list order; empty for a
+// value that is not a list. Stored forms drop every other element one by one.
+QList<QJsonObject> identifiedObjects(const QJsonValue &list);
+
 // The JSON value a stored text holds; undefined for an empty text or one that is not JSON.
 QJsonValue parseJsonText(const QString &text);
 
