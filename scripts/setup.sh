@@ -17,6 +17,8 @@ packages=(
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
+  # an independent QR decoder for the QR encoder's tests
+  zbar-tools
 )
 
 SUDO=""
