@@ -12,22 +12,21 @@ namespace {
 
 const QString kOpen = QStringLiteral("open");
 
+// The key read first when it is present and not null, else the second.
+QString pick(const RowView &row, const QString &first, const QString &second)
+{
+    return row.has(first) ? first : second;
+}
+
 // The work-on date and the deadline must arrive as text; the date rule then reads it, so a
 // present but blank value still means "no date".
-std::optional<QDateTime> textThenDate(const QJsonObject &row, const QString &ownKey, const QString &key)
+std::optional<QDateTime> textThenDate(const RowView &row, const QString &ownKey, const QString &key)
 {
-    const QString &used = (row.contains(ownKey) && !row.value(ownKey).isNull()) ? ownKey : key;
+    const QString used = pick(row, ownKey, key);
     const auto text = row::text(row, used);
     if (!text)
         return std::nullopt;
     return row::date(row, used);
-}
-
-// The key read first when it is present and not null, else the second.
-QString pick(const QJsonObject &row, const QString &first, const QString &second)
-{
-    const auto it = row.constFind(first);
-    return (it != row.constEnd() && !it->isNull()) ? first : second;
 }
 
 bool isOneOf(const QString &value, std::initializer_list<const char16_t *> words)
@@ -57,8 +56,10 @@ void take(std::optional<T> &field, const std::optional<T> &value, bool unset)
 
 } // namespace
 
-Node Node::fromJson(const QJsonObject &row)
+Node Node::fromJson(const QJsonObject &object)
 {
+    // Every row is read with over sixty lookups; index it once.
+    const RowView row(object);
     Node n;
     n.id = row::requiredText(row, QStringLiteral("id"));
     n.title = row::requiredText(row, QStringLiteral("title"));
@@ -89,8 +90,8 @@ Node Node::fromJson(const QJsonObject &row)
     n.projectId = row::text(row, pick(row, QStringLiteral("project_id"), QStringLiteral("projectId")));
     n.project = row::text(row, QStringLiteral("project"));
     {
-        const QJsonValue tags = row.value(QStringLiteral("tag_ids"));
-        n.tagIds = tags.isArray() ? *row::textList(row, QStringLiteral("tag_ids")) : QStringList{};
+        const auto tags = row.present(QStringLiteral("tag_ids"));
+        n.tagIds = tags && (*tags)->isArray() ? *row::textList(row, QStringLiteral("tag_ids")) : QStringList{};
     }
     n.area = row::text(row, QStringLiteral("area"));
     n.areaId = row::text(row, QStringLiteral("area_id"));
