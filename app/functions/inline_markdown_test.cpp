@@ -41,6 +41,7 @@ class InlineSpans : public ::testing::TestWithParam<SpanCase> { };
 TEST_P(InlineSpans, StylesLinksAndHiddenMarkers)
 {
     const SpanCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.line).toStdString());
     EXPECT_EQ(describe(parseInlineFormatting(QString::fromUtf16(c.line))), QString::fromUtf16(c.spans));
 }
 
@@ -83,6 +84,7 @@ class FormattedLines : public ::testing::TestWithParam<LineCase> { };
 TEST_P(FormattedLines, LineMarkers)
 {
     const LineCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.line).toStdString());
     const auto lines = parseFormattedText(QString::fromUtf16(c.line));
     ASSERT_EQ(lines.size(), 1);
     const FormattedLine &line = lines.first();
@@ -144,6 +146,7 @@ class LinkUrls : public ::testing::TestWithParam<UrlCase> { };
 TEST_P(LinkUrls, NormalizedAndOnlyWebOrMailOpened)
 {
     const UrlCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.address).toStdString());
     const QString address = QString::fromUtf16(c.address);
     EXPECT_EQ(normalizeLinkUrl(address), QString::fromUtf16(c.normalized));
     const auto url = openableLinkUrl(address);
@@ -177,6 +180,7 @@ class ToggleFormat : public ::testing::TestWithParam<EditCase> { };
 TEST_P(ToggleFormat, InsertsWrapsOrUnwraps)
 {
     const EditCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
     EXPECT_EQ(toggleInlineFormat(QString::fromUtf16(c.text), c.start, c.end, QString::fromUtf16(c.marker)),
         (MarkdownEdit {QString::fromUtf16(c.result), c.resultStart, c.resultEnd}));
 }
@@ -214,6 +218,7 @@ class MarkdownPlainText : public ::testing::TestWithParam<PlainCase> { };
 TEST_P(MarkdownPlainText, StripsMarkupAndCountsWords)
 {
     const PlainCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.markdown).toStdString());
     const QString markdown = QString::fromUtf16(c.markdown);
     EXPECT_EQ(markdownToPlainText(markdown), QString::fromUtf16(c.plain));
     EXPECT_EQ(countMarkdownWords(markdown), c.words);

@@ -46,6 +46,7 @@ class ShortcutProblems : public ::testing::TestWithParam<ProblemCase> { };
 TEST_P(ShortcutProblems, RefusesKeysNeededElsewhere)
 {
     const ProblemCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.spec).toStdString());
     const auto expected = c.problem ? std::optional(QString::fromUtf16(c.problem)) : std::nullopt;
     EXPECT_EQ(shortcutProblem(QString::fromUtf16(c.spec)), expected);
 }
@@ -131,6 +132,7 @@ class ShortcutLabels : public ::testing::TestWithParam<LabelCase> { };
 TEST_P(ShortcutLabels, ModifiersInFixedOrderThenKey)
 {
     const LabelCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.spec).toStdString());
     EXPECT_EQ(shortcutLabel(QString::fromUtf16(c.spec), c.isMac, u"Ctrl+"_s), QString::fromUtf16(c.label));
 }
 

@@ -18,6 +18,7 @@ class TotpCodes : public ::testing::TestWithParam<CodeCase> { };
 TEST_P(TotpCodes, DigitsOnlyAtMostSix)
 {
     const CodeCase &c = GetParam();
+    SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
     const QString input = QString::fromUtf16(c.input);
     EXPECT_EQ(normalizeTotpCode(input), QString::fromUtf16(c.code));
     EXPECT_EQ(isCompleteTotpCode(input), c.complete);

@@ -19,6 +19,7 @@ class EcmaRegex : public ::testing::TestWithParam<RegexCase> { };
 TEST_P(EcmaRegex, KeepsTheEcmaScriptMeaning)
 {
     const RegexCase &c = GetParam();
+    SCOPED_TRACE(QString(QString::fromUtf16(c.pattern) + u" on " + QString::fromUtf16(c.subject)).toStdString());
     EXPECT_EQ(
         ecmaRegex(QStringView(c.pattern), c.multiLine).match(QString::fromUtf16(c.subject)).hasMatch(), c.matches);
 }
