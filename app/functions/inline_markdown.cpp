@@ -43,13 +43,19 @@ const QRegularExpression &imageOnlyLine()
     return re;
 }
 
+// Links and images show only their text: the brackets and the address are hidden.
+void hideAroundText(LineMarks &marks, const QRegularExpressionMatch &m)
+{
+    marks.hide(m.capturedStart(0), m.capturedStart(1));
+    marks.hide(m.capturedEnd(1), m.capturedEnd(0));
+}
+
 void applyInlineLinks(const QString &line, LineMarks &marks)
 {
     static const auto re = ecmaRegex(uR"re((?<!!)\[([^\]\n]*)\]\(([^)\n]*)\))re");
     for (auto it = re.globalMatch(line); it.hasNext();) {
         const auto m = it.next();
-        marks.hide(m.capturedStart(0), m.capturedStart(1));
-        marks.hide(m.capturedEnd(1), m.capturedEnd(0));
+        hideAroundText(marks, m);
         const QString address = ecmaTrimmed(m.capturedView(2));
         // A link that could not be opened safely shows as its plain text.
         if (address.isEmpty() || !openableLinkUrl(address))
@@ -63,11 +69,8 @@ void applyInlineLinks(const QString &line, LineMarks &marks)
 void applyInlineImages(const QString &line, LineMarks &marks)
 {
     static const auto re = ecmaRegex(uR"re(!\[([^\]\n]*)\]\(([^)\n]*)\))re");
-    for (auto it = re.globalMatch(line); it.hasNext();) {
-        const auto m = it.next();
-        marks.hide(m.capturedStart(0), m.capturedStart(1));
-        marks.hide(m.capturedEnd(1), m.capturedEnd(0));
-    }
+    for (auto it = re.globalMatch(line); it.hasNext();)
+        hideAroundText(marks, it.next());
 }
 
 void applyInlineFormat(

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -118,26 +120,29 @@ bool isKnownKey(qint64 id)
     return namedKey(id) || isCharacterKeyId(id);
 }
 
-constexpr auto kCtrl = u"ctrl";
-constexpr auto kAlt = u"alt";
-constexpr auto kShift = u"shift";
-constexpr auto kMeta = u"meta";
-
-struct HeldModifiers {
-    bool ctrl = false;
-    bool alt = false;
-    bool shift = false;
-    bool meta = false;
+// The modifiers in the order a spec writes them, with their Mac symbol and their label
+// elsewhere (the Ctrl label is the caller's translated one).
+enum Modifier { Ctrl, Alt, Shift, Meta, ModifierCount };
+struct ModifierWord {
+    QStringView word;
+    QStringView macSymbol;
+    QStringView label;
 };
+constexpr ModifierWord kModifiers[ModifierCount] = {
+    {u"ctrl", u"⌃", u""},
+    {u"alt", u"⌥", u"Alt+"},
+    {u"shift", u"⇧", u"Shift+"},
+    {u"meta", u"⌘", u"Win+"},
+};
+
+using HeldModifiers = std::array<bool, ModifierCount>;
 
 HeldModifiers heldModifiers(const QString &spec)
 {
-    HeldModifiers held;
+    HeldModifiers held {};
     for (const QString &word : shortcutModifiers(spec)) {
-        held.ctrl |= word == kCtrl;
-        held.alt |= word == kAlt;
-        held.shift |= word == kShift;
-        held.meta |= word == kMeta;
+        for (int m = 0; m < ModifierCount; ++m)
+            held[m] = held[m] || word == kModifiers[m].word;
     }
     return held;
 }
@@ -186,15 +191,12 @@ bool isModifierKey(qint64 keyId)
 
 QString shortcutSpec(qint64 keyId, bool ctrl, bool meta, bool alt, bool shift)
 {
+    const HeldModifiers held {ctrl, alt, shift, meta};
     QString spec;
-    if (ctrl)
-        spec += u"ctrl+";
-    if (alt)
-        spec += u"alt+";
-    if (shift)
-        spec += u"shift+";
-    if (meta)
-        spec += u"meta+";
+    for (int m = 0; m < ModifierCount; ++m) {
+        if (held[m])
+            spec += kModifiers[m].word + u'+';
+    }
     return spec + QString::number(keyId);
 }
 
@@ -219,7 +221,8 @@ QStringList shortcutModifiers(const QString &spec)
     parts.removeLast();
     QStringList words;
     for (const QString &part : parts) {
-        if (part == kCtrl || part == kAlt || part == kShift || part == kMeta)
+        if (std::any_of(
+                std::begin(kModifiers), std::end(kModifiers), [&](const ModifierWord &m) { return part == m.word; }))
             words.append(part);
     }
     return words;
@@ -238,7 +241,7 @@ std::optional<qint64> shortcutKey(const QString &spec)
 bool shortcutFiresWhileTyping(const QString &spec)
 {
     const HeldModifiers held = heldModifiers(spec);
-    return held.ctrl || held.meta;
+    return held[Ctrl] || held[Meta];
 }
 
 std::optional<QString> shortcutProblem(const QString &spec)
@@ -288,7 +291,7 @@ std::optional<ShortcutActivator> shortcutActivator(const QString &spec)
     if (!qtKey)
         return std::nullopt;
     const HeldModifiers held = heldModifiers(spec);
-    return ShortcutActivator {*qtKey, held.ctrl, held.alt, held.shift, held.meta};
+    return ShortcutActivator {*qtKey, held[Ctrl], held[Alt], held[Shift], held[Meta]};
 }
 
 QString shortcutLabel(const QString &spec, bool isMac, const QString &ctrlLabel)
@@ -298,24 +301,9 @@ QString shortcutLabel(const QString &spec, bool isMac, const QString &ctrlLabel)
         return {};
     const HeldModifiers held = heldModifiers(spec);
     QString prefix;
-    if (isMac) {
-        if (held.ctrl)
-            prefix += u"⌃";
-        if (held.alt)
-            prefix += u"⌥";
-        if (held.shift)
-            prefix += u"⇧";
-        if (held.meta)
-            prefix += u"⌘";
-    } else {
-        if (held.ctrl)
-            prefix += ctrlLabel;
-        if (held.alt)
-            prefix += u"Alt+";
-        if (held.shift)
-            prefix += u"Shift+";
-        if (held.meta)
-            prefix += u"Win+";
+    for (int m = 0; m < ModifierCount; ++m) {
+        if (held[m])
+            prefix += isMac ? kModifiers[m].macSymbol : m == Ctrl ? QStringView(ctrlLabel) : kModifiers[m].label;
     }
     return prefix + keyLabel(*key);
 }
