@@ -1,4 +1,4 @@
-#include "functions/shortcut_spec.h"
+#include "functions/keyboard_shortcut.h"
 
 #include <gtest/gtest.h>
 
