@@ -9,7 +9,10 @@ namespace {
 // Each block owns this many sort positions before its numbers reach the next block's.
 constexpr double kBlockStride = 1000;
 
-QString groupOf(const Node &node) { return node.groupId.value_or(QString()); }
+QString groupOf(const Node &node)
+{
+    return node.groupId.value_or(QString());
+}
 
 qsizetype indexOfGroup(const QList<SubnodeBlock> &blocks, const QString &groupId)
 {
@@ -44,14 +47,14 @@ int compareBoardOrder(const Node &a, const Node &b)
 QList<SubnodeBlock> subnodeBlocks(const QList<Node> &children)
 {
     QList<Node> sorted = children;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Node &a, const Node &b) { return compareBoardOrder(a, b) < 0; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const Node &a, const Node &b) { return compareBoardOrder(a, b) < 0; });
     QList<SubnodeBlock> blocks;
     for (const Node &child : std::as_const(sorted)) {
         const QString groupId = groupOf(child);
         const qsizetype at = indexOfGroup(blocks, groupId);
         if (at < 0)
-            blocks.append(SubnodeBlock{groupId, {child}});
+            blocks.append(SubnodeBlock {groupId, {child}});
         else
             blocks[at].nodes.append(child);
     }
@@ -65,8 +68,8 @@ QList<SubnodeBlock> openFirstSubnodeBlocks(const QList<SubnodeBlock> &blocks)
 {
     QList<SubnodeBlock> out = blocks;
     for (SubnodeBlock &block : out) {
-        std::stable_partition(block.nodes.begin(), block.nodes.end(),
-                              [](const Node &node) { return node.status != u"done"; });
+        std::stable_partition(
+            block.nodes.begin(), block.nodes.end(), [](const Node &node) { return node.status != u"done"; });
     }
     return out;
 }
@@ -82,9 +85,9 @@ QList<SubnodeListRow> subnodeListRows(const QList<SubnodeBlock> &blocks)
     QList<SubnodeListRow> rows;
     for (const SubnodeBlock &block : blocks) {
         if (headers)
-            rows.append(SubnodeListRow{block.groupId, std::nullopt});
+            rows.append(SubnodeListRow {block.groupId, std::nullopt});
         for (const Node &node : block.nodes)
-            rows.append(SubnodeListRow{block.groupId, node});
+            rows.append(SubnodeListRow {block.groupId, node});
     }
     return rows;
 }
@@ -99,7 +102,7 @@ QList<SubnodeBlock> moveInSubnodeList(const QList<SubnodeBlock> &blocks, qsizety
 
     QList<SubnodeBlock> out;
     for (const SubnodeBlock &block : blocks)
-        out.append(SubnodeBlock{block.groupId, {}});
+        out.append(SubnodeBlock {block.groupId, {}});
     QString current = blocks.first().groupId;
     for (const SubnodeListRow &row : std::as_const(rows)) {
         if (!row.node) {
@@ -114,7 +117,7 @@ QList<SubnodeBlock> moveInSubnodeList(const QList<SubnodeBlock> &blocks, qsizety
 }
 
 QList<SubnodeBlock> placeSubnode(const QList<Node> &children, const QString &nodeId,
-                                 const std::optional<QString> &targetGroupId, std::optional<qsizetype> insertIndex)
+    const std::optional<QString> &targetGroupId, std::optional<qsizetype> insertIndex)
 {
     QList<SubnodeBlock> blocks = subnodeBlocks(children);
     qsizetype sourceBlock = -1;
@@ -138,7 +141,7 @@ QList<SubnodeBlock> placeSubnode(const QList<Node> &children, const QString &nod
     if (targetBlock < 0) {
         const qsizetype ungrouped = indexOfGroup(blocks, QString());
         targetBlock = (!target.isEmpty() && ungrouped >= 0) ? ungrouped : blocks.size();
-        blocks.insert(targetBlock, SubnodeBlock{target, {}});
+        blocks.insert(targetBlock, SubnodeBlock {target, {}});
     }
 
     QList<Node> &nodes = blocks[targetBlock].nodes;
@@ -221,8 +224,7 @@ GroupColumns splitGroupColumns(const QStringList &groupNames, const QJsonObject 
     return columns;
 }
 
-GroupColumns moveGroupInColumns(const GroupColumns &layout, const QString &groupName, int column,
-                                qsizetype insertIndex)
+GroupColumns moveGroupInColumns(const GroupColumns &layout, const QString &groupName, int column, qsizetype insertIndex)
 {
     GroupColumns out = layout;
     for (QStringList &names : out)
@@ -232,6 +234,9 @@ GroupColumns moveGroupInColumns(const GroupColumns &layout, const QString &group
     return out;
 }
 
-bool sameGroupColumns(const GroupColumns &a, const GroupColumns &b) { return a == b; }
+bool sameGroupColumns(const GroupColumns &a, const GroupColumns &b)
+{
+    return a == b;
+}
 
 } // namespace kirt

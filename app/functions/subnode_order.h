@@ -53,7 +53,7 @@ QList<SubnodeBlock> moveInSubnodeList(const QList<SubnodeBlock> &blocks, qsizety
 // The blocks after moving one child into a group (none: the ungrouped block), at insertIndex or
 // at the end. A group that does not exist yet is created.
 QList<SubnodeBlock> placeSubnode(const QList<Node> &children, const QString &nodeId,
-                                 const std::optional<QString> &targetGroupId, std::optional<qsizetype> insertIndex);
+    const std::optional<QString> &targetGroupId, std::optional<qsizetype> insertIndex);
 // The blocks in a saved group order: the named ones first, then the others, ungrouped last.
 QList<SubnodeBlock> orderSubnodeGroups(const QList<SubnodeBlock> &blocks, const QStringList &order);
 // The children with the group and order of their block written back: child j of block i gets
@@ -64,8 +64,8 @@ QList<Node> layoutSubnodeBlocks(const QList<SubnodeBlock> &blocks, const QDateTi
 // to the shorter column (the left one on a tie).
 GroupColumns splitGroupColumns(const QStringList &groupNames, const QJsonObject &groupColumnMap);
 // The layout with one group moved into a column (0 or 1) at insertIndex.
-GroupColumns moveGroupInColumns(const GroupColumns &layout, const QString &groupName, int column,
-                                qsizetype insertIndex);
+GroupColumns moveGroupInColumns(
+    const GroupColumns &layout, const QString &groupName, int column, qsizetype insertIndex);
 bool sameGroupColumns(const GroupColumns &a, const GroupColumns &b);
 
 } // namespace kirt
