@@ -41,17 +41,15 @@ constexpr qint64 kMinutesPerDay = 24 * 60;
 // A deadline time that carries the moment further than this is far beyond any real date.
 constexpr qint64 kMaxCarriedDays = 1'000'000;
 
+constexpr qint64 kJulianDayOfEpoch = 2440588; // 1 January 1970
+
 const QString kOpen = QStringLiteral("open");
 
-// The clock reading one computation works from: the local day and the instant.
-struct Moment {
-    explicit Moment(const QDateTime &now) :
-        local(now.toLocalTime()), today(local.date()), epochMs(now.toMSecsSinceEpoch())
-    { }
-    QDateTime local;
-    QDate today;
-    qint64 epochMs;
-};
+// Milliseconds from the epoch to a wall-clock time, as if it were UTC.
+qint64 wallMs(const QDate &date, const QTime &time)
+{
+    return (date.toJulianDay() - kJulianDayOfEpoch) * kMsPerDay + time.msecsSinceStartOfDay();
+}
 
 QDate localDay(const QDateTime &moment)
 {
@@ -64,12 +62,12 @@ bool isInactive(const Node &node)
         || node.kind == u"file";
 }
 
-bool workOnDayAhead(const Node &node, const Moment &now)
+bool workOnDayAhead(const Node &node, const AttentionMoment &now)
 {
-    return node.dueDate && localDay(*node.dueDate) > now.today;
+    return node.dueDate && localDay(*node.dueDate) > now.today();
 }
 
-bool notStartable(const Node &node, const Moment &now)
+bool notStartable(const Node &node, const AttentionMoment &now)
 {
     return node.hardStart && node.status == kOpen && workOnDayAhead(node, now);
 }
@@ -82,7 +80,7 @@ std::optional<qint64> readWholeNumber(const QString &part)
 }
 
 // Whether the clock time of a deadline on a later day is at most two hours away.
-bool deadlineTimeIsNear(const QDate &deadlineDay, const QString &deadlineTime, const Moment &now)
+bool deadlineTimeIsNear(const QDate &deadlineDay, const QString &deadlineTime, const AttentionMoment &now)
 {
     const QStringList parts = deadlineTime.split(u':');
     if (parts.size() != 2)
@@ -105,39 +103,39 @@ bool deadlineTimeIsNear(const QDate &deadlineDay, const QString &deadlineTime, c
         return false;
     if (carriedDays < -kMaxCarriedDays)
         return true;
-    const QDateTime moment
-        = localDateTime(deadlineDay.addDays(carriedDays), QTime(int(minuteOfDay / 60), int(minuteOfDay % 60)));
-    const qint64 minutesLeft = (moment.toMSecsSinceEpoch() - now.epochMs) / 60000;
+    const qint64 moment
+        = now.epochMsOf(deadlineDay.addDays(carriedDays), QTime(int(minuteOfDay / 60), int(minuteOfDay % 60)));
+    const qint64 minutesLeft = (moment - now.epochMs()) / 60000;
     return minutesLeft <= kCriticalWindowMinutes;
 }
 
-bool criticalDeadline(const Node &node, const Moment &now)
+bool criticalDeadline(const Node &node, const AttentionMoment &now)
 {
     if (node.status != kOpen || !node.deadline)
         return false;
     const QDate deadlineDay = localDay(*node.deadline);
-    if (deadlineDay <= now.today)
+    if (deadlineDay <= now.today())
         return true;
     if (!node.deadlineTime || node.deadlineTime->isEmpty())
         return false;
     return deadlineTimeIsNear(deadlineDay, *node.deadlineTime, now);
 }
 
-bool overripe(const Node &node, const Moment &now)
+bool overripe(const Node &node, const AttentionMoment &now)
 {
     if (node.status != kOpen || criticalDeadline(node, now))
         return false;
     if (node.dueDate) {
         const QDate workOnDay = localDay(*node.dueDate);
-        if (workOnDay > now.today)
+        if (workOnDay > now.today())
             return false;
-        if (workOnDay.daysTo(now.today) >= kOverripeAfterDays)
+        if (workOnDay.daysTo(now.today()) >= kOverripeAfterDays)
             return true;
     }
     return node.deferCount >= kOverripePostponements;
 }
 
-AttentionScoreBreakdown breakdown(const Node &node, const Moment &now, const ParentEffective &parent)
+AttentionScoreBreakdown breakdown(const Node &node, const AttentionMoment &now, const ParentEffective &parent)
 {
     if (isInactive(node))
         return AttentionScoreBreakdown::inactiveBreakdown();
@@ -151,14 +149,14 @@ AttentionScoreBreakdown breakdown(const Node &node, const Moment &now, const Par
     out.held = node.hold || parent.hold || notStartable(node, now);
 
     if (deadline) {
-        const qint64 d = calendarDaysBetween(now.local, deadline->toLocalTime());
+        const qint64 d = calendarDaysBetween(now.local(), deadline->toLocalTime());
         out.deadlineDays = d;
         out.deadlinePoints = d < 0
             ? std::min(kDeadlineBase + kDeadlinePointsPerOverdueDay * double(-d), kDeadlineCapWhenOverdue)
             : kDeadlineBase * std::pow(kDeadlineDecayPerDayAhead, double(d));
     }
     if (workOn) {
-        const qint64 w = calendarDaysBetween(now.local, workOn->toLocalTime());
+        const qint64 w = calendarDaysBetween(now.local(), workOn->toLocalTime());
         out.workOnDays = w;
         if (w > 0)
             out.workOnPoints = w > kWorkOnHorizonDays
@@ -170,7 +168,7 @@ AttentionScoreBreakdown breakdown(const Node &node, const Moment &now, const Par
     out.deferPoints = std::min(kPointsPerPostponement * double(node.deferCount), kPostponementCap);
 
     // Elapsed 24-hour days, not calendar days: a node touched late yesterday is not a day old.
-    const qint64 daysSinceTouched = (now.epochMs - node.touchedAt.toMSecsSinceEpoch()) / kMsPerDay;
+    const qint64 daysSinceTouched = (now.epochMs() - now.epochMsOf(node.touchedAt)) / kMsPerDay;
     out.weeksSinceTouched = double(daysSinceTouched) / 7.0;
     out.stalePoints = std::min(kStalenessPointsPerWeek * out.weeksSinceTouched, kStalenessCap);
 
@@ -188,6 +186,40 @@ AttentionScoreBreakdown breakdown(const Node &node, const Moment &now, const Par
 
 } // namespace
 
+AttentionMoment::AttentionMoment(const QDateTime &now) :
+    _local(now.toLocalTime()), _today(_local.date()), _epochMs(now.toMSecsSinceEpoch())
+{ }
+
+std::optional<int> AttentionMoment::offsetOfDay(const QDate &date) const
+{
+    const auto known = _dayOffsets.constFind(date.toJulianDay());
+    if (known != _dayOffsets.constEnd())
+        return *known;
+    const QDateTime first(date, QTime(0, 0), Qt::LocalTime);
+    const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
+    std::optional<int> offset;
+    if (first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc())
+        offset = first.offsetFromUtc();
+    _dayOffsets.insert(date.toJulianDay(), offset);
+    return offset;
+}
+
+qint64 AttentionMoment::epochMsOf(const QDateTime &moment) const
+{
+    if (moment.timeSpec() == Qt::LocalTime && moment.isValid()) {
+        if (const auto offset = offsetOfDay(moment.date()))
+            return wallMs(moment.date(), moment.time()) - qint64(*offset) * 1000;
+    }
+    return moment.toMSecsSinceEpoch();
+}
+
+qint64 AttentionMoment::epochMsOf(const QDate &date, const QTime &time) const
+{
+    if (const auto offset = offsetOfDay(date))
+        return wallMs(date, time) - qint64(*offset) * 1000;
+    return localDateTime(date, time).toMSecsSinceEpoch();
+}
+
 AttentionScoreBreakdown AttentionScoreBreakdown::inactiveBreakdown()
 {
     AttentionScoreBreakdown out;
@@ -196,9 +228,10 @@ AttentionScoreBreakdown AttentionScoreBreakdown::inactiveBreakdown()
     return out;
 }
 
-AttentionScoreBreakdown computeAttentionBreakdown(const Node &node, const QDateTime &now, const ParentEffective &parent)
+AttentionScoreBreakdown computeAttentionBreakdown(
+    const Node &node, const AttentionMoment &now, const ParentEffective &parent)
 {
-    return breakdown(node, Moment(now), parent);
+    return breakdown(node, now, parent);
 }
 
 AttentionScoreBreakdown computeAttentionBreakdown(const Node &node, const ParentEffective &parent)
@@ -206,7 +239,7 @@ AttentionScoreBreakdown computeAttentionBreakdown(const Node &node, const Parent
     return computeAttentionBreakdown(node, clockNow(), parent);
 }
 
-double computeAttentionScore(const Node &node, const QDateTime &now, const ParentEffective &parent)
+double computeAttentionScore(const Node &node, const AttentionMoment &now, const ParentEffective &parent)
 {
     return computeAttentionBreakdown(node, now, parent).total;
 }
@@ -242,27 +275,27 @@ QString computeLane(const Node &node)
     return laneForEstimate(node.estimateMin ? node.estimateMin : node.nextStepEstimate, node.laneOverride);
 }
 
-bool isCriticalDeadline(const Node &node, const QDateTime &now)
+bool isCriticalDeadline(const Node &node, const AttentionMoment &now)
 {
-    return criticalDeadline(node, Moment(now));
+    return criticalDeadline(node, now);
 }
 bool isCriticalDeadline(const Node &node)
 {
     return isCriticalDeadline(node, clockNow());
 }
 
-bool isAttentionOverripe(const Node &node, const QDateTime &now)
+bool isAttentionOverripe(const Node &node, const AttentionMoment &now)
 {
-    return overripe(node, Moment(now));
+    return overripe(node, now);
 }
 bool isAttentionOverripe(const Node &node)
 {
     return isAttentionOverripe(node, clockNow());
 }
 
-bool isNotStartable(const Node &node, const QDateTime &now)
+bool isNotStartable(const Node &node, const AttentionMoment &now)
 {
-    return notStartable(node, Moment(now));
+    return notStartable(node, now);
 }
 bool isNotStartable(const Node &node)
 {

@@ -29,7 +29,7 @@ struct DayPointsCase {
     double points;
 };
 
-class DeadlinePoints : public ::testing::TestWithParam<DayPointsCase> {};
+class DeadlinePoints : public ::testing::TestWithParam<DayPointsCase> { };
 
 TEST_P(DeadlinePoints, DecayAheadAndCapWhenOverdue)
 {
@@ -44,14 +44,13 @@ TEST_P(DeadlinePoints, DecayAheadAndCapWhenOverdue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Attention, DeadlinePoints,
-                         ::testing::Values(DayPointsCase{"today", 0, 100}, DayPointsCase{"three days overdue", -3, 115},
-                                           DayPointsCase{"ten days overdue", -10, 150},
-                                           DayPointsCase{"eleven days overdue, capped", -11, 150},
-                                           DayPointsCase{"tomorrow", 1, 85}, DayPointsCase{"in two days", 2, 72.25},
-                                           DayPointsCase{"in ten days", 10, 19.687}),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(DayPointsCase {"today", 0, 100}, DayPointsCase {"three days overdue", -3, 115},
+        DayPointsCase {"ten days overdue", -10, 150}, DayPointsCase {"eleven days overdue, capped", -11, 150},
+        DayPointsCase {"tomorrow", 1, 85}, DayPointsCase {"in two days", 2, 72.25},
+        DayPointsCase {"in ten days", 10, 19.687}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
 
-class WorkOnPoints : public ::testing::TestWithParam<DayPointsCase> {};
+class WorkOnPoints : public ::testing::TestWithParam<DayPointsCase> { };
 
 TEST_P(WorkOnPoints, DecayAheadRiseWhenPastAndFlatBeyondHorizon)
 {
@@ -64,12 +63,11 @@ TEST_P(WorkOnPoints, DecayAheadRiseWhenPastAndFlatBeyondHorizon)
     EXPECT_FALSE(b.deadlineDominates);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attention, WorkOnPoints,
-    ::testing::Values(DayPointsCase{"today", 0, 55}, DayPointsCase{"two days past", -2, 61},
-                      DayPointsCase{"thirteen days past", -13, 94}, DayPointsCase{"fourteen days past, capped", -14, 95},
-                      DayPointsCase{"tomorrow", 1, 27}, DayPointsCase{"at the horizon", 14, 6.863},
-                      DayPointsCase{"beyond the horizon", 15, 2}, DayPointsCase{"far beyond the horizon", 90, 2}),
+INSTANTIATE_TEST_SUITE_P(Attention, WorkOnPoints,
+    ::testing::Values(DayPointsCase {"today", 0, 55}, DayPointsCase {"two days past", -2, 61},
+        DayPointsCase {"thirteen days past", -13, 94}, DayPointsCase {"fourteen days past, capped", -14, 95},
+        DayPointsCase {"tomorrow", 1, 27}, DayPointsCase {"at the horizon", 14, 6.863},
+        DayPointsCase {"beyond the horizon", 15, 2}, DayPointsCase {"far beyond the horizon", 90, 2}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // ---- The two totals and what lifts or damps them ------------------------------------------
@@ -82,7 +80,7 @@ struct ScoreCase {
     bool held;
 };
 
-class AttentionTotal : public ::testing::TestWithParam<ScoreCase> {};
+class AttentionTotal : public ::testing::TestWithParam<ScoreCase> { };
 
 TEST_P(AttentionTotal, AddsTheWinningSide)
 {
@@ -97,88 +95,85 @@ TEST_P(AttentionTotal, AddsTheWinningSide)
     EXPECT_DOUBLE_EQ(computeAttentionScore(node, kNow, parent), b.total);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attention, AttentionTotal,
-    ::testing::Values(
-        ScoreCase{"nothing scheduled", [](Node &, ParentEffective &) {}, 0, false, false},
-        ScoreCase{"deadline in five days loses to work-on today",
-                  [](Node &n, ParentEffective &) {
-                      n.deadline = daysFromNow(5);
-                      n.dueDate = daysFromNow(0);
-                  },
-                  55, false, false},
-        ScoreCase{"three stars count on both sides",
-                  [](Node &n, ParentEffective &) {
-                      n.stars = 3;
-                      n.deadline = daysFromNow(0);
-                  },
-                  136, true, false},
-        ScoreCase{"stars alone tie at 36, so the work side wins", [](Node &n, ParentEffective &) { n.stars = 3; }, 36,
-                  false, false},
-        ScoreCase{"parent stars count when higher",
-                  [](Node &n, ParentEffective &p) {
-                      n.stars = 1;
-                      p.stars = 2;
-                  },
-                  24, false, false},
-        ScoreCase{"two postponements", [](Node &n, ParentEffective &) { n.deferCount = 2; }, 8, false, false},
-        ScoreCase{"six postponements, capped", [](Node &n, ParentEffective &) { n.deferCount = 6; }, 20, false,
-                  false},
-        ScoreCase{"started", [](Node &n, ParentEffective &) { n.startedAt = kNow.addDays(-1); }, 15, false, false},
-        ScoreCase{"postponements, staleness and progress lift only the work side",
-                  [](Node &n, ParentEffective &) {
-                      n.deadline = daysFromNow(0);
-                      n.deferCount = 5;
-                      n.touchedAt = kNow.addDays(-35);
-                      n.startedAt = kNow;
-                  },
-                  100, true, false},
-        ScoreCase{"on hold with a deadline today",
-                  [](Node &n, ParentEffective &) {
-                      n.hold = true;
-                      n.deadline = daysFromNow(0);
-                  },
-                  5, true, true},
-        ScoreCase{"parent on hold",
-                  [](Node &n, ParentEffective &p) {
-                      p.hold = true;
-                      n.deadline = daysFromNow(0);
-                  },
-                  5, true, true},
-        ScoreCase{"hard start ahead damps",
-                  [](Node &n, ParentEffective &) {
-                      n.hardStart = true;
-                      n.dueDate = daysFromNow(1);
-                  },
-                  27 * 0.05, false, true},
-        ScoreCase{"hard start today does not damp",
-                  [](Node &n, ParentEffective &) {
-                      n.hardStart = true;
-                      n.dueDate = daysFromNow(0);
-                  },
-                  55, false, false},
-        ScoreCase{"parent deadline stands in for a missing own one",
-                  [](Node &, ParentEffective &p) { p.deadline = daysFromNow(0); }, 100, true, false},
-        ScoreCase{"own deadline wins over the parent's",
-                  [](Node &n, ParentEffective &p) {
-                      p.deadline = daysFromNow(0);
-                      n.deadline = daysFromNow(1);
-                  },
-                  85, true, false},
-        ScoreCase{"parent work-on date stands in for a missing own one",
-                  [](Node &, ParentEffective &p) { p.dueDate = daysFromNow(-2); }, 61, false, false},
-        ScoreCase{"a parent's work-on date ahead never makes the child not startable",
-                  [](Node &n, ParentEffective &p) {
-                      n.hardStart = true;
-                      p.dueDate = daysFromNow(1);
-                  },
-                  27, false, false},
-        ScoreCase{"a task whose facets begin with note is scored",
-                  [](Node &n, ParentEffective &) {
-                      n.facets = {u"note"_s, u"task"_s};
-                      n.deadline = daysFromNow(0);
-                  },
-                  100, true, false}),
+INSTANTIATE_TEST_SUITE_P(Attention, AttentionTotal,
+    ::testing::Values(ScoreCase {"nothing scheduled", [](Node &, ParentEffective &) {}, 0, false, false},
+        ScoreCase {"deadline in five days loses to work-on today",
+            [](Node &n, ParentEffective &) {
+                n.deadline = daysFromNow(5);
+                n.dueDate = daysFromNow(0);
+            },
+            55, false, false},
+        ScoreCase {"three stars count on both sides",
+            [](Node &n, ParentEffective &) {
+                n.stars = 3;
+                n.deadline = daysFromNow(0);
+            },
+            136, true, false},
+        ScoreCase {"stars alone tie at 36, so the work side wins", [](Node &n, ParentEffective &) { n.stars = 3; }, 36,
+            false, false},
+        ScoreCase {"parent stars count when higher",
+            [](Node &n, ParentEffective &p) {
+                n.stars = 1;
+                p.stars = 2;
+            },
+            24, false, false},
+        ScoreCase {"two postponements", [](Node &n, ParentEffective &) { n.deferCount = 2; }, 8, false, false},
+        ScoreCase {"six postponements, capped", [](Node &n, ParentEffective &) { n.deferCount = 6; }, 20, false, false},
+        ScoreCase {"started", [](Node &n, ParentEffective &) { n.startedAt = kNow.addDays(-1); }, 15, false, false},
+        ScoreCase {"postponements, staleness and progress lift only the work side",
+            [](Node &n, ParentEffective &) {
+                n.deadline = daysFromNow(0);
+                n.deferCount = 5;
+                n.touchedAt = kNow.addDays(-35);
+                n.startedAt = kNow;
+            },
+            100, true, false},
+        ScoreCase {"on hold with a deadline today",
+            [](Node &n, ParentEffective &) {
+                n.hold = true;
+                n.deadline = daysFromNow(0);
+            },
+            5, true, true},
+        ScoreCase {"parent on hold",
+            [](Node &n, ParentEffective &p) {
+                p.hold = true;
+                n.deadline = daysFromNow(0);
+            },
+            5, true, true},
+        ScoreCase {"hard start ahead damps",
+            [](Node &n, ParentEffective &) {
+                n.hardStart = true;
+                n.dueDate = daysFromNow(1);
+            },
+            27 * 0.05, false, true},
+        ScoreCase {"hard start today does not damp",
+            [](Node &n, ParentEffective &) {
+                n.hardStart = true;
+                n.dueDate = daysFromNow(0);
+            },
+            55, false, false},
+        ScoreCase {"parent deadline stands in for a missing own one",
+            [](Node &, ParentEffective &p) { p.deadline = daysFromNow(0); }, 100, true, false},
+        ScoreCase {"own deadline wins over the parent's",
+            [](Node &n, ParentEffective &p) {
+                p.deadline = daysFromNow(0);
+                n.deadline = daysFromNow(1);
+            },
+            85, true, false},
+        ScoreCase {"parent work-on date stands in for a missing own one",
+            [](Node &, ParentEffective &p) { p.dueDate = daysFromNow(-2); }, 61, false, false},
+        ScoreCase {"a parent's work-on date ahead never makes the child not startable",
+            [](Node &n, ParentEffective &p) {
+                n.hardStart = true;
+                p.dueDate = daysFromNow(1);
+            },
+            27, false, false},
+        ScoreCase {"a task whose facets begin with note is scored",
+            [](Node &n, ParentEffective &) {
+                n.facets = {u"note"_s, u"task"_s};
+                n.deadline = daysFromNow(0);
+            },
+            100, true, false}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 struct StaleCase {
@@ -188,7 +183,7 @@ struct StaleCase {
     double points;
 };
 
-class Staleness : public ::testing::TestWithParam<StaleCase> {};
+class Staleness : public ::testing::TestWithParam<StaleCase> { };
 
 TEST_P(Staleness, CountsWhole24HourDays)
 {
@@ -205,12 +200,12 @@ constexpr qint64 kHour = 3600 * 1000;
 constexpr qint64 kDay = 24 * kHour;
 
 INSTANTIATE_TEST_SUITE_P(Attention, Staleness,
-                         ::testing::Values(StaleCase{"ten days", 10 * kDay, 10.0 / 7, 2.857},
-                                           StaleCase{"thirty-five days, capped", 35 * kDay, 5, 10},
-                                           StaleCase{"six days 23 hours", 6 * kDay + 23 * kHour, 6.0 / 7, 1.714},
-                                           StaleCase{"less than a day ahead", -23 * kHour, 0, 0},
-                                           StaleCase{"two days ahead", -2 * kDay, -2.0 / 7, -0.571}),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(StaleCase {"ten days", 10 * kDay, 10.0 / 7, 2.857},
+        StaleCase {"thirty-five days, capped", 35 * kDay, 5, 10},
+        StaleCase {"six days 23 hours", 6 * kDay + 23 * kHour, 6.0 / 7, 1.714},
+        StaleCase {"less than a day ahead", -23 * kHour, 0, 0},
+        StaleCase {"two days ahead", -2 * kDay, -2.0 / 7, -0.571}),
+    [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(Attention, StalenessCountsElapsedHoursAcrossTheClockChange)
 {
@@ -220,6 +215,31 @@ TEST(Attention, StalenessCountsElapsedHoursAcrossTheClockChange)
     Node node = openTask(u"t"_s, sunday);
     node.touchedAt = localAt(2026, 3, 22, 10, 0);
     EXPECT_NEAR(computeAttentionBreakdown(node, sunday).weeksSinceTouched, 6.0 / 7, 1e-9);
+}
+
+// The moment reads local times through a memo of each day's offset; on the days of a clock
+// change it must still give the exact instant, also for the hour that happens twice.
+TEST(Attention, MomentGivesExactInstantsAroundClockChanges)
+{
+    const AttentionMoment moment(kNow);
+    const QList<QDateTime> instants = {
+        QDateTime(QDate(2026, 5, 13), QTime(8, 0), Qt::UTC),    // an ordinary day
+        QDateTime(QDate(2026, 3, 29), QTime(0, 30), Qt::UTC),   // 01:30, before the skipped hour
+        QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC),   // 03:30, after it
+        QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC),  // the first 02:30
+        QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC),  // the second 02:30
+        QDateTime(QDate(2026, 10, 25), QTime(22, 59), Qt::UTC), // 23:59 after the change
+    };
+    for (const QDateTime &utc : instants) {
+        EXPECT_EQ(moment.epochMsOf(utc.toLocalTime()), utc.toMSecsSinceEpoch())
+            << utc.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(moment.epochMsOf(utc), utc.toMSecsSinceEpoch());
+    }
+    EXPECT_EQ(moment.epochMsOf(QDate(2026, 3, 29), QTime(2, 30)),
+        QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch())
+        << "a skipped wall time moves forward by the skipped hour";
+    EXPECT_EQ(moment.epochMsOf(QDate(2026, 7, 1), QTime(12, 0)),
+        QDateTime(QDate(2026, 7, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
 }
 
 TEST(Attention, InactiveNodesGetTheOneInactiveBreakdown)
@@ -243,10 +263,10 @@ TEST(Attention, InactiveNodesGetTheOneInactiveBreakdown)
         n.hold = true;
         return n;
     };
-    for (const Node &node : {withStatus(u"done"_s), withStatus(u"dropped"_s), withKind(u"note"_s),
-                             withKind(u"link"_s), withKind(u"file"_s)}) {
-        EXPECT_EQ(computeAttentionBreakdown(node, kNow), inactive) << node.status.toStdString() << " "
-                                                                   << node.kind.toStdString();
+    for (const Node &node : {withStatus(u"done"_s), withStatus(u"dropped"_s), withKind(u"note"_s), withKind(u"link"_s),
+             withKind(u"file"_s)}) {
+        EXPECT_EQ(computeAttentionBreakdown(node, kNow), inactive)
+            << node.status.toStdString() << " " << node.kind.toStdString();
     }
     // Kind and status are compared exactly.
     EXPECT_FALSE(computeAttentionBreakdown(withKind(u"Note"_s), kNow).inactive);
@@ -290,7 +310,7 @@ struct LaneCase {
     QString lane;
 };
 
-class Lanes : public ::testing::TestWithParam<LaneCase> {};
+class Lanes : public ::testing::TestWithParam<LaneCase> { };
 
 TEST_P(Lanes, FromOverrideOrEstimate)
 {
@@ -301,14 +321,12 @@ TEST_P(Lanes, FromOverrideOrEstimate)
     EXPECT_EQ(computeLane(node), GetParam().lane);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attention, Lanes,
-    ::testing::Values(LaneCase{19, {}, {}, u"xs"_s}, LaneCase{20, {}, {}, u"s"_s}, LaneCase{45, {}, {}, u"s"_s},
-                      LaneCase{46, {}, {}, u"m"_s}, LaneCase{90, {}, {}, u"m"_s}, LaneCase{91, {}, {}, u"l"_s},
-                      LaneCase{{}, {}, {}, u"xs"_s}, LaneCase{-5, {}, {}, u"xs"_s}, LaneCase{0, 120, {}, u"xs"_s},
-                      LaneCase{{}, 60, {}, u"m"_s}, LaneCase{120, {}, u"L"_s, u"l"_s},
-                      LaneCase{5, {}, u"L"_s, u"xs"_s}, LaneCase{500, {}, u"s"_s, u"s"_s},
-                      LaneCase{5, {}, u"l"_s, u"l"_s}, LaneCase{5, {}, u" m"_s, u"xs"_s}));
+INSTANTIATE_TEST_SUITE_P(Attention, Lanes,
+    ::testing::Values(LaneCase {19, {}, {}, u"xs"_s}, LaneCase {20, {}, {}, u"s"_s}, LaneCase {45, {}, {}, u"s"_s},
+        LaneCase {46, {}, {}, u"m"_s}, LaneCase {90, {}, {}, u"m"_s}, LaneCase {91, {}, {}, u"l"_s},
+        LaneCase {{}, {}, {}, u"xs"_s}, LaneCase {-5, {}, {}, u"xs"_s}, LaneCase {0, 120, {}, u"xs"_s},
+        LaneCase {{}, 60, {}, u"m"_s}, LaneCase {120, {}, u"L"_s, u"l"_s}, LaneCase {5, {}, u"L"_s, u"xs"_s},
+        LaneCase {500, {}, u"s"_s, u"s"_s}, LaneCase {5, {}, u"l"_s, u"l"_s}, LaneCase {5, {}, u" m"_s, u"xs"_s}));
 
 // ---- Schedule marks ------------------------------------------------------------------------
 
@@ -320,7 +338,7 @@ struct CriticalCase {
     bool critical;
 };
 
-class CriticalDeadline : public ::testing::TestWithParam<CriticalCase> {};
+class CriticalDeadline : public ::testing::TestWithParam<CriticalCase> { };
 
 TEST_P(CriticalDeadline, DayHasComeOrClockTimeIsNear)
 {
@@ -333,32 +351,29 @@ TEST_P(CriticalDeadline, DayHasComeOrClockTimeIsNear)
 const QDateTime kEvening = localAt(2026, 5, 13, 23, 0);
 const QDateTime kTomorrow = localAt(2026, 5, 14);
 
-INSTANTIATE_TEST_SUITE_P(
-    Attention, CriticalDeadline,
-    ::testing::Values(
-        CriticalCase{"yesterday, whatever the time says", kNow, daysFromNow(-1), u"bogus"_s, true},
-        CriticalCase{"today", kNow, daysFromNow(0, 23, 0), std::nullopt, true},
-        CriticalCase{"tomorrow without time", kEvening, kTomorrow, std::nullopt, false},
-        CriticalCase{"tomorrow with an empty time", kEvening, kTomorrow, u""_s, false},
-        CriticalCase{"tomorrow 00:30 at 23:00", kEvening, kTomorrow, u"00:30"_s, true},
-        CriticalCase{"tomorrow 1:0 is exactly two hours away", kEvening, kTomorrow, u"1:0"_s, true},
-        CriticalCase{"tomorrow 1:1 is 121 minutes away", kEvening, kTomorrow, u"1:1"_s, false},
-        CriticalCase{"digits may stand alone: 0:5 is 00:05", kEvening, kTomorrow, u"0:5"_s, true},
-        CriticalCase{"blanks and signs are allowed", kEvening, kTomorrow, u" +0 : 45 "_s, true},
-        CriticalCase{"minutes carry into hours", kEvening, kTomorrow, u"0:90"_s, false},
-        CriticalCase{"hours carry into the next day", kEvening, kTomorrow, u"24:30"_s, false},
-        CriticalCase{"negative hours reach back into today", kEvening, kTomorrow, u"-1:30"_s, true},
-        CriticalCase{"three parts fall back to the day", kEvening, kTomorrow, u"0:30:00"_s, false},
-        CriticalCase{"letters fall back to the day", kEvening, kTomorrow, u"0:3a"_s, false},
-        CriticalCase{"an absurd hour count is far ahead", kEvening, kTomorrow, u"99999999999999:0"_s, false},
-        CriticalCase{"an absurd negative hour count is long past", kEvening, kTomorrow, u"-99999999999999:0"_s,
-                     true},
-        CriticalCase{"an hour count whose minutes overflow is long past", kEvening, kTomorrow,
-                     u"-999999999999999999:0"_s, true},
-        CriticalCase{"a time the clock change skips moves forward (03:30 is 165 minutes away)",
-                     localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"2:30"_s, false},
-        CriticalCase{"just before the skipped hour", localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"1:30"_s,
-                     true}),
+INSTANTIATE_TEST_SUITE_P(Attention, CriticalDeadline,
+    ::testing::Values(CriticalCase {"yesterday, whatever the time says", kNow, daysFromNow(-1), u"bogus"_s, true},
+        CriticalCase {"today", kNow, daysFromNow(0, 23, 0), std::nullopt, true},
+        CriticalCase {"tomorrow without time", kEvening, kTomorrow, std::nullopt, false},
+        CriticalCase {"tomorrow with an empty time", kEvening, kTomorrow, u""_s, false},
+        CriticalCase {"tomorrow 00:30 at 23:00", kEvening, kTomorrow, u"00:30"_s, true},
+        CriticalCase {"tomorrow 1:0 is exactly two hours away", kEvening, kTomorrow, u"1:0"_s, true},
+        CriticalCase {"tomorrow 1:1 is 121 minutes away", kEvening, kTomorrow, u"1:1"_s, false},
+        CriticalCase {"digits may stand alone: 0:5 is 00:05", kEvening, kTomorrow, u"0:5"_s, true},
+        CriticalCase {"blanks and signs are allowed", kEvening, kTomorrow, u" +0 : 45 "_s, true},
+        CriticalCase {"minutes carry into hours", kEvening, kTomorrow, u"0:90"_s, false},
+        CriticalCase {"hours carry into the next day", kEvening, kTomorrow, u"24:30"_s, false},
+        CriticalCase {"negative hours reach back into today", kEvening, kTomorrow, u"-1:30"_s, true},
+        CriticalCase {"three parts fall back to the day", kEvening, kTomorrow, u"0:30:00"_s, false},
+        CriticalCase {"letters fall back to the day", kEvening, kTomorrow, u"0:3a"_s, false},
+        CriticalCase {"an absurd hour count is far ahead", kEvening, kTomorrow, u"99999999999999:0"_s, false},
+        CriticalCase {"an absurd negative hour count is long past", kEvening, kTomorrow, u"-99999999999999:0"_s, true},
+        CriticalCase {
+            "an hour count whose minutes overflow is long past", kEvening, kTomorrow, u"-999999999999999999:0"_s, true},
+        CriticalCase {"a time the clock change skips moves forward (03:30 is 165 minutes away)",
+            localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"2:30"_s, false},
+        CriticalCase {
+            "just before the skipped hour", localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"1:30"_s, true}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(Attention, OnlyOpenNodesAreCriticalOverripeOrNotStartable)
@@ -387,7 +402,7 @@ struct OverripeCase {
     bool overripe;
 };
 
-class Overripe : public ::testing::TestWithParam<OverripeCase> {};
+class Overripe : public ::testing::TestWithParam<OverripeCase> { };
 
 TEST_P(Overripe, WorkOnLongPastOrPostponedTooOften)
 {
@@ -400,16 +415,14 @@ TEST_P(Overripe, WorkOnLongPastOrPostponedTooOften)
     EXPECT_EQ(isAttentionOverripe(node, kNow), GetParam().overripe) << GetParam().situation;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attention, Overripe,
-    ::testing::Values(OverripeCase{"postponed five times, work-on tomorrow", 1, 5, {}, false},
-                      OverripeCase{"postponed three times, no work-on date", {}, 3, {}, true},
-                      OverripeCase{"postponed twice, no work-on date", {}, 2, {}, false},
-                      OverripeCase{"work-on a week ago", -7, 0, {}, true},
-                      OverripeCase{"work-on six days ago", -6, 0, {}, false},
-                      OverripeCase{"work-on today, postponed three times", 0, 3, {}, true},
-                      OverripeCase{"a critical deadline is not overripe", -30, 5, 0, false},
-                      OverripeCase{"a deadline ahead does not stop it", -30, 0, 3, true}),
+INSTANTIATE_TEST_SUITE_P(Attention, Overripe,
+    ::testing::Values(OverripeCase {"postponed five times, work-on tomorrow", 1, 5, {}, false},
+        OverripeCase {"postponed three times, no work-on date", {}, 3, {}, true},
+        OverripeCase {"postponed twice, no work-on date", {}, 2, {}, false},
+        OverripeCase {"work-on a week ago", -7, 0, {}, true}, OverripeCase {"work-on six days ago", -6, 0, {}, false},
+        OverripeCase {"work-on today, postponed three times", 0, 3, {}, true},
+        OverripeCase {"a critical deadline is not overripe", -30, 5, 0, false},
+        OverripeCase {"a deadline ahead does not stop it", -30, 0, 3, true}),
     [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(Attention, WorkOnAfterDeadlineComparesDays)

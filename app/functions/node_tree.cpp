@@ -19,14 +19,21 @@ bool hasParent(const Node &node)
 
 NodeTree::NodeTree(QList<Node> nodes) : _nodes(std::move(nodes))
 {
+    _positions.reserve(_nodes.size());
     for (qsizetype i = 0; i < _nodes.size(); ++i) {
-        if (hasParent(_nodes[i]))
-            _children[*_nodes[i].parentId].append(i);
+        QList<qsizetype> &positions = _positions[_nodes.at(i).id];
+        positions.append(i);
+        _repeatedIds = _repeatedIds || positions.size() > 1;
+        if (hasParent(_nodes.at(i)))
+            _children[*_nodes.at(i).parentId].append(i);
     }
     for (QList<qsizetype> &children : _children) {
         std::stable_sort(children.begin(), children.end(),
-            [this](qsizetype a, qsizetype b) { return compareBoardOrder(_nodes[a], _nodes[b]) < 0; });
+            [this](qsizetype a, qsizetype b) { return compareBoardOrder(_nodes.at(a), _nodes.at(b)) < 0; });
     }
+    _childrenAt.resize(_nodes.size());
+    for (qsizetype i = 0; i < _nodes.size(); ++i)
+        _childrenAt[i] = _children.value(_nodes.at(i).id);
 }
 
 QList<const Node *> NodeTree::roots() const
@@ -47,43 +54,51 @@ QList<const Node *> NodeTree::childrenOf(const QString &id) const
         return out;
     out.reserve(it->size());
     for (qsizetype position : *it)
-        out.append(&_nodes[position]);
+        out.append(&_nodes.at(position));
     return out;
 }
 
 QList<const Node *> NodeTree::descendantsOf(const QString &id) const
 {
-    QList<const Node *> out;
+    QList<qsizetype> found;
+    // Each node has one parent, so with unique ids a walk can only come back to where it started
+    // (a cycle of parent links). Only repeated ids can lead it to a node twice by another way.
+    const QList<qsizetype> start = _positions.value(id);
     QSet<qsizetype> seen;
-    const auto appendChildren = [&](const QString &parentId) {
-        const auto it = _children.constFind(parentId);
-        if (it == _children.constEnd())
-            return;
-        for (qsizetype position : *it) {
-            // A parent link back to the start, or a node reached before, closes a cycle.
-            if (_nodes[position].id == id || seen.contains(position))
+    const auto take = [&](const QList<qsizetype> &children) {
+        for (qsizetype position : children) {
+            if (start.contains(position))
                 continue;
-            seen.insert(position);
-            out.append(&_nodes[position]);
+            if (_repeatedIds) {
+                if (seen.contains(position))
+                    continue;
+                seen.insert(position);
+            }
+            found.append(position);
         }
     };
 
-    // Each entry is a range of `out` whose nodes still have to list their own descendants;
+    // Each entry is a range of `found` whose nodes still have to list their own descendants;
     // working through the ranges depth first gives each child's whole subtree before the next.
-    appendChildren(id);
-    std::vector<std::pair<qsizetype, qsizetype>> pending {{0, out.size()}};
+    take(_children.value(id));
+    std::vector<std::pair<qsizetype, qsizetype>> pending {{0, found.size()}};
     while (!pending.empty()) {
         auto &[next, end] = pending.back();
         if (next == end) {
             pending.pop_back();
             continue;
         }
-        const Node *node = out[next++];
-        const qsizetype begin = out.size();
-        appendChildren(node->id);
-        if (out.size() > begin)
-            pending.emplace_back(begin, out.size());
+        const qsizetype parent = found[next++];
+        const qsizetype begin = found.size();
+        take(_childrenAt[parent]);
+        if (found.size() > begin)
+            pending.emplace_back(begin, found.size());
     }
+
+    QList<const Node *> out;
+    out.reserve(found.size());
+    for (qsizetype position : std::as_const(found))
+        out.append(&_nodes.at(position));
     return out;
 }
 

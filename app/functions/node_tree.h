@@ -37,6 +37,11 @@ private:
     QList<Node> _nodes;
     // Positions in _nodes of the children of each parent id, in board order.
     QHash<QString, QList<qsizetype>> _children;
+    // The same lists by the position of the parent, so that a walk never hashes an id.
+    QList<QList<qsizetype>> _childrenAt;
+    // Positions of each id; more than one only where stored rows repeat an id.
+    QHash<QString, QList<qsizetype>> _positions;
+    bool _repeatedIds = false;
 };
 
 } // namespace kirt

@@ -45,18 +45,15 @@ bool containsLowered(const QString &text, const QString &loweredNeedle)
 } // namespace
 
 ContainerScoreInfo computeContainerScoreInfo(
-    const NodeRefs &children, const Node &container, const NodeRefs &openDescendants, const QDateTime &now)
+    const NodeRefs &children, const Node &container, const NodeRefs &openDescendants, const AttentionMoment &now)
 {
-    // One instant for the whole container; as UTC it is read without a zone lookup per node.
-    const QDateTime instant = now.toUTC();
-
     NodeRefs openChildren;
     for (const Node *child : children) {
         if (child->status == kOpen)
             openChildren.append(child);
     }
     const Node *candidate = nextStepCandidate(openChildren, openDescendants);
-    const bool containerCritical = isCriticalDeadline(container, instant);
+    const bool containerCritical = isCriticalDeadline(container, now);
 
     // The container's own values are handed down to every descendant, however deep.
     const ParentEffective parent {container.deadline, container.dueDate, container.stars, container.hold};
@@ -66,14 +63,14 @@ ContainerScoreInfo computeContainerScoreInfo(
     breakdowns.reserve(openDescendants.size());
     critical.reserve(openDescendants.size());
     for (const Node *descendant : openDescendants) {
-        AttentionScoreBreakdown b = computeAttentionBreakdown(*descendant, instant, parent);
+        AttentionScoreBreakdown b = computeAttentionBreakdown(*descendant, now, parent);
         const bool scoredAndFree = !b.inactive && !b.held;
-        critical.append(scoredAndFree
-            && (isCriticalDeadline(*descendant, instant) || (!descendant->deadline && containerCritical)));
+        critical.append(
+            scoredAndFree && (isCriticalDeadline(*descendant, now) || (!descendant->deadline && containerCritical)));
         breakdowns.append(std::move(b));
     }
 
-    const AttentionScoreBreakdown own = computeAttentionBreakdown(container, instant);
+    const AttentionScoreBreakdown own = computeAttentionBreakdown(container, now);
     double best = own.total;
     qsizetype leaderIndex = -1; // -1: the container leads
     bool leaderCritical = containerCritical && !own.inactive && !own.held;
@@ -86,8 +83,7 @@ ContainerScoreInfo computeContainerScoreInfo(
             } else if (s == best && best > kTieFloor) {
                 const double currentScore = leaderIndex < 0 ? best : breakdowns[leaderIndex].total;
                 if (leaderIndex < 0
-                    || isCandidateMoreUrgent(
-                        *openDescendants[i], *openDescendants[leaderIndex], currentScore, s, instant))
+                    || isCandidateMoreUrgent(*openDescendants[i], *openDescendants[leaderIndex], currentScore, s, now))
                     leaderIndex = i;
             }
         } else if (critical[i]) {
@@ -98,15 +94,15 @@ ContainerScoreInfo computeContainerScoreInfo(
     }
 
     ContainerScoreInfo info;
-    info.leader = leaderIndex < 0 ? container : *openDescendants[leaderIndex];
-    info.fromDescendant = info.leader.id != container.id;
+    info.leader = leaderIndex < 0 ? &container : openDescendants[leaderIndex];
+    info.fromDescendant = info.leader->id != container.id;
     info.score = best;
     info.isCritical = leaderCritical;
     info.breakdown = info.fromDescendant ? breakdowns[leaderIndex] : own;
 
     std::optional<qint64> nextStep;
     if (info.fromDescendant)
-        nextStep = countedEstimate(info.leader.estimateMin);
+        nextStep = countedEstimate(info.leader->estimateMin);
     if (!nextStep)
         nextStep = countedEstimate(container.estimateMin);
     if (!nextStep && candidate)
@@ -134,9 +130,7 @@ ContainerScoreInfo computeContainerScoreInfo(
             info.totalEstimate += descendant->estimateMin.value_or(0);
     }
     info.lane = laneForEstimate(nextStep ? nextStep : container.estimateMin, container.laneOverride);
-    info.openChildren.reserve(openChildren.size());
-    for (const Node *child : openChildren)
-        info.openChildren.append(*child);
+    info.openChildren = std::move(openChildren);
     return info;
 }
 
@@ -152,7 +146,7 @@ double rankingKey(const ContainerScoreInfo &info)
 }
 
 bool isCandidateMoreUrgent(
-    const Node &candidate, const Node &current, double currentScore, double candidateScore, const QDateTime &now)
+    const Node &candidate, const Node &current, double currentScore, double candidateScore, const AttentionMoment &now)
 {
     const bool candidateCritical = isCriticalDeadline(candidate, now);
     const bool currentCritical = isCriticalDeadline(current, now);

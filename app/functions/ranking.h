@@ -12,14 +12,20 @@
 
 namespace kirt {
 
+// The nodes are passed by address so that a board of thousands of nodes is scored without
+// copying it; they must stay alive for the call.
+using NodeRefs = QList<const Node *>;
+
 // A container is as urgent as the most urgent open work inside it; this is what the board,
-// the daily plan, the task list and the detail panel show and sort by.
+// the daily plan, the task list and the detail panel show and sort by. The node addresses
+// point into the nodes the summary was computed from and stay valid as long as those do
+// (the application state drops its summaries whenever its node list changes).
 struct ContainerScoreInfo {
     double score = 0;
     // The leading node's deadline is due; such containers rank before every other one.
     bool isCritical = false;
     // The container itself or the open descendant that gave the score.
-    Node leader;
+    const Node *leader = nullptr;
     bool fromDescendant = false;
     AttentionScoreBreakdown breakdown;
     QString lane;
@@ -27,19 +33,15 @@ struct ContainerScoreInfo {
     // Minutes of the container and all its open task descendants.
     qint64 totalEstimate = 0;
     // The direct children whose status is "open", in the given order.
-    QList<Node> openChildren;
+    NodeRefs openChildren;
 
     friend bool operator==(const ContainerScoreInfo &, const ContainerScoreInfo &) = default;
 };
 
-// The nodes are passed by address so that a board of thousands of nodes is scored without
-// copying it; they must stay alive for the call.
-using NodeRefs = QList<const Node *>;
-
 // children: the container's direct children, any status. openDescendants: every open node
 // below the container, in the order NodeTree::openDescendantsOf lists them.
 ContainerScoreInfo computeContainerScoreInfo(
-    const NodeRefs &children, const Node &container, const NodeRefs &openDescendants, const QDateTime &now);
+    const NodeRefs &children, const Node &container, const NodeRefs &openDescendants, const AttentionMoment &now);
 ContainerScoreInfo computeContainerScoreInfo(
     const NodeRefs &children, const Node &container, const NodeRefs &openDescendants);
 
@@ -49,7 +51,7 @@ double rankingKey(const ContainerScoreInfo &info);
 
 // The tie-break between two equally scored nodes: critical, then overripe, wins.
 bool isCandidateMoreUrgent(
-    const Node &candidate, const Node &current, double currentScore, double candidateScore, const QDateTime &now);
+    const Node &candidate, const Node &current, double currentScore, double candidateScore, const AttentionMoment &now);
 bool isCandidateMoreUrgent(const Node &candidate, const Node &current, double currentScore, double candidateScore);
 
 // The board's filters, shared by the ranking and the task list.

@@ -33,14 +33,17 @@ protected:
         return below.last();
     }
 
-    ContainerScoreInfo info() const
+    // The summary points into the tree, which lives until the next call.
+    ContainerScoreInfo info()
     {
         QList<Node> all = below;
         all.prepend(container);
-        const NodeTree tree(all);
+        tree = std::make_unique<NodeTree>(all);
         return computeContainerScoreInfo(
-            tree.childrenOf(container.id), tree.nodes().first(), tree.openDescendantsOf(container.id), kNow);
+            tree->childrenOf(container.id), tree->nodes().first(), tree->openDescendantsOf(container.id), kNow);
     }
+
+    std::unique_ptr<NodeTree> tree;
 };
 
 TEST_F(Container, WithoutOpenDescendantsLeadsItself)
@@ -50,7 +53,7 @@ TEST_F(Container, WithoutOpenDescendantsLeadsItself)
     container.nextStepEstimate = 35;
     add(u"done"_s).status = u"done"_s;
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"c");
+    EXPECT_EQ(i.leader->id, u"c");
     EXPECT_FALSE(i.fromDescendant);
     EXPECT_DOUBLE_EQ(i.score, 24);
     EXPECT_EQ(i.breakdown, computeAttentionBreakdown(container, kNow));
@@ -67,7 +70,7 @@ TEST_F(Container, DoneContainerIsLedByItsOpenSubtask)
     container.status = u"done"_s;
     add(u"sub"_s).deferCount = 5;
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"sub");
+    EXPECT_EQ(i.leader->id, u"sub");
     EXPECT_TRUE(i.fromDescendant);
     EXPECT_DOUBLE_EQ(i.score, 20);
     EXPECT_DOUBLE_EQ(i.breakdown.deferPoints, 20);
@@ -81,7 +84,7 @@ TEST_F(Container, CriticalSubtaskLeadsOverAHigherContainerScore)
     container.startedAt = kNow;           // 15
     add(u"sub"_s).deadline = daysFromNow(-1);
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"sub");
+    EXPECT_EQ(i.leader->id, u"sub");
     EXPECT_TRUE(i.isCritical);
     EXPECT_DOUBLE_EQ(i.score, 105);
     EXPECT_DOUBLE_EQ(rankingKey(i), 1105);
@@ -96,7 +99,7 @@ TEST_F(Container, LaterHigherScoreNeverDisplacesACriticalLeader)
     busy.deferCount = 5;
     busy.startedAt = kNow;
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"critical");
+    EXPECT_EQ(i.leader->id, u"critical");
     EXPECT_DOUBLE_EQ(i.score, 105);
 }
 
@@ -107,7 +110,7 @@ TEST_F(Container, HeldSubtaskIsNeverCritical)
     sub.deadline = daysFromNow(-1);
     sub.hold = true;
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"c");
+    EXPECT_EQ(i.leader->id, u"c");
     EXPECT_FALSE(i.isCritical);
     EXPECT_DOUBLE_EQ(i.score, 12);
 }
@@ -118,12 +121,12 @@ TEST_F(Container, SubtaskWithoutDeadlineSharesTheContainersCriticalDeadline)
     add(u"sub"_s);
     ContainerScoreInfo i = info();
     EXPECT_TRUE(i.isCritical);
-    EXPECT_EQ(i.leader.id, u"sub") << "an equal score displaces the container itself";
+    EXPECT_EQ(i.leader->id, u"sub") << "an equal score displaces the container itself";
     EXPECT_DOUBLE_EQ(i.score, 100);
 
     below.first().hold = true;
     i = info();
-    EXPECT_EQ(i.leader.id, u"c");
+    EXPECT_EQ(i.leader->id, u"c");
     EXPECT_TRUE(i.isCritical);
 }
 
@@ -140,14 +143,14 @@ TEST_F(Container, LaterOfEqualSubtasksLeads)
 {
     add(u"first"_s).stars = 2;
     add(u"second"_s).stars = 2;
-    EXPECT_EQ(info().leader.id, u"second");
+    EXPECT_EQ(info().leader->id, u"second");
 }
 
 TEST_F(Container, OverripeSubtaskKeepsTheLeadOnATie)
 {
     add(u"overripe"_s).deferCount = 3; // 12 points, and overripe
     add(u"starred"_s).stars = 1;       // 12 points
-    EXPECT_EQ(info().leader.id, u"overripe");
+    EXPECT_EQ(info().leader->id, u"overripe");
 }
 
 TEST_F(Container, CriticalSubtaskKeepsTheLeadOnACriticalTie)
@@ -156,7 +159,7 @@ TEST_F(Container, CriticalSubtaskKeepsTheLeadOnACriticalTie)
     Node &own = add(u"own"_s); // critical by its own deadline, 100
     own.deadline = daysFromNow(0);
     add(u"inherits"_s); // critical through the container, also 100, but not isCriticalDeadline itself
-    EXPECT_EQ(info().leader.id, u"own");
+    EXPECT_EQ(info().leader->id, u"own");
 }
 
 TEST_F(Container, InactiveTiesDoNotDisplaceTheContainer)
@@ -167,7 +170,7 @@ TEST_F(Container, InactiveTiesDoNotDisplaceTheContainer)
     Node &b = add(u"b"_s);
     b.kind = u"note"_s;
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"c");
+    EXPECT_EQ(i.leader->id, u"c");
     EXPECT_DOUBLE_EQ(i.score, -1000);
     EXPECT_TRUE(i.breakdown.inactive);
 }
@@ -179,7 +182,7 @@ TEST_F(Container, DescendantsInheritTheContainersOwnValuesAtEveryDepth)
     add(u"child"_s);
     add(u"grandchild"_s, u"child"_s).deferCount = 1;
     const ContainerScoreInfo i = info();
-    EXPECT_EQ(i.leader.id, u"grandchild");
+    EXPECT_EQ(i.leader->id, u"grandchild");
     EXPECT_DOUBLE_EQ(i.score, 28);
     EXPECT_EQ(i.breakdown.effectiveStars, 2);
 }
@@ -195,11 +198,11 @@ TEST_F(Container, NextStepComesFromTheCandidateWhenLeaderAndContainerHaveNone)
     sub.estimateMin = 30;
     sub.hold = true;
     const ContainerScoreInfo i = info();
-    ASSERT_EQ(i.leader.id, u"c");
+    ASSERT_EQ(i.leader->id, u"c");
     EXPECT_EQ(i.nextStepEstimate, 30) << "the first open task child comes before the first child";
     EXPECT_EQ(i.lane, u"s");
     ASSERT_EQ(i.openChildren.size(), 2);
-    EXPECT_EQ(i.openChildren[0].id, u"note");
+    EXPECT_EQ(i.openChildren[0]->id, u"note");
 }
 
 TEST_F(Container, NextStepFromTheLeadingDescendant)
@@ -230,7 +233,7 @@ TEST_F(Container, NextStepFromTheHighestScoredTaskDeeperDown)
     goal.estimateMin = 70;
     goal.deferCount = 3;
     const ContainerScoreInfo i = info();
-    ASSERT_EQ(i.leader.id, u"c");
+    ASSERT_EQ(i.leader->id, u"c");
     EXPECT_EQ(i.nextStepEstimate, 25);
 }
 
