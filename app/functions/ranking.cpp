@@ -8,7 +8,7 @@ namespace kirt {
 
 namespace {
 
-constexpr double kMissingScore = -999999;
+// Equal scores are tie-broken only above this, so unscored nodes (-1000) never displace each other.
 constexpr double kTieFloor = -900;
 constexpr double kCriticalBonus = 1000;
 
