@@ -1,12 +1,14 @@
 #include "functions/attention.h"
 
 #include "models/node.h"
+#include "testing/case_name.h"
 #include "testing/node_fixture.h"
 #include "testing/test_clock.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using kirt::testing::CaseName;
 using kirt::testing::localAt;
 using kirt::testing::openTask;
 
@@ -24,7 +26,7 @@ QDateTime daysFromNow(qint64 days, int hour = 0, int minute = 0)
 // ---- Deadline and work-on points ------------------------------------------------------------
 
 struct DayPointsCase {
-    const char *situation;
+    const char *name;
     qint64 days;
     double points;
 };
@@ -44,11 +46,11 @@ TEST_P(DeadlinePoints, DecayAheadAndCapWhenOverdue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Attention, DeadlinePoints,
-    ::testing::Values(DayPointsCase {"today", 0, 100}, DayPointsCase {"three days overdue", -3, 115},
-        DayPointsCase {"ten days overdue", -10, 150}, DayPointsCase {"eleven days overdue, capped", -11, 150},
-        DayPointsCase {"tomorrow", 1, 85}, DayPointsCase {"in two days", 2, 72.25},
-        DayPointsCase {"in ten days", 10, 19.687}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(DayPointsCase {"Today", 0, 100}, DayPointsCase {"ThreeDaysOverdue", -3, 115},
+        DayPointsCase {"TenDaysOverdue", -10, 150}, DayPointsCase {"ElevenDaysOverdueCapped", -11, 150},
+        DayPointsCase {"Tomorrow", 1, 85}, DayPointsCase {"InTwoDays", 2, 72.25},
+        DayPointsCase {"InTenDays", 10, 19.687}),
+    CaseName());
 
 class WorkOnPoints : public ::testing::TestWithParam<DayPointsCase> { };
 
@@ -57,23 +59,23 @@ TEST_P(WorkOnPoints, DecayAheadRiseWhenPastAndFlatBeyondHorizon)
     Node node = openTask(u"t"_s, kNow);
     node.dueDate = daysFromNow(GetParam().days, 23, 30);
     const auto b = computeAttentionBreakdown(node, kNow);
-    EXPECT_NEAR(b.workOnPoints, GetParam().points, 0.001) << GetParam().situation;
-    EXPECT_NEAR(b.total, GetParam().points, 0.001) << GetParam().situation;
+    EXPECT_NEAR(b.workOnPoints, GetParam().points, 0.001);
+    EXPECT_NEAR(b.total, GetParam().points, 0.001);
     EXPECT_EQ(b.workOnDays, GetParam().days);
     EXPECT_FALSE(b.deadlineDominates);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attention, WorkOnPoints,
-    ::testing::Values(DayPointsCase {"today", 0, 55}, DayPointsCase {"two days past", -2, 61},
-        DayPointsCase {"thirteen days past", -13, 94}, DayPointsCase {"fourteen days past, capped", -14, 95},
-        DayPointsCase {"tomorrow", 1, 27}, DayPointsCase {"at the horizon", 14, 6.863},
-        DayPointsCase {"beyond the horizon", 15, 2}, DayPointsCase {"far beyond the horizon", 90, 2}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(DayPointsCase {"Today", 0, 55}, DayPointsCase {"TwoDaysPast", -2, 61},
+        DayPointsCase {"ThirteenDaysPast", -13, 94}, DayPointsCase {"FourteenDaysPastCapped", -14, 95},
+        DayPointsCase {"Tomorrow", 1, 27}, DayPointsCase {"AtTheHorizon", 14, 6.863},
+        DayPointsCase {"BeyondTheHorizon", 15, 2}, DayPointsCase {"FarBeyondTheHorizon", 90, 2}),
+    CaseName());
 
 // ---- The two totals and what lifts or damps them ------------------------------------------
 
 struct ScoreCase {
-    const char *situation;
+    const char *name;
     void (*arrange)(Node &node, ParentEffective &parent);
     double total;
     bool deadlineDominates;
@@ -88,39 +90,39 @@ TEST_P(AttentionTotal, AddsTheWinningSide)
     ParentEffective parent;
     GetParam().arrange(node, parent);
     const auto b = computeAttentionBreakdown(node, kNow, parent);
-    EXPECT_NEAR(b.total, GetParam().total, 0.001) << GetParam().situation;
-    EXPECT_EQ(b.deadlineDominates, GetParam().deadlineDominates) << GetParam().situation;
-    EXPECT_EQ(b.held, GetParam().held) << GetParam().situation;
+    EXPECT_NEAR(b.total, GetParam().total, 0.001);
+    EXPECT_EQ(b.deadlineDominates, GetParam().deadlineDominates);
+    EXPECT_EQ(b.held, GetParam().held);
     EXPECT_FALSE(b.inactive);
     EXPECT_DOUBLE_EQ(computeAttentionScore(node, kNow, parent), b.total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attention, AttentionTotal,
-    ::testing::Values(ScoreCase {"nothing scheduled", [](Node &, ParentEffective &) {}, 0, false, false},
-        ScoreCase {"deadline in five days loses to work-on today",
+    ::testing::Values(ScoreCase {"NothingScheduled", [](Node &, ParentEffective &) {}, 0, false, false},
+        ScoreCase {"DeadlineInFiveDaysLosesToWorkOnToday",
             [](Node &n, ParentEffective &) {
                 n.deadline = daysFromNow(5);
                 n.dueDate = daysFromNow(0);
             },
             55, false, false},
-        ScoreCase {"three stars count on both sides",
+        ScoreCase {"ThreeStarsCountOnBothSides",
             [](Node &n, ParentEffective &) {
                 n.stars = 3;
                 n.deadline = daysFromNow(0);
             },
             136, true, false},
-        ScoreCase {"stars alone tie at 36, so the work side wins", [](Node &n, ParentEffective &) { n.stars = 3; }, 36,
-            false, false},
-        ScoreCase {"parent stars count when higher",
+        ScoreCase {
+            "StarsAloneTieAt36SoTheWorkSideWins", [](Node &n, ParentEffective &) { n.stars = 3; }, 36, false, false},
+        ScoreCase {"ParentStarsCountWhenHigher",
             [](Node &n, ParentEffective &p) {
                 n.stars = 1;
                 p.stars = 2;
             },
             24, false, false},
-        ScoreCase {"two postponements", [](Node &n, ParentEffective &) { n.deferCount = 2; }, 8, false, false},
-        ScoreCase {"six postponements, capped", [](Node &n, ParentEffective &) { n.deferCount = 6; }, 20, false, false},
-        ScoreCase {"started", [](Node &n, ParentEffective &) { n.startedAt = kNow.addDays(-1); }, 15, false, false},
-        ScoreCase {"postponements, staleness and progress lift only the work side",
+        ScoreCase {"TwoPostponements", [](Node &n, ParentEffective &) { n.deferCount = 2; }, 8, false, false},
+        ScoreCase {"SixPostponementsCapped", [](Node &n, ParentEffective &) { n.deferCount = 6; }, 20, false, false},
+        ScoreCase {"Started", [](Node &n, ParentEffective &) { n.startedAt = kNow.addDays(-1); }, 15, false, false},
+        ScoreCase {"PostponementsStalenessAndProgressLiftOnlyTheWorkSide",
             [](Node &n, ParentEffective &) {
                 n.deadline = daysFromNow(0);
                 n.deferCount = 5;
@@ -128,56 +130,56 @@ INSTANTIATE_TEST_SUITE_P(Attention, AttentionTotal,
                 n.startedAt = kNow;
             },
             100, true, false},
-        ScoreCase {"on hold with a deadline today",
+        ScoreCase {"OnHoldWithADeadlineToday",
             [](Node &n, ParentEffective &) {
                 n.hold = true;
                 n.deadline = daysFromNow(0);
             },
             5, true, true},
-        ScoreCase {"parent on hold",
+        ScoreCase {"ParentOnHold",
             [](Node &n, ParentEffective &p) {
                 p.hold = true;
                 n.deadline = daysFromNow(0);
             },
             5, true, true},
-        ScoreCase {"hard start ahead damps",
+        ScoreCase {"HardStartAheadDamps",
             [](Node &n, ParentEffective &) {
                 n.hardStart = true;
                 n.dueDate = daysFromNow(1);
             },
             27 * 0.05, false, true},
-        ScoreCase {"hard start today does not damp",
+        ScoreCase {"HardStartTodayDoesNotDamp",
             [](Node &n, ParentEffective &) {
                 n.hardStart = true;
                 n.dueDate = daysFromNow(0);
             },
             55, false, false},
-        ScoreCase {"parent deadline stands in for a missing own one",
+        ScoreCase {"ParentDeadlineStandsInForAMissingOwnOne",
             [](Node &, ParentEffective &p) { p.deadline = daysFromNow(0); }, 100, true, false},
-        ScoreCase {"own deadline wins over the parent's",
+        ScoreCase {"OwnDeadlineWinsOverTheParents",
             [](Node &n, ParentEffective &p) {
                 p.deadline = daysFromNow(0);
                 n.deadline = daysFromNow(1);
             },
             85, true, false},
-        ScoreCase {"parent work-on date stands in for a missing own one",
+        ScoreCase {"ParentWorkOnDateStandsInForAMissingOwnOne",
             [](Node &, ParentEffective &p) { p.dueDate = daysFromNow(-2); }, 61, false, false},
-        ScoreCase {"a parent's work-on date ahead never makes the child not startable",
+        ScoreCase {"AParentsWorkOnDateAheadNeverMakesTheChildNotStartable",
             [](Node &n, ParentEffective &p) {
                 n.hardStart = true;
                 p.dueDate = daysFromNow(1);
             },
             27, false, false},
-        ScoreCase {"a task whose facets begin with note is scored",
+        ScoreCase {"ATaskWhoseFacetsBeginWithNoteIsScored",
             [](Node &n, ParentEffective &) {
                 n.facets = {u"note"_s, u"task"_s};
                 n.deadline = daysFromNow(0);
             },
             100, true, false}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    CaseName());
 
 struct StaleCase {
-    const char *situation;
+    const char *name;
     qint64 msSinceTouched;
     double weeks;
     double points;
@@ -190,22 +192,21 @@ TEST_P(Staleness, CountsWhole24HourDays)
     Node node = openTask(u"t"_s, kNow);
     node.touchedAt = kNow.addMSecs(-GetParam().msSinceTouched);
     const auto b = computeAttentionBreakdown(node, kNow);
-    EXPECT_NEAR(b.weeksSinceTouched, GetParam().weeks, 0.0001) << GetParam().situation;
-    EXPECT_NEAR(b.stalePoints, GetParam().points, 0.001) << GetParam().situation;
+    EXPECT_NEAR(b.weeksSinceTouched, GetParam().weeks, 0.0001);
+    EXPECT_NEAR(b.stalePoints, GetParam().points, 0.001);
     // A work side below 0 loses to the empty deadline side.
-    EXPECT_NEAR(b.total, std::max(GetParam().points, 0.0), 0.001) << GetParam().situation;
+    EXPECT_NEAR(b.total, std::max(GetParam().points, 0.0), 0.001);
 }
 
 constexpr qint64 kHour = 3600 * 1000;
 constexpr qint64 kDay = 24 * kHour;
 
 INSTANTIATE_TEST_SUITE_P(Attention, Staleness,
-    ::testing::Values(StaleCase {"ten days", 10 * kDay, 10.0 / 7, 2.857},
-        StaleCase {"thirty-five days, capped", 35 * kDay, 5, 10},
-        StaleCase {"six days 23 hours", 6 * kDay + 23 * kHour, 6.0 / 7, 1.714},
-        StaleCase {"less than a day ahead", -23 * kHour, 0, 0},
-        StaleCase {"two days ahead", -2 * kDay, -2.0 / 7, -0.571}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(StaleCase {"TenDays", 10 * kDay, 10.0 / 7, 2.857},
+        StaleCase {"ThirtyFiveDaysCapped", 35 * kDay, 5, 10},
+        StaleCase {"SixDays23Hours", 6 * kDay + 23 * kHour, 6.0 / 7, 1.714},
+        StaleCase {"LessThanADayAhead", -23 * kHour, 0, 0}, StaleCase {"TwoDaysAhead", -2 * kDay, -2.0 / 7, -0.571}),
+    CaseName());
 
 TEST(Attention, StalenessCountsElapsedHoursAcrossTheClockChange)
 {
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Attention, Lanes,
 // ---- Schedule marks ------------------------------------------------------------------------
 
 struct CriticalCase {
-    const char *situation;
+    const char *name;
     QDateTime now;
     QDateTime deadline;
     std::optional<QString> deadlineTime;
@@ -345,36 +346,35 @@ TEST_P(CriticalDeadline, DayHasComeOrClockTimeIsNear)
     Node node = openTask(u"t"_s, GetParam().now);
     node.deadline = GetParam().deadline;
     node.deadlineTime = GetParam().deadlineTime;
-    EXPECT_EQ(isCriticalDeadline(node, GetParam().now), GetParam().critical) << GetParam().situation;
+    EXPECT_EQ(isCriticalDeadline(node, GetParam().now), GetParam().critical);
 }
 
 const QDateTime kEvening = localAt(2026, 5, 13, 23, 0);
 const QDateTime kTomorrow = localAt(2026, 5, 14);
 
 INSTANTIATE_TEST_SUITE_P(Attention, CriticalDeadline,
-    ::testing::Values(CriticalCase {"yesterday, whatever the time says", kNow, daysFromNow(-1), u"bogus"_s, true},
-        CriticalCase {"today", kNow, daysFromNow(0, 23, 0), std::nullopt, true},
-        CriticalCase {"tomorrow without time", kEvening, kTomorrow, std::nullopt, false},
-        CriticalCase {"tomorrow with an empty time", kEvening, kTomorrow, u""_s, false},
-        CriticalCase {"tomorrow 00:30 at 23:00", kEvening, kTomorrow, u"00:30"_s, true},
-        CriticalCase {"tomorrow 1:0 is exactly two hours away", kEvening, kTomorrow, u"1:0"_s, true},
-        CriticalCase {"tomorrow 1:1 is 121 minutes away", kEvening, kTomorrow, u"1:1"_s, false},
-        CriticalCase {"digits may stand alone: 0:5 is 00:05", kEvening, kTomorrow, u"0:5"_s, true},
-        CriticalCase {"blanks and signs are allowed", kEvening, kTomorrow, u" +0 : 45 "_s, true},
-        CriticalCase {"minutes carry into hours", kEvening, kTomorrow, u"0:90"_s, false},
-        CriticalCase {"hours carry into the next day", kEvening, kTomorrow, u"24:30"_s, false},
-        CriticalCase {"negative hours reach back into today", kEvening, kTomorrow, u"-1:30"_s, true},
-        CriticalCase {"three parts fall back to the day", kEvening, kTomorrow, u"0:30:00"_s, false},
-        CriticalCase {"letters fall back to the day", kEvening, kTomorrow, u"0:3a"_s, false},
-        CriticalCase {"an absurd hour count is far ahead", kEvening, kTomorrow, u"99999999999999:0"_s, false},
-        CriticalCase {"an absurd negative hour count is long past", kEvening, kTomorrow, u"-99999999999999:0"_s, true},
+    ::testing::Values(CriticalCase {"YesterdayWhateverTheTimeSays", kNow, daysFromNow(-1), u"bogus"_s, true},
+        CriticalCase {"Today", kNow, daysFromNow(0, 23, 0), std::nullopt, true},
+        CriticalCase {"TomorrowWithoutTime", kEvening, kTomorrow, std::nullopt, false},
+        CriticalCase {"TomorrowWithAnEmptyTime", kEvening, kTomorrow, u""_s, false},
+        CriticalCase {"Tomorrow0030At2300", kEvening, kTomorrow, u"00:30"_s, true},
+        CriticalCase {"Tomorrow10IsExactlyTwoHoursAway", kEvening, kTomorrow, u"1:0"_s, true},
+        CriticalCase {"Tomorrow11Is121MinutesAway", kEvening, kTomorrow, u"1:1"_s, false},
+        CriticalCase {"DigitsMayStandAlone05Is0005", kEvening, kTomorrow, u"0:5"_s, true},
+        CriticalCase {"BlanksAndSignsAreAllowed", kEvening, kTomorrow, u" +0 : 45 "_s, true},
+        CriticalCase {"MinutesCarryIntoHours", kEvening, kTomorrow, u"0:90"_s, false},
+        CriticalCase {"HoursCarryIntoTheNextDay", kEvening, kTomorrow, u"24:30"_s, false},
+        CriticalCase {"NegativeHoursReachBackIntoToday", kEvening, kTomorrow, u"-1:30"_s, true},
+        CriticalCase {"ThreePartsFallBackToTheDay", kEvening, kTomorrow, u"0:30:00"_s, false},
+        CriticalCase {"LettersFallBackToTheDay", kEvening, kTomorrow, u"0:3a"_s, false},
+        CriticalCase {"AnAbsurdHourCountIsFarAhead", kEvening, kTomorrow, u"99999999999999:0"_s, false},
+        CriticalCase {"AnAbsurdNegativeHourCountIsLongPast", kEvening, kTomorrow, u"-99999999999999:0"_s, true},
         CriticalCase {
-            "an hour count whose minutes overflow is long past", kEvening, kTomorrow, u"-999999999999999999:0"_s, true},
-        CriticalCase {"a time the clock change skips moves forward (03:30 is 165 minutes away)",
-            localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"2:30"_s, false},
-        CriticalCase {
-            "just before the skipped hour", localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"1:30"_s, true}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+            "AnHourCountWhoseMinutesOverflowIsLongPast", kEvening, kTomorrow, u"-999999999999999999:0"_s, true},
+        CriticalCase {"ATimeTheClockChangeSkipsMovesForward0330Is165MinutesAway", localAt(2026, 3, 28, 23, 45),
+            localAt(2026, 3, 29), u"2:30"_s, false},
+        CriticalCase {"JustBeforeTheSkippedHour", localAt(2026, 3, 28, 23, 45), localAt(2026, 3, 29), u"1:30"_s, true}),
+    CaseName());
 
 TEST(Attention, OnlyOpenNodesAreCriticalOverripeOrNotStartable)
 {
@@ -395,7 +395,7 @@ TEST(Attention, OnlyOpenNodesAreCriticalOverripeOrNotStartable)
 }
 
 struct OverripeCase {
-    const char *situation;
+    const char *name;
     std::optional<qint64> workOnDays;
     qint64 deferCount;
     std::optional<qint64> deadlineDays;
@@ -412,18 +412,18 @@ TEST_P(Overripe, WorkOnLongPastOrPostponedTooOften)
     if (GetParam().deadlineDays)
         node.deadline = daysFromNow(*GetParam().deadlineDays);
     node.deferCount = GetParam().deferCount;
-    EXPECT_EQ(isAttentionOverripe(node, kNow), GetParam().overripe) << GetParam().situation;
+    EXPECT_EQ(isAttentionOverripe(node, kNow), GetParam().overripe);
 }
 
 INSTANTIATE_TEST_SUITE_P(Attention, Overripe,
-    ::testing::Values(OverripeCase {"postponed five times, work-on tomorrow", 1, 5, {}, false},
-        OverripeCase {"postponed three times, no work-on date", {}, 3, {}, true},
-        OverripeCase {"postponed twice, no work-on date", {}, 2, {}, false},
-        OverripeCase {"work-on a week ago", -7, 0, {}, true}, OverripeCase {"work-on six days ago", -6, 0, {}, false},
-        OverripeCase {"work-on today, postponed three times", 0, 3, {}, true},
-        OverripeCase {"a critical deadline is not overripe", -30, 5, 0, false},
-        OverripeCase {"a deadline ahead does not stop it", -30, 0, 3, true}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(OverripeCase {"PostponedFiveTimesWorkOnTomorrow", 1, 5, {}, false},
+        OverripeCase {"PostponedThreeTimesNoWorkOnDate", {}, 3, {}, true},
+        OverripeCase {"PostponedTwiceNoWorkOnDate", {}, 2, {}, false}, OverripeCase {"WorkOnAWeekAgo", -7, 0, {}, true},
+        OverripeCase {"WorkOnSixDaysAgo", -6, 0, {}, false},
+        OverripeCase {"WorkOnTodayPostponedThreeTimes", 0, 3, {}, true},
+        OverripeCase {"ACriticalDeadlineIsNotOverripe", -30, 5, 0, false},
+        OverripeCase {"ADeadlineAheadDoesNotStopIt", -30, 0, 3, true}),
+    CaseName());
 
 TEST(Attention, WorkOnAfterDeadlineComparesDays)
 {

@@ -1,10 +1,12 @@
 #include "functions/subnode_order.h"
 
+#include "testing/case_name.h"
 #include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using kirt::testing::CaseName;
 using kirt::testing::childTask;
 using kirt::testing::localAt;
 
@@ -94,7 +96,7 @@ TEST(SubnodeOrder, HeadersOnlyOnceAGroupIsNamed)
 }
 
 struct MoveCase {
-    const char *situation;
+    const char *name;
     qsizetype from;
     qsizetype to;
     QString blocks;
@@ -106,20 +108,19 @@ class MoveInSubnodeList : public ::testing::TestWithParam<MoveCase> { };
 TEST_P(MoveInSubnodeList, RowJoinsTheBlockAboveIt)
 {
     const auto blocks = subnodeBlocks(mixedChildren());
-    EXPECT_EQ(shape(moveInSubnodeList(blocks, GetParam().from, GetParam().to)), GetParam().blocks)
-        << GetParam().situation;
+    EXPECT_EQ(shape(moveInSubnodeList(blocks, GetParam().from, GetParam().to)), GetParam().blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(SubnodeOrder, MoveInSubnodeList,
-    ::testing::Values(MoveCase {"a header does not move", 3, 0, u"A:a,b|B:c|:x,y"_s},
-        MoveCase {"an index past the end changes nothing", 8, 0, u"A:a,b|B:c|:x,y"_s},
-        MoveCase {"a negative index changes nothing", -1, 0, u"A:a,b|B:c|:x,y"_s},
-        MoveCase {"down inside its block", 1, 2, u"A:b,a|B:c|:x,y"_s},
-        MoveCase {"into the next group", 2, 3, u"A:a|B:b,c|:x,y"_s},
-        MoveCase {"above the first header joins the first block", 6, 0, u"A:x,a,b|B:c|:y"_s},
-        MoveCase {"emptying a block drops it", 4, 7, u"A:a,b|:x,y,c"_s},
-        MoveCase {"a target past the end is clamped", 1, 99, u"A:b|B:c|:x,y,a"_s}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(MoveCase {"AHeaderDoesNotMove", 3, 0, u"A:a,b|B:c|:x,y"_s},
+        MoveCase {"AnIndexPastTheEndChangesNothing", 8, 0, u"A:a,b|B:c|:x,y"_s},
+        MoveCase {"ANegativeIndexChangesNothing", -1, 0, u"A:a,b|B:c|:x,y"_s},
+        MoveCase {"DownInsideItsBlock", 1, 2, u"A:b,a|B:c|:x,y"_s},
+        MoveCase {"IntoTheNextGroup", 2, 3, u"A:a|B:b,c|:x,y"_s},
+        MoveCase {"AboveTheFirstHeaderJoinsTheFirstBlock", 6, 0, u"A:x,a,b|B:c|:y"_s},
+        MoveCase {"EmptyingABlockDropsIt", 4, 7, u"A:a,b|:x,y,c"_s},
+        MoveCase {"ATargetPastTheEndIsClamped", 1, 99, u"A:b|B:c|:x,y,a"_s}),
+    CaseName());
 
 TEST(SubnodeOrder, MoveWithoutHeadersStaysInTheOneBlock)
 {
@@ -129,7 +130,7 @@ TEST(SubnodeOrder, MoveWithoutHeadersStaysInTheOneBlock)
 }
 
 struct PlaceCase {
-    const char *situation;
+    const char *name;
     QString nodeId;
     std::optional<QString> target;
     std::optional<qsizetype> index;
@@ -143,24 +144,22 @@ TEST_P(PlaceSubnode, MovesOneChildIntoAGroup)
     // A: a, b, c, d; B: e; ungrouped: x.
     const QList<Node> children = {child(u"a"_s, u"A"_s, 0), child(u"b"_s, u"A"_s, 1), child(u"c"_s, u"A"_s, 2),
         child(u"d"_s, u"A"_s, 3), child(u"e"_s, u"B"_s, 4), child(u"x"_s, {}, 5)};
-    EXPECT_EQ(shape(placeSubnode(children, GetParam().nodeId, GetParam().target, GetParam().index)), GetParam().blocks)
-        << GetParam().situation;
+    EXPECT_EQ(shape(placeSubnode(children, GetParam().nodeId, GetParam().target, GetParam().index)), GetParam().blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(SubnodeOrder, PlaceSubnode,
     ::testing::Values(
-        PlaceCase {"later in its own group: the index counts the old list", u"b"_s, u"A"_s, 3, u"A:a,c,b,d|B:e|:x"_s},
-        PlaceCase {"to the front of its own group", u"b"_s, u"A"_s, 0, u"A:b,a,c,d|B:e|:x"_s},
-        PlaceCase {"earlier in its own group", u"d"_s, u"A"_s, 1, u"A:a,d,b,c|B:e|:x"_s},
-        PlaceCase {"to the end of another group", u"a"_s, u"B"_s, std::nullopt, u"A:b,c,d|B:e,a|:x"_s},
-        PlaceCase {"into another group at an index", u"a"_s, u"B"_s, 0, u"A:b,c,d|B:a,e|:x"_s},
-        PlaceCase {"an index past the end is clamped", u"a"_s, u"B"_s, 40, u"A:b,c,d|B:e,a|:x"_s},
-        PlaceCase {
-            "a new group goes before the ungrouped block", u"a"_s, u"C"_s, std::nullopt, u"A:b,c,d|B:e|C:a|:x"_s},
-        PlaceCase {"out of any group", u"e"_s, std::nullopt, 0, u"A:a,b,c,d|:e,x"_s},
-        PlaceCase {"the empty group id means no group", u"e"_s, u""_s, std::nullopt, u"A:a,b,c,d|:x,e"_s},
-        PlaceCase {"an unknown child changes nothing", u"zz"_s, u"B"_s, 0, u"A:a,b,c,d|B:e|:x"_s}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        PlaceCase {"LaterInItsOwnGroupTheIndexCountsTheOldList", u"b"_s, u"A"_s, 3, u"A:a,c,b,d|B:e|:x"_s},
+        PlaceCase {"ToTheFrontOfItsOwnGroup", u"b"_s, u"A"_s, 0, u"A:b,a,c,d|B:e|:x"_s},
+        PlaceCase {"EarlierInItsOwnGroup", u"d"_s, u"A"_s, 1, u"A:a,d,b,c|B:e|:x"_s},
+        PlaceCase {"ToTheEndOfAnotherGroup", u"a"_s, u"B"_s, std::nullopt, u"A:b,c,d|B:e,a|:x"_s},
+        PlaceCase {"IntoAnotherGroupAtAnIndex", u"a"_s, u"B"_s, 0, u"A:b,c,d|B:a,e|:x"_s},
+        PlaceCase {"AnIndexPastTheEndIsClamped", u"a"_s, u"B"_s, 40, u"A:b,c,d|B:e,a|:x"_s},
+        PlaceCase {"ANewGroupGoesBeforeTheUngroupedBlock", u"a"_s, u"C"_s, std::nullopt, u"A:b,c,d|B:e|C:a|:x"_s},
+        PlaceCase {"OutOfAnyGroup", u"e"_s, std::nullopt, 0, u"A:a,b,c,d|:e,x"_s},
+        PlaceCase {"TheEmptyGroupIdMeansNoGroup", u"e"_s, u""_s, std::nullopt, u"A:a,b,c,d|:x,e"_s},
+        PlaceCase {"AnUnknownChildChangesNothing", u"zz"_s, u"B"_s, 0, u"A:a,b,c,d|B:e|:x"_s}),
+    CaseName());
 
 TEST(SubnodeOrder, PlacingCreatesTheMissingBlocks)
 {
@@ -214,7 +213,7 @@ TEST(SubnodeOrder, DraggedRowRoundTripsThroughTheLayout)
 }
 
 struct SplitCase {
-    const char *situation;
+    const char *name;
     QStringList names;
     QJsonObject saved;
     GroupColumns columns;
@@ -224,19 +223,19 @@ class SplitGroupColumns : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitGroupColumns, SavedColumnOrShorterColumn)
 {
-    EXPECT_EQ(splitGroupColumns(GetParam().names, GetParam().saved), GetParam().columns) << GetParam().situation;
+    EXPECT_EQ(splitGroupColumns(GetParam().names, GetParam().saved), GetParam().columns);
 }
 
 INSTANTIATE_TEST_SUITE_P(SubnodeOrder, SplitGroupColumns,
-    ::testing::Values(SplitCase {"new names alternate, left first", {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, {},
+    ::testing::Values(SplitCase {"NewNamesAlternateLeftFirst", {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, {},
                           {QStringList {u"1"_s, u"3"_s, u"5"_s}, QStringList {u"2"_s, u"4"_s}}},
-        SplitCase {"saved columns are kept", {u"a"_s, u"b"_s, u"c"_s}, {{u"a"_s, 1}, {u"b"_s, 1}, {u"c"_s, 1}},
+        SplitCase {"SavedColumnsAreKept", {u"a"_s, u"b"_s, u"c"_s}, {{u"a"_s, 1}, {u"b"_s, 1}, {u"c"_s, 1}},
             {QStringList {}, QStringList {u"a"_s, u"b"_s, u"c"_s}}},
-        SplitCase {"a new name fills the shorter column", {u"a"_s, u"b"_s, u"new"_s}, {{u"a"_s, 0}, {u"b"_s, 0}},
+        SplitCase {"ANewNameFillsTheShorterColumn", {u"a"_s, u"b"_s, u"new"_s}, {{u"a"_s, 0}, {u"b"_s, 0}},
             {QStringList {u"a"_s, u"b"_s}, QStringList {u"new"_s}}},
-        SplitCase {"a column value of 2 or a text counts as absent", {u"a"_s, u"b"_s, u"c"_s},
+        SplitCase {"AColumnValueOf2OrATextCountsAsAbsent", {u"a"_s, u"b"_s, u"c"_s},
             {{u"a"_s, 1}, {u"b"_s, 2}, {u"c"_s, u"1"_s}}, {QStringList {u"b"_s, u"c"_s}, QStringList {u"a"_s}}}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    CaseName());
 
 TEST(SubnodeOrder, MoveGroupBetweenColumns)
 {

@@ -1,11 +1,13 @@
 #include "functions/task_list.h"
 
 #include "functions/ranking.h"
+#include "testing/case_name.h"
 #include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using kirt::testing::CaseName;
 using kirt::testing::childTask;
 using kirt::testing::localAt;
 using kirt::testing::openTask;
@@ -23,7 +25,7 @@ QDateTime dayOf(const QDateTime &now, qint64 days, int hour = 9)
 }
 
 struct GroupCase {
-    const char *situation;
+    const char *name;
     QDateTime now;
     std::optional<QDateTime> deadline;
     std::optional<QDateTime> workOn;
@@ -37,30 +39,28 @@ TEST_P(TaskListGroup, ByTheEarlierDateUpToTheComingSunday)
     Node node = openTask(u"t"_s, GetParam().now);
     node.deadline = GetParam().deadline;
     node.dueDate = GetParam().workOn;
-    EXPECT_EQ(taskListGroupOf(node, GetParam().now), GetParam().group) << GetParam().situation;
+    EXPECT_EQ(taskListGroupOf(node, GetParam().now), GetParam().group);
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskList, TaskListGroup,
-    ::testing::Values(GroupCase {"no dates", kFriday, std::nullopt, std::nullopt, u"no_date"_s},
+    ::testing::Values(GroupCase {"NoDates", kFriday, std::nullopt, std::nullopt, u"no_date"_s},
         GroupCase {
-            "deadline yesterday beats work-on tomorrow", kFriday, dayOf(kFriday, -1), dayOf(kFriday, 1), u"overdue"_s},
-        GroupCase {"work-on three days ago", kFriday, std::nullopt, dayOf(kFriday, -3), u"today"_s},
+            "DeadlineYesterdayBeatsWorkOnTomorrow", kFriday, dayOf(kFriday, -1), dayOf(kFriday, 1), u"overdue"_s},
+        GroupCase {"WorkOnThreeDaysAgo", kFriday, std::nullopt, dayOf(kFriday, -3), u"today"_s},
+        GroupCase {"DeadlineTonightWorkOnNextWeek", kFriday, dayOf(kFriday, 0, 23), dayOf(kFriday, 7), u"today"_s},
+        GroupCase {"WorkOnLongPastWithADeadlineAhead", kFriday, dayOf(kFriday, 9), dayOf(kFriday, -20), u"today"_s},
+        GroupCase {"FridaySaturdayIsTomorrow", kFriday, dayOf(kFriday, 1), std::nullopt, u"tomorrow"_s},
+        GroupCase {"FridaySundayIsThisWeek", kFriday, dayOf(kFriday, 2), std::nullopt, u"this_week"_s},
+        GroupCase {"FridayMondayIsLater", kFriday, dayOf(kFriday, 3), std::nullopt, u"later"_s},
         GroupCase {
-            "deadline tonight, work-on next week", kFriday, dayOf(kFriday, 0, 23), dayOf(kFriday, 7), u"today"_s},
-        GroupCase {
-            "work-on long past with a deadline ahead", kFriday, dayOf(kFriday, 9), dayOf(kFriday, -20), u"today"_s},
-        GroupCase {"Friday: Saturday is tomorrow", kFriday, dayOf(kFriday, 1), std::nullopt, u"tomorrow"_s},
-        GroupCase {"Friday: Sunday is this week", kFriday, dayOf(kFriday, 2), std::nullopt, u"this_week"_s},
-        GroupCase {"Friday: Monday is later", kFriday, dayOf(kFriday, 3), std::nullopt, u"later"_s},
-        GroupCase {"Friday: the earlier of the two days counts", kFriday, dayOf(kFriday, 10), dayOf(kFriday, 2),
-            u"this_week"_s},
-        GroupCase {"Sunday: Monday is tomorrow", kSunday, dayOf(kSunday, 1), std::nullopt, u"tomorrow"_s},
-        GroupCase {"Sunday: Tuesday is later", kSunday, std::nullopt, dayOf(kSunday, 2), u"later"_s},
-        GroupCase {"Monday: Sunday is this week", kMonday, dayOf(kMonday, 6), std::nullopt, u"this_week"_s},
-        GroupCase {"Monday: next Monday is later", kMonday, dayOf(kMonday, 7), std::nullopt, u"later"_s},
-        GroupCase {"a UTC deadline counts on its local day", localAt(2026, 5, 14, 10, 0),
+            "FridayTheEarlierOfTheTwoDaysCounts", kFriday, dayOf(kFriday, 10), dayOf(kFriday, 2), u"this_week"_s},
+        GroupCase {"SundayMondayIsTomorrow", kSunday, dayOf(kSunday, 1), std::nullopt, u"tomorrow"_s},
+        GroupCase {"SundayTuesdayIsLater", kSunday, std::nullopt, dayOf(kSunday, 2), u"later"_s},
+        GroupCase {"MondaySundayIsThisWeek", kMonday, dayOf(kMonday, 6), std::nullopt, u"this_week"_s},
+        GroupCase {"MondayNextMondayIsLater", kMonday, dayOf(kMonday, 7), std::nullopt, u"later"_s},
+        GroupCase {"AUTCDeadlineCountsOnItsLocalDay", localAt(2026, 5, 14, 10, 0),
             QDateTime(QDate(2026, 5, 14), QTime(22, 30), Qt::UTC), std::nullopt, u"tomorrow"_s}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    CaseName());
 
 TEST(TaskList, AgingAfterThirtyWholeDaysOpen)
 {
@@ -74,7 +74,7 @@ TEST(TaskList, AgingAfterThirtyWholeDaysOpen)
 }
 
 struct StatusCase {
-    const char *situation;
+    const char *name;
     QString status;
     qint64 stars;
     std::optional<qint64> deadlineDays;
@@ -91,23 +91,23 @@ TEST_P(TaskListStatus, Filters)
     node.stars = GetParam().stars;
     if (GetParam().deadlineDays)
         node.deadline = dayOf(kFriday, *GetParam().deadlineDays);
-    EXPECT_EQ(taskListMatchesStatus(node, GetParam().filter, kFriday), GetParam().matches) << GetParam().situation;
+    EXPECT_EQ(taskListMatchesStatus(node, GetParam().filter, kFriday), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskList, TaskListStatus,
-    ::testing::Values(StatusCase {"done passes done", u"done"_s, 2, {}, u"done"_s, true},
-        StatusCase {"open fails done", u"open"_s, 0, {}, u"done"_s, false},
-        StatusCase {"open starred", u"open"_s, 1, {}, u"starred"_s, true},
-        StatusCase {"open without stars", u"open"_s, 0, {}, u"starred"_s, false},
-        StatusCase {"done and starred", u"done"_s, 3, {}, u"starred"_s, false},
-        StatusCase {"overdue is due soon", u"open"_s, 0, -2, u"due_soon"_s, true},
-        StatusCase {"today is due soon", u"open"_s, 0, 0, u"due_soon"_s, true},
-        StatusCase {"tomorrow is not due soon", u"open"_s, 0, 1, u"due_soon"_s, false},
-        StatusCase {"done overdue is not due soon", u"done"_s, 0, -2, u"due_soon"_s, false},
-        StatusCase {"open passes open", u"open"_s, 0, {}, u"open"_s, true},
-        StatusCase {"dropped fails open", u"dropped"_s, 0, {}, u"open"_s, false},
-        StatusCase {"any other filter means open", u"open"_s, 0, {}, u"whatever"_s, true}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(StatusCase {"DonePassesDone", u"done"_s, 2, {}, u"done"_s, true},
+        StatusCase {"OpenFailsDone", u"open"_s, 0, {}, u"done"_s, false},
+        StatusCase {"OpenStarred", u"open"_s, 1, {}, u"starred"_s, true},
+        StatusCase {"OpenWithoutStars", u"open"_s, 0, {}, u"starred"_s, false},
+        StatusCase {"DoneAndStarred", u"done"_s, 3, {}, u"starred"_s, false},
+        StatusCase {"OverdueIsDueSoon", u"open"_s, 0, -2, u"due_soon"_s, true},
+        StatusCase {"TodayIsDueSoon", u"open"_s, 0, 0, u"due_soon"_s, true},
+        StatusCase {"TomorrowIsNotDueSoon", u"open"_s, 0, 1, u"due_soon"_s, false},
+        StatusCase {"DoneOverdueIsNotDueSoon", u"done"_s, 0, -2, u"due_soon"_s, false},
+        StatusCase {"OpenPassesOpen", u"open"_s, 0, {}, u"open"_s, true},
+        StatusCase {"DroppedFailsOpen", u"dropped"_s, 0, {}, u"open"_s, false},
+        StatusCase {"AnyOtherFilterMeansOpen", u"open"_s, 0, {}, u"whatever"_s, true}),
+    CaseName());
 
 TEST(TaskList, BaseFilterTakesTopLevelTasksAndGoalsOnly)
 {
