@@ -9,6 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using kirt::testing::CaseName;
+using kirt::testing::dayAt;
 using kirt::testing::localAt;
 using kirt::testing::openTask;
 
@@ -17,11 +18,6 @@ namespace {
 
 // Wednesday, 13 May 2026, 10:00 in Berlin.
 const QDateTime kNow = localAt(2026, 5, 13, 10, 0);
-
-QDateTime daysFromNow(qint64 days, int hour = 0, int minute = 0)
-{
-    return QDateTime(kNow.date().addDays(days), QTime(hour, minute), Qt::LocalTime);
-}
 
 // ---- Deadline and work-on points ------------------------------------------------------------
 
@@ -36,7 +32,7 @@ class DeadlinePoints : public ::testing::TestWithParam<DayPointsCase> { };
 TEST_P(DeadlinePoints, DecayAheadAndCapWhenOverdue)
 {
     Node node = openTask(u"t"_s, kNow);
-    node.deadline = daysFromNow(GetParam().days, 18);
+    node.deadline = dayAt(kNow, GetParam().days, 18);
     const auto b = computeAttentionBreakdown(node, kNow);
     EXPECT_NEAR(b.deadlinePoints, GetParam().points, 0.001);
     EXPECT_NEAR(b.total, GetParam().points, 0.001);
@@ -57,7 +53,7 @@ class WorkOnPoints : public ::testing::TestWithParam<DayPointsCase> { };
 TEST_P(WorkOnPoints, DecayAheadRiseWhenPastAndFlatBeyondHorizon)
 {
     Node node = openTask(u"t"_s, kNow);
-    node.dueDate = daysFromNow(GetParam().days, 23, 30);
+    node.dueDate = dayAt(kNow, GetParam().days, 23, 30);
     const auto b = computeAttentionBreakdown(node, kNow);
     EXPECT_NEAR(b.workOnPoints, GetParam().points, 0.001);
     EXPECT_NEAR(b.total, GetParam().points, 0.001);
@@ -101,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Attention, AttentionTotal,
     ::testing::Values(ScoreCase {"NothingScheduled", [](Node &, ParentEffective &) {}, 0, false, false},
         ScoreCase {"DeadlineInFiveDaysLosesToWorkOnToday",
             [](Node &n, ParentEffective &) {
-                n.deadline = daysFromNow(5);
-                n.dueDate = daysFromNow(0);
+                n.deadline = dayAt(kNow, 5);
+                n.dueDate = dayAt(kNow, 0);
             },
             55, false, false},
         ScoreCase {"ThreeStarsCountOnBothSides",
             [](Node &n, ParentEffective &) {
                 n.stars = 3;
-                n.deadline = daysFromNow(0);
+                n.deadline = dayAt(kNow, 0);
             },
             136, true, false},
         ScoreCase {
@@ -124,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Attention, AttentionTotal,
         ScoreCase {"Started", [](Node &n, ParentEffective &) { n.startedAt = kNow.addDays(-1); }, 15, false, false},
         ScoreCase {"PostponementsStalenessAndProgressLiftOnlyTheWorkSide",
             [](Node &n, ParentEffective &) {
-                n.deadline = daysFromNow(0);
+                n.deadline = dayAt(kNow, 0);
                 n.deferCount = 5;
                 n.touchedAt = kNow.addDays(-35);
                 n.startedAt = kNow;
@@ -133,47 +129,47 @@ INSTANTIATE_TEST_SUITE_P(Attention, AttentionTotal,
         ScoreCase {"OnHoldWithADeadlineToday",
             [](Node &n, ParentEffective &) {
                 n.hold = true;
-                n.deadline = daysFromNow(0);
+                n.deadline = dayAt(kNow, 0);
             },
             5, true, true},
         ScoreCase {"ParentOnHold",
             [](Node &n, ParentEffective &p) {
                 p.hold = true;
-                n.deadline = daysFromNow(0);
+                n.deadline = dayAt(kNow, 0);
             },
             5, true, true},
         ScoreCase {"HardStartAheadDamps",
             [](Node &n, ParentEffective &) {
                 n.hardStart = true;
-                n.dueDate = daysFromNow(1);
+                n.dueDate = dayAt(kNow, 1);
             },
             27 * 0.05, false, true},
         ScoreCase {"HardStartTodayDoesNotDamp",
             [](Node &n, ParentEffective &) {
                 n.hardStart = true;
-                n.dueDate = daysFromNow(0);
+                n.dueDate = dayAt(kNow, 0);
             },
             55, false, false},
         ScoreCase {"ParentDeadlineStandsInForAMissingOwnOne",
-            [](Node &, ParentEffective &p) { p.deadline = daysFromNow(0); }, 100, true, false},
+            [](Node &, ParentEffective &p) { p.deadline = dayAt(kNow, 0); }, 100, true, false},
         ScoreCase {"OwnDeadlineWinsOverTheParents",
             [](Node &n, ParentEffective &p) {
-                p.deadline = daysFromNow(0);
-                n.deadline = daysFromNow(1);
+                p.deadline = dayAt(kNow, 0);
+                n.deadline = dayAt(kNow, 1);
             },
             85, true, false},
         ScoreCase {"ParentWorkOnDateStandsInForAMissingOwnOne",
-            [](Node &, ParentEffective &p) { p.dueDate = daysFromNow(-2); }, 61, false, false},
+            [](Node &, ParentEffective &p) { p.dueDate = dayAt(kNow, -2); }, 61, false, false},
         ScoreCase {"AParentsWorkOnDateAheadNeverMakesTheChildNotStartable",
             [](Node &n, ParentEffective &p) {
                 n.hardStart = true;
-                p.dueDate = daysFromNow(1);
+                p.dueDate = dayAt(kNow, 1);
             },
             27, false, false},
         ScoreCase {"ATaskWhoseFacetsBeginWithNoteIsScored",
             [](Node &n, ParentEffective &) {
                 n.facets = {u"note"_s, u"task"_s};
-                n.deadline = daysFromNow(0);
+                n.deadline = dayAt(kNow, 0);
             },
             100, true, false}),
     CaseName());
@@ -253,7 +249,7 @@ TEST(Attention, InactiveNodesGetTheOneInactiveBreakdown)
     const auto withStatus = [](const QString &status) {
         Node n = openTask(u"t"_s, kNow);
         n.status = status;
-        n.deadline = daysFromNow(-3);
+        n.deadline = dayAt(kNow, -3);
         n.stars = 3;
         return n;
     };
@@ -290,14 +286,14 @@ TEST(Attention, OverloadsWithoutNowReadTheInstalledClock)
 {
     kirt::testing::TestClock clock(kNow);
     Node node = openTask(u"t"_s, kNow);
-    node.deadline = daysFromNow(1);
+    node.deadline = dayAt(kNow, 1);
     EXPECT_NEAR(computeAttentionScore(node), 85, 1e-9);
     clock.setNow(kNow.addDays(1));
     EXPECT_NEAR(computeAttentionScore(node), 100, 1e-9);
     EXPECT_TRUE(isCriticalDeadline(node));
     EXPECT_FALSE(isAttentionOverripe(node));
     node.hardStart = true;
-    node.dueDate = daysFromNow(2);
+    node.dueDate = dayAt(kNow, 2);
     EXPECT_TRUE(isNotStartable(node));
     EXPECT_TRUE(computeAttentionBreakdown(node).held);
 }
@@ -353,8 +349,8 @@ const QDateTime kEvening = localAt(2026, 5, 13, 23, 0);
 const QDateTime kTomorrow = localAt(2026, 5, 14);
 
 INSTANTIATE_TEST_SUITE_P(Attention, CriticalDeadline,
-    ::testing::Values(CriticalCase {"YesterdayWhateverTheTimeSays", kNow, daysFromNow(-1), u"bogus"_s, true},
-        CriticalCase {"Today", kNow, daysFromNow(0, 23, 0), std::nullopt, true},
+    ::testing::Values(CriticalCase {"YesterdayWhateverTheTimeSays", kNow, dayAt(kNow, -1), u"bogus"_s, true},
+        CriticalCase {"Today", kNow, dayAt(kNow, 0, 23, 0), std::nullopt, true},
         CriticalCase {"TomorrowWithoutTime", kEvening, kTomorrow, std::nullopt, false},
         CriticalCase {"TomorrowWithAnEmptyTime", kEvening, kTomorrow, u""_s, false},
         CriticalCase {"Tomorrow0030At2300", kEvening, kTomorrow, u"00:30"_s, true},
@@ -379,10 +375,10 @@ INSTANTIATE_TEST_SUITE_P(Attention, CriticalDeadline,
 TEST(Attention, OnlyOpenNodesAreCriticalOverripeOrNotStartable)
 {
     Node node = openTask(u"t"_s, kNow);
-    node.deadline = daysFromNow(-1);
+    node.deadline = dayAt(kNow, -1);
     node.deferCount = 4;
     node.hardStart = true;
-    node.dueDate = daysFromNow(2);
+    node.dueDate = dayAt(kNow, 2);
     node.status = u"done"_s;
     EXPECT_FALSE(isCriticalDeadline(node, kNow));
     EXPECT_FALSE(isAttentionOverripe(node, kNow));
@@ -408,9 +404,9 @@ TEST_P(Overripe, WorkOnLongPastOrPostponedTooOften)
 {
     Node node = openTask(u"t"_s, kNow);
     if (GetParam().workOnDays)
-        node.dueDate = daysFromNow(*GetParam().workOnDays, 9);
+        node.dueDate = dayAt(kNow, *GetParam().workOnDays, 9);
     if (GetParam().deadlineDays)
-        node.deadline = daysFromNow(*GetParam().deadlineDays);
+        node.deadline = dayAt(kNow, *GetParam().deadlineDays);
     node.deferCount = GetParam().deferCount;
     EXPECT_EQ(isAttentionOverripe(node, kNow), GetParam().overripe);
 }

@@ -8,18 +8,15 @@
 
 using namespace Qt::StringLiterals;
 using kirt::testing::childTask;
+using kirt::testing::dayAt;
 using kirt::testing::localAt;
 using kirt::testing::openTask;
+using kirt::testing::setKind;
 
 namespace kirt {
 namespace {
 
 const QDateTime kNow = localAt(2026, 5, 13, 10, 0);
-
-QDateTime daysFromNow(qint64 days)
-{
-    return QDateTime(kNow.date().addDays(days), QTime(0, 0), Qt::LocalTime);
-}
 
 // A container and the nodes below it, scored the way the application state scores a node.
 class Container : public ::testing::Test {
@@ -79,10 +76,10 @@ TEST_F(Container, DoneContainerIsLedByItsOpenSubtask)
 
 TEST_F(Container, CriticalSubtaskLeadsOverAHigherContainerScore)
 {
-    container.dueDate = daysFromNow(-14); // 95
+    container.dueDate = dayAt(kNow, -14); // 95
     container.deferCount = 5;             // 20
     container.startedAt = kNow;           // 15
-    add(u"sub"_s).deadline = daysFromNow(-1);
+    add(u"sub"_s).deadline = dayAt(kNow, -1);
     const ContainerScoreInfo i = info();
     EXPECT_EQ(i.leader->id, u"sub");
     EXPECT_TRUE(i.isCritical);
@@ -93,9 +90,9 @@ TEST_F(Container, CriticalSubtaskLeadsOverAHigherContainerScore)
 
 TEST_F(Container, LaterHigherScoreNeverDisplacesACriticalLeader)
 {
-    add(u"critical"_s).deadline = daysFromNow(-1);
+    add(u"critical"_s).deadline = dayAt(kNow, -1);
     Node &busy = add(u"busy"_s);
-    busy.dueDate = daysFromNow(-14);
+    busy.dueDate = dayAt(kNow, -14);
     busy.deferCount = 5;
     busy.startedAt = kNow;
     const ContainerScoreInfo i = info();
@@ -107,7 +104,7 @@ TEST_F(Container, HeldSubtaskIsNeverCritical)
 {
     container.stars = 1;
     Node &sub = add(u"sub"_s);
-    sub.deadline = daysFromNow(-1);
+    sub.deadline = dayAt(kNow, -1);
     sub.hold = true;
     const ContainerScoreInfo i = info();
     EXPECT_EQ(i.leader->id, u"c");
@@ -117,7 +114,7 @@ TEST_F(Container, HeldSubtaskIsNeverCritical)
 
 TEST_F(Container, SubtaskWithoutDeadlineSharesTheContainersCriticalDeadline)
 {
-    container.deadline = daysFromNow(0);
+    container.deadline = dayAt(kNow, 0);
     add(u"sub"_s);
     ContainerScoreInfo i = info();
     EXPECT_TRUE(i.isCritical);
@@ -132,7 +129,7 @@ TEST_F(Container, SubtaskWithoutDeadlineSharesTheContainersCriticalDeadline)
 
 TEST_F(Container, HeldContainerWithDueDeadlineIsNotCritical)
 {
-    container.deadline = daysFromNow(-1);
+    container.deadline = dayAt(kNow, -1);
     container.hold = true;
     const ContainerScoreInfo i = info();
     EXPECT_FALSE(i.isCritical);
@@ -155,9 +152,9 @@ TEST_F(Container, OverripeSubtaskKeepsTheLeadOnATie)
 
 TEST_F(Container, CriticalSubtaskKeepsTheLeadOnACriticalTie)
 {
-    container.deadline = daysFromNow(0);
+    container.deadline = dayAt(kNow, 0);
     Node &own = add(u"own"_s); // critical by its own deadline, 100
-    own.deadline = daysFromNow(0);
+    own.deadline = dayAt(kNow, 0);
     add(u"inherits"_s); // critical through the container, also 100, but not isCriticalDeadline itself
     EXPECT_EQ(info().leader->id, u"own");
 }
@@ -166,9 +163,9 @@ TEST_F(Container, InactiveTiesDoNotDisplaceTheContainer)
 {
     container.status = u"done"_s;
     Node &a = add(u"a"_s);
-    a.kind = u"note"_s;
+    setKind(a, u"note"_s);
     Node &b = add(u"b"_s);
-    b.kind = u"note"_s;
+    setKind(b, u"note"_s);
     const ContainerScoreInfo i = info();
     EXPECT_EQ(i.leader->id, u"c");
     EXPECT_DOUBLE_EQ(i.score, -1000);
@@ -191,8 +188,7 @@ TEST_F(Container, NextStepComesFromTheCandidateWhenLeaderAndContainerHaveNone)
 {
     container.stars = 1;
     Node &note = add(u"note"_s);
-    note.kind = u"note"_s;
-    note.facets = {u"note"_s};
+    setKind(note, u"note"_s);
     note.estimateMin = 90;
     Node &sub = add(u"sub"_s);
     sub.estimateMin = 30;
@@ -228,8 +224,7 @@ TEST_F(Container, NextStepFromTheHighestScoredTaskDeeperDown)
     high.estimateMin = 25;
     high.deferCount = 1;
     Node &goal = add(u"goal"_s, u"child"_s);
-    goal.kind = u"goal"_s;
-    goal.facets = {u"goal"_s};
+    setKind(goal, u"goal"_s);
     goal.estimateMin = 70;
     goal.deferCount = 3;
     const ContainerScoreInfo i = info();
@@ -257,8 +252,7 @@ TEST_F(Container, TotalEstimateCountsOpenTasksOnly)
     b.facets = {u"goal"_s, u"task"_s};
     b.estimateMin = 5;
     Node &note = add(u"note"_s);
-    note.kind = u"note"_s;
-    note.facets = {u"note"_s};
+    setKind(note, u"note"_s);
     note.estimateMin = 60;
     Node &done = add(u"done"_s);
     done.status = u"done"_s;
@@ -270,7 +264,7 @@ TEST(Ranking, ReadsTheInstalledClockWithoutNow)
 {
     kirt::testing::TestClock clock(kNow);
     Node container = openTask(u"c"_s, kNow);
-    container.deadline = daysFromNow(1);
+    container.deadline = dayAt(kNow, 1);
     EXPECT_FALSE(computeContainerScoreInfo({}, container, {}).isCritical);
     clock.setNow(kNow.addDays(1));
     EXPECT_TRUE(computeContainerScoreInfo({}, container, {}).isCritical);
@@ -280,7 +274,7 @@ TEST(Ranking, TieBreakPrefersCriticalThenOverripe)
 {
     Node plain = openTask(u"plain"_s, kNow);
     Node critical = openTask(u"critical"_s, kNow);
-    critical.deadline = daysFromNow(-1);
+    critical.deadline = dayAt(kNow, -1);
     Node overripe = openTask(u"overripe"_s, kNow);
     overripe.deferCount = 3;
 
@@ -341,7 +335,7 @@ protected:
         goal.kind = u"goal"_s;
         goal.facets = {u"task"_s, u"goal"_s};
         goal.stars = 3;
-        goal.dueDate = daysFromNow(-14);
+        goal.dueDate = dayAt(kNow, -14);
         goal.deferCount = 5;
         goal.startedAt = kNow; // 95 + 36 + 20 + 15 = 166
 
@@ -357,16 +351,14 @@ protected:
 
         Node urgent = openTask(u"urgent"_s, kNow);
         urgent.title = u"Renew passport"_s;
-        urgent.deadline = daysFromNow(-1); // 105 + 1000
+        urgent.deadline = dayAt(kNow, -1); // 105 + 1000
 
         Node done = openTask(u"done"_s, kNow);
         done.status = u"done"_s;
         Node note = openTask(u"note"_s, kNow);
-        note.kind = u"note"_s;
-        note.facets = {u"note"_s};
+        setKind(note, u"note"_s);
         Node link = openTask(u"link"_s, kNow);
-        link.kind = u"link"_s;
-        link.facets = {u"link"_s};
+        setKind(link, u"link"_s);
 
         tree = std::make_unique<NodeTree>(QList<Node> {planning, goal, report, draft, urgent, done, note, link});
         filters.inProgress = [this](const Node &n) { return tree->isInProgressInTree(n); };

@@ -9,8 +9,10 @@
 using namespace Qt::StringLiterals;
 using kirt::testing::CaseName;
 using kirt::testing::childTask;
+using kirt::testing::dayAt;
 using kirt::testing::localAt;
 using kirt::testing::openTask;
+using kirt::testing::setKind;
 
 namespace kirt {
 namespace {
@@ -18,11 +20,6 @@ namespace {
 const QDateTime kFriday = localAt(2026, 5, 15, 10, 0);
 const QDateTime kSunday = localAt(2026, 5, 17, 21, 0);
 const QDateTime kMonday = localAt(2026, 5, 18, 8, 0);
-
-QDateTime dayOf(const QDateTime &now, qint64 days, int hour = 9)
-{
-    return QDateTime(now.date().addDays(days), QTime(hour, 0), Qt::LocalTime);
-}
 
 struct GroupCase {
     const char *name;
@@ -45,19 +42,20 @@ TEST_P(TaskListGroup, ByTheEarlierDateUpToTheComingSunday)
 INSTANTIATE_TEST_SUITE_P(TaskList, TaskListGroup,
     ::testing::Values(GroupCase {"NoDates", kFriday, std::nullopt, std::nullopt, u"no_date"_s},
         GroupCase {
-            "DeadlineYesterdayBeatsWorkOnTomorrow", kFriday, dayOf(kFriday, -1), dayOf(kFriday, 1), u"overdue"_s},
-        GroupCase {"WorkOnThreeDaysAgo", kFriday, std::nullopt, dayOf(kFriday, -3), u"today"_s},
-        GroupCase {"DeadlineTonightWorkOnNextWeek", kFriday, dayOf(kFriday, 0, 23), dayOf(kFriday, 7), u"today"_s},
-        GroupCase {"WorkOnLongPastWithADeadlineAhead", kFriday, dayOf(kFriday, 9), dayOf(kFriday, -20), u"today"_s},
-        GroupCase {"FridaySaturdayIsTomorrow", kFriday, dayOf(kFriday, 1), std::nullopt, u"tomorrow"_s},
-        GroupCase {"FridaySundayIsThisWeek", kFriday, dayOf(kFriday, 2), std::nullopt, u"this_week"_s},
-        GroupCase {"FridayMondayIsLater", kFriday, dayOf(kFriday, 3), std::nullopt, u"later"_s},
+            "DeadlineYesterdayBeatsWorkOnTomorrow", kFriday, dayAt(kFriday, -1, 9), dayAt(kFriday, 1, 9), u"overdue"_s},
+        GroupCase {"WorkOnThreeDaysAgo", kFriday, std::nullopt, dayAt(kFriday, -3, 9), u"today"_s},
+        GroupCase {"DeadlineTonightWorkOnNextWeek", kFriday, dayAt(kFriday, 0, 23), dayAt(kFriday, 7, 9), u"today"_s},
         GroupCase {
-            "FridayTheEarlierOfTheTwoDaysCounts", kFriday, dayOf(kFriday, 10), dayOf(kFriday, 2), u"this_week"_s},
-        GroupCase {"SundayMondayIsTomorrow", kSunday, dayOf(kSunday, 1), std::nullopt, u"tomorrow"_s},
-        GroupCase {"SundayTuesdayIsLater", kSunday, std::nullopt, dayOf(kSunday, 2), u"later"_s},
-        GroupCase {"MondaySundayIsThisWeek", kMonday, dayOf(kMonday, 6), std::nullopt, u"this_week"_s},
-        GroupCase {"MondayNextMondayIsLater", kMonday, dayOf(kMonday, 7), std::nullopt, u"later"_s},
+            "WorkOnLongPastWithADeadlineAhead", kFriday, dayAt(kFriday, 9, 9), dayAt(kFriday, -20, 9), u"today"_s},
+        GroupCase {"FridaySaturdayIsTomorrow", kFriday, dayAt(kFriday, 1, 9), std::nullopt, u"tomorrow"_s},
+        GroupCase {"FridaySundayIsThisWeek", kFriday, dayAt(kFriday, 2, 9), std::nullopt, u"this_week"_s},
+        GroupCase {"FridayMondayIsLater", kFriday, dayAt(kFriday, 3, 9), std::nullopt, u"later"_s},
+        GroupCase {
+            "FridayTheEarlierOfTheTwoDaysCounts", kFriday, dayAt(kFriday, 10, 9), dayAt(kFriday, 2, 9), u"this_week"_s},
+        GroupCase {"SundayMondayIsTomorrow", kSunday, dayAt(kSunday, 1, 9), std::nullopt, u"tomorrow"_s},
+        GroupCase {"SundayTuesdayIsLater", kSunday, std::nullopt, dayAt(kSunday, 2, 9), u"later"_s},
+        GroupCase {"MondaySundayIsThisWeek", kMonday, dayAt(kMonday, 6, 9), std::nullopt, u"this_week"_s},
+        GroupCase {"MondayNextMondayIsLater", kMonday, dayAt(kMonday, 7, 9), std::nullopt, u"later"_s},
         GroupCase {"AUTCDeadlineCountsOnItsLocalDay", localAt(2026, 5, 14, 10, 0),
             QDateTime(QDate(2026, 5, 14), QTime(22, 30), Qt::UTC), std::nullopt, u"tomorrow"_s}),
     CaseName());
@@ -90,7 +88,7 @@ TEST_P(TaskListStatus, Filters)
     node.status = GetParam().status;
     node.stars = GetParam().stars;
     if (GetParam().deadlineDays)
-        node.deadline = dayOf(kFriday, *GetParam().deadlineDays);
+        node.deadline = dayAt(kFriday, *GetParam().deadlineDays, 9);
     EXPECT_EQ(taskListMatchesStatus(node, GetParam().filter, kFriday), GetParam().matches);
 }
 
@@ -121,8 +119,7 @@ TEST(TaskList, BaseFilterTakesTopLevelTasksAndGoalsOnly)
     blankParent.parentId = u""_s;
     EXPECT_TRUE(taskListMatchesBase(blankParent, filters));
     Node note = openTask(u"n"_s, kFriday);
-    note.kind = u"note"_s;
-    note.facets = {u"note"_s};
+    setKind(note, u"note"_s);
     EXPECT_FALSE(taskListMatchesBase(note, filters));
 }
 
@@ -130,8 +127,7 @@ TEST(TaskList, BaseFilterAppliesTheBoardFilters)
 {
     Node report = openTask(u"report"_s, kFriday);
     report.title = u"Monthly Report"_s;
-    report.kind = u"goal"_s;
-    report.facets = {u"goal"_s};
+    setKind(report, u"goal"_s);
     report.projectId = u"p1"_s;
     report.project = u"Alpha"_s;
     Node notes = openTask(u"notes"_s, kFriday);
