@@ -19,11 +19,12 @@ bool hasParent(const Node &node)
 
 NodeTree::NodeTree(QList<Node> nodes) : _nodes(std::move(nodes))
 {
-    _positions.reserve(_nodes.size());
+    _firstPosition.reserve(_nodes.size());
     for (qsizetype i = 0; i < _nodes.size(); ++i) {
-        QList<qsizetype> &positions = _positions[_nodes.at(i).id];
-        positions.append(i);
-        _repeatedIds = _repeatedIds || positions.size() > 1;
+        if (_firstPosition.contains(_nodes.at(i).id))
+            _repeatedIds = true;
+        else
+            _firstPosition.insert(_nodes.at(i).id, i);
         if (hasParent(_nodes.at(i)))
             _children[*_nodes.at(i).parentId].append(i);
     }
@@ -32,8 +33,16 @@ NodeTree::NodeTree(QList<Node> nodes) : _nodes(std::move(nodes))
             [this](qsizetype a, qsizetype b) { return compareBoardOrder(_nodes.at(a), _nodes.at(b)) < 0; });
     }
     _childrenAt.resize(_nodes.size());
-    for (qsizetype i = 0; i < _nodes.size(); ++i)
-        _childrenAt[i] = _children.value(_nodes.at(i).id);
+    if (_repeatedIds) {
+        for (qsizetype i = 0; i < _nodes.size(); ++i)
+            _childrenAt[i] = _children.value(_nodes.at(i).id);
+        return;
+    }
+    for (auto it = _children.cbegin(); it != _children.cend(); ++it) {
+        const qsizetype parent = _firstPosition.value(it.key(), -1);
+        if (parent >= 0)
+            _childrenAt[parent] = it.value();
+    }
 }
 
 QList<const Node *> NodeTree::roots() const
@@ -63,11 +72,14 @@ QList<const Node *> NodeTree::descendantsOf(const QString &id) const
     QList<qsizetype> found;
     // Each node has one parent, so with unique ids a walk can only come back to where it started
     // (a cycle of parent links). Only repeated ids can lead it to a node twice by another way.
-    const QList<qsizetype> start = _positions.value(id);
+    const qsizetype startPosition = _firstPosition.value(id, -1);
+    const auto isStart = [&](qsizetype position) {
+        return position == startPosition || (_repeatedIds && _nodes.at(position).id == id);
+    };
     QSet<qsizetype> seen;
     const auto take = [&](const QList<qsizetype> &children) {
         for (qsizetype position : children) {
-            if (start.contains(position))
+            if (isStart(position))
                 continue;
             if (_repeatedIds) {
                 if (seen.contains(position))

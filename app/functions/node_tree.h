@@ -39,8 +39,8 @@ private:
     QHash<QString, QList<qsizetype>> _children;
     // The same lists by the position of the parent, so that a walk never hashes an id.
     QList<QList<qsizetype>> _childrenAt;
-    // Positions of each id; more than one only where stored rows repeat an id.
-    QHash<QString, QList<qsizetype>> _positions;
+    // The first position of each id; stored rows can repeat an id, which _repeatedIds notes.
+    QHash<QString, qsizetype> _firstPosition;
     bool _repeatedIds = false;
 };
 
