@@ -8,6 +8,7 @@
 #include "integrations/secret_store.h"
 #include "integrations/supabase_service.h"
 #include "testing/backend_fixture.h"
+#include "testing/case_name.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
 
@@ -30,6 +31,8 @@ using kirt::testing::BackendUser;
 using kirt::testing::LocalBackend;
 using kirt::testing::runTask;
 using kirt::testing::TestClock;
+
+using kirt::testing::CaseName;
 
 namespace kirt {
 namespace {
@@ -162,7 +165,7 @@ LocalBackend *ContractTest::backend = nullptr;
 // --- Tables
 
 struct FilterCase {
-    const char *situation;
+    const char *name;
     std::function<void(RestQuery &, const QString &prefix)> filter;
     QStringList ids; // in answer order, without the prefix
 };
@@ -193,37 +196,38 @@ TEST_P(FilterContract, SelectsExactlyTheRowsTheFilterNames)
     QStringList ids = idsOf(runTask(query.fetch()));
     for (QString &id : ids)
         id.remove(0, prefix.size());
-    EXPECT_EQ(ids, GetParam().ids) << GetParam().situation;
+    EXPECT_EQ(ids, GetParam().ids) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, FilterContract,
-    ::testing::Values(FilterCase {"order ascending, empty values last",
-                          [](RestQuery &q, const QString &) { q.order(u"estimate_min"_s); },
-                          {u"n,2"_s, u"n\"3"_s, u"n1"_s, u"n\\4"_s}},
-        FilterCase {"order descending, empty values first",
+    ::testing::Values(
+        FilterCase {"OrderAscendingEmptyValuesLast", [](RestQuery &q, const QString &) { q.order(u"estimate_min"_s); },
+            {u"n,2"_s, u"n\"3"_s, u"n1"_s, u"n\\4"_s}},
+        FilterCase {"OrderDescendingEmptyValuesFirst",
             [](RestQuery &q, const QString &) { q.order(u"estimate_min"_s, false, RestQuery::Nulls::First); },
             {u"n\\4"_s, u"n1"_s, u"n\"3"_s, u"n,2"_s}},
-        FilterCase {"equal text with reserved characters",
+        FilterCase {"EqualTextWithReservedCharacters",
             [](RestQuery &q, const QString &) { q.eq(u"title"_s, u"a&b=c+d"_s); }, {u"n\"3"_s}},
-        FilterCase {"equal boolean", [](RestQuery &q, const QString &) { q.eq(u"hold"_s, true); }, {u"n\\4"_s}},
-        FilterCase {"in a list of ids with commas, quotes and backslashes",
+        FilterCase {"EqualBoolean", [](RestQuery &q, const QString &) { q.eq(u"hold"_s, true); }, {u"n\\4"_s}},
+        FilterCase {"InAListOfIdsWithCommasQuotesAndBackslashes",
             [](RestQuery &q, const QString &p) {
                 q.in(u"id"_s, {p + u"n,2"_s, p + u"n\"3"_s, p + u"n\\4"_s, p + u"n1\",\""_s + p + u"n1"_s})
                     .order(u"estimate_min"_s);
             },
             {u"n,2"_s, u"n\"3"_s, u"n\\4"_s}},
-        FilterCase {"instants compare as instants, with an encoded offset",
+        FilterCase {"InstantsCompareAsInstantsWithAnEncodedOffset",
             [](RestQuery &q, const QString &) { q.gte(u"due_date"_s, u"2025-03-04T10:00:00+01:00"_s); }, {u"n,2"_s}},
-        FilterCase {"at or before and before",
+        FilterCase {"AtOrBeforeAndBefore",
             [](RestQuery &q, const QString &) {
                 q.lte(u"due_date"_s, u"2025-03-05T08:00:00Z"_s).lt(u"stars"_s, 3).order(u"stars"_s);
             },
             {u"n1"_s}},
-        FilterCase {"null and not null",
+        FilterCase {"NullAndNotNull",
             [](RestQuery &q, const QString &) { q.notNull(u"due_date"_s).isNull(u"body"_s).order(u"stars"_s); },
             {u"n1"_s, u"n,2"_s}},
-        FilterCase {"offset and limit", [](RestQuery &q, const QString &) { q.order(u"estimate_min"_s).range(1, 2); },
-            {u"n\"3"_s, u"n1"_s}}));
+        FilterCase {"OffsetAndLimit", [](RestQuery &q, const QString &) { q.order(u"estimate_min"_s).range(1, 2); },
+            {u"n\"3"_s, u"n1"_s}}),
+    CaseName());
 
 TEST_F(ContractTest, PagesOfAThousandEndAtTheFirstShortPage)
 {
@@ -340,7 +344,7 @@ TEST_F(ContractTest, UpdatesAndDeletesReachOnlyTheFilteredRows)
 }
 
 struct ErrorCase {
-    const char *situation;
+    const char *name;
     std::function<QCoro::Task<void>(BackendClient &, const QString &)> call;
     int status;
     const char *code;
@@ -361,37 +365,38 @@ TEST_P(ErrorContract, CarriesTheBackendsStatusAndCode)
 {
     try {
         runTask(GetParam().call(*client, workspace));
-        FAIL() << GetParam().situation;
+        FAIL() << GetParam().name;
     } catch (const BackendError &error) {
-        EXPECT_EQ(error.status(), GetParam().status) << GetParam().situation;
-        EXPECT_EQ(error.code(), QString::fromUtf8(GetParam().code)) << GetParam().situation;
+        EXPECT_EQ(error.status(), GetParam().status) << GetParam().name;
+        EXPECT_EQ(error.code(), QString::fromUtf8(GetParam().code)) << GetParam().name;
         EXPECT_FALSE(error.message().isEmpty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorContract,
-    ::testing::Values(ErrorCase {"unknown table",
+    ::testing::Values(ErrorCase {"UnknownTable",
                           [](BackendClient &c, const QString &) { return discard(c.from(u"no_such_table"_s).fetch()); },
                           404, "PGRST205"},
-        ErrorCase {"unknown column in select",
+        ErrorCase {"UnknownColumnInSelect",
             [](BackendClient &c, const QString &) {
                 return discard(c.from(u"nodes"_s).select(u"id,no_such_column"_s).fetch());
             },
             400, "42703"},
-        ErrorCase {"unknown column in a payload",
+        ErrorCase {"UnknownColumnInAPayload",
             [](BackendClient &c, const QString &ws) {
                 return discard(c.from(u"nodes"_s).upsert(node(u"x"_s, ws, {{u"score"_s, 1}})));
             },
             400, "PGRST204"},
-        ErrorCase {"delete without a filter",
+        ErrorCase {"DeleteWithoutAFilter",
             [](BackendClient &c, const QString &) { return c.from(u"areas"_s).remove(); }, 400, "21000"},
-        ErrorCase {"unknown RPC",
+        ErrorCase {"UnknownRPC",
             [](BackendClient &c, const QString &) { return discard(c.rpc(u"no_such_function"_s)); }, 404, "PGRST202"},
-        ErrorCase {"an RPC that refuses",
+        ErrorCase {"AnRPCThatRefuses",
             [](BackendClient &c, const QString &ws) {
                 return discard(c.rpc(u"delete_workspace"_s, {{u"p_id"_s, ws}}));
             },
-            400, "P0001"}));
+            400, "P0001"}),
+    CaseName());
 
 TEST_F(ContractTest, RpcAnswersAreHandedOnAsTheyCome)
 {
