@@ -39,3 +39,18 @@ function(kirt_add_benchmarks root)
     target_link_libraries(${base} PRIVATE ${ARGN} benchmark::benchmark Qt6::Core)
   endforeach()
 endfunction()
+
+# kirt_add_fuzz_targets(<source root> <link targets...>): every name_fuzz.cpp becomes the
+# libFuzzer program fuzz_<name>; its seed corpus is the folder fuzz_corpus/<name> beside it.
+function(kirt_add_fuzz_targets root)
+  file(GLOB_RECURSE fuzz_sources CONFIGURE_DEPENDS "${root}/*_fuzz.cpp")
+  foreach(src IN LISTS fuzz_sources)
+    get_filename_component(base "${src}" NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name "${base}")
+    add_executable(fuzz_${name} "${src}")
+    target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    get_filename_component(dir "${src}" DIRECTORY)
+    set_property(GLOBAL APPEND PROPERTY KIRT_FUZZ_CORPORA "fuzz_${name}=${dir}/fuzz_corpus/${name}")
+  endforeach()
+endfunction()

@@ -7,101 +7,96 @@
 #include <QJsonDocument>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kirt {
 
-RowTypeError::RowTypeError(const QString &key, const QString &expected)
-    : std::runtime_error(QStringLiteral("type error: \"%1\" must be %2").arg(key, expected).toStdString()),
-      _key(key)
-{
-}
+RowTypeError::RowTypeError(const QString &key, const QString &expected) :
+    std::runtime_error(QStringLiteral("type error: \"%1\" must be %2").arg(key, expected).toStdString()), _key(key)
+{ }
 
 namespace row {
 
 namespace {
 
-std::optional<QJsonValue> present(const QJsonObject &row, const QString &key)
+// Values are read through the object's own iterator: turning an element into a QJsonValue
+// first would copy every text into a new container, which dominates the cost of loading a
+// large board.
+using Cursor = QJsonObject::const_iterator;
+
+std::optional<Cursor> present(const QJsonObject &row, const QString &key)
 {
-    const auto it = row.constFind(key);
+    const Cursor it = row.constFind(key);
     if (it == row.constEnd() || it->isNull() || it->isUndefined())
         return std::nullopt;
-    return *it;
+    return it;
 }
 
-bool isIntegral(const QJsonValue &value)
+bool isIntegral(const Cursor &it)
 {
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
-        return true;
-    const double d = value.toDouble();
-    return std::isfinite(d) && std::trunc(d) == d;
+    // toInteger gives its default unless the number is whole and fits.
+    return it->toInteger(0) == it->toInteger(1);
+}
+
+QString cursorText(const Cursor &it)
+{
+    if (it->isString())
+        return it->toString();
+    return valueText(it.value());
 }
 
 } // namespace
 
-std::optional<QString> text(const QJsonObject &row, const QString &key)
+std::optional<QString> textAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    if (!value->isString())
+    if (!(*it)->isString())
         throw RowTypeError(key, QStringLiteral("text"));
-    return value->toString();
+    return (*it)->toString();
 }
 
-QString requiredText(const QJsonObject &row, const QString &key)
+std::optional<bool> booleanAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = text(row, key);
-    if (!value)
-        throw RowTypeError(key, QStringLiteral("text"));
-    return *value;
-}
-
-std::optional<bool> boolean(const QJsonObject &row, const QString &key)
-{
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    if (!value->isBool())
+    if (!(*it)->isBool())
         throw RowTypeError(key, QStringLiteral("a boolean"));
-    return value->toBool();
+    return (*it)->toBool();
 }
 
-std::optional<qint64> wholeNumber(const QJsonObject &row, const QString &key)
+std::optional<qint64> wholeNumberAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    if (!value->isDouble() || !isIntegral(*value))
+    if (!(*it)->isDouble() || !isIntegral(*it))
         throw RowTypeError(key, QStringLiteral("an integer"));
-    return value->toInteger(qint64(value->toDouble()));
+    return (*it)->toInteger();
 }
 
-std::optional<qint64> numberToInteger(const QJsonObject &row, const QString &key)
+std::optional<qint64> numberToIntegerAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    if (!value->isDouble())
+    if (!(*it)->isDouble())
         throw RowTypeError(key, QStringLiteral("a number"));
-    const QVariant variant = value->toVariant();
-    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int)
-        return variant.toLongLong();
-    const double d = value->toDouble();
+    if (isIntegral(*it))
+        return (*it)->toInteger();
+    const double d = (*it)->toDouble();
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
         throw RowTypeError(key, QStringLiteral("a number in range"));
     return qint64(std::trunc(d));
 }
 
-std::optional<double> numberToReal(const QJsonObject &row, const QString &key)
+std::optional<double> numberToRealAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    if (!value->isDouble())
+    if (!(*it)->isDouble())
         throw RowTypeError(key, QStringLiteral("a number"));
-    return value->toDouble();
+    return (*it)->toDouble();
 }
 
 QString valueText(const QJsonValue &value)
@@ -126,47 +121,156 @@ QString valueText(const QJsonValue &value)
     }
 }
 
-std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key)
+std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    return parseIsoDateTime(valueText(*value));
+    return parseIsoDateTime(cursorText(*it));
 }
 
-std::optional<QDateTime> date(const QJsonObject &row, const QString &key)
+std::optional<QDateTime> dateAt(const std::optional<Cursor> &it, const QString &key)
 {
-    auto parsed = dateAsParsed(row, key);
+    auto parsed = dateAsParsedAt(it, key);
     if (parsed && parsed->timeSpec() != Qt::LocalTime)
         return parsed->toLocalTime();
     return parsed;
 }
 
-std::optional<QStringList> textList(const QJsonObject &row, const QString &key)
+std::optional<QStringList> textListAt(const std::optional<Cursor> &it, const QString &key)
 {
-    const auto value = present(row, key);
-    if (!value)
+    if (!it)
         return std::nullopt;
-    if (!value->isArray())
+    if (!(*it)->isArray())
         throw RowTypeError(key, QStringLiteral("a list"));
     QStringList out;
-    const QJsonArray items = value->toArray();
+    const QJsonArray items = (*it)->toArray();
     out.reserve(items.size());
     for (const QJsonValue &item : items)
         out.append(item.isNull() ? QStringLiteral("null") : valueText(item));
     return out;
 }
 
+std::optional<QString> text(const QJsonObject &row, const QString &key)
+{
+    return textAt(present(row, key), key);
+}
+std::optional<QString> text(const RowView &row, const QString &key)
+{
+    return textAt(row.present(key), key);
+}
+std::optional<bool> boolean(const QJsonObject &row, const QString &key)
+{
+    return booleanAt(present(row, key), key);
+}
+std::optional<bool> boolean(const RowView &row, const QString &key)
+{
+    return booleanAt(row.present(key), key);
+}
+std::optional<qint64> wholeNumber(const QJsonObject &row, const QString &key)
+{
+    return wholeNumberAt(present(row, key), key);
+}
+std::optional<qint64> wholeNumber(const RowView &row, const QString &key)
+{
+    return wholeNumberAt(row.present(key), key);
+}
+std::optional<qint64> numberToInteger(const QJsonObject &row, const QString &key)
+{
+    return numberToIntegerAt(present(row, key), key);
+}
+std::optional<qint64> numberToInteger(const RowView &row, const QString &key)
+{
+    return numberToIntegerAt(row.present(key), key);
+}
+std::optional<double> numberToReal(const QJsonObject &row, const QString &key)
+{
+    return numberToRealAt(present(row, key), key);
+}
+std::optional<double> numberToReal(const RowView &row, const QString &key)
+{
+    return numberToRealAt(row.present(key), key);
+}
+std::optional<QDateTime> date(const QJsonObject &row, const QString &key)
+{
+    return dateAt(present(row, key), key);
+}
+std::optional<QDateTime> date(const RowView &row, const QString &key)
+{
+    return dateAt(row.present(key), key);
+}
+std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key)
+{
+    return dateAsParsedAt(present(row, key), key);
+}
+std::optional<QDateTime> dateAsParsed(const RowView &row, const QString &key)
+{
+    return dateAsParsedAt(row.present(key), key);
+}
+std::optional<QStringList> textList(const QJsonObject &row, const QString &key)
+{
+    return textListAt(present(row, key), key);
+}
+std::optional<QStringList> textList(const RowView &row, const QString &key)
+{
+    return textListAt(row.present(key), key);
+}
+
+template<typename Row> QString requiredTextOf(const Row &row, const QString &key)
+{
+    auto value = text(row, key);
+    if (!value)
+        throw RowTypeError(key, QStringLiteral("text"));
+    return std::move(*value);
+}
+
+QString requiredText(const QJsonObject &row, const QString &key)
+{
+    return requiredTextOf(row, key);
+}
+QString requiredText(const RowView &row, const QString &key)
+{
+    return requiredTextOf(row, key);
+}
+
 std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_list<QString> keys)
 {
     for (const QString &key : keys) {
-        if (auto value = present(row, key))
-            return value;
+        if (const auto it = present(row, key))
+            return (*it).value();
     }
     return std::nullopt;
 }
 
 } // namespace row
+
+namespace {
+
+// Any strict order serves the index; length first, then raw code units, is the cheapest.
+bool keyBefore(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) < 0;
+}
+
+} // namespace
+
+RowView::RowView(const QJsonObject &row)
+{
+    _index.reserve(size_t(row.size()));
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        _index.emplace_back(it.key(), it);
+    std::sort(_index.begin(), _index.end(), [](const auto &a, const auto &b) { return keyBefore(a.first, b.first); });
+}
+
+std::optional<QJsonObject::const_iterator> RowView::present(QStringView key) const
+{
+    const auto it = std::lower_bound(
+        _index.begin(), _index.end(), key, [](const auto &entry, QStringView k) { return keyBefore(entry.first, k); });
+    if (it == _index.end() || QStringView(it->first) != key || it->second->isNull() || it->second->isUndefined())
+        return std::nullopt;
+    return it->second;
+}
 
 namespace rowout {
 
@@ -190,6 +294,9 @@ QJsonValue dateText(const std::optional<QDateTime> &moment)
 
 } // namespace rowout
 
-bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+bool isBlank(const std::optional<QString> &text)
+{
+    return !text || text->trimmed().isEmpty();
+}
 
 } // namespace kirt

@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kirt {
 
@@ -21,28 +23,51 @@ private:
     QString _key;
 };
 
+// A row indexed once for many lookups: QJsonObject's own lookup costs several times more per
+// key, which dominates reading a large board. Records with many keys read through this.
+// The row must outlive the view.
+class RowView {
+public:
+    explicit RowView(const QJsonObject &row);
+    // The value of key when it is present and not null.
+    std::optional<QJsonObject::const_iterator> present(QStringView key) const;
+    bool has(QStringView key) const { return present(key).has_value(); }
+
+private:
+    std::vector<std::pair<QString, QJsonObject::const_iterator>> _index;
+};
+
 // The readers every record codec shares. An absent key and an explicit null read the same:
 // as none. Each throws RowTypeError when the key holds the wrong kind of value.
 namespace row {
 
 // Text, taken unchanged (no trimming).
 std::optional<QString> text(const QJsonObject &row, const QString &key);
+std::optional<QString> text(const RowView &row, const QString &key);
 QString requiredText(const QJsonObject &row, const QString &key);
+QString requiredText(const RowView &row, const QString &key);
 std::optional<bool> boolean(const QJsonObject &row, const QString &key);
+std::optional<bool> boolean(const RowView &row, const QString &key);
 // An integer; a real with a fraction fails. (A whole real reads as an integer: JSON text
 // cannot tell 7 from 7.0 once parsed.)
 std::optional<qint64> wholeNumber(const QJsonObject &row, const QString &key);
+std::optional<qint64> wholeNumber(const RowView &row, const QString &key);
 // Any number, a real cut toward zero.
 std::optional<qint64> numberToInteger(const QJsonObject &row, const QString &key);
+std::optional<qint64> numberToInteger(const RowView &row, const QString &key);
 // Any number, held as a real.
 std::optional<double> numberToReal(const QJsonObject &row, const QString &key);
+std::optional<double> numberToReal(const RowView &row, const QString &key);
 // The lenient date rule: any value's text form, trimmed; blank or not ISO-8601 gives none.
 // The parsed moment is converted to local time.
 std::optional<QDateTime> date(const QJsonObject &row, const QString &key);
+std::optional<QDateTime> date(const RowView &row, const QString &key);
 // As date, but keeps the moment in the zone it was parsed in (UTC for a text with a zone).
 std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key);
+std::optional<QDateTime> dateAsParsed(const RowView &row, const QString &key);
 // A list whose entries are held as their text form.
 std::optional<QStringList> textList(const QJsonObject &row, const QString &key);
+std::optional<QStringList> textList(const RowView &row, const QString &key);
 
 // The value of the first key that is present and not null, or none.
 std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_list<QString> keys);
@@ -60,8 +85,7 @@ QJsonValue trimOrNull(const std::optional<QString> &value);
 QJsonValue utcText(const std::optional<QDateTime> &moment);
 // The local calendar date as YYYY-MM-DD, or null.
 QJsonValue dateText(const std::optional<QDateTime> &moment);
-template<typename T>
-QJsonValue orNull(const std::optional<T> &value)
+template<typename T> QJsonValue orNull(const std::optional<T> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }

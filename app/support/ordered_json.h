@@ -19,13 +19,14 @@ public:
     enum class Type { Null, Bool, Integer, Real, String, Array, Object };
     struct Member;
 
-    OrderedJson() = default;
-    OrderedJson(std::nullptr_t) {}
-    OrderedJson(bool value) : _type(Type::Bool), _bool(value) {}
-    OrderedJson(int value) : _type(Type::Integer), _integer(value) {}
-    OrderedJson(qint64 value) : _type(Type::Integer), _integer(value) {}
-    OrderedJson(double value) : _type(Type::Real), _real(value) {}
-    OrderedJson(const QString &value) : _type(Type::String), _string(value) {}
+    // The constructors are defined below Member: the member lists need it complete.
+    OrderedJson();
+    OrderedJson(std::nullptr_t);
+    OrderedJson(bool value);
+    OrderedJson(int value);
+    OrderedJson(qint64 value);
+    OrderedJson(double value);
+    OrderedJson(const QString &value);
     OrderedJson(const QStringList &values);
 
     static OrderedJson object();
@@ -77,6 +78,20 @@ struct OrderedJson::Member {
     OrderedJson value;
     friend bool operator==(const Member &, const Member &) = default;
 };
+
+inline OrderedJson::OrderedJson() = default;
+inline OrderedJson::OrderedJson(std::nullptr_t)
+{ }
+inline OrderedJson::OrderedJson(bool value) : _type(Type::Bool), _bool(value)
+{ }
+inline OrderedJson::OrderedJson(int value) : _type(Type::Integer), _integer(value)
+{ }
+inline OrderedJson::OrderedJson(qint64 value) : _type(Type::Integer), _integer(value)
+{ }
+inline OrderedJson::OrderedJson(double value) : _type(Type::Real), _real(value)
+{ }
+inline OrderedJson::OrderedJson(const QString &value) : _type(Type::String), _string(value)
+{ }
 
 // Writes a real the way the stored formats expect: the shortest text that reads back as the
 // same double, with ".0" added to whole values.

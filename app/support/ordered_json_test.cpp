@@ -1,0 +1,76 @@
+#include "support/ordered_json.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace kirt;
+
+TEST(OrderedJson, KeepsInsertionOrderAndReplacesInPlace)
+{
+    OrderedJson object = OrderedJson::object();
+    object.insert(QStringLiteral("z"), 1);
+    object.insert(QStringLiteral("a"), 2);
+    object.insert(QStringLiteral("z"), 3);
+    EXPECT_EQ(object.toJsonText(), QStringLiteral(R"({"z":3,"a":2})"));
+}
+
+struct RealCase {
+    double value;
+    const char *text;
+};
+
+class OrderedJsonReals : public ::testing::TestWithParam<RealCase> { };
+
+TEST_P(OrderedJsonReals, AlwaysCarryAFraction)
+{
+    EXPECT_EQ(formatJsonReal(GetParam().value), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, OrderedJsonReals,
+    ::testing::Values(RealCase {3, "3.0"}, RealCase {0, "0.0"}, RealCase {-2, "-2.0"}, RealCase {0.1, "0.1"},
+        RealCase {12.5, "12.5"}, RealCase {1234567.0, "1234567.0"}, RealCase {1e21, "1e+21"},
+        RealCase {0.000001, "0.000001"}));
+
+TEST(OrderedJson, PrettyPrintsWithTwoBlanksAndEmptyContainersInline)
+{
+    OrderedJson root = OrderedJson::object();
+    root.insert(QStringLiteral("name"), QStringLiteral("Büro „Plan“"));
+    root.insert(QStringLiteral("items"), OrderedJson::array());
+    OrderedJson list = OrderedJson::array();
+    list.append(1).append(2.5).append(nullptr).append(true);
+    root.insert(QStringLiteral("list"), list);
+    root.insert(QStringLiteral("nested"), OrderedJson::object());
+    const QString expected = QStringLiteral("{\n"
+                                            "  \"name\": \"Büro „Plan“\",\n"
+                                            "  \"items\": [],\n"
+                                            "  \"list\": [\n"
+                                            "    1,\n"
+                                            "    2.5,\n"
+                                            "    null,\n"
+                                            "    true\n"
+                                            "  ],\n"
+                                            "  \"nested\": {}\n"
+                                            "}");
+    EXPECT_EQ(root.toJsonText(2), expected);
+}
+
+TEST(OrderedJson, EscapesOnlyQuotesBackslashesAndControls)
+{
+    const OrderedJson text(QStringLiteral("a\"b\\c\nd\te\x01/ü😀"));
+    EXPECT_EQ(text.toJsonText(), QStringLiteral("\"a\\\"b\\\\c\\nd\\te\\u0001/ü😀\""));
+    // The text reads back unchanged with a standard parser.
+    const auto doc = QJsonDocument::fromJson((u"[" + text.toJsonText() + u"]").toUtf8());
+    EXPECT_EQ(doc.array().at(0).toString(), text.toString());
+}
+
+TEST(OrderedJson, FromQtJsonPutsNamedKeysFirstAndKeepsIntegersApartFromReals)
+{
+    const auto doc = QJsonDocument::fromJson(R"({"b":1,"a":2.5,"c":"x","d":[1,2.0]})");
+    const OrderedJson json
+        = OrderedJson::fromJson(doc.object(), {QStringLiteral("c"), QStringLiteral("missing"), QStringLiteral("b")});
+    // Qt reads the whole real 2.0 as the integer 2.
+    EXPECT_EQ(json.toJsonText(), QStringLiteral(R"({"c":"x","b":1,"a":2.5,"d":[1,2]})"));
+    EXPECT_EQ(json.toJsonValue().toObject(), doc.object());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Readable gtest failure messages for the Qt types the tests compare.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString &value, std::ostream *os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray &value, std::ostream *os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &value, std::ostream *os)
+{
+    *os << '[' << value.join(QStringLiteral(", ")).toStdString() << ']';
+}
+inline void PrintTo(const QDateTime &value, std::ostream *os)
+{
+    *os << value.toString(Qt::ISODateWithMs).toStdString();
+}
+inline void PrintTo(const QJsonObject &value, std::ostream *os)
+{
+    *os << QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();
+}
+inline void PrintTo(const QJsonArray &value, std::ostream *os)
+{
+    *os << QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();
+}
+inline void PrintTo(const QJsonValue &value, std::ostream *os)
+{
+    *os << QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact).toStdString();
+}
