@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <cctype>
 #include <ostream>
 #include <string_view>
 
@@ -85,20 +84,6 @@ inline NoteDocument noteDoc(const QList<NoteLine> &lines)
 {
     return NoteDocument::fromLines(lines);
 }
-
-// A parameterised test's name from a case's description: every other character than a letter or
-// digit becomes "_".
-struct CaseName {
-    template<typename Info> std::string operator()(const Info &info) const
-    {
-        std::string name = info.param.name;
-        for (char &c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        }
-        return name;
-    }
-};
 
 } // namespace kirt::testing
 

@@ -2,6 +2,7 @@
 
 #include "functions/note_markdown_codec.h"
 #include "models/note_document.h"
+#include "testing/case_name.h"
 #include "testing/note_builders.h"
 
 #include <gtest/gtest.h>

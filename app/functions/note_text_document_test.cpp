@@ -1,6 +1,7 @@
 #include "functions/note_text_document.h"
 
 #include "models/note_document.h"
+#include "testing/case_name.h"
 #include "testing/note_builders.h"
 
 #include <QTextBlock>
