@@ -5,10 +5,11 @@
 
 namespace kirt::testing {
 
-// Names the cases of a parameterised test after their "name" field: every character other than
-// a letter or digit becomes "_".
+// Names parameterised cases after their name field; every character other than a letter or a
+// digit becomes "_", so that a name may be written as plain words.
 struct CaseName {
-    template<typename Info> std::string operator()(const Info &info) const
+    template<typename Info>
+    std::string operator()(const Info &info) const
     {
         std::string name = info.param.name;
         for (char &c : name) {
