@@ -167,6 +167,18 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
 
 namespace import {
 
+namespace {
+
+// A cell without the apostrophe that the export put in front of it.
+QString exportedCell(const QStringList &row, qsizetype index)
+{
+    const QString cell = cellAt(row, index);
+    const bool marked = cell.size() >= 2 && cell[0] == u'\'' && needsCsvTextMarker(cell[1]);
+    return marked ? cell.mid(1) : cell;
+}
+
+} // namespace
+
 ImportBundle parseKirtCsv(
     const QList<QStringList> &rows, const QStringList &header, const QDateTime &now, const QString &stamp)
 {
@@ -191,15 +203,16 @@ ImportBundle parseKirtCsv(
 
     ImportBundle bundle;
     bundle.source = QStringLiteral("kirt_csv");
+    RowWriter writer;
     QList<const QStringList *> taken;
     QHash<QString, QString> ids;
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
-        if (cellAt(row, titleCol).isEmpty() || cellAt(row, typeCol) == u"file") {
+        if (exportedCell(row, titleCol).isEmpty() || exportedCell(row, typeCol) == u"file") {
             ++bundle.skipped;
             continue;
         }
-        const QString oldId = cellAt(row, idCol);
+        const QString oldId = exportedCell(row, idCol);
         if (!oldId.isEmpty())
             ids.insert(oldId, itemId(stamp, taken.size()));
         taken.append(&row);
@@ -213,32 +226,32 @@ ImportBundle parseKirtCsv(
         Item item;
         item.id = itemId(stamp, k);
         item.sortOrder = k;
-        const QString type = cellAt(row, typeCol);
+        const QString type = exportedCell(row, typeCol);
         item.kind = (type == u"goal" || type == u"note" || type == u"link") ? type : QStringLiteral("task");
-        item.title = cellAt(row, titleCol);
-        item.body = cellAt(row, notesCol);
-        const QString status = cellAt(row, statusCol);
+        item.title = exportedCell(row, titleCol);
+        item.body = exportedCell(row, notesCol);
+        const QString status = exportedCell(row, statusCol);
         item.status = status.isEmpty() ? QStringLiteral("open") : status;
-        const QString project = cellAt(row, projectCol);
+        const QString project = exportedCell(row, projectCol);
         if (!project.isEmpty())
             item.projectId = projects.idFor(project);
-        item.area = cellAt(row, folderCol);
+        item.area = exportedCell(row, folderCol);
         if (!item.area.isEmpty() && !bundle.areas.contains(item.area))
             bundle.areas.append(item.area);
-        item.stars = std::clamp<qint64>(readWholeNumber(cellAt(row, starsCol)).value_or(0), 0, 3);
-        item.workOn = importDate(cellAt(row, workOnCol));
-        item.deadline = importDate(cellAt(row, deadlineCol));
-        item.deadlineTime = cellAt(row, deadlineTimeCol);
-        item.estimateMin = readWholeNumber(cellAt(row, estimateCol));
-        item.hold = isTruthy(cellAt(row, pausedCol));
-        item.hardStart = isTruthy(cellAt(row, hardStartCol));
-        item.deferCount = std::clamp<qint64>(readWholeNumber(cellAt(row, postponeCol)).value_or(0), 0, 9999);
-        const auto parent = ids.constFind(cellAt(row, parentCol));
+        item.stars = std::clamp<qint64>(readWholeNumber(exportedCell(row, starsCol)).value_or(0), 0, 3);
+        item.workOn = importDate(exportedCell(row, workOnCol));
+        item.deadline = importDate(exportedCell(row, deadlineCol));
+        item.deadlineTime = exportedCell(row, deadlineTimeCol);
+        item.estimateMin = readWholeNumber(exportedCell(row, estimateCol));
+        item.hold = isTruthy(exportedCell(row, pausedCol));
+        item.hardStart = isTruthy(exportedCell(row, hardStartCol));
+        item.deferCount = std::clamp<qint64>(readWholeNumber(exportedCell(row, postponeCol)).value_or(0), 0, 9999);
+        const auto parent = ids.constFind(exportedCell(row, parentCol));
         if (parent != ids.constEnd())
             item.parentId = *parent;
-        item.time = readImportDateTime(cellAt(row, createdCol)).value_or(now);
-        item.completedAt = readImportDateTime(cellAt(row, completedCol));
-        items.append(item.toRow());
+        item.time = readImportDateTime(exportedCell(row, createdCol)).value_or(now);
+        item.completedAt = readImportDateTime(exportedCell(row, completedCol));
+        items.append(writer.write(item));
     }
     bundle.projects = projects.rows();
     bundle.items = parentsFirst(std::move(items));

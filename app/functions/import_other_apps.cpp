@@ -22,6 +22,7 @@ ImportBundle parseTodoistCsv(const QList<QStringList> &rows, const QStringList &
 
     ImportBundle bundle;
     bundle.source = QStringLiteral("todoist");
+    RowWriter writer;
     const QString projectName = importProjectNameFromFile(fileName);
     const QString project = projectId(stamp, 0);
 
@@ -82,7 +83,7 @@ ImportBundle parseTodoistCsv(const QList<QStringList> &rows, const QStringList &
     }
 
     for (const Item &task : std::as_const(tasks))
-        bundle.items.append(task.toRow());
+        bundle.items.append(writer.write(task));
     if (!tasks.isEmpty() && !projectName.isEmpty())
         bundle.projects.append(projectRow(project, projectName, projectColor(0)));
     return bundle;
@@ -106,6 +107,7 @@ ImportBundle parseTickTickCsv(
 
     ImportBundle bundle;
     bundle.source = QStringLiteral("ticktick");
+    RowWriter writer;
     QList<const QStringList *> taken;
     QHash<QString, QString> ids;
     for (qsizetype r = 1; r < rows.size(); ++r) {
@@ -147,7 +149,7 @@ ImportBundle parseTickTickCsv(
         item.status = done ? QStringLiteral("done") : QStringLiteral("open");
         if (done)
             item.completedAt = readImportDateTime(cellAt(row, completedCol)).value_or(now);
-        items.append(item.toRow());
+        items.append(writer.write(item));
     }
     bundle.projects = projects.rows();
     bundle.items = parentsFirst(std::move(items));
@@ -174,6 +176,7 @@ ImportBundle parseGenericCsv(
 
     ImportBundle bundle;
     bundle.source = QStringLiteral("csv");
+    RowWriter writer;
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
         const QString title = cellAt(row, titleCol);
@@ -199,7 +202,7 @@ ImportBundle parseGenericCsv(
         item.time = now;
         if (done)
             item.completedAt = now;
-        bundle.items.append(item.toRow());
+        bundle.items.append(writer.write(item));
     }
     return bundle;
 }

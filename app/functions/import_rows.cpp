@@ -22,41 +22,62 @@ QJsonValue textOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-QJsonValue dayOrNull(const std::optional<QDate> &day)
+} // namespace
+
+RowWriter::RowWriter()
+{
+    for (const char *key : {"id", "title", "body", "kind", "stars", "status", "defer_count", "due_date", "deadline",
+             "deadline_time", "estimate_min", "hold", "hard_start", "parent_id", "project_id", "area", "sort_order",
+             "completed_at", "created_at", "updated_at", "touched_at"})
+        _template.insert(QString::fromLatin1(key), QJsonValue::Null);
+}
+
+QString RowWriter::utcText(const QDateTime &moment)
+{
+    if (moment != _lastMoment || _lastText.isEmpty()) {
+        _lastMoment = moment;
+        _lastText = formatUtcIso(moment);
+    }
+    return _lastText;
+}
+
+QJsonValue RowWriter::midnight(const std::optional<QDate> &day)
 {
     if (!day)
         return QJsonValue::Null;
-    return formatUtcIso(QDateTime(*day, QTime(0, 0), Qt::LocalTime));
+    auto it = _midnights.find(*day);
+    if (it == _midnights.end())
+        it = _midnights.insert(*day, formatUtcIso(QDateTime(*day, QTime(0, 0), Qt::LocalTime)));
+    return *it;
 }
 
-} // namespace
-
-QJsonObject Item::toRow() const
+QJsonObject RowWriter::write(const Item &item)
 {
-    QJsonObject row;
-    row.insert(QStringLiteral("id"), id);
-    row.insert(QStringLiteral("title"), title.trimmed());
-    row.insert(QStringLiteral("body"), textOrNull(body));
-    row.insert(QStringLiteral("kind"), kind);
-    row.insert(QStringLiteral("stars"), stars);
-    const bool statusless = kind == u"note" || kind == u"link";
-    row.insert(QStringLiteral("status"), statusless ? QJsonValue(QJsonValue::Null) : QJsonValue(status));
-    row.insert(QStringLiteral("defer_count"), deferCount);
-    row.insert(QStringLiteral("due_date"), dayOrNull(workOn));
-    row.insert(QStringLiteral("deadline"), dayOrNull(deadline));
-    row.insert(QStringLiteral("deadline_time"), textOrNull(deadlineTime));
-    row.insert(QStringLiteral("estimate_min"), rowout::orNull(estimateMin));
-    row.insert(QStringLiteral("hold"), hold);
-    row.insert(QStringLiteral("hard_start"), hardStart);
-    row.insert(QStringLiteral("parent_id"), rowout::orNull(parentId));
-    row.insert(QStringLiteral("project_id"), rowout::orNull(projectId));
-    row.insert(QStringLiteral("area"), textOrNull(area));
-    row.insert(QStringLiteral("sort_order"), double(sortOrder));
-    row.insert(QStringLiteral("completed_at"), rowout::utcText(completedAt));
-    const QString stampText = formatUtcIso(time);
-    row.insert(QStringLiteral("created_at"), stampText);
-    row.insert(QStringLiteral("updated_at"), stampText);
-    row.insert(QStringLiteral("touched_at"), stampText);
+    QJsonObject row = _template;
+    row[QStringLiteral("id")] = item.id;
+    row[QStringLiteral("title")] = item.title.trimmed();
+    row[QStringLiteral("body")] = textOrNull(item.body);
+    row[QStringLiteral("kind")] = item.kind;
+    row[QStringLiteral("stars")] = item.stars;
+    if (item.kind != u"note" && item.kind != u"link")
+        row[QStringLiteral("status")] = item.status;
+    row[QStringLiteral("defer_count")] = item.deferCount;
+    row[QStringLiteral("due_date")] = midnight(item.workOn);
+    row[QStringLiteral("deadline")] = midnight(item.deadline);
+    row[QStringLiteral("deadline_time")] = textOrNull(item.deadlineTime);
+    row[QStringLiteral("estimate_min")] = rowout::orNull(item.estimateMin);
+    row[QStringLiteral("hold")] = item.hold;
+    row[QStringLiteral("hard_start")] = item.hardStart;
+    row[QStringLiteral("parent_id")] = rowout::orNull(item.parentId);
+    row[QStringLiteral("project_id")] = rowout::orNull(item.projectId);
+    row[QStringLiteral("area")] = textOrNull(item.area);
+    row[QStringLiteral("sort_order")] = double(item.sortOrder);
+    if (item.completedAt)
+        row[QStringLiteral("completed_at")] = utcText(*item.completedAt);
+    const QString stamp = utcText(item.time);
+    row[QStringLiteral("created_at")] = stamp;
+    row[QStringLiteral("updated_at")] = stamp;
+    row[QStringLiteral("touched_at")] = stamp;
     return row;
 }
 
@@ -88,6 +109,12 @@ bool isTruthy(const QString &text)
 {
     const QString word = text.trimmed().toLower();
     return word == u"true" || word == u"yes" || word == u"ja" || word == u"1" || word == u"x";
+}
+
+bool needsCsvTextMarker(QChar first)
+{
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r'
+        || first == u'\'';
 }
 
 std::optional<qint64> readWholeNumber(const QString &text)

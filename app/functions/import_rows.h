@@ -20,7 +20,8 @@ class QJsonValue;
 
 namespace kirt::import {
 
-// The node row of one imported record; toRow writes the 21 keys every CSV reader produces.
+// One imported record; RowWriter turns it into the node row of 21 keys that every CSV reader
+// produces.
 struct Item {
     QString body;
     QDateTime time;
@@ -41,8 +42,23 @@ struct Item {
     std::optional<QString> parentId;
     std::optional<QString> projectId;
     qint64 stars = 0;
+};
 
-    QJsonObject toRow() const;
+// Writes item rows. Rows are copies of one row that holds every key, and the UTC texts of local
+// times are kept: both save most of the time a large file takes.
+class RowWriter {
+public:
+    RowWriter();
+    QJsonObject write(const Item &item);
+
+private:
+    QString utcText(const QDateTime &moment);
+    QJsonValue midnight(const std::optional<QDate> &day);
+
+    QJsonObject _template;
+    QDateTime _lastMoment;
+    QString _lastText;
+    QHash<QDate, QString> _midnights;
 };
 
 // A table's header cells, trimmed and lower-cased, and the trimmed cells of its records.
@@ -53,6 +69,10 @@ QString cellAt(const QStringList &row, qsizetype index);
 // when it holds none.
 qsizetype findColumn(const QStringList &header, std::initializer_list<const char16_t *> words);
 bool isTruthy(const QString &text);
+// A spreadsheet runs a cell that begins with "=", "+", "-", "@", a tab or a carriage return as a
+// formula; the CSV export puts an apostrophe in front of such a cell, and also in front of one
+// that begins with an apostrophe, so that reading can take exactly one away again.
+bool needsCsvTextMarker(QChar first);
 
 // A whole number: an optional sign and decimal digits, or "0x" and hexadecimal digits.
 std::optional<qint64> readWholeNumber(const QString &text);
