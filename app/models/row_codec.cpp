@@ -121,7 +121,7 @@ QString valueText(const QJsonValue &value)
     }
 }
 
-std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &key)
+std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &)
 {
     if (!it)
         return std::nullopt;
