@@ -2,6 +2,7 @@
 
 #include "functions/note_markdown_codec.h"
 #include "models/note_document.h"
+#include "support/ecma_regex.h"
 
 #include <QRegularExpression>
 
@@ -19,14 +20,6 @@ const QRegularExpression &imageToken()
 {
     static const QRegularExpression pattern(QStringLiteral("DEZIRUVAVOZOR(\\d+)X"));
     return pattern;
-}
-
-// Line ends as the line patterns expect them: a carriage return alone also ends a line.
-QString withLineFeeds(const QString &text)
-{
-    if (!text.contains(u'\r'))
-        return text;
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
 QString token(qsizetype index)
@@ -82,7 +75,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
 {
     if (body.trimmed().isEmpty())
         return NoteDocument();
-    const QString markdown = withLineFeeds(body);
+    const QString markdown = ecmaMatchable(body);
 
     struct Image {
         QString alt;
@@ -131,7 +124,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
 QStringList noteImagePathsIn(const QString &markdown)
 {
     QStringList paths;
-    auto lines = noteImageLinePattern().globalMatch(withLineFeeds(markdown));
+    auto lines = noteImageLinePattern().globalMatch(ecmaMatchable(markdown));
     while (lines.hasNext()) {
         const QString source = lines.next().captured(2);
         if (!source.startsWith(kFileScheme))

@@ -1,6 +1,7 @@
 #include "functions/note_markdown_codec.h"
 
 #include "models/note_document.h"
+#include "support/ecma_regex.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -850,9 +851,7 @@ NoteLine textLine(QStringView text, const NoteAttributes &format)
 
 const QRegularExpression &noteImageLinePattern()
 {
-    // Any Unicode space ends the source, not only the ASCII ones.
-    static const QRegularExpression pattern(QStringLiteral("^[ \\t]*!\\[([^\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$"),
-        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern = ecmaRegex(u"^[ \\t]*!\\[([^\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
     return pattern;
 }
 
@@ -930,7 +929,8 @@ NoteDocument readNoteMarkdown(const QString &markdown)
     static const QRegularExpression bullet(QStringLiteral("^([ \\t]*)[-*+](?:[ \\t]+|$)(.*)$"));
     static const QRegularExpression ordered(QStringLiteral("^([ \\t]*)\\d{1,9}[.)](?:[ \\t]+|$)(.*)$"));
 
-    QString text = markdown;
+    // Lone surrogates would stop every pattern from matching.
+    QString text = ecmaMatchable(markdown);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList sourceLines = text.split(u'\n');
 

@@ -274,6 +274,17 @@ TEST(NoteMarkdownImages, ImageLineInsideTextOfALineWithCarriageReturns)
         noteDoc({paragraph({run(u"Intro"_s)}), imageLine(u"a"_s, u"kirt-file://x.png"_s), paragraph({run(u"End"_s)})}));
 }
 
+// Text that is not valid UTF-16 must not hide the images of a note.
+TEST(NoteMarkdownImages, LoneSurrogateDoesNotStopReading)
+{
+    const QString body = u"broken "_s + QChar(0xD800) + u"\n\n![a](kirt-file://x.png)"_s;
+    EXPECT_EQ(noteImagePathsIn(body), QStringList {u"x.png"_s});
+    const QList<NoteLine> lines = noteDocumentFromMarkdown(body).lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].text(), u"broken \uFFFD"_s);
+    EXPECT_EQ(lines[1].embed, NoteEmbed::image(u"a"_s, u"kirt-file://x.png"_s));
+}
+
 TEST(NoteMarkdownImages, TokenTextIsReplacedOnlyWhenTheNoteHoldsImages)
 {
     const NoteLine typed = paragraph({run(u"a DEZIRUVAVOZOR0X b DEZIRUVAVOZOR7X c"_s)});
