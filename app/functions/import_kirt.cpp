@@ -204,25 +204,18 @@ ImportBundle parseKirtCsv(
     ImportBundle bundle;
     bundle.source = QStringLiteral("kirt_csv");
     RowWriter writer;
-    QList<const QStringList *> taken;
-    QHash<QString, QString> ids;
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
-        if (exportedCell(row, titleCol).isEmpty() || exportedCell(row, typeCol) == u"file") {
-            ++bundle.skipped;
-            continue;
-        }
-        const QString oldId = exportedCell(row, idCol);
-        if (!oldId.isEmpty())
-            ids.insert(oldId, itemId(stamp, taken.size()));
-        taken.append(&row);
-    }
+    const TakenRecords taken = takeRecords(
+        rows, stamp, bundle.skipped,
+        [&](const QStringList &row) {
+            return !exportedCell(row, titleCol).isEmpty() && exportedCell(row, typeCol) != u"file";
+        },
+        [&](const QStringList &row) { return exportedCell(row, idCol); });
 
     ProjectsByName projects(stamp);
     QList<QJsonObject> items;
-    items.reserve(taken.size());
-    for (qsizetype k = 0; k < taken.size(); ++k) {
-        const QStringList &row = *taken[k];
+    items.reserve(taken.records.size());
+    for (qsizetype k = 0; k < taken.records.size(); ++k) {
+        const QStringList &row = *taken.records[k];
         Item item;
         item.id = itemId(stamp, k);
         item.sortOrder = k;
@@ -246,8 +239,8 @@ ImportBundle parseKirtCsv(
         item.hold = isTruthy(exportedCell(row, pausedCol));
         item.hardStart = isTruthy(exportedCell(row, hardStartCol));
         item.deferCount = std::clamp<qint64>(readWholeNumber(exportedCell(row, postponeCol)).value_or(0), 0, 9999);
-        const auto parent = ids.constFind(exportedCell(row, parentCol));
-        if (parent != ids.constEnd())
+        const auto parent = taken.ids.constFind(exportedCell(row, parentCol));
+        if (parent != taken.ids.constEnd())
             item.parentId = *parent;
         item.time = readImportDateTime(exportedCell(row, createdCol)).value_or(now);
         item.completedAt = readImportDateTime(exportedCell(row, completedCol));

@@ -108,25 +108,15 @@ ImportBundle parseTickTickCsv(
     ImportBundle bundle;
     bundle.source = QStringLiteral("ticktick");
     RowWriter writer;
-    QList<const QStringList *> taken;
-    QHash<QString, QString> ids;
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
-        if (cellAt(row, titleCol).isEmpty()) {
-            ++bundle.skipped;
-            continue;
-        }
-        const QString taskId = cellAt(row, taskIdCol);
-        if (!taskId.isEmpty())
-            ids.insert(taskId, itemId(stamp, taken.size()));
-        taken.append(&row);
-    }
+    const TakenRecords taken = takeRecords(
+        rows, stamp, bundle.skipped, [&](const QStringList &row) { return !cellAt(row, titleCol).isEmpty(); },
+        [&](const QStringList &row) { return cellAt(row, taskIdCol); });
 
     ProjectsByName projects(stamp);
     QList<QJsonObject> items;
-    items.reserve(taken.size());
-    for (qsizetype k = 0; k < taken.size(); ++k) {
-        const QStringList &row = *taken[k];
+    items.reserve(taken.records.size());
+    for (qsizetype k = 0; k < taken.records.size(); ++k) {
+        const QStringList &row = *taken.records[k];
         Item item;
         item.id = itemId(stamp, k);
         item.sortOrder = k;
@@ -142,8 +132,8 @@ ImportBundle parseTickTickCsv(
         item.body = cellAt(row, contentCol);
         item.workOn = importDate(cellAt(row, startCol));
         item.deadline = importDate(cellAt(row, dueCol));
-        const auto parent = ids.constFind(cellAt(row, parentCol));
-        if (parent != ids.constEnd())
+        const auto parent = taken.ids.constFind(cellAt(row, parentCol));
+        if (parent != taken.ids.constEnd())
             item.parentId = *parent;
         item.time = readImportDateTime(cellAt(row, createdCol)).value_or(now);
         item.status = done ? QStringLiteral("done") : QStringLiteral("open");

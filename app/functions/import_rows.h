@@ -108,6 +108,33 @@ private:
     QList<QJsonObject> _rows;
 };
 
+// The data records a table reader takes (all records after the header that accept admits; the
+// others are counted as skipped), and the item id that each record's own id will get: the id of
+// the k-th taken record is itemId(stamp, k), and a later equal id wins.
+struct TakenRecords {
+    QList<const QStringList *> records;
+    QHash<QString, QString> ids;
+};
+
+template<typename Accept, typename IdOf>
+TakenRecords takeRecords(
+    const QList<QStringList> &rows, const QString &stamp, qint64 &skipped, Accept accept, IdOf idOf)
+{
+    TakenRecords taken;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList &row = rows[r];
+        if (!accept(row)) {
+            ++skipped;
+            continue;
+        }
+        const QString id = idOf(row);
+        if (!id.isEmpty())
+            taken.ids.insert(id, itemId(stamp, taken.records.size()));
+        taken.records.append(&row);
+    }
+    return taken;
+}
+
 ImportBundle errorBundle(const QString &source, const QString &key);
 
 ImportBundle parseKirtCsv(
