@@ -31,7 +31,7 @@ qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b)
 QDateTime addCalendarDays(const QDateTime &t, qint64 n)
 {
     if (t.timeSpec() == Qt::LocalTime)
-        return QDateTime(t.date().addDays(n), t.time(), Qt::LocalTime);
+        return localDateTime(t.date().addDays(n), t.time());
     QDateTime out = t;
     out.setDate(t.date().addDays(n));
     return out;
