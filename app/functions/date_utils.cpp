@@ -30,6 +30,8 @@ QDateTime addCalendarDays(const QDateTime &t, qint64 n)
 
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b) { return a && a->date() == b.date(); }
 
+QDate localDateOf(const QDateTime &t) { return t.toLocalTime().date(); }
+
 int isoWeekNumber(const QDateTime &t) { return t.date().weekNumber(); }
 
 std::optional<QList<int>> parseWorkDays(const std::optional<QStringList> &list)

@@ -97,6 +97,9 @@ struct Node {
     bool isFileItem() const;
     bool isRecurring() const { return recurrenceFreq && !recurrenceFreq->isEmpty(); }
     bool isInProgress() const { return startedAt.has_value() && status == u"open"; }
+    // Every statistic counts a node as a task by its kind or by any of its facets, so a goal
+    // that also carries the task facet counts.
+    bool countsAsTask() const { return kind == u"task" || facets.contains(u"task"); }
 
     friend bool operator==(const Node &, const Node &) = default;
 };
