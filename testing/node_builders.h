@@ -47,4 +47,14 @@ inline Node doneTask(const QString &id, const QDateTime &completed, std::optiona
     return n;
 }
 
+// The nodes by address, as the rules read them. The list must outlive the result.
+inline NodeRefs refsOf(const QList<Node> &nodes)
+{
+    NodeRefs refs;
+    refs.reserve(nodes.size());
+    for (const Node &node : nodes)
+        refs.append(&node);
+    return refs;
+}
+
 } // namespace kirt::testing

@@ -1,6 +1,7 @@
 #include "functions/goal_progress.h"
 
 #include "functions/date_utils.h"
+#include "functions/local_days.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,14 +48,15 @@ struct DoneSubtask {
 
 // The done subtasks, oldest completion first. Subtasks done on one day keep the order of
 // their completion times, so the newest of them is the last.
-std::vector<DoneSubtask> doneSubtasksOf(const QList<Node> &subtasks)
+std::vector<DoneSubtask> doneSubtasksOf(const NodeRefs &subtasks)
 {
     std::vector<DoneSubtask> done;
-    for (const Node &node : subtasks) {
-        if (node.status != u"done")
+    LocalDays localDays;
+    for (const Node *node : subtasks) {
+        if (node->status != u"done")
             continue;
-        const QDateTime moment = node.completedAt.value_or(node.updatedAt);
-        done.push_back({localDateOf(moment), moment, &node});
+        const QDateTime moment = node->completedAt.value_or(node->updatedAt);
+        done.push_back({localDays.dateOf(moment), moment, node});
     }
     std::stable_sort(done.begin(), done.end(), [](const DoneSubtask &a, const DoneSubtask &b) {
         if (a.day != b.day)
@@ -111,7 +113,7 @@ GoalProgress computeGoalProgress(std::optional<double> current, const QString &m
     return out;
 }
 
-GoalBurnup computeGoalBurnup(const Node &goal, const QList<Node> &subtasks, const QDateTime &now)
+GoalBurnup computeGoalBurnup(const Node &goal, const NodeRefs &subtasks, const QDateTime &now)
 {
     GoalBurnup out;
     out.today = localDateOf(now);

@@ -88,6 +88,6 @@ struct GoalBurnup {
 
 // The burn-up of a goal over its counted subtasks: its live task and goal descendants followed
 // by its completion tombstones.
-GoalBurnup computeGoalBurnup(const Node &goal, const QList<Node> &subtasks, const QDateTime &now);
+GoalBurnup computeGoalBurnup(const Node &goal, const NodeRefs &subtasks, const QDateTime &now);
 
 } // namespace kirt

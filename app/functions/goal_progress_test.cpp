@@ -147,7 +147,7 @@ TEST(GoalBurnup, StepsUpOnTheDaysSubtasksWereDone)
     const Node goal = goalNode(-5, 9);
     const QList<Node> subtasks {doneTask(s("a"), daysFromToday(-4, 10)), doneTask(s("b"), daysFromToday(-2, 10)),
         openTask(s("c")), doneTask(s("d"), daysFromToday(-4, 16))};
-    const GoalBurnup b = computeGoalBurnup(goal, subtasks, kNow);
+    const GoalBurnup b = computeGoalBurnup(goal, refsOf(subtasks), kNow);
     EXPECT_TRUE(b.isSubtasks);
     EXPECT_EQ(b.points, pointsOf({{-5, 0}, {-4, 0.5}, {-2, 0.75}, {0, 0.75}}));
     EXPECT_DOUBLE_EQ(b.current, 0.75);
@@ -173,7 +173,7 @@ TEST(GoalBurnup, SubtasksDoneBeforeTheStartArePlottedOnIt)
     Node undated = doneTask(s("undated"), daysFromToday(-1));
     undated.completedAt.reset();
     undated.updatedAt = daysFromToday(-2);
-    const GoalBurnup b = computeGoalBurnup(goal, {early, undated, openTask(s("x")), openTask(s("y"))}, kNow);
+    const GoalBurnup b = computeGoalBurnup(goal, refsOf({early, undated, openTask(s("x")), openTask(s("y"))}), kNow);
     EXPECT_EQ(b.points, pointsOf({{-4, 0.25}, {-2, 0.5}, {0, 0.5}}));
     // Only the progress since the start counts towards the rate.
     EXPECT_DOUBLE_EQ(*b.weeklyRate, 0.25 / 4 * 7);
@@ -183,7 +183,7 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
 {
     Node goal = goalNode({}, {});
     goal.createdAt = daysFromToday(-3);
-    const GoalBurnup b = computeGoalBurnup(goal, {doneTask(s("a"), daysFromToday(-6)), openTask(s("b"))}, kNow);
+    const GoalBurnup b = computeGoalBurnup(goal, refsOf({doneTask(s("a"), daysFromToday(-6)), openTask(s("b"))}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 7));
     EXPECT_EQ(b.chartEnd, QDate(2024, 3, 13));
     EXPECT_EQ(b.points, pointsOf({{-6, 0.5}, {0, 0.5}}));
@@ -205,7 +205,7 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
 TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 {
     const GoalBurnup b
-        = computeGoalBurnup(goalNode(0, 0), {doneTask(s("a"), daysFromToday(0)), openTask(s("b"))}, kNow);
+        = computeGoalBurnup(goalNode(0, 0), refsOf({doneTask(s("a"), daysFromToday(0)), openTask(s("b"))}), kNow);
     EXPECT_EQ(b.elapsedDays, 0);
     EXPECT_EQ(b.plannedDays, 0);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 13));
@@ -220,7 +220,7 @@ TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 {
     const GoalBurnup b
-        = computeGoalBurnup(goalNode(3, 10), {doneTask(s("a"), daysFromToday(-1)), openTask(s("b"))}, kNow);
+        = computeGoalBurnup(goalNode(3, 10), refsOf({doneTask(s("a"), daysFromToday(-1)), openTask(s("b"))}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 16));
     EXPECT_EQ(b.points, pointsOf({{3, 0.5}}));
     EXPECT_EQ(b.elapsedDays, 0);
@@ -229,7 +229,7 @@ TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 
 TEST(GoalBurnup, AnEndBeforeTheStartIsDropped)
 {
-    const GoalBurnup b = computeGoalBurnup(goalNode(-5, -8), {openTask(s("a"))}, kNow);
+    const GoalBurnup b = computeGoalBurnup(goalNode(-5, -8), refsOf({openTask(s("a"))}), kNow);
     EXPECT_EQ(b.startDay, QDate(2024, 3, 8));
     EXPECT_FALSE(b.endDay);
     EXPECT_FALSE(b.plannedDays);
@@ -241,7 +241,7 @@ TEST(GoalBurnup, ManualAndMetricGoalsDrawAStraightLineToToday)
 {
     Node manual = goalNode(-7, 10, "manual");
     manual.goalCurrent = 35;
-    const GoalBurnup m = computeGoalBurnup(manual, {doneTask(s("ignored"), daysFromToday(-1))}, kNow);
+    const GoalBurnup m = computeGoalBurnup(manual, refsOf({doneTask(s("ignored"), daysFromToday(-1))}), kNow);
     EXPECT_FALSE(m.isSubtasks);
     EXPECT_EQ(m.points, pointsOf({{-7, 0}, {0, 0.35}}));
     EXPECT_DOUBLE_EQ(*m.weeklyRate, 0.35);
@@ -275,7 +275,7 @@ TEST(GoalBurnup, ListsTheFiveNewestDoneSubtasks)
     QList<Node> subtasks;
     for (int i = 0; i < 7; ++i)
         subtasks.append(doneTask(QStringLiteral("t%1").arg(i), daysFromToday(-i)));
-    const GoalBurnup b = computeGoalBurnup(goalNode(-10, 10), subtasks, kNow);
+    const GoalBurnup b = computeGoalBurnup(goalNode(-10, 10), refsOf(subtasks), kNow);
     QStringList ids;
     for (const Node &n : b.recentDone)
         ids.append(n.id);

@@ -1,6 +1,7 @@
 #include "functions/insights.h"
 
 #include "functions/date_utils.h"
+#include "functions/local_days.h"
 #include "functions/throughput.h"
 #include "models/node.h"
 
@@ -47,17 +48,18 @@ std::optional<double> DeadlineAdherence::averageLateDays() const
     return double(lateDays) / double(late);
 }
 
-DeadlineAdherence computeDeadlineAdherence(const QList<Node> &nodes, const QDateTime &now)
+DeadlineAdherence computeDeadlineAdherence(const NodeRefs &nodes, const QDateTime &now)
 {
     const QDate today = localDateOf(now);
     DeadlineAdherence out;
-    for (const Node &node : nodes) {
-        if (!node.deadline || !isDoneTask(node))
+    LocalDays localDays;
+    for (const Node *node : nodes) {
+        if (!node->deadline || !isDoneTask(*node))
             continue;
-        const QDate completed = localDateOf(*node.completedAt);
+        const QDate completed = localDays.dateOf(*node->completedAt);
         if (!daysAgo(completed, today, kAdherenceDays))
             continue;
-        const qint64 late = localDateOf(*node.deadline).daysTo(completed);
+        const qint64 late = localDays.dateOf(*node->deadline).daysTo(completed);
         if (late > 0)
             out.lateDays += late;
         else
@@ -67,7 +69,7 @@ DeadlineAdherence computeDeadlineAdherence(const QList<Node> &nodes, const QDate
     return out;
 }
 
-QList<FlowWeek> computeTaskFlow(const QList<Node> &nodes, const QDateTime &now)
+QList<FlowWeek> computeTaskFlow(const NodeRefs &nodes, const QDateTime &now)
 {
     const QDate reference = mondayOf(localDateOf(now));
     QList<FlowWeek> weeks(kFlowWeeks);
@@ -75,34 +77,35 @@ QList<FlowWeek> computeTaskFlow(const QList<Node> &nodes, const QDateTime &now)
         weeks[j].weekStart = reference.addDays(-7 * j);
 
     // The week index of a moment, when it falls into one of the eight weeks.
-    const auto weekOf = [&reference](const QDateTime &moment) -> std::optional<qsizetype> {
+    LocalDays localDays;
+    const auto weekOf = [&reference, &localDays](const QDateTime &moment) -> std::optional<qsizetype> {
         if (!moment.isValid())
             return std::nullopt;
-        const qint64 weeksBack = mondayOf(localDateOf(moment)).daysTo(reference) / 7;
+        const qint64 weeksBack = mondayOf(localDays.dateOf(moment)).daysTo(reference) / 7;
         if (weeksBack < 0 || weeksBack >= kFlowWeeks)
             return std::nullopt;
         return weeksBack;
     };
-    for (const Node &node : nodes) {
-        if (!node.countsAsTask())
+    for (const Node *node : nodes) {
+        if (!node->countsAsTask())
             continue;
-        if (const auto week = weekOf(node.createdAt))
+        if (const auto week = weekOf(node->createdAt))
             ++weeks[*week].created;
-        if (node.status == u"done" && node.completedAt) {
-            if (const auto week = weekOf(*node.completedAt))
+        if (node->status == u"done" && node->completedAt) {
+            if (const auto week = weekOf(*node->completedAt))
                 ++weeks[*week].completed;
         }
     }
     return weeks;
 }
 
-OpenWork openWorkOf(const QList<Node> &nodes)
+OpenWork openWorkOf(const NodeRefs &nodes)
 {
     OpenWork out;
-    for (const Node &node : nodes) {
-        if (node.status != u"open" || !node.countsAsTask())
+    for (const Node *node : nodes) {
+        if (node->status != u"open" || !node->countsAsTask())
             continue;
-        out.minutes += std::max<qint64>(0, node.estimateMin.value_or(0));
+        out.minutes += std::max<qint64>(0, node->estimateMin.value_or(0));
         ++out.tasks;
     }
     return out;
@@ -156,12 +159,12 @@ Outlook computeOutlook(const QList<OutlookItem> &items, const CapacityOn &capaci
     return out;
 }
 
-QList<Node> mostPostponed(const QList<Node> &nodes)
+QList<Node> mostPostponed(const NodeRefs &nodes)
 {
     QList<const Node *> postponed;
-    for (const Node &node : nodes) {
-        if (node.status == u"open" && node.countsAsTask() && node.deferCount > 0)
-            postponed.append(&node);
+    for (const Node *node : nodes) {
+        if (node->status == u"open" && node->countsAsTask() && node->deferCount > 0)
+            postponed.append(node);
     }
     std::stable_sort(postponed.begin(), postponed.end(), [](const Node *a, const Node *b) {
         if (a->deferCount != b->deferCount)
@@ -174,18 +177,19 @@ QList<Node> mostPostponed(const QList<Node> &nodes)
     return out;
 }
 
-QList<ProjectTime> computeProjectTime(const QList<Node> &nodes, const ProjectKeyOf &projectKeyOf, const QDateTime &now)
+QList<ProjectTime> computeProjectTime(const NodeRefs &nodes, const ProjectKeyOf &projectKeyOf, const QDateTime &now)
 {
     const QDate today = localDateOf(now);
     QList<ProjectTime> out;
     QHash<QString, qsizetype> positionOf;
-    for (const Node &node : nodes) {
-        if (!isDoneTask(node) || !daysAgo(localDateOf(*node.completedAt), today, kProjectDays))
+    LocalDays localDays;
+    for (const Node *node : nodes) {
+        if (!isDoneTask(*node) || !daysAgo(localDays.dateOf(*node->completedAt), today, kProjectDays))
             continue;
-        const qint64 estimate = node.estimateMin.value_or(0);
+        const qint64 estimate = node->estimateMin.value_or(0);
         if (estimate <= 0)
             continue;
-        const QString key = projectKeyOf(node).value_or(QString());
+        const QString key = projectKeyOf(*node).value_or(QString());
         auto position = positionOf.constFind(key);
         if (position == positionOf.cend()) {
             position = positionOf.insert(key, out.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/node.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace kirt {
-
-struct Node;
 
 // The figures of the insights cards: deadlines kept, tasks in and out per week, whether the
 // open work fits the coming work days, the most postponed tasks and the completed time per
@@ -90,23 +90,23 @@ using CapacityOn = std::function<qint64(const QDate &)>;
 // A node's project key, or none.
 using ProjectKeyOf = std::function<std::optional<QString>(const Node &)>;
 
-DeadlineAdherence computeDeadlineAdherence(const QList<Node> &nodes, const QDateTime &now);
+DeadlineAdherence computeDeadlineAdherence(const NodeRefs &nodes, const QDateTime &now);
 
 // Eight weeks, newest first, with the tasks created and completed in each.
-QList<FlowWeek> computeTaskFlow(const QList<Node> &nodes, const QDateTime &now);
+QList<FlowWeek> computeTaskFlow(const NodeRefs &nodes, const QDateTime &now);
 
 // The positive estimates of the open tasks, summed, and their number.
-OpenWork openWorkOf(const QList<Node> &nodes);
+OpenWork openWorkOf(const NodeRefs &nodes);
 
 // When the open work will be done over the next 181 days, and which deadlines will not fit.
 Outlook computeOutlook(const QList<OutlookItem> &items, const CapacityOn &capacityOn, qint64 openMinutes,
     qint64 openTasks, const QDateTime &now);
 
 // At most five open tasks that were postponed, most often first, then by title.
-QList<Node> mostPostponed(const QList<Node> &nodes);
+QList<Node> mostPostponed(const NodeRefs &nodes);
 
 // The estimates of the tasks completed in the last 29 days, today included, summed per project,
 // largest first.
-QList<ProjectTime> computeProjectTime(const QList<Node> &nodes, const ProjectKeyOf &projectKeyOf, const QDateTime &now);
+QList<ProjectTime> computeProjectTime(const NodeRefs &nodes, const ProjectKeyOf &projectKeyOf, const QDateTime &now);
 
 } // namespace kirt

@@ -45,7 +45,7 @@ TEST(DeadlineAdherence, CountsLateDaysByCalendarDate)
         doneWithDeadline("after midnight", utcAt(2024, 3, 10, 23, 30), localAt(2024, 3, 10)),
         doneTask(s("no deadline"), localAt(2024, 3, 12, 9)),
     };
-    const DeadlineAdherence a = computeDeadlineAdherence(nodes, kNow);
+    const DeadlineAdherence a = computeDeadlineAdherence(refsOf(nodes), kNow);
     EXPECT_EQ(a.total, 4);
     EXPECT_EQ(a.onTime, 2);
     EXPECT_EQ(a.lateDays, 3);
@@ -59,10 +59,10 @@ TEST(DeadlineAdherence, AveragesOverTheLateOnesOnly)
         doneWithDeadline("b", localAt(2024, 3, 12, 9), localAt(2024, 3, 12)),
         doneWithDeadline("c", localAt(2024, 3, 12, 9), localAt(2024, 3, 20)),
     };
-    const DeadlineAdherence a = computeDeadlineAdherence(nodes, kNow);
+    const DeadlineAdherence a = computeDeadlineAdherence(refsOf(nodes), kNow);
     EXPECT_EQ(a, (DeadlineAdherence {3, 2, 4}));
     EXPECT_DOUBLE_EQ(*a.averageLateDays(), 4.0);
-    EXPECT_FALSE(computeDeadlineAdherence({nodes[1]}, kNow).averageLateDays());
+    EXPECT_FALSE(computeDeadlineAdherence(refsOf({nodes[1]}), kNow).averageLateDays());
 }
 
 TEST(DeadlineAdherence, TheWindowHoldsEightyFiveDaysUpToToday)
@@ -74,7 +74,7 @@ TEST(DeadlineAdherence, TheWindowHoldsEightyFiveDaysUpToToday)
         doneWithDeadline("today", localAt(2024, 3, 13, 9), localAt(2024, 3, 13)),
         doneWithDeadline("tomorrow", localAt(2024, 3, 14, 9), localAt(2024, 3, 14)),
     };
-    const DeadlineAdherence a = computeDeadlineAdherence(nodes, kNow);
+    const DeadlineAdherence a = computeDeadlineAdherence(refsOf(nodes), kNow);
     EXPECT_EQ(a.total, 2);
     EXPECT_EQ(a.onTime, 1);
     EXPECT_EQ(a.lateDays, 19);
@@ -94,8 +94,8 @@ TEST(TaskFlow, CountsCreationsAndCompletionsPerWeek)
     Node reopened = openTask(s("reopened"), std::nullopt, localAt(2023, 1, 1));
     reopened.completedAt = localAt(2024, 3, 12, 9);
 
-    const QList<FlowWeek> weeks
-        = computeTaskFlow({thisWeek, sevenWeeksAgo, sevenWeeksAgoMonday, eightWeeksAgo, future, note, reopened}, kNow);
+    const QList<FlowWeek> weeks = computeTaskFlow(
+        refsOf({thisWeek, sevenWeeksAgo, sevenWeeksAgoMonday, eightWeeksAgo, future, note, reopened}), kNow);
     ASSERT_EQ(weeks.size(), 8);
     EXPECT_EQ(weeks[0], (FlowWeek {QDate(2024, 3, 11), 1, 1}));
     EXPECT_EQ(weeks[7], (FlowWeek {QDate(2024, 1, 22), 2, 0}));
@@ -113,7 +113,7 @@ TEST(OpenWork, SumsThePositiveEstimatesOfOpenTasks)
     note.facets = {s("note")};
     const QList<Node> nodes {
         openTask(s("a"), 30), openTask(s("b")), openTask(s("c"), -15), goalAsTask, note, doneTask(s("d"), kNow, 90)};
-    EXPECT_EQ(openWorkOf(nodes), (OpenWork {50, 4}));
+    EXPECT_EQ(openWorkOf(refsOf(nodes)), (OpenWork {50, 4}));
 }
 
 namespace {
@@ -205,7 +205,8 @@ TEST(MostPostponed, TakesTheFiveMostPostponedOpenTasksTiesByTitle)
     add("foxtrot", 1);
     add("never", 0);
     add("finished", 9, "done");
-    EXPECT_EQ(idsOf(mostPostponed(nodes)), (QStringList {s("alpha"), s("bravo"), s("charlie"), s("delta"), s("echo")}));
+    EXPECT_EQ(idsOf(mostPostponed(refsOf(nodes))),
+        (QStringList {s("alpha"), s("bravo"), s("charlie"), s("delta"), s("echo")}));
     EXPECT_TRUE(mostPostponed({}).isEmpty());
 }
 
@@ -226,6 +227,6 @@ TEST(ProjectTime, SumsRecentEstimatesPerProjectLargestFirst)
         doneTask(s("none2"), localAt(2024, 3, 13, 9), 25),
     };
     const auto keyOf = [](const Node &n) { return n.projectId; };
-    const QList<ProjectTime> rows = computeProjectTime(nodes, keyOf, kNow);
+    const QList<ProjectTime> rows = computeProjectTime(refsOf(nodes), keyOf, kNow);
     EXPECT_EQ(rows, (QList<ProjectTime> {{s("proj-a"), 60}, {std::nullopt, 45}, {s("proj-b"), 45}}));
 }

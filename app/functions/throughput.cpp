@@ -1,6 +1,7 @@
 #include "functions/throughput.h"
 
 #include "functions/date_utils.h"
+#include "functions/local_days.h"
 #include "models/node.h"
 
 #include <QHash>
@@ -97,7 +98,7 @@ std::optional<double> ThroughputSummary::trend() const
     return used[0].ratio().value_or(0) - used[1].ratio().value_or(0);
 }
 
-ThroughputSummary computeThroughput(const FreeMinutesOn &freeMinutesOn, const QList<Node> &nodes, const QDateTime &now)
+ThroughputSummary computeThroughput(const FreeMinutesOn &freeMinutesOn, const NodeRefs &nodes, const QDateTime &now)
 {
     const QDate today = localDateOf(now);
     const QDate currentMonday = mondayOf(today);
@@ -105,13 +106,14 @@ ThroughputSummary computeThroughput(const FreeMinutesOn &freeMinutesOn, const QL
 
     // One pass files the completions of the window; the 84 day cells are then looked up.
     QHash<QDate, QList<ThroughputTask>> tasksOn;
-    for (const Node &node : nodes) {
-        if (node.status != u"done" || !node.completedAt || !node.countsAsTask())
+    LocalDays localDays;
+    for (const Node *node : nodes) {
+        if (node->status != u"done" || !node->completedAt || !node->countsAsTask())
             continue;
-        const QDate day = localDateOf(*node.completedAt);
+        const QDate day = localDays.dateOf(*node->completedAt);
         if (day < firstDay || day >= today)
             continue;
-        tasksOn[day].append(throughputTaskFor(node));
+        tasksOn[day].append(throughputTaskFor(*node));
     }
 
     ThroughputSummary summary;

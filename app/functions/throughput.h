@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/node.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace kirt {
-
-struct Node;
 
 // Throughput (velocity to the user): how many estimated minutes of tasks the user completed
 // against the free work minutes of each day, over the last twelve weeks, and the pace factor
@@ -88,7 +88,7 @@ using FreeMinutesOn = std::function<qint64(const QDate &)>;
 // The twelve weeks up to now. Completions are filed under their local calendar date; today
 // and later days are not counted yet. The free-minutes function is asked only for past days
 // with completed tasks.
-ThroughputSummary computeThroughput(const FreeMinutesOn &freeMinutesOn, const QList<Node> &nodes, const QDateTime &now);
+ThroughputSummary computeThroughput(const FreeMinutesOn &freeMinutesOn, const NodeRefs &nodes, const QDateTime &now);
 
 // The Monday of the date's week.
 QDate mondayOf(const QDate &date);

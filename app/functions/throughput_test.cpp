@@ -65,7 +65,7 @@ TEST(Throughput, CountsOnlyPastDaysOfTheTwelveWeeks)
             asked.append(date);
             return qint64(300);
         },
-        nodes, kNow);
+        refsOf(nodes), kNow);
 
     // Today, tomorrow and the Sunday before the window are left out; the free minutes are
     // asked only for the days with completions.
@@ -87,7 +87,7 @@ TEST(Throughput, ListsDaysNewestFirstWithTasksInNodeOrder)
 {
     QList<Node> nodes {doneTask(s("b"), localAt(2024, 3, 4, 9), 10), doneTask(s("a"), localAt(2024, 3, 6, 9), 20),
         doneTask(s("c"), localAt(2024, 3, 4, 8), -5)};
-    const ThroughputSummary summary = computeThroughput(constantFree(100), nodes, kNow);
+    const ThroughputSummary summary = computeThroughput(constantFree(100), refsOf(nodes), kNow);
     const ThroughputWeek &week = summary.weeks[1];
     EXPECT_EQ(week.weekStart, QDate(2024, 3, 4));
     ASSERT_EQ(week.days.size(), 2);
@@ -110,7 +110,7 @@ TEST(Throughput, DaysWithoutEstimatesOrFreeTimeAreListedButHoldNoData)
                 return 0;
             return date.day() == 5 ? -20 : 400;
         },
-        {noEstimate, weekend, negative}, kNow);
+        refsOf({noEstimate, weekend, negative}), kNow);
     const ThroughputWeek &week = summary.weeks[1];
     ASSERT_EQ(week.days.size(), 3);
     EXPECT_EQ(week.days[0].date, QDate(2024, 3, 10));
@@ -137,7 +137,7 @@ TEST(Throughput, CountsTasksByKindOrFacet)
     Node doneWithoutTime = doneTask(s("d"), localAt(2024, 3, 4, 9), 30);
     doneWithoutTime.completedAt.reset();
     const ThroughputSummary summary
-        = computeThroughput(constantFree(100), {goalAsTask, note, open, doneWithoutTime}, kNow);
+        = computeThroughput(constantFree(100), refsOf({goalAsTask, note, open, doneWithoutTime}), kNow);
     ASSERT_EQ(summary.weeks[1].days.size(), 1);
     EXPECT_EQ(summary.weeks[1].days[0].tasks, (QList<ThroughputTask> {{s("g"), 30}}));
 }
@@ -146,7 +146,7 @@ TEST(Throughput, CountsTasksByKindOrFacet)
 TEST(Throughput, FilesACompletionUnderItsLocalDate)
 {
     const ThroughputSummary summary
-        = computeThroughput(constantFree(100), {doneTask(s("t"), utcAt(2024, 3, 4, 23, 30), 10)}, kNow);
+        = computeThroughput(constantFree(100), refsOf({doneTask(s("t"), utcAt(2024, 3, 4, 23, 30), 10)}), kNow);
     ASSERT_EQ(summary.weeks[1].days.size(), 1);
     EXPECT_EQ(summary.weeks[1].days[0].date, QDate(2024, 3, 5));
 }
@@ -155,12 +155,12 @@ TEST(Throughput, TheFifthDataDaySwitchesTheAppliedFactorOn)
 {
     const QList<QDate> days {
         QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 3, 6), QDate(2024, 3, 7), QDate(2024, 3, 8)};
-    const ThroughputSummary four = computeThroughput(constantFree(100), doneOn(days.mid(0, 4), 80), kNow);
+    const ThroughputSummary four = computeThroughput(constantFree(100), refsOf(doneOn(days.mid(0, 4), 80)), kNow);
     EXPECT_EQ(four.dataDays, 4);
     EXPECT_DOUBLE_EQ(*four.previewFactor(), 0.8);
     EXPECT_EQ(four.appliedFactor(), 1.0);
 
-    const ThroughputSummary five = computeThroughput(constantFree(100), doneOn(days, 80), kNow);
+    const ThroughputSummary five = computeThroughput(constantFree(100), refsOf(doneOn(days, 80)), kNow);
     EXPECT_EQ(five.dataDays, 5);
     EXPECT_DOUBLE_EQ(five.appliedFactor(), 0.8);
     EXPECT_FALSE(five.isBounded());
@@ -183,7 +183,7 @@ TEST_P(ThroughputBounds, ClampTheFactorAndApplyItOnlyWithEnoughData)
     QList<QDate> dates;
     for (int i = 0; i < c.days; ++i)
         dates.append(QDate(2024, 3, 4).addDays(i));
-    const ThroughputSummary summary = computeThroughput(constantFree(100), doneOn(dates, c.doneMinutes), kNow);
+    const ThroughputSummary summary = computeThroughput(constantFree(100), refsOf(doneOn(dates, c.doneMinutes)), kNow);
     EXPECT_DOUBLE_EQ(*summary.previewFactor(), c.preview) << c.name;
     EXPECT_DOUBLE_EQ(summary.appliedFactor(), c.applied) << c.name;
     EXPECT_EQ(summary.isBounded(), c.bounded) << c.name;
@@ -208,7 +208,7 @@ TEST(Throughput, WeighsTheFourNewestWeeksWithDataAndSkipsEmptyOnes)
     add(QDate(2024, 2, 12), 25);
     add(QDate(2024, 2, 5), 75);
     add(QDate(2024, 1, 29), 10);
-    const ThroughputSummary summary = computeThroughput(constantFree(100), nodes, kNow);
+    const ThroughputSummary summary = computeThroughput(constantFree(100), refsOf(nodes), kNow);
     const QList<ThroughputWeek> weighted = summary.weightedWeeks();
     ASSERT_EQ(weighted.size(), 4);
     EXPECT_EQ(weighted[0].weekStart, QDate(2024, 3, 4));
@@ -217,9 +217,9 @@ TEST(Throughput, WeighsTheFourNewestWeeksWithDataAndSkipsEmptyOnes)
     EXPECT_DOUBLE_EQ(*summary.rawFactor(), (4 * 0.5 + 3 * 1.0 + 2 * 0.25 + 1 * 0.75) / 10);
     EXPECT_DOUBLE_EQ(*summary.trend(), 0.5 - 1.0);
 
-    const ThroughputSummary two = computeThroughput(constantFree(100), nodes.mid(0, 2), kNow);
+    const ThroughputSummary two = computeThroughput(constantFree(100), refsOf(nodes.mid(0, 2)), kNow);
     EXPECT_DOUBLE_EQ(*two.rawFactor(), (4 * 0.5 + 3 * 1.0) / 7);
-    const ThroughputSummary one = computeThroughput(constantFree(100), nodes.mid(0, 1), kNow);
+    const ThroughputSummary one = computeThroughput(constantFree(100), refsOf(nodes.mid(0, 1)), kNow);
     EXPECT_DOUBLE_EQ(*one.rawFactor(), 0.5);
     EXPECT_FALSE(one.trend());
 }

@@ -58,6 +58,36 @@ std::optional<qint64> estimateOf(const QJsonObject &row)
     }
 }
 
+const QString &idOf(const Node &node)
+{
+    return node.id;
+}
+const QString &idOf(const Node *node)
+{
+    return node->id;
+}
+
+template<typename List> List merged(const List &base, const List &extra)
+{
+    if (extra.isEmpty())
+        return base;
+    List out;
+    out.reserve(base.size() + extra.size());
+    QSet<QString> ids;
+    ids.reserve(base.size() + extra.size());
+    for (const auto &node : base) {
+        out.append(node);
+        ids.insert(idOf(node));
+    }
+    for (const auto &node : extra) {
+        if (ids.contains(idOf(node)))
+            continue;
+        ids.insert(idOf(node));
+        out.append(node);
+    }
+    return out;
+}
+
 } // namespace
 
 const QString &deletedParentMarker()
@@ -140,46 +170,44 @@ std::optional<QString> countedGoalIdOf(const Node &node, const QHash<QString, co
 
 QList<Node> withTombstones(const QList<Node> &base, const QList<Node> &extra)
 {
-    if (extra.isEmpty())
-        return base;
-    QList<Node> out;
-    out.reserve(base.size() + extra.size());
-    QSet<QString> ids;
-    ids.reserve(base.size() + extra.size());
-    for (const Node &node : base) {
-        out.append(node);
-        ids.insert(node.id);
-    }
-    for (const Node &node : extra) {
-        if (ids.contains(node.id))
-            continue;
-        ids.insert(node.id);
-        out.append(node);
-    }
-    return out;
+    return merged(base, extra);
 }
 
-GoalTombstoneIndex goalTombstoneIndex(const QList<Node> &tombstones, const QList<Node> &liveNodes)
+NodeRefs withTombstones(const NodeRefs &base, const NodeRefs &extra)
 {
-    GoalTombstoneIndex index;
-    if (tombstones.isEmpty())
-        return index;
+    return merged(base, extra);
+}
+
+GoalTombstoneIndex::GoalTombstoneIndex(const QList<Node> &tombstones, const NodeRefs &liveNodes) :
+    _tombstones(tombstones)
+{
+    if (_tombstones.isEmpty())
+        return;
     QSet<QString> seen;
-    seen.reserve(liveNodes.size() + tombstones.size());
-    for (const Node &node : liveNodes)
-        seen.insert(node.id);
-    for (const Node &tombstone : tombstones) {
+    seen.reserve(liveNodes.size() + _tombstones.size());
+    for (const Node *node : liveNodes)
+        seen.insert(node->id);
+    for (const Node &tombstone : std::as_const(_tombstones)) {
         if (!tombstone.goalId || tombstone.goalId->isEmpty() || seen.contains(tombstone.id))
             continue;
         seen.insert(tombstone.id);
-        auto entry = index.byGoal.find(*tombstone.goalId);
-        if (entry == index.byGoal.end()) {
-            index.goalIds.append(*tombstone.goalId);
-            entry = index.byGoal.insert(*tombstone.goalId, {});
+        auto entry = _byGoal.find(*tombstone.goalId);
+        if (entry == _byGoal.end()) {
+            _goalIds.append(*tombstone.goalId);
+            entry = _byGoal.insert(*tombstone.goalId, {});
         }
-        entry->append(tombstone);
+        entry->append(&tombstone);
     }
-    return index;
+}
+
+NodeRefs GoalTombstoneIndex::tombstonesOf(const QString &goalId) const
+{
+    return _byGoal.value(goalId);
+}
+
+GoalTombstoneIndex goalTombstoneIndex(const QList<Node> &tombstones, const NodeRefs &liveNodes)
+{
+    return GoalTombstoneIndex(tombstones, liveNodes);
 }
 
 } // namespace kirt

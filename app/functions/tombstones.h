@@ -34,20 +34,30 @@ QList<Node> tombstonesOfRemoved(const QList<Node> &before, const QList<Node> &af
 std::optional<QString> countedGoalIdOf(const Node &node, const QHash<QString, const Node *> &nodesById);
 
 // The base list followed by the extra nodes whose ids it does not hold yet, each id once.
-// With no extra nodes this is the base list itself, sharing its data.
+// With no extra nodes this is the base list itself, sharing its data. The statistics read the
+// live nodes merged with the tombstones by address; lists of tombstones merge by value.
 QList<Node> withTombstones(const QList<Node> &base, const QList<Node> &extra);
+NodeRefs withTombstones(const NodeRefs &base, const NodeRefs &extra);
 
 // The tombstones of each goal, for the goals' progress. A tombstone whose task is live again,
-// or whose id was indexed already, is left out.
-struct GoalTombstoneIndex {
-    // The goals in the order of their first tombstone.
-    QStringList goalIds;
-    QHash<QString, QList<Node>> byGoal;
+// or whose id was indexed already, is left out. The index shares the tombstone list it was
+// built from, so the addresses it hands out stay valid while it lives.
+class GoalTombstoneIndex {
+public:
+    GoalTombstoneIndex() = default;
+    GoalTombstoneIndex(const QList<Node> &tombstones, const NodeRefs &liveNodes);
 
+    // The goals in the order of their first tombstone.
+    const QStringList &goalIds() const { return _goalIds; }
     // The goal's tombstones; empty for a goal without any.
-    QList<Node> tombstonesOf(const QString &goalId) const { return byGoal.value(goalId); }
+    NodeRefs tombstonesOf(const QString &goalId) const;
+
+private:
+    QList<Node> _tombstones;
+    QStringList _goalIds;
+    QHash<QString, NodeRefs> _byGoal;
 };
 
-GoalTombstoneIndex goalTombstoneIndex(const QList<Node> &tombstones, const QList<Node> &liveNodes);
+GoalTombstoneIndex goalTombstoneIndex(const QList<Node> &tombstones, const NodeRefs &liveNodes);
 
 } // namespace kirt

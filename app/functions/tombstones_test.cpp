@@ -215,6 +215,15 @@ TEST(WithTombstones, AppendsOnlyNewIdsAndKeepsTheBaseAsItIs)
     EXPECT_EQ(merged[1].status, s("open"));
     EXPECT_EQ(merged[3].completedAt, done);
     EXPECT_EQ(base.size(), 3);
+
+    // The statistics merge by address, with the same rule.
+    const QList<Node> tombstones {doneTask(s("b"), done), doneTask(s("c"), done)};
+    const NodeRefs baseRefs = refsOf(base);
+    EXPECT_EQ(withTombstones(baseRefs, {}).constData(), baseRefs.constData());
+    const NodeRefs refs = withTombstones(baseRefs, refsOf(tombstones));
+    ASSERT_EQ(refs.size(), 4);
+    EXPECT_EQ(refs[1], &base[1]);
+    EXPECT_EQ(refs[3], &tombstones[1]);
 }
 
 TEST(GoalTombstoneIndex, ListsEachDeletedTaskOnceUnderItsGoal)
@@ -224,15 +233,28 @@ TEST(GoalTombstoneIndex, ListsEachDeletedTaskOnceUnderItsGoal)
         withGoal(doneTask(s("t2"), done), "goal-a"), withGoal(doneTask(s("live"), done), "goal-a"),
         withGoal(doneTask(s("t1"), done), "goal-a"), doneTask(s("nogoal"), done),
         withGoal(doneTask(s("t3"), done), "goal-b")};
-    const GoalTombstoneIndex index = goalTombstoneIndex(tombstones, {openTask(s("live"))});
-    EXPECT_EQ(index.goalIds, (QStringList {s("goal-b"), s("goal-a")}));
-    const QList<Node> ofB = index.tombstonesOf(s("goal-b"));
+    const GoalTombstoneIndex index = goalTombstoneIndex(tombstones, refsOf({openTask(s("live"))}));
+    EXPECT_EQ(index.goalIds(), (QStringList {s("goal-b"), s("goal-a")}));
+    const NodeRefs ofB = index.tombstonesOf(s("goal-b"));
     ASSERT_EQ(ofB.size(), 2);
-    EXPECT_EQ(ofB[0].id, s("t1"));
-    EXPECT_EQ(ofB[1].id, s("t3"));
-    const QList<Node> ofA = index.tombstonesOf(s("goal-a"));
+    EXPECT_EQ(ofB[0]->id, s("t1"));
+    EXPECT_EQ(ofB[1]->id, s("t3"));
+    const NodeRefs ofA = index.tombstonesOf(s("goal-a"));
     ASSERT_EQ(ofA.size(), 1);
-    EXPECT_EQ(ofA[0].id, s("t2"));
+    EXPECT_EQ(ofA[0]->id, s("t2"));
     EXPECT_TRUE(index.tombstonesOf(s("goal-c")).isEmpty());
-    EXPECT_TRUE(goalTombstoneIndex({}, {}).goalIds.isEmpty());
+    EXPECT_TRUE(goalTombstoneIndex({}, {}).goalIds().isEmpty());
+}
+
+TEST(GoalTombstoneIndex, OutlivesTheListItWasBuiltFrom)
+{
+    GoalTombstoneIndex index;
+    {
+        QList<Node> tombstones {withGoal(doneTask(s("t1"), localAt(2024, 3, 10, 15)), "goal")};
+        index = goalTombstoneIndex(tombstones, {});
+        tombstones.first().title = s("changed after indexing");
+    }
+    ASSERT_EQ(index.tombstonesOf(s("goal")).size(), 1);
+    EXPECT_EQ(index.tombstonesOf(s("goal")).first()->id, s("t1"));
+    EXPECT_EQ(index.tombstonesOf(s("goal")).first()->title, s("t1"));
 }

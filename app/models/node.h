@@ -176,6 +176,11 @@ struct NodeChanges {
     bool unsetTotalEstimate = false;
 };
 
+// Nodes passed by address, so that rules over thousands of nodes read them without copying:
+// a node is large, and copying a whole board costs more than the rule itself. The nodes must
+// outlive the list.
+using NodeRefs = QList<const Node *>;
+
 // The date-only text (YYYY-MM-DD) of the local calendar day, or none.
 std::optional<QString> formatDateOnly(const std::optional<QDateTime> &moment);
 
