@@ -33,7 +33,10 @@ QString unescape(QStringView field)
     return out;
 }
 
-bool isEnglish(const QString &lang) { return lang.compare(u"en", Qt::CaseInsensitive) == 0; }
+bool isEnglish(const QString &lang)
+{
+    return lang.compare(u"en", Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -59,7 +62,7 @@ void TextTable::addRows(const QString &source, const QString &text)
             continue;
         }
         _keys.append(key);
-        _entries.insert(key, TextEntry{unescape(fields[1]), unescape(fields[2])});
+        _entries.insert(key, TextEntry {unescape(fields[1]), unescape(fields[2])});
     }
 }
 

@@ -48,8 +48,9 @@ TEST_F(Translations, TableIsWellFormed)
 TEST_F(Translations, ReaderReportsDuplicatesAndIncompleteRows)
 {
     TextTable table;
-    table.addRows(QStringLiteral("a.tsv"), s("# comment\nx\tDe\tEn\nx\tDe2\tEn2\ny\tnur deutsch\n\nz\tZeile\\nzwei\tline\\ntwo\r\n"));
-    EXPECT_EQ(table.keys(), (QStringList{s("x"), s("z")}));
+    table.addRows(QStringLiteral("a.tsv"),
+        s("# comment\nx\tDe\tEn\nx\tDe2\tEn2\ny\tnur deutsch\n\nz\tZeile\\nzwei\tline\\ntwo\r\n"));
+    EXPECT_EQ(table.keys(), (QStringList {s("x"), s("z")}));
     EXPECT_EQ(table.find(s("x"))->de, s("De"));
     EXPECT_EQ(table.find(s("z"))->en, s("line\ntwo"));
     EXPECT_EQ(table.problems().size(), 2);
@@ -94,9 +95,9 @@ TEST_F(Translations, PlaceholdersAreFilledInTheCallersOrder)
 TEST_F(Translations, ValuesPrintInTheirPlainForm)
 {
     AppTranslations::overrides = {{s("today"), {{s("en"), s("{n} {r} {none} {flag}")}}}};
-    EXPECT_EQ(AppTranslations::t(s("today"), false,
-                                 {{s("n"), qint64(42)}, {s("r"), 2.0}, {s("none"), QVariant()}, {s("flag"), true}}),
-              s("42 2.0 null true"));
+    EXPECT_EQ(AppTranslations::t(
+                  s("today"), false, {{s("n"), qint64(42)}, {s("r"), 2.0}, {s("none"), QVariant()}, {s("flag"), true}}),
+        s("42 2.0 null true"));
 }
 
 TEST_F(Translations, ErrorTextFillsTheDetailOfAKnownKey)
@@ -121,13 +122,12 @@ TEST_F(Translations, ErrorKeyDropsTheGenericExceptionPrefix)
 
 TEST_F(Translations, CaptureSetRecordsEveryLookupWhileOpen)
 {
-    AppTranslations::capturedKeys = QSet<QString>{};
+    AppTranslations::capturedKeys = QSet<QString> {};
     AppTranslations::t(s("today"), true);
     AppTranslations::get(s("not_in_table"), s("en"));
     AppTranslations::errorText(s("conn_http_status|1"), true);
     AppTranslations::compiled(s("tomorrow"), s("de"));
-    EXPECT_EQ(*AppTranslations::capturedKeys,
-              (QSet<QString>{s("today"), s("not_in_table"), s("conn_http_status")}));
+    EXPECT_EQ(*AppTranslations::capturedKeys, (QSet<QString> {s("today"), s("not_in_table"), s("conn_http_status")}));
     AppTranslations::capturedKeys.reset();
     AppTranslations::t(s("yesterday"), true);
     EXPECT_FALSE(AppTranslations::capturedKeys.has_value());

@@ -13,8 +13,14 @@
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(const QString &value, std::ostream *os) { *os << '"' << value.toStdString() << '"'; }
-inline void PrintTo(const QByteArray &value, std::ostream *os) { *os << '"' << value.toStdString() << '"'; }
+inline void PrintTo(const QString &value, std::ostream *os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray &value, std::ostream *os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
 inline void PrintTo(const QStringList &value, std::ostream *os)
 {
     *os << '[' << value.join(QStringLiteral(", ")).toStdString() << ']';
@@ -33,5 +39,5 @@ inline void PrintTo(const QJsonArray &value, std::ostream *os)
 }
 inline void PrintTo(const QJsonValue &value, std::ostream *os)
 {
-    *os << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+    *os << QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact).toStdString();
 }

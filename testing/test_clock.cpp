@@ -6,7 +6,7 @@ namespace kirt::testing {
 
 class TestTimer final : public ClockTimer {
 public:
-    TestTimer(TestClock *clock, QObject *parent) : ClockTimer(parent), _clock(clock), _alive(clock->_alive) {}
+    TestTimer(TestClock *clock, QObject *parent) : ClockTimer(parent), _clock(clock), _alive(clock->_alive) { }
     ~TestTimer() override
     {
         if (!_alive.expired())
@@ -40,7 +40,7 @@ public:
 
     TestClock *_clock;
     std::weak_ptr<bool> _alive;
-    std::chrono::milliseconds _interval{0};
+    std::chrono::milliseconds _interval {0};
     QDateTime _due;
     qint64 _order = 0;
     bool _active = false;
@@ -63,9 +63,15 @@ TestClock::~TestClock()
     Clock::setCurrent(_previous == this ? nullptr : _previous);
 }
 
-qint64 TestClock::epochMicros() const { return _now.toMSecsSinceEpoch() * 1000; }
+qint64 TestClock::epochMicros() const
+{
+    return _now.toMSecsSinceEpoch() * 1000;
+}
 
-ClockTimer *TestClock::createTimer(QObject *parent) { return new TestTimer(this, parent); }
+ClockTimer *TestClock::createTimer(QObject *parent)
+{
+    return new TestTimer(this, parent);
+}
 
 void TestClock::arm(TestTimer *timer)
 {
@@ -98,8 +104,7 @@ void TestClock::advance(std::chrono::milliseconds ms)
         for (const auto &timer : std::as_const(_timers)) {
             if (!timer || timer->_due > target)
                 continue;
-            if (!next || timer->_due < next->_due
-                || (timer->_due == next->_due && timer->_order < next->_order))
+            if (!next || timer->_due < next->_due || (timer->_due == next->_due && timer->_order < next->_order))
                 next = timer;
         }
         if (!next)

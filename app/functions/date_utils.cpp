@@ -6,9 +6,15 @@ namespace kirt {
 
 namespace {
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
-QString clockText(const QTime &time) { return twoDigits(time.hour()) + u':' + twoDigits(time.minute()); }
+QString clockText(const QTime &time)
+{
+    return twoDigits(time.hour()) + u':' + twoDigits(time.minute());
+}
 
 QString dayMonth(const QDate &date)
 {
@@ -17,7 +23,10 @@ QString dayMonth(const QDate &date)
 
 } // namespace
 
-qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b) { return a.date().daysTo(b.date()); }
+qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b)
+{
+    return a.date().daysTo(b.date());
+}
 
 QDateTime addCalendarDays(const QDateTime &t, qint64 n)
 {
@@ -28,11 +37,20 @@ QDateTime addCalendarDays(const QDateTime &t, qint64 n)
     return out;
 }
 
-bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b) { return a && a->date() == b.date(); }
+bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b)
+{
+    return a && a->date() == b.date();
+}
 
-QDate localDateOf(const QDateTime &t) { return t.toLocalTime().date(); }
+QDate localDateOf(const QDateTime &t)
+{
+    return t.toLocalTime().date();
+}
 
-int isoWeekNumber(const QDateTime &t) { return t.date().weekNumber(); }
+int isoWeekNumber(const QDateTime &t)
+{
+    return t.date().weekNumber();
+}
 
 std::optional<QList<int>> parseWorkDays(const std::optional<QStringList> &list)
 {
@@ -59,7 +77,10 @@ QString formatMinutes(qint64 minutes)
     return QString::number(hours) + QStringLiteral(" h ") + QString::number(rest);
 }
 
-QString formatTimeHm(const QDateTime &t) { return clockText(t.toLocalTime().time()); }
+QString formatTimeHm(const QDateTime &t)
+{
+    return clockText(t.toLocalTime().time());
+}
 
 QString formatDayMonthYear(const QDateTime &t)
 {
@@ -67,7 +88,10 @@ QString formatDayMonthYear(const QDateTime &t)
     return dayMonth(date) + QString::number(date.year());
 }
 
-QString formatDayMonthShort(const QDateTime &t) { return dayMonth(t.toLocalTime().date()); }
+QString formatDayMonthShort(const QDateTime &t)
+{
+    return dayMonth(t.toLocalTime().date());
+}
 
 QString formatDateLabel(const QDateTime &t, bool isGerman)
 {
@@ -96,8 +120,8 @@ QString formatEmailDate(const QDateTime &t, bool isGerman, const QDateTime &now)
     if (t.date() == localNow.date())
         return clock;
     if (t.date() == localNow.addSecs(-86400).date())
-        return AppTranslations::t(QStringLiteral("date_utils_yesterday"), isGerman,
-                                  {{QStringLiteral("time_str"), clock}});
+        return AppTranslations::t(
+            QStringLiteral("date_utils_yesterday"), isGerman, {{QStringLiteral("time_str"), clock}});
     return dayMonth(t.date()) + u' ' + clock;
 }
 
@@ -110,12 +134,12 @@ QString formatLastSync(const std::optional<QDateTime> &t, bool isGerman, const Q
     if (minutes < 1)
         return AppTranslations::t(QStringLiteral("settings_calendars_just_now"), isGerman);
     if (minutes < 60)
-        return AppTranslations::t(QStringLiteral("settings_calendars_m_ago"), isGerman,
-                                  {{QStringLiteral("in_minutes"), minutes}});
+        return AppTranslations::t(
+            QStringLiteral("settings_calendars_m_ago"), isGerman, {{QStringLiteral("in_minutes"), minutes}});
     const qint64 hours = elapsedMs / 3600000;
     if (hours < 24)
-        return AppTranslations::t(QStringLiteral("settings_calendars_h_ago"), isGerman,
-                                  {{QStringLiteral("in_hours"), hours}});
+        return AppTranslations::t(
+            QStringLiteral("settings_calendars_h_ago"), isGerman, {{QStringLiteral("in_hours"), hours}});
     return dayMonth(t->date()) + u' ' + clockText(t->time());
 }
 

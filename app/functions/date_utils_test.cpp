@@ -8,7 +8,10 @@ using namespace kirt;
 
 namespace {
 
-QString s(const char *text) { return QString::fromUtf8(text); }
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int sec = 0)
 {
@@ -65,7 +68,7 @@ struct WeekCase {
     int y, m, d, week;
 };
 
-class IsoWeeks : public ::testing::TestWithParam<WeekCase> {};
+class IsoWeeks : public ::testing::TestWithParam<WeekCase> { };
 
 TEST_P(IsoWeeks, MatchIso8601AtYearBoundaries)
 {
@@ -74,18 +77,16 @@ TEST_P(IsoWeeks, MatchIso8601AtYearBoundaries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, IsoWeeks,
-                         ::testing::Values(WeekCase{2021, 1, 1, 53}, WeekCase{2021, 1, 3, 53},
-                                           WeekCase{2021, 1, 4, 1}, WeekCase{2024, 12, 30, 1},
-                                           WeekCase{2024, 12, 29, 52}, WeekCase{2020, 12, 31, 53},
-                                           WeekCase{2026, 1, 1, 1}, WeekCase{2027, 1, 3, 53},
-                                           WeekCase{2025, 6, 15, 24}));
+    ::testing::Values(WeekCase {2021, 1, 1, 53}, WeekCase {2021, 1, 3, 53}, WeekCase {2021, 1, 4, 1},
+        WeekCase {2024, 12, 30, 1}, WeekCase {2024, 12, 29, 52}, WeekCase {2020, 12, 31, 53}, WeekCase {2026, 1, 1, 1},
+        WeekCase {2027, 1, 3, 53}, WeekCase {2025, 6, 15, 24}));
 
 TEST(WorkDays, TakeTheDayNumbersOnce)
 {
-    EXPECT_EQ(parseWorkDays(QStringList{s("5"), s("1"), s("1"), s("x")}), (QList<int>{1, 5}));
-    EXPECT_FALSE(parseWorkDays(QStringList{}).has_value());
+    EXPECT_EQ(parseWorkDays(QStringList {s("5"), s("1"), s("1"), s("x")}), (QList<int> {1, 5}));
+    EXPECT_FALSE(parseWorkDays(QStringList {}).has_value());
     EXPECT_FALSE(parseWorkDays(std::nullopt).has_value());
-    EXPECT_FALSE(parseWorkDays(QStringList{s("0"), s("8"), s("Mo"), s(" 1")}).has_value());
+    EXPECT_FALSE(parseWorkDays(QStringList {s("0"), s("8"), s("Mo"), s(" 1")}).has_value());
 }
 
 struct MinutesCase {
@@ -93,16 +94,17 @@ struct MinutesCase {
     const char *text;
 };
 
-class Minutes : public ::testing::TestWithParam<MinutesCase> {};
+class Minutes : public ::testing::TestWithParam<MinutesCase> { };
 
-TEST_P(Minutes, Format) { EXPECT_EQ(formatMinutes(GetParam().minutes), s(GetParam().text)); }
+TEST_P(Minutes, Format)
+{
+    EXPECT_EQ(formatMinutes(GetParam().minutes), s(GetParam().text));
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, Minutes,
-                         ::testing::Values(MinutesCase{0, "0 min"}, MinutesCase{45, "45 min"},
-                                           MinutesCase{59, "59 min"}, MinutesCase{-5, "-5 min"},
-                                           MinutesCase{60, "1 h"}, MinutesCase{61, "1 h 1"},
-                                           MinutesCase{90, "1 h 30"}, MinutesCase{120, "2 h"},
-                                           MinutesCase{1440, "24 h"}));
+    ::testing::Values(MinutesCase {0, "0 min"}, MinutesCase {45, "45 min"}, MinutesCase {59, "59 min"},
+        MinutesCase {-5, "-5 min"}, MinutesCase {60, "1 h"}, MinutesCase {61, "1 h 1"}, MinutesCase {90, "1 h 30"},
+        MinutesCase {120, "2 h"}, MinutesCase {1440, "24 h"}));
 
 TEST(DateTexts, NumericFormsConvertToLocal)
 {

@@ -38,15 +38,13 @@ bool isOneOf(const QString &value, std::initializer_list<const char16_t *> words
     return false;
 }
 
-template<typename T>
-void take(T &field, const std::optional<T> &value)
+template<typename T> void take(T &field, const std::optional<T> &value)
 {
     if (value)
         field = *value;
 }
 
-template<typename T>
-void take(std::optional<T> &field, const std::optional<T> &value, bool unset)
+template<typename T> void take(std::optional<T> &field, const std::optional<T> &value, bool unset)
 {
     if (unset)
         field.reset();
@@ -69,7 +67,7 @@ Node Node::fromJson(const QJsonObject &object)
     n.fileName = row::text(row, QStringLiteral("file_name"));
     n.fileMime = row::text(row, QStringLiteral("file_mime"));
     n.fileSize = row::numberToInteger(row, QStringLiteral("file_size"));
-    n.facets = row::textList(row, QStringLiteral("facets")).value_or(QStringList{n.kind});
+    n.facets = row::textList(row, QStringLiteral("facets")).value_or(QStringList {n.kind});
     n.stars = row::wholeNumber(row, pick(row, QStringLiteral("own_stars"), QStringLiteral("stars"))).value_or(0);
     n.status = row::text(row, QStringLiteral("status")).value_or(kOpen);
     n.deferDate = row::date(row, QStringLiteral("defer_date"));
@@ -91,7 +89,7 @@ Node Node::fromJson(const QJsonObject &object)
     n.project = row::text(row, QStringLiteral("project"));
     {
         const auto tags = row.present(QStringLiteral("tag_ids"));
-        n.tagIds = tags && (*tags)->isArray() ? *row::textList(row, QStringLiteral("tag_ids")) : QStringList{};
+        n.tagIds = tags && (*tags)->isArray() ? *row::textList(row, QStringLiteral("tag_ids")) : QStringList {};
     }
     n.area = row::text(row, QStringLiteral("area"));
     n.areaId = row::text(row, QStringLiteral("area_id"));
@@ -143,21 +141,51 @@ Node Node::fromJson(const QJsonObject &object)
 const QStringList &Node::rowKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("body"), QStringLiteral("kind"),
-        QStringLiteral("stars"), QStringLiteral("status"), QStringLiteral("defer_count"),
-        QStringLiteral("defer_date"), QStringLiteral("due_date"), QStringLiteral("deadline"),
-        QStringLiteral("deadline_time"), QStringLiteral("estimate_min"), QStringLiteral("lane_override"),
-        QStringLiteral("hold"), QStringLiteral("hard_start"), QStringLiteral("parent_id"),
-        QStringLiteral("group_id"), QStringLiteral("goal_id"), QStringLiteral("reminder_days"),
-        QStringLiteral("project_id"), QStringLiteral("project"), QStringLiteral("tag_ids"),
-        QStringLiteral("area"), QStringLiteral("area_id"), QStringLiteral("meeting_id"),
-        QStringLiteral("recurrence_freq"), QStringLiteral("recurrence_interval"),
-        QStringLiteral("recurrence_anchor"), QStringLiteral("recurrence_until"), QStringLiteral("series_id"),
-        QStringLiteral("sort_order"), QStringLiteral("completed_at"), QStringLiteral("created_at"),
-        QStringLiteral("updated_at"), QStringLiteral("touched_at"), QStringLiteral("file_path"),
-        QStringLiteral("file_name"), QStringLiteral("file_mime"), QStringLiteral("file_size"),
-        QStringLiteral("goal_start"), QStringLiteral("goal_end"), QStringLiteral("goal_mode"),
-        QStringLiteral("goal_current"), QStringLiteral("goal_target"), QStringLiteral("goal_unit"),
+        QStringLiteral("id"),
+        QStringLiteral("title"),
+        QStringLiteral("body"),
+        QStringLiteral("kind"),
+        QStringLiteral("stars"),
+        QStringLiteral("status"),
+        QStringLiteral("defer_count"),
+        QStringLiteral("defer_date"),
+        QStringLiteral("due_date"),
+        QStringLiteral("deadline"),
+        QStringLiteral("deadline_time"),
+        QStringLiteral("estimate_min"),
+        QStringLiteral("lane_override"),
+        QStringLiteral("hold"),
+        QStringLiteral("hard_start"),
+        QStringLiteral("parent_id"),
+        QStringLiteral("group_id"),
+        QStringLiteral("goal_id"),
+        QStringLiteral("reminder_days"),
+        QStringLiteral("project_id"),
+        QStringLiteral("project"),
+        QStringLiteral("tag_ids"),
+        QStringLiteral("area"),
+        QStringLiteral("area_id"),
+        QStringLiteral("meeting_id"),
+        QStringLiteral("recurrence_freq"),
+        QStringLiteral("recurrence_interval"),
+        QStringLiteral("recurrence_anchor"),
+        QStringLiteral("recurrence_until"),
+        QStringLiteral("series_id"),
+        QStringLiteral("sort_order"),
+        QStringLiteral("completed_at"),
+        QStringLiteral("created_at"),
+        QStringLiteral("updated_at"),
+        QStringLiteral("touched_at"),
+        QStringLiteral("file_path"),
+        QStringLiteral("file_name"),
+        QStringLiteral("file_mime"),
+        QStringLiteral("file_size"),
+        QStringLiteral("goal_start"),
+        QStringLiteral("goal_end"),
+        QStringLiteral("goal_mode"),
+        QStringLiteral("goal_current"),
+        QStringLiteral("goal_target"),
+        QStringLiteral("goal_unit"),
         QStringLiteral("workspace_id"),
     };
     return keys;
@@ -178,8 +206,8 @@ QJsonObject Node::toJson() const
     row.insert(QStringLiteral("body"), orNull(body));
     row.insert(QStringLiteral("kind"), writtenKind);
     row.insert(QStringLiteral("stars"), stars);
-    row.insert(QStringLiteral("status"), statusless ? QJsonValue(QJsonValue::Null)
-                                                    : QJsonValue(status.trimmed().isEmpty() ? kOpen : status));
+    row.insert(QStringLiteral("status"),
+        statusless ? QJsonValue(QJsonValue::Null) : QJsonValue(status.trimmed().isEmpty() ? kOpen : status));
     row.insert(QStringLiteral("defer_count"), deferCount);
     row.insert(QStringLiteral("defer_date"), utcText(deferDate));
     row.insert(QStringLiteral("due_date"), utcText(dueDate));
@@ -248,7 +276,7 @@ Node Node::copyWith(const NodeChanges &c) const
     if (c.facets)
         n.facets = *c.facets;
     else if (c.kind)
-        n.facets = QStringList{n.kind};
+        n.facets = QStringList {n.kind};
     take(n.stars, c.stars);
     take(n.status, c.status);
     if (c.deferDate)
@@ -331,9 +359,18 @@ bool Node::isTaskOrGoal() const
     return false;
 }
 
-bool Node::isNote() const { return primaryFacet().trimmed().toLower() == u"note"; }
-bool Node::isGoal() const { return primaryFacet().trimmed().toLower() == u"goal"; }
-bool Node::isFileItem() const { return primaryFacet().trimmed().toLower() == u"file"; }
+bool Node::isNote() const
+{
+    return primaryFacet().trimmed().toLower() == u"note";
+}
+bool Node::isGoal() const
+{
+    return primaryFacet().trimmed().toLower() == u"goal";
+}
+bool Node::isFileItem() const
+{
+    return primaryFacet().trimmed().toLower() == u"file";
+}
 
 std::optional<QString> formatDateOnly(const std::optional<QDateTime> &moment)
 {

@@ -13,9 +13,15 @@ using namespace kirt;
 
 namespace {
 
-QString s(const char *text) { return QString::fromUtf8(text); }
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
 
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int sec = 0, int ms = 0)
 {
@@ -101,7 +107,7 @@ struct RoundTripCase {
     Node expected; // what fromJson gives back for the written row
 };
 
-class NodeRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class NodeRoundTrip : public ::testing::TestWithParam<RoundTripCase> { };
 
 TEST_P(NodeRoundTrip, ReadsBackWhatItWrites)
 {
@@ -206,7 +212,7 @@ struct ReadCase {
     std::function<void(const Node &)> check;
 };
 
-class NodeRead : public ::testing::TestWithParam<ReadCase> {};
+class NodeRead : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(NodeRead, AppliesDefaultsAndPrecedence)
 {
@@ -214,86 +220,82 @@ TEST_P(NodeRead, AppliesDefaultsAndPrecedence)
     GetParam().check(Node::fromJson(parse(GetParam().row)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codec, NodeRead,
-    ::testing::Values(
-        ReadCase{"no kind, no facets", R"({"id":"a","title":"t"})",
-                 [](const Node &n) {
-                     EXPECT_EQ(n.kind, s("task"));
-                     EXPECT_EQ(n.facets, QStringList{s("task")});
-                     EXPECT_EQ(n.status, s("open"));
-                     EXPECT_EQ(n.recurrenceInterval, 1);
-                     EXPECT_EQ(n.recurrenceAnchor, s("due_date"));
-                     EXPECT_EQ(n.createdAt, local(2025, 4, 1, 12));
-                     EXPECT_EQ(n.touchedAt, local(2025, 4, 1, 12));
-                 }},
-        ReadCase{"note kind gives note facet", R"({"id":"a","title":"t","kind":"note"})",
-                 [](const Node &n) { EXPECT_EQ(n.facets, QStringList{s("note")}); }},
-        ReadCase{"empty facets stay empty", R"({"id":"a","title":"t","kind":"goal","facets":[]})",
-                 [](const Node &n) {
-                     EXPECT_TRUE(n.facets.isEmpty());
-                     EXPECT_EQ(n.primaryFacet(), s("goal"));
-                 }},
-        ReadCase{"own stars zero wins", R"({"id":"a","title":"t","own_stars":0,"stars":2})",
-                 [](const Node &n) { EXPECT_EQ(n.stars, 0); }},
-        ReadCase{"null own stars falls back", R"({"id":"a","title":"t","own_stars":null,"stars":2})",
-                 [](const Node &n) { EXPECT_EQ(n.stars, 2); }},
-        ReadCase{"own hold false wins", R"({"id":"a","title":"t","own_hold":false,"hold":true})",
-                 [](const Node &n) { EXPECT_FALSE(n.hold); }},
-        ReadCase{"blank own work-on date wins",
-                 R"({"id":"a","title":"t","own_due_date":"","due_date":"2025-03-01T10:00:00Z"})",
-                 [](const Node &n) { EXPECT_FALSE(n.dueDate.has_value()); }},
-        ReadCase{"own deadline wins",
-                 R"({"id":"a","title":"t","own_deadline":"2025-03-02","deadline":"2025-03-01"})",
-                 [](const Node &n) { EXPECT_EQ(n.deadline, local(2025, 3, 2)); }},
-        ReadCase{"score falls back to container score",
-                 R"({"id":"a","title":"t","score":null,"container_score":12.5,"own_score":3})",
-                 [](const Node &n) { EXPECT_EQ(n.dbScore, 12.5); }},
-        ReadCase{"plain score wins", R"({"id":"a","title":"t","score":1,"container_score":12.5})",
-                 [](const Node &n) { EXPECT_EQ(n.dbScore, 1.0); }},
-        ReadCase{"own score last", R"({"id":"a","title":"t","own_score":3})",
-                 [](const Node &n) { EXPECT_EQ(n.dbScore, 3.0); }},
-        ReadCase{"percentile and project id fallbacks",
-                 R"({"id":"a","title":"t","percentile":0.25,"projectId":"p"})",
-                 [](const Node &n) {
-                     EXPECT_EQ(n.percentile, 0.25);
-                     EXPECT_EQ(n.projectId, s("p"));
-                 }},
-        ReadCase{"numbers are cut or widened",
-                 R"({"id":"a","title":"t","estimate_min":12.7,"sort_order":3,"file_size":-4.9,"goal_target":7})",
-                 [](const Node &n) {
-                     EXPECT_EQ(n.estimateMin, 12);
-                     EXPECT_EQ(n.sortOrder, 3.0);
-                     EXPECT_EQ(n.fileSize, -4);
-                     EXPECT_EQ(n.goalTarget, 7.0);
-                 }},
-        ReadCase{"whole real stars read as an integer", R"({"id":"a","title":"t","stars":2.0})",
-                 [](const Node &n) { EXPECT_EQ(n.stars, 2); }},
-        ReadCase{"tag ids that are not a list read empty", R"({"id":"a","title":"t","tag_ids":"t1"})",
-                 [](const Node &n) { EXPECT_TRUE(n.tagIds.isEmpty()); }},
-        ReadCase{"unparseable created at is now",
-                 R"({"id":"a","title":"t","created_at":"soon","updated_at":"2025-01-01T00:00:00Z"})",
-                 [](const Node &n) {
-                     EXPECT_EQ(n.createdAt, local(2025, 4, 1, 12));
-                     EXPECT_EQ(n.updatedAt, local(2025, 1, 1, 1));
-                     EXPECT_EQ(n.updatedAt.timeSpec(), Qt::LocalTime);
-                 }},
-        ReadCase{"non-text dates read as none", R"({"id":"a","title":"t","defer_date":5,"goal_start":true})",
-                 [](const Node &n) {
-                     EXPECT_FALSE(n.deferDate.has_value());
-                     EXPECT_FALSE(n.goalStart.has_value());
-                 }},
-        ReadCase{"recurrence until is local midnight", R"({"id":"a","title":"t","recurrence_until":"2025-05-31"})",
-                 [](const Node &n) {
-                     EXPECT_EQ(n.recurrenceUntil, local(2025, 5, 31));
-                     EXPECT_EQ(n.toJson().value(s("recurrence_until")).toString(), s("2025-05-31"));
-                 }},
-        ReadCase{"blank texts are kept as read", R"({"id":"a","title":"  ","body":"","project":" "})",
-                 [](const Node &n) {
-                     EXPECT_EQ(n.title, s("  "));
-                     EXPECT_EQ(n.body, s(""));
-                     EXPECT_EQ(n.project, s(" "));
-                 }}),
+INSTANTIATE_TEST_SUITE_P(Codec, NodeRead,
+    ::testing::Values(ReadCase {"no kind, no facets", R"({"id":"a","title":"t"})",
+                          [](const Node &n) {
+                              EXPECT_EQ(n.kind, s("task"));
+                              EXPECT_EQ(n.facets, QStringList {s("task")});
+                              EXPECT_EQ(n.status, s("open"));
+                              EXPECT_EQ(n.recurrenceInterval, 1);
+                              EXPECT_EQ(n.recurrenceAnchor, s("due_date"));
+                              EXPECT_EQ(n.createdAt, local(2025, 4, 1, 12));
+                              EXPECT_EQ(n.touchedAt, local(2025, 4, 1, 12));
+                          }},
+        ReadCase {"note kind gives note facet", R"({"id":"a","title":"t","kind":"note"})",
+            [](const Node &n) { EXPECT_EQ(n.facets, QStringList {s("note")}); }},
+        ReadCase {"empty facets stay empty", R"({"id":"a","title":"t","kind":"goal","facets":[]})",
+            [](const Node &n) {
+                EXPECT_TRUE(n.facets.isEmpty());
+                EXPECT_EQ(n.primaryFacet(), s("goal"));
+            }},
+        ReadCase {"own stars zero wins", R"({"id":"a","title":"t","own_stars":0,"stars":2})",
+            [](const Node &n) { EXPECT_EQ(n.stars, 0); }},
+        ReadCase {"null own stars falls back", R"({"id":"a","title":"t","own_stars":null,"stars":2})",
+            [](const Node &n) { EXPECT_EQ(n.stars, 2); }},
+        ReadCase {"own hold false wins", R"({"id":"a","title":"t","own_hold":false,"hold":true})",
+            [](const Node &n) { EXPECT_FALSE(n.hold); }},
+        ReadCase {"blank own work-on date wins",
+            R"({"id":"a","title":"t","own_due_date":"","due_date":"2025-03-01T10:00:00Z"})",
+            [](const Node &n) { EXPECT_FALSE(n.dueDate.has_value()); }},
+        ReadCase {"own deadline wins", R"({"id":"a","title":"t","own_deadline":"2025-03-02","deadline":"2025-03-01"})",
+            [](const Node &n) { EXPECT_EQ(n.deadline, local(2025, 3, 2)); }},
+        ReadCase {"score falls back to container score",
+            R"({"id":"a","title":"t","score":null,"container_score":12.5,"own_score":3})",
+            [](const Node &n) { EXPECT_EQ(n.dbScore, 12.5); }},
+        ReadCase {"plain score wins", R"({"id":"a","title":"t","score":1,"container_score":12.5})",
+            [](const Node &n) { EXPECT_EQ(n.dbScore, 1.0); }},
+        ReadCase {"own score last", R"({"id":"a","title":"t","own_score":3})",
+            [](const Node &n) { EXPECT_EQ(n.dbScore, 3.0); }},
+        ReadCase {"percentile and project id fallbacks", R"({"id":"a","title":"t","percentile":0.25,"projectId":"p"})",
+            [](const Node &n) {
+                EXPECT_EQ(n.percentile, 0.25);
+                EXPECT_EQ(n.projectId, s("p"));
+            }},
+        ReadCase {"numbers are cut or widened",
+            R"({"id":"a","title":"t","estimate_min":12.7,"sort_order":3,"file_size":-4.9,"goal_target":7})",
+            [](const Node &n) {
+                EXPECT_EQ(n.estimateMin, 12);
+                EXPECT_EQ(n.sortOrder, 3.0);
+                EXPECT_EQ(n.fileSize, -4);
+                EXPECT_EQ(n.goalTarget, 7.0);
+            }},
+        ReadCase {"whole real stars read as an integer", R"({"id":"a","title":"t","stars":2.0})",
+            [](const Node &n) { EXPECT_EQ(n.stars, 2); }},
+        ReadCase {"tag ids that are not a list read empty", R"({"id":"a","title":"t","tag_ids":"t1"})",
+            [](const Node &n) { EXPECT_TRUE(n.tagIds.isEmpty()); }},
+        ReadCase {"unparseable created at is now",
+            R"({"id":"a","title":"t","created_at":"soon","updated_at":"2025-01-01T00:00:00Z"})",
+            [](const Node &n) {
+                EXPECT_EQ(n.createdAt, local(2025, 4, 1, 12));
+                EXPECT_EQ(n.updatedAt, local(2025, 1, 1, 1));
+                EXPECT_EQ(n.updatedAt.timeSpec(), Qt::LocalTime);
+            }},
+        ReadCase {"non-text dates read as none", R"({"id":"a","title":"t","defer_date":5,"goal_start":true})",
+            [](const Node &n) {
+                EXPECT_FALSE(n.deferDate.has_value());
+                EXPECT_FALSE(n.goalStart.has_value());
+            }},
+        ReadCase {"recurrence until is local midnight", R"({"id":"a","title":"t","recurrence_until":"2025-05-31"})",
+            [](const Node &n) {
+                EXPECT_EQ(n.recurrenceUntil, local(2025, 5, 31));
+                EXPECT_EQ(n.toJson().value(s("recurrence_until")).toString(), s("2025-05-31"));
+            }},
+        ReadCase {"blank texts are kept as read", R"({"id":"a","title":"  ","body":"","project":" "})",
+            [](const Node &n) {
+                EXPECT_EQ(n.title, s("  "));
+                EXPECT_EQ(n.body, s(""));
+                EXPECT_EQ(n.project, s(" "));
+            }}),
     [](const auto &info) {
         std::string name = info.param.name;
         for (char &c : name)
@@ -307,7 +309,7 @@ struct FailureCase {
     const char *key;
 };
 
-class NodeReadFailure : public ::testing::TestWithParam<FailureCase> {};
+class NodeReadFailure : public ::testing::TestWithParam<FailureCase> { };
 
 TEST_P(NodeReadFailure, NamesTheOffendingKey)
 {
@@ -320,20 +322,18 @@ TEST_P(NodeReadFailure, NamesTheOffendingKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codec, NodeReadFailure,
-                         ::testing::Values(FailureCase{R"({"title":"t"})", "id"},
-                                           FailureCase{R"({"id":1,"title":"t"})", "id"},
-                                           FailureCase{R"({"id":"a"})", "title"},
-                                           FailureCase{R"({"id":"a","title":"t","body":5})", "body"},
-                                           FailureCase{R"({"id":"a","title":"t","estimate_min":"5"})", "estimate_min"},
-                                           FailureCase{R"({"id":"a","title":"t","stars":2.5})", "stars"},
-                                           FailureCase{R"({"id":"a","title":"t","own_stars":"1","stars":1})", "own_stars"},
-                                           FailureCase{R"({"id":"a","title":"t","defer_count":1.5})", "defer_count"},
-                                           FailureCase{R"({"id":"a","title":"t","hold":1})", "hold"},
-                                           FailureCase{R"({"id":"a","title":"t","hard_start":"true"})", "hard_start"},
-                                           FailureCase{R"({"id":"a","title":"t","facets":"task"})", "facets"},
-                                           FailureCase{R"({"id":"a","title":"t","due_date":20250301})", "due_date"},
-                                           FailureCase{R"({"id":"a","title":"t","own_deadline":true})", "own_deadline"},
-                                           FailureCase{R"({"id":"a","title":"t","sort_order":"1"})", "sort_order"}));
+    ::testing::Values(FailureCase {R"({"title":"t"})", "id"}, FailureCase {R"({"id":1,"title":"t"})", "id"},
+        FailureCase {R"({"id":"a"})", "title"}, FailureCase {R"({"id":"a","title":"t","body":5})", "body"},
+        FailureCase {R"({"id":"a","title":"t","estimate_min":"5"})", "estimate_min"},
+        FailureCase {R"({"id":"a","title":"t","stars":2.5})", "stars"},
+        FailureCase {R"({"id":"a","title":"t","own_stars":"1","stars":1})", "own_stars"},
+        FailureCase {R"({"id":"a","title":"t","defer_count":1.5})", "defer_count"},
+        FailureCase {R"({"id":"a","title":"t","hold":1})", "hold"},
+        FailureCase {R"({"id":"a","title":"t","hard_start":"true"})", "hard_start"},
+        FailureCase {R"({"id":"a","title":"t","facets":"task"})", "facets"},
+        FailureCase {R"({"id":"a","title":"t","due_date":20250301})", "due_date"},
+        FailureCase {R"({"id":"a","title":"t","own_deadline":true})", "own_deadline"},
+        FailureCase {R"({"id":"a","title":"t","sort_order":"1"})", "sort_order"}));
 
 // ---- Writing ------------------------------------------------------------------------------
 
@@ -385,13 +385,13 @@ TEST(NodeCopy, KindAndFacetsStayInStep)
     const Node n = baseNode();
     const Node goal = n.copyWith({.kind = s("goal")});
     EXPECT_EQ(goal.kind, s("goal"));
-    EXPECT_EQ(goal.facets, QStringList{s("goal")});
-    const Node note = n.copyWith({.facets = QStringList{s("note"), s("task")}});
+    EXPECT_EQ(goal.facets, QStringList {s("goal")});
+    const Node note = n.copyWith({.facets = QStringList {s("note"), s("task")}});
     EXPECT_EQ(note.kind, s("note"));
-    EXPECT_EQ(note.facets, (QStringList{s("note"), s("task")}));
-    const Node both = n.copyWith({.kind = s("link"), .facets = QStringList{s("task")}});
+    EXPECT_EQ(note.facets, (QStringList {s("note"), s("task")}));
+    const Node both = n.copyWith({.kind = s("link"), .facets = QStringList {s("task")}});
     EXPECT_EQ(both.kind, s("link"));
-    EXPECT_EQ(both.facets, QStringList{s("task")});
+    EXPECT_EQ(both.facets, QStringList {s("task")});
 }
 
 TEST(NodeCopy, EditClearsDerivedValuesAndKeepsFixedFields)
@@ -402,11 +402,11 @@ TEST(NodeCopy, EditClearsDerivedValuesAndKeepsFixedFields)
     n.nextStepEstimate = 10;
     n.totalEstimate = 30;
     const Node edited = n.copyWith({.title = s("New"),
-                                    .updatedAt = local(2025, 6, 1),
-                                    .unsetDbLane = true,
-                                    .unsetDbScore = true,
-                                    .unsetNextStepEstimate = true,
-                                    .unsetTotalEstimate = true});
+        .updatedAt = local(2025, 6, 1),
+        .unsetDbLane = true,
+        .unsetDbScore = true,
+        .unsetNextStepEstimate = true,
+        .unsetTotalEstimate = true});
     EXPECT_EQ(edited.title, s("New"));
     EXPECT_FALSE(edited.dbScore || edited.dbLane || edited.nextStepEstimate || edited.totalEstimate);
     EXPECT_EQ(edited.createdAt, n.createdAt);
@@ -426,7 +426,7 @@ struct KindCase {
     bool file;
 };
 
-class NodeKinds : public ::testing::TestWithParam<KindCase> {};
+class NodeKinds : public ::testing::TestWithParam<KindCase> { };
 
 TEST_P(NodeKinds, FollowThePrimaryFacet)
 {
@@ -440,13 +440,12 @@ TEST_P(NodeKinds, FollowThePrimaryFacet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Predicates, NodeKinds,
-                         ::testing::Values(KindCase{"task", {s("note")}, false, true, false, false},
-                                           KindCase{"x", {s("x"), s("Goal")}, true, false, false, false},
-                                           KindCase{"note", {}, false, true, false, false},
-                                           KindCase{"task", {s(" File ")}, true, false, false, true},
-                                           KindCase{"file", {s("odd")}, false, false, false, false},
-                                           KindCase{"odd", {s("odd")}, false, false, false, false},
-                                           KindCase{"goal", {s("GOAL")}, true, false, true, false}));
+    ::testing::Values(KindCase {"task", {s("note")}, false, true, false, false},
+        KindCase {"x", {s("x"), s("Goal")}, true, false, false, false},
+        KindCase {"note", {}, false, true, false, false}, KindCase {"task", {s(" File ")}, true, false, false, true},
+        KindCase {"file", {s("odd")}, false, false, false, false},
+        KindCase {"odd", {s("odd")}, false, false, false, false},
+        KindCase {"goal", {s("GOAL")}, true, false, true, false}));
 
 TEST(NodePredicates, RecurringAndInProgress)
 {

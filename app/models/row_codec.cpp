@@ -13,11 +13,9 @@
 
 namespace kirt {
 
-RowTypeError::RowTypeError(const QString &key, const QString &expected)
-    : std::runtime_error(QStringLiteral("type error: \"%1\" must be %2").arg(key, expected).toStdString()),
-      _key(key)
-{
-}
+RowTypeError::RowTypeError(const QString &key, const QString &expected) :
+    std::runtime_error(QStringLiteral("type error: \"%1\" must be %2").arg(key, expected).toStdString()), _key(key)
+{ }
 
 namespace row {
 
@@ -59,7 +57,6 @@ std::optional<QString> textAt(const std::optional<Cursor> &it, const QString &ke
         throw RowTypeError(key, QStringLiteral("text"));
     return (*it)->toString();
 }
-
 
 std::optional<bool> booleanAt(const std::optional<Cursor> &it, const QString &key)
 {
@@ -124,7 +121,7 @@ QString valueText(const QJsonValue &value)
     }
 }
 
-std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &key)
+std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &)
 {
     if (!it)
         return std::nullopt;
@@ -153,25 +150,72 @@ std::optional<QStringList> textListAt(const std::optional<Cursor> &it, const QSt
     return out;
 }
 
-std::optional<QString> text(const QJsonObject &row, const QString &key) { return textAt(present(row, key), key); }
-std::optional<QString> text(const RowView &row, const QString &key) { return textAt(row.present(key), key); }
-std::optional<bool> boolean(const QJsonObject &row, const QString &key) { return booleanAt(present(row, key), key); }
-std::optional<bool> boolean(const RowView &row, const QString &key) { return booleanAt(row.present(key), key); }
-std::optional<qint64> wholeNumber(const QJsonObject &row, const QString &key) { return wholeNumberAt(present(row, key), key); }
-std::optional<qint64> wholeNumber(const RowView &row, const QString &key) { return wholeNumberAt(row.present(key), key); }
-std::optional<qint64> numberToInteger(const QJsonObject &row, const QString &key) { return numberToIntegerAt(present(row, key), key); }
-std::optional<qint64> numberToInteger(const RowView &row, const QString &key) { return numberToIntegerAt(row.present(key), key); }
-std::optional<double> numberToReal(const QJsonObject &row, const QString &key) { return numberToRealAt(present(row, key), key); }
-std::optional<double> numberToReal(const RowView &row, const QString &key) { return numberToRealAt(row.present(key), key); }
-std::optional<QDateTime> date(const QJsonObject &row, const QString &key) { return dateAt(present(row, key), key); }
-std::optional<QDateTime> date(const RowView &row, const QString &key) { return dateAt(row.present(key), key); }
-std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key) { return dateAsParsedAt(present(row, key), key); }
-std::optional<QDateTime> dateAsParsed(const RowView &row, const QString &key) { return dateAsParsedAt(row.present(key), key); }
-std::optional<QStringList> textList(const QJsonObject &row, const QString &key) { return textListAt(present(row, key), key); }
-std::optional<QStringList> textList(const RowView &row, const QString &key) { return textListAt(row.present(key), key); }
+std::optional<QString> text(const QJsonObject &row, const QString &key)
+{
+    return textAt(present(row, key), key);
+}
+std::optional<QString> text(const RowView &row, const QString &key)
+{
+    return textAt(row.present(key), key);
+}
+std::optional<bool> boolean(const QJsonObject &row, const QString &key)
+{
+    return booleanAt(present(row, key), key);
+}
+std::optional<bool> boolean(const RowView &row, const QString &key)
+{
+    return booleanAt(row.present(key), key);
+}
+std::optional<qint64> wholeNumber(const QJsonObject &row, const QString &key)
+{
+    return wholeNumberAt(present(row, key), key);
+}
+std::optional<qint64> wholeNumber(const RowView &row, const QString &key)
+{
+    return wholeNumberAt(row.present(key), key);
+}
+std::optional<qint64> numberToInteger(const QJsonObject &row, const QString &key)
+{
+    return numberToIntegerAt(present(row, key), key);
+}
+std::optional<qint64> numberToInteger(const RowView &row, const QString &key)
+{
+    return numberToIntegerAt(row.present(key), key);
+}
+std::optional<double> numberToReal(const QJsonObject &row, const QString &key)
+{
+    return numberToRealAt(present(row, key), key);
+}
+std::optional<double> numberToReal(const RowView &row, const QString &key)
+{
+    return numberToRealAt(row.present(key), key);
+}
+std::optional<QDateTime> date(const QJsonObject &row, const QString &key)
+{
+    return dateAt(present(row, key), key);
+}
+std::optional<QDateTime> date(const RowView &row, const QString &key)
+{
+    return dateAt(row.present(key), key);
+}
+std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key)
+{
+    return dateAsParsedAt(present(row, key), key);
+}
+std::optional<QDateTime> dateAsParsed(const RowView &row, const QString &key)
+{
+    return dateAsParsedAt(row.present(key), key);
+}
+std::optional<QStringList> textList(const QJsonObject &row, const QString &key)
+{
+    return textListAt(present(row, key), key);
+}
+std::optional<QStringList> textList(const RowView &row, const QString &key)
+{
+    return textListAt(row.present(key), key);
+}
 
-template<typename Row>
-QString requiredTextOf(const Row &row, const QString &key)
+template<typename Row> QString requiredTextOf(const Row &row, const QString &key)
 {
     auto value = text(row, key);
     if (!value)
@@ -179,8 +223,14 @@ QString requiredTextOf(const Row &row, const QString &key)
     return std::move(*value);
 }
 
-QString requiredText(const QJsonObject &row, const QString &key) { return requiredTextOf(row, key); }
-QString requiredText(const RowView &row, const QString &key) { return requiredTextOf(row, key); }
+QString requiredText(const QJsonObject &row, const QString &key)
+{
+    return requiredTextOf(row, key);
+}
+QString requiredText(const RowView &row, const QString &key)
+{
+    return requiredTextOf(row, key);
+}
 
 std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_list<QString> keys)
 {
@@ -215,8 +265,8 @@ RowView::RowView(const QJsonObject &row)
 
 std::optional<QJsonObject::const_iterator> RowView::present(QStringView key) const
 {
-    const auto it = std::lower_bound(_index.begin(), _index.end(), key,
-                                     [](const auto &entry, QStringView k) { return keyBefore(entry.first, k); });
+    const auto it = std::lower_bound(
+        _index.begin(), _index.end(), key, [](const auto &entry, QStringView k) { return keyBefore(entry.first, k); });
     if (it == _index.end() || QStringView(it->first) != key || it->second->isNull() || it->second->isUndefined())
         return std::nullopt;
     return it->second;
@@ -244,6 +294,9 @@ QJsonValue dateText(const std::optional<QDateTime> &moment)
 
 } // namespace rowout
 
-bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+bool isBlank(const std::optional<QString> &text)
+{
+    return !text || text->trimmed().isEmpty();
+}
 
 } // namespace kirt

@@ -85,8 +85,7 @@ QJsonValue trimOrNull(const std::optional<QString> &value);
 QJsonValue utcText(const std::optional<QDateTime> &moment);
 // The local calendar date as YYYY-MM-DD, or null.
 QJsonValue dateText(const std::optional<QDateTime> &moment);
-template<typename T>
-QJsonValue orNull(const std::optional<T> &value)
+template<typename T> QJsonValue orNull(const std::optional<T> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }

@@ -41,7 +41,10 @@ Clock &Clock::current()
     return currentClock ? *currentClock : system;
 }
 
-void Clock::setCurrent(Clock *clock) { currentClock = clock; }
+void Clock::setCurrent(Clock *clock)
+{
+    currentClock = clock;
+}
 
 QCoro::Task<void> Clock::delay(std::chrono::milliseconds ms)
 {
@@ -70,7 +73,10 @@ ClockTimer *Clock::periodic(std::chrono::milliseconds interval, QObject *context
     return timer;
 }
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
 qint64 SystemClock::epochMicros() const
 {
@@ -78,8 +84,14 @@ qint64 SystemClock::epochMicros() const
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-ClockTimer *SystemClock::createTimer(QObject *parent) { return new SystemTimer(parent); }
+ClockTimer *SystemClock::createTimer(QObject *parent)
+{
+    return new SystemTimer(parent);
+}
 
-QDateTime clockNow() { return Clock::current().now(); }
+QDateTime clockNow()
+{
+    return Clock::current().now();
+}
 
 } // namespace kirt

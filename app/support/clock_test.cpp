@@ -43,8 +43,9 @@ TEST(TestClock, FiresTimersInDueOrderWithNowAtEachDueTime)
     ClockTimer *tick = clock.periodic(300ms, &context, record(QStringLiteral("tick")));
 
     clock.advance(700ms);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("tick@09:00:00.300"), QStringLiteral("early@09:00:00.400"),
-                                QStringLiteral("tick@09:00:00.600")}));
+    EXPECT_EQ(log,
+        (QStringList {QStringLiteral("tick@09:00:00.300"), QStringLiteral("early@09:00:00.400"),
+            QStringLiteral("tick@09:00:00.600")}));
     tick->stop();
     clock.advance(1s);
     EXPECT_EQ(log.last(), QStringLiteral("late@09:00:00.800"));
@@ -73,7 +74,7 @@ TEST(TestClock, DelayResumesACoroutineOnlyWhenTheClockPassesIt)
     clock.advance(399ms);
     EXPECT_TRUE(log.isEmpty());
     clock.advance(1ms);
-    EXPECT_EQ(log, QStringList{QStringLiteral("a@09:00:00.400")});
+    EXPECT_EQ(log, QStringList {QStringLiteral("a@09:00:00.400")});
     clock.advance(400ms);
     EXPECT_EQ(log.size(), 2);
     EXPECT_TRUE(first.isReady());

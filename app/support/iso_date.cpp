@@ -42,7 +42,7 @@ struct Cursor {
 
 std::optional<QDateTime> parseIsoDateTime(QStringView text)
 {
-    Cursor in{text.trimmed()};
+    Cursor in {text.trimmed()};
     if (in.text.isEmpty())
         return std::nullopt;
 

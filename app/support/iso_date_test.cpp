@@ -14,7 +14,7 @@ struct IsoCase {
     const char *utc;
 };
 
-class IsoReader : public ::testing::TestWithParam<IsoCase> {};
+class IsoReader : public ::testing::TestWithParam<IsoCase> { };
 
 } // namespace
 
@@ -31,28 +31,24 @@ TEST_P(IsoReader, ReadsTheVariantsRecordsMeet)
     EXPECT_EQ(formatUtcIso(*parsed), QString::fromLatin1(c.utc)) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Iso, IsoReader,
-    ::testing::Values(IsoCase{"2025-03-07", "2025-03-06T23:00:00.000Z"},   // bare date: local midnight
-                      IsoCase{"20250307", "2025-03-06T23:00:00.000Z"},     // dashes left out
-                      IsoCase{"2025-07-01T09:30", "2025-07-01T07:30:00.000Z"}, // summer time
-                      IsoCase{"2025-07-01 0930", "2025-07-01T07:30:00.000Z"},
-                      IsoCase{"2025-07-01T09", "2025-07-01T07:00:00.000Z"},
-                      IsoCase{"2025-03-07T10:15:30Z", "2025-03-07T10:15:30.000Z"},
-                      IsoCase{"2025-03-07T10:15:30.123456Z", "2025-03-07T10:15:30.123Z"}, // µs dropped
-                      IsoCase{"2025-03-07T10:15:30,5Z", "2025-03-07T10:15:30.500Z"},
-                      IsoCase{"2025-03-07T10:15:30.123+02:00", "2025-03-07T08:15:30.123Z"},
-                      IsoCase{"2025-03-07T10:15:30-0530", "2025-03-07T15:45:30.000Z"},
-                      IsoCase{"2025-03-07T10:15+01", "2025-03-07T09:15:00.000Z"},
-                      IsoCase{"  2025-03-07T10:15:30Z  ", "2025-03-07T10:15:30.000Z"},
-                      IsoCase{"2025-03-07T24:00Z", "2025-03-08T00:00:00.000Z"},
-                      IsoCase{"", nullptr}, IsoCase{"   ", nullptr}, IsoCase{"yesterday", nullptr},
-                      IsoCase{"2025-13-01", nullptr}, IsoCase{"2025-02-30", nullptr},
-                      IsoCase{"2025-03-07T25:00", nullptr}, IsoCase{"2025-03-07T10:61", nullptr},
-                      IsoCase{"2025-0307", nullptr}, IsoCase{"2025-03-07T10:", nullptr},
-                      IsoCase{"2025-03-07T10:15:30.Z", nullptr}, IsoCase{"2025-03-07X10:15", nullptr},
-                      IsoCase{"2025-03-07T10:15:30Zjunk", nullptr}, IsoCase{"12345", nullptr},
-                      IsoCase{"2025-03-07T10:15+2", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Iso, IsoReader,
+    ::testing::Values(IsoCase {"2025-03-07", "2025-03-06T23:00:00.000Z"}, // bare date: local midnight
+        IsoCase {"20250307", "2025-03-06T23:00:00.000Z"},                 // dashes left out
+        IsoCase {"2025-07-01T09:30", "2025-07-01T07:30:00.000Z"},         // summer time
+        IsoCase {"2025-07-01 0930", "2025-07-01T07:30:00.000Z"}, IsoCase {"2025-07-01T09", "2025-07-01T07:00:00.000Z"},
+        IsoCase {"2025-03-07T10:15:30Z", "2025-03-07T10:15:30.000Z"},
+        IsoCase {"2025-03-07T10:15:30.123456Z", "2025-03-07T10:15:30.123Z"}, // µs dropped
+        IsoCase {"2025-03-07T10:15:30,5Z", "2025-03-07T10:15:30.500Z"},
+        IsoCase {"2025-03-07T10:15:30.123+02:00", "2025-03-07T08:15:30.123Z"},
+        IsoCase {"2025-03-07T10:15:30-0530", "2025-03-07T15:45:30.000Z"},
+        IsoCase {"2025-03-07T10:15+01", "2025-03-07T09:15:00.000Z"},
+        IsoCase {"  2025-03-07T10:15:30Z  ", "2025-03-07T10:15:30.000Z"},
+        IsoCase {"2025-03-07T24:00Z", "2025-03-08T00:00:00.000Z"}, IsoCase {"", nullptr}, IsoCase {"   ", nullptr},
+        IsoCase {"yesterday", nullptr}, IsoCase {"2025-13-01", nullptr}, IsoCase {"2025-02-30", nullptr},
+        IsoCase {"2025-03-07T25:00", nullptr}, IsoCase {"2025-03-07T10:61", nullptr}, IsoCase {"2025-0307", nullptr},
+        IsoCase {"2025-03-07T10:", nullptr}, IsoCase {"2025-03-07T10:15:30.Z", nullptr},
+        IsoCase {"2025-03-07X10:15", nullptr}, IsoCase {"2025-03-07T10:15:30Zjunk", nullptr},
+        IsoCase {"12345", nullptr}, IsoCase {"2025-03-07T10:15+2", nullptr}));
 
 TEST(IsoReader, ZonelessTextIsLocalAndZonedTextIsAnInstant)
 {

@@ -80,12 +80,18 @@ struct OrderedJson::Member {
 };
 
 inline OrderedJson::OrderedJson() = default;
-inline OrderedJson::OrderedJson(std::nullptr_t) {}
-inline OrderedJson::OrderedJson(bool value) : _type(Type::Bool), _bool(value) {}
-inline OrderedJson::OrderedJson(int value) : _type(Type::Integer), _integer(value) {}
-inline OrderedJson::OrderedJson(qint64 value) : _type(Type::Integer), _integer(value) {}
-inline OrderedJson::OrderedJson(double value) : _type(Type::Real), _real(value) {}
-inline OrderedJson::OrderedJson(const QString &value) : _type(Type::String), _string(value) {}
+inline OrderedJson::OrderedJson(std::nullptr_t)
+{ }
+inline OrderedJson::OrderedJson(bool value) : _type(Type::Bool), _bool(value)
+{ }
+inline OrderedJson::OrderedJson(int value) : _type(Type::Integer), _integer(value)
+{ }
+inline OrderedJson::OrderedJson(qint64 value) : _type(Type::Integer), _integer(value)
+{ }
+inline OrderedJson::OrderedJson(double value) : _type(Type::Real), _real(value)
+{ }
+inline OrderedJson::OrderedJson(const QString &value) : _type(Type::String), _string(value)
+{ }
 
 // Writes a real the way the stored formats expect: the shortest text that reads back as the
 // same double, with ".0" added to whole values.

@@ -21,7 +21,7 @@ struct RealCase {
     const char *text;
 };
 
-class OrderedJsonReals : public ::testing::TestWithParam<RealCase> {};
+class OrderedJsonReals : public ::testing::TestWithParam<RealCase> { };
 
 TEST_P(OrderedJsonReals, AlwaysCarryAFraction)
 {
@@ -29,10 +29,9 @@ TEST_P(OrderedJsonReals, AlwaysCarryAFraction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, OrderedJsonReals,
-                         ::testing::Values(RealCase{3, "3.0"}, RealCase{0, "0.0"}, RealCase{-2, "-2.0"},
-                                           RealCase{0.1, "0.1"}, RealCase{12.5, "12.5"},
-                                           RealCase{1234567.0, "1234567.0"}, RealCase{1e21, "1e+21"},
-                                           RealCase{0.000001, "0.000001"}));
+    ::testing::Values(RealCase {3, "3.0"}, RealCase {0, "0.0"}, RealCase {-2, "-2.0"}, RealCase {0.1, "0.1"},
+        RealCase {12.5, "12.5"}, RealCase {1234567.0, "1234567.0"}, RealCase {1e21, "1e+21"},
+        RealCase {0.000001, "0.000001"}));
 
 TEST(OrderedJson, PrettyPrintsWithTwoBlanksAndEmptyContainersInline)
 {
@@ -69,8 +68,8 @@ TEST(OrderedJson, EscapesOnlyQuotesBackslashesAndControls)
 TEST(OrderedJson, FromQtJsonPutsNamedKeysFirstAndKeepsIntegersApartFromReals)
 {
     const auto doc = QJsonDocument::fromJson(R"({"b":1,"a":2.5,"c":"x","d":[1,2.0]})");
-    const OrderedJson json = OrderedJson::fromJson(doc.object(), {QStringLiteral("c"), QStringLiteral("missing"),
-                                                                  QStringLiteral("b")});
+    const OrderedJson json
+        = OrderedJson::fromJson(doc.object(), {QStringLiteral("c"), QStringLiteral("missing"), QStringLiteral("b")});
     // Qt reads the whole real 2.0 as the integer 2.
     EXPECT_EQ(json.toJsonText(), QStringLiteral(R"({"c":"x","b":1,"a":2.5,"d":[1,2]})"));
     EXPECT_EQ(json.toJsonValue().toObject(), doc.object());
