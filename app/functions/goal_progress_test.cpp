@@ -1,5 +1,6 @@
 #include "functions/goal_progress.h"
 
+#include "testing/case_name.h"
 #include "testing/node_builders.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,16 @@ TEST_P(GoalProgressModes, MeasureTheShareReachedWithinZeroToOne)
 
 INSTANTIATE_TEST_SUITE_P(Goals, GoalProgressModes,
     ::testing::Values(ProgressCase {"manual", 40, "manual", {}, 0, 0, 0.4},
-        ProgressCase {"manual over 100", 150, "manual", {}, 0, 0, 1},
-        ProgressCase {"manual negative", -5, "manual", {}, 0, 0, 0},
-        ProgressCase {"manual without value", {}, "manual", {}, 3, 4, 0},
+        ProgressCase {"manual_over_100", 150, "manual", {}, 0, 0, 1},
+        ProgressCase {"manual_negative", -5, "manual", {}, 0, 0, 0},
+        ProgressCase {"manual_without_value", {}, "manual", {}, 3, 4, 0},
         ProgressCase {"metric", 30, "metric", 120, 0, 0, 0.25},
-        ProgressCase {"metric target 0", 30, "metric", 0, 0, 0, 0},
-        ProgressCase {"metric no target", 30, "metric", {}, 0, 0, 0},
+        ProgressCase {"metric_target_0", 30, "metric", 0, 0, 0, 0},
+        ProgressCase {"metric_no_target", 30, "metric", {}, 0, 0, 0},
         ProgressCase {"subtasks", 80, "subtasks", {}, 3, 4, 0.75},
-        ProgressCase {"other mode counts subtasks", 80, "", {}, 1, 4, 0.25},
-        ProgressCase {"no subtasks", {}, "subtasks", {}, 0, 0, 0}));
+        ProgressCase {"other_mode_counts_subtasks", 80, "", {}, 1, 4, 0.25},
+        ProgressCase {"no_subtasks", {}, "subtasks", {}, 0, 0, 0}),
+    CaseName());
 
 struct WindowCase {
     const char *name;
@@ -91,17 +93,18 @@ TEST_P(GoalProgressWindows, CompareProgressWithTheTimePassed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Goals, GoalProgressWindows,
-    ::testing::Values(WindowCase {"one day, today", 0, 0, 0, true, 1.0, true, 0, false},
-        WindowCase {"one day, tomorrow", 1, 1, 0, true, 0.0, false, 1, false},
-        WindowCase {"behind by 0.15", -5, 5, 0.35, true, 0.5, true, 5, false},
-        WindowCase {"on track by 0.05", -4, 6, 0.35, true, 0.4, false, 6, false},
-        WindowCase {"a gap of exactly 0.1 is on track", -4, 6, 0.3, true, 0.4, false, 6, false},
-        WindowCase {"not started yet", 3, 13, 0, true, 0.0, false, 13, false},
-        WindowCase {"reached after the end", -20, -10, 1, true, 1.0, false, -10, false},
-        WindowCase {"end passed", -20, -10, 0.5, true, 1.0, true, -10, true},
-        WindowCase {"only an end", {}, -1, 0.2, false, {}, false, -1, true},
-        WindowCase {"end before start", 5, 2, 0.2, false, {}, false, 2, false},
-        WindowCase {"no dates", {}, {}, 0.2, false, {}, false, {}, false}));
+    ::testing::Values(WindowCase {"one_day_today", 0, 0, 0, true, 1.0, true, 0, false},
+        WindowCase {"one_day_tomorrow", 1, 1, 0, true, 0.0, false, 1, false},
+        WindowCase {"behind_by_0_15", -5, 5, 0.35, true, 0.5, true, 5, false},
+        WindowCase {"on_track_by_0_05", -4, 6, 0.35, true, 0.4, false, 6, false},
+        WindowCase {"a_gap_of_exactly_0_1_is_on_track", -4, 6, 0.3, true, 0.4, false, 6, false},
+        WindowCase {"not_started_yet", 3, 13, 0, true, 0.0, false, 13, false},
+        WindowCase {"reached_after_the_end", -20, -10, 1, true, 1.0, false, -10, false},
+        WindowCase {"end_passed", -20, -10, 0.5, true, 1.0, true, -10, true},
+        WindowCase {"only_an_end", {}, -1, 0.2, false, {}, false, -1, true},
+        WindowCase {"end_before_start", 5, 2, 0.2, false, {}, false, 2, false},
+        WindowCase {"no_dates", {}, {}, 0.2, false, {}, false, {}, false}),
+    CaseName());
 
 TEST(GoalProgress, KeepsTheCallersCounts)
 {

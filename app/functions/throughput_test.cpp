@@ -1,6 +1,7 @@
 #include "functions/throughput.h"
 
 #include "models/node.h"
+#include "testing/case_name.h"
 #include "testing/node_builders.h"
 
 #include <gtest/gtest.h>
@@ -190,11 +191,12 @@ TEST_P(ThroughputBounds, ClampTheFactorAndApplyItOnlyWithEnoughData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Throughput, ThroughputBounds,
-    ::testing::Values(BoundCase {"fast with data", 5, 200, 1.25, 1.25, true},
-        BoundCase {"slow with data", 5, 10, 0.25, 0.25, true},
-        BoundCase {"fast without data", 4, 200, 1.25, 1.0, false},
-        BoundCase {"slow without data", 4, 10, 0.25, 1.0, false},
-        BoundCase {"inside the bounds", 6, 50, 0.5, 0.5, false}));
+    ::testing::Values(BoundCase {"fast_with_data", 5, 200, 1.25, 1.25, true},
+        BoundCase {"slow_with_data", 5, 10, 0.25, 0.25, true},
+        BoundCase {"fast_without_data", 4, 200, 1.25, 1.0, false},
+        BoundCase {"slow_without_data", 4, 10, 0.25, 1.0, false},
+        BoundCase {"inside_the_bounds", 6, 50, 0.5, 0.5, false}),
+    CaseName());
 
 TEST(Throughput, WeighsTheFourNewestWeeksWithDataAndSkipsEmptyOnes)
 {

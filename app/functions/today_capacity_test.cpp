@@ -1,5 +1,6 @@
 #include "functions/today_capacity.h"
 
+#include "testing/case_name.h"
 #include "testing/node_builders.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,14 @@ TEST_P(EffectiveStart, IsTheCurrentMinuteTodayInsideTheWorkWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(TodayCapacity, EffectiveStart,
-    ::testing::Values(StartCase {"early today", localAt(2024, 3, 13), localAt(2024, 3, 13, 7), 480},
-        StartCase {"midday today", localAt(2024, 3, 13), localAt(2024, 3, 13, 12, 34), 754},
-        StartCase {"after work today", localAt(2024, 3, 13, 15), localAt(2024, 3, 13, 18, 5), 1020},
+    ::testing::Values(StartCase {"early_today", localAt(2024, 3, 13), localAt(2024, 3, 13, 7), 480},
+        StartCase {"midday_today", localAt(2024, 3, 13), localAt(2024, 3, 13, 12, 34), 754},
+        StartCase {"after_work_today", localAt(2024, 3, 13, 15), localAt(2024, 3, 13, 18, 5), 1020},
         StartCase {"yesterday", localAt(2024, 3, 12), localAt(2024, 3, 13, 12), 1020},
         StartCase {"tomorrow", localAt(2024, 3, 14), localAt(2024, 3, 13, 12), 480},
         // 23:30 UTC on the 12th is already the 13th in Berlin.
-        StartCase {"today given in UTC", utcAt(2024, 3, 12, 23, 30), localAt(2024, 3, 13, 9, 15), 555}));
+        StartCase {"today_given_in_UTC", utcAt(2024, 3, 12, 23, 30), localAt(2024, 3, 13, 9, 15), 555}),
+    CaseName());
 
 TEST(TodayCapacity, AnInvertedWorkWindowGivesItsStart)
 {

@@ -1,8 +1,8 @@
 #include "functions/tombstones.h"
 
+#include "testing/case_name.h"
+#include "testing/json_rows.h"
 #include "testing/node_builders.h"
-
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,6 @@ using namespace kirt;
 using namespace kirt::testing;
 
 namespace {
-
-QJsonObject rowOf(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 QString s(const char *text)
 {
@@ -25,7 +20,7 @@ QString s(const char *text)
 
 TEST(TombstoneFromRow, BuildsADoneTaskWithOnlyTheRowsFacts)
 {
-    const auto tombstone = tombstoneFromRow(rowOf(R"({
+    const auto tombstone = tombstoneFromRow(jsonRow(R"({
         "node_id": "node-7", "completed_at": "2024-03-10T14:00:00Z", "created_at": "2024-03-01T08:00:00Z",
         "estimate_min": 30, "is_root": false, "project_id": "proj-1", "deadline": "2024-03-12T00:00:00Z",
         "goal_id": "goal-1"})"));
@@ -53,7 +48,8 @@ TEST(TombstoneFromRow, BuildsADoneTaskWithOnlyTheRowsFacts)
 
 TEST(TombstoneFromRow, KeepsTimesInTheZoneTheyWereWrittenIn)
 {
-    const auto tombstone = tombstoneFromRow(rowOf(R"({"node_id": "a", "completed_at": "2024-03-10T00:30:00+01:00"})"));
+    const auto tombstone
+        = tombstoneFromRow(jsonRow(R"({"node_id": "a", "completed_at": "2024-03-10T00:30:00+01:00"})"));
     ASSERT_TRUE(tombstone);
     EXPECT_EQ(tombstone->completedAt->timeSpec(), Qt::UTC);
     EXPECT_EQ(*tombstone->completedAt, utcAt(2024, 3, 9, 23, 30));
@@ -75,7 +71,7 @@ class TombstoneRows : public ::testing::TestWithParam<RowCase> { };
 TEST_P(TombstoneRows, ReadEachColumnLeniently)
 {
     const RowCase c = GetParam();
-    const auto tombstone = tombstoneFromRow(rowOf(c.json));
+    const auto tombstone = tombstoneFromRow(jsonRow(c.json));
     ASSERT_EQ(tombstone.has_value(), c.gives) << c.name;
     if (!tombstone)
         return;
@@ -85,24 +81,25 @@ TEST_P(TombstoneRows, ReadEachColumnLeniently)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tombstones, TombstoneRows,
-    ::testing::Values(RowCase {"no node id", R"({"completed_at": "2024-03-10T14:00:00Z"})", false},
-        RowCase {"null node id", R"({"node_id": null, "completed_at": "2024-03-10T14:00:00Z"})", false},
-        RowCase {"no completion", R"({"node_id": "a"})", false},
-        RowCase {"malformed completion", R"({"node_id": "a", "completed_at": "yesterday"})", false},
-        RowCase {"malformed creation", R"({"node_id": "a", "completed_at": "2024-03-10", "created_at": "x"})", true},
-        RowCase {"real estimate", R"({"node_id": "a", "completed_at": "2024-03-10", "estimate_min": 45.9})", true, 45},
-        RowCase {"text estimate", R"({"node_id": "a", "completed_at": "2024-03-10", "estimate_min": "45"})", true},
-        RowCase {"huge estimate", R"({"node_id": "a", "completed_at": "2024-03-10", "estimate_min": 1e300})", true},
+    ::testing::Values(RowCase {"no_node_id", R"({"completed_at": "2024-03-10T14:00:00Z"})", false},
+        RowCase {"null_node_id", R"({"node_id": null, "completed_at": "2024-03-10T14:00:00Z"})", false},
+        RowCase {"no_completion", R"({"node_id": "a"})", false},
+        RowCase {"malformed_completion", R"({"node_id": "a", "completed_at": "yesterday"})", false},
+        RowCase {"malformed_creation", R"({"node_id": "a", "completed_at": "2024-03-10", "created_at": "x"})", true},
+        RowCase {"real_estimate", R"({"node_id": "a", "completed_at": "2024-03-10", "estimate_min": 45.9})", true, 45},
+        RowCase {"text_estimate", R"({"node_id": "a", "completed_at": "2024-03-10", "estimate_min": "45"})", true},
+        RowCase {"huge_estimate", R"({"node_id": "a", "completed_at": "2024-03-10", "estimate_min": 1e300})", true},
         RowCase {"root", R"({"node_id": "a", "completed_at": "2024-03-10", "is_root": true})", true},
         RowCase {"subtask", R"({"node_id": "a", "completed_at": "2024-03-10", "is_root": false})", true, {}, false},
-        RowCase {"root as text", R"({"node_id": "a", "completed_at": "2024-03-10", "is_root": "false"})", true},
-        RowCase {"empty goal", R"({"node_id": "a", "completed_at": "2024-03-10", "goal_id": ""})", true},
+        RowCase {"root_as_text", R"({"node_id": "a", "completed_at": "2024-03-10", "is_root": "false"})", true},
+        RowCase {"empty_goal", R"({"node_id": "a", "completed_at": "2024-03-10", "goal_id": ""})", true},
         RowCase {"goal", R"({"node_id": "a", "completed_at": "2024-03-10", "goal_id": "g"})", true, {}, true,
-            QStringLiteral("g")}));
+            QStringLiteral("g")}),
+    CaseName());
 
 TEST(TombstoneFromRow, FallsBackToTheCompletionForAMalformedCreation)
 {
-    const auto tombstone = tombstoneFromRow(rowOf(R"({"node_id": 42, "completed_at": "2024-03-10T09:00:00Z",
+    const auto tombstone = tombstoneFromRow(jsonRow(R"({"node_id": 42, "completed_at": "2024-03-10T09:00:00Z",
         "created_at": "soon", "deadline": "never", "project_id": 3})"));
     ASSERT_TRUE(tombstone);
     EXPECT_EQ(tombstone->id, s("42"));
