@@ -130,7 +130,8 @@ GoalBurnup computeGoalBurnup(const Node &goal, const NodeRefs &subtasks, const Q
     if (out.startDay) {
         out.chartStart = *out.startDay;
     } else {
-        out.chartStart = localDateOf(goal.createdAt);
+        // A goal built in memory may carry no creation time; its chart then starts today.
+        out.chartStart = goal.createdAt.isValid() ? localDateOf(goal.createdAt) : today;
         if (!done.empty() && done.front().day < out.chartStart)
             out.chartStart = done.front().day;
         if (today < out.chartStart)

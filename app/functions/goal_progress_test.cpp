@@ -7,13 +7,9 @@
 
 using namespace kirt;
 using namespace kirt::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Wednesday 13 March 2024, in the afternoon.
 const QDateTime kNow = localAt(2024, 3, 13, 15);
@@ -43,7 +39,7 @@ TEST_P(GoalProgressModes, MeasureTheShareReachedWithinZeroToOne)
     GoalProgressOptions options;
     options.doneSubtasks = c.done;
     options.totalSubtasks = c.total;
-    const GoalProgress p = computeGoalProgress(c.current, s(c.mode), c.target, kNow, options);
+    const GoalProgress p = computeGoalProgress(c.current, QString::fromUtf8(c.mode), c.target, kNow, options);
     EXPECT_DOUBLE_EQ(p.progress, c.progress) << c.name;
 }
 
@@ -82,7 +78,7 @@ TEST_P(GoalProgressWindows, CompareProgressWithTheTimePassed)
         options.start = daysFromToday(*c.startDays);
     if (c.endDays)
         options.end = daysFromToday(*c.endDays, 0);
-    const GoalProgress p = computeGoalProgress(c.progress * 100, s("manual"), {}, kNow, options);
+    const GoalProgress p = computeGoalProgress(c.progress * 100, u"manual"_s, {}, kNow, options);
     EXPECT_EQ(p.hasWindow, c.hasWindow) << c.name;
     ASSERT_EQ(p.timeProgress.has_value(), c.timeProgress.has_value()) << c.name;
     if (c.timeProgress)
@@ -112,7 +108,7 @@ TEST(GoalProgress, KeepsTheCallersCounts)
     options.doneSubtasks = 2;
     options.totalSubtasks = 5;
     options.deletedSubtasks = 1;
-    const GoalProgress p = computeGoalProgress({}, s("subtasks"), {}, kNow, options);
+    const GoalProgress p = computeGoalProgress({}, u"subtasks"_s, {}, kNow, options);
     EXPECT_EQ(p.doneSubtasks, 2);
     EXPECT_EQ(p.totalSubtasks, 5);
     EXPECT_EQ(p.deletedSubtasks, 1);
@@ -123,10 +119,10 @@ namespace {
 
 Node goalNode(std::optional<qint64> startDays, std::optional<qint64> endDays, const char *mode = "subtasks")
 {
-    Node g = openTask(s("goal"), std::nullopt, daysFromToday(-30));
-    g.kind = s("goal");
-    g.facets = {s("goal")};
-    g.goalMode = s(mode);
+    Node g = openTask(u"goal"_s, std::nullopt, daysFromToday(-30));
+    g.kind = u"goal"_s;
+    g.facets = {u"goal"_s};
+    g.goalMode = QString::fromUtf8(mode);
     if (startDays)
         g.goalStart = daysFromToday(*startDays, 0);
     if (endDays)
@@ -148,8 +144,8 @@ TEST(GoalBurnup, StepsUpOnTheDaysSubtasksWereDone)
 {
     // Started five days ago: two subtasks done on day 1, one on day 3, one open.
     const Node goal = goalNode(-5, 9);
-    const QList<Node> subtasks {doneTask(s("a"), daysFromToday(-4, 10)), doneTask(s("b"), daysFromToday(-2, 10)),
-        openTask(s("c")), doneTask(s("d"), daysFromToday(-4, 16))};
+    const QList<Node> subtasks {doneTask(u"a"_s, daysFromToday(-4, 10)), doneTask(u"b"_s, daysFromToday(-2, 10)),
+        openTask(u"c"_s), doneTask(u"d"_s, daysFromToday(-4, 16))};
     const GoalBurnup b = computeGoalBurnup(goal, refsOf(subtasks), kNow);
     EXPECT_TRUE(b.isSubtasks);
     EXPECT_EQ(b.points, pointsOf({{-5, 0}, {-4, 0.5}, {-2, 0.75}, {0, 0.75}}));
@@ -164,19 +160,19 @@ TEST(GoalBurnup, StepsUpOnTheDaysSubtasksWereDone)
     // 0.25 left at 0.15 a day: two days.
     EXPECT_EQ(b.projectedFinish, QDate(2024, 3, 15));
     ASSERT_EQ(b.recentDone.size(), 3);
-    EXPECT_EQ(b.recentDone[0].id, s("b"));
-    EXPECT_EQ(b.recentDone[1].id, s("d"));
-    EXPECT_EQ(b.recentDone[2].id, s("a"));
+    EXPECT_EQ(b.recentDone[0].id, u"b"_s);
+    EXPECT_EQ(b.recentDone[1].id, u"d"_s);
+    EXPECT_EQ(b.recentDone[2].id, u"a"_s);
 }
 
 TEST(GoalBurnup, SubtasksDoneBeforeTheStartArePlottedOnIt)
 {
     const Node goal = goalNode(-4, 10);
-    Node early = doneTask(s("early"), daysFromToday(-10));
-    Node undated = doneTask(s("undated"), daysFromToday(-1));
+    Node early = doneTask(u"early"_s, daysFromToday(-10));
+    Node undated = doneTask(u"undated"_s, daysFromToday(-1));
     undated.completedAt.reset();
     undated.updatedAt = daysFromToday(-2);
-    const GoalBurnup b = computeGoalBurnup(goal, refsOf({early, undated, openTask(s("x")), openTask(s("y"))}), kNow);
+    const GoalBurnup b = computeGoalBurnup(goal, refsOf({early, undated, openTask(u"x"_s), openTask(u"y"_s)}), kNow);
     EXPECT_EQ(b.points, pointsOf({{-4, 0.25}, {-2, 0.5}, {0, 0.5}}));
     // Only the progress since the start counts towards the rate.
     EXPECT_DOUBLE_EQ(*b.weeklyRate, 0.25 / 4 * 7);
@@ -186,7 +182,7 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
 {
     Node goal = goalNode({}, {});
     goal.createdAt = daysFromToday(-3);
-    const GoalBurnup b = computeGoalBurnup(goal, refsOf({doneTask(s("a"), daysFromToday(-6)), openTask(s("b"))}), kNow);
+    const GoalBurnup b = computeGoalBurnup(goal, refsOf({doneTask(u"a"_s, daysFromToday(-6)), openTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 7));
     EXPECT_EQ(b.chartEnd, QDate(2024, 3, 13));
     EXPECT_EQ(b.points, pointsOf({{-6, 0.5}, {0, 0.5}}));
@@ -203,12 +199,15 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
     EXPECT_EQ(fresh.chartStart, QDate(2024, 3, 13));
     EXPECT_EQ(fresh.chartEnd, QDate(2024, 3, 14));
     EXPECT_EQ(fresh.points, pointsOf({{0, 0}}));
+
+    goal.createdAt = QDateTime();
+    EXPECT_EQ(computeGoalBurnup(goal, {}, kNow).chartStart, QDate(2024, 3, 13));
 }
 
 TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 {
     const GoalBurnup b
-        = computeGoalBurnup(goalNode(0, 0), refsOf({doneTask(s("a"), daysFromToday(0)), openTask(s("b"))}), kNow);
+        = computeGoalBurnup(goalNode(0, 0), refsOf({doneTask(u"a"_s, daysFromToday(0)), openTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.elapsedDays, 0);
     EXPECT_EQ(b.plannedDays, 0);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 13));
@@ -223,7 +222,7 @@ TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 {
     const GoalBurnup b
-        = computeGoalBurnup(goalNode(3, 10), refsOf({doneTask(s("a"), daysFromToday(-1)), openTask(s("b"))}), kNow);
+        = computeGoalBurnup(goalNode(3, 10), refsOf({doneTask(u"a"_s, daysFromToday(-1)), openTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 16));
     EXPECT_EQ(b.points, pointsOf({{3, 0.5}}));
     EXPECT_EQ(b.elapsedDays, 0);
@@ -232,7 +231,7 @@ TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 
 TEST(GoalBurnup, AnEndBeforeTheStartIsDropped)
 {
-    const GoalBurnup b = computeGoalBurnup(goalNode(-5, -8), refsOf({openTask(s("a"))}), kNow);
+    const GoalBurnup b = computeGoalBurnup(goalNode(-5, -8), refsOf({openTask(u"a"_s)}), kNow);
     EXPECT_EQ(b.startDay, QDate(2024, 3, 8));
     EXPECT_FALSE(b.endDay);
     EXPECT_FALSE(b.plannedDays);
@@ -244,7 +243,7 @@ TEST(GoalBurnup, ManualAndMetricGoalsDrawAStraightLineToToday)
 {
     Node manual = goalNode(-7, 10, "manual");
     manual.goalCurrent = 35;
-    const GoalBurnup m = computeGoalBurnup(manual, refsOf({doneTask(s("ignored"), daysFromToday(-1))}), kNow);
+    const GoalBurnup m = computeGoalBurnup(manual, refsOf({doneTask(u"ignored"_s, daysFromToday(-1))}), kNow);
     EXPECT_FALSE(m.isSubtasks);
     EXPECT_EQ(m.points, pointsOf({{-7, 0}, {0, 0.35}}));
     EXPECT_DOUBLE_EQ(*m.weeklyRate, 0.35);
@@ -282,7 +281,7 @@ TEST(GoalBurnup, ListsTheFiveNewestDoneSubtasks)
     QStringList ids;
     for (const Node &n : b.recentDone)
         ids.append(n.id);
-    EXPECT_EQ(ids, (QStringList {s("t0"), s("t1"), s("t2"), s("t3"), s("t4")}));
+    EXPECT_EQ(ids, (QStringList {u"t0"_s, u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}));
     EXPECT_DOUBLE_EQ(b.current, 1);
     EXPECT_FALSE(b.projectedFinish);
 }

@@ -7,20 +7,16 @@
 
 using namespace kirt;
 using namespace kirt::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Wednesday 13 March 2024.
 const QDateTime kNow = localAt(2024, 3, 13, 10);
 
 Node doneWithDeadline(const char *id, const QDateTime &completed, const QDateTime &deadline)
 {
-    Node n = doneTask(s(id), completed);
+    Node n = doneTask(QString::fromUtf8(id), completed);
     n.deadline = deadline;
     return n;
 }
@@ -43,7 +39,7 @@ TEST(DeadlineAdherence, CountsLateDaysByCalendarDate)
         doneWithDeadline("early", localAt(2024, 3, 1, 9), localAt(2024, 3, 10)),
         // 23:30 UTC is 00:30 of the next day in Berlin: one day late.
         doneWithDeadline("after midnight", utcAt(2024, 3, 10, 23, 30), localAt(2024, 3, 10)),
-        doneTask(s("no deadline"), localAt(2024, 3, 12, 9)),
+        doneTask(u"no deadline"_s, localAt(2024, 3, 12, 9)),
     };
     const DeadlineAdherence a = computeDeadlineAdherence(refsOf(nodes), kNow);
     EXPECT_EQ(a.total, 4);
@@ -82,16 +78,16 @@ TEST(DeadlineAdherence, TheWindowHoldsEightyFiveDaysUpToToday)
 
 TEST(TaskFlow, CountsCreationsAndCompletionsPerWeek)
 {
-    Node thisWeek = doneTask(s("this week"), localAt(2024, 3, 12, 9));
+    Node thisWeek = doneTask(u"this week"_s, localAt(2024, 3, 12, 9));
     thisWeek.createdAt = localAt(2024, 3, 11, 0, 0);
-    const Node sevenWeeksAgo = openTask(s("7 weeks"), std::nullopt, localAt(2024, 1, 28, 23, 59));
-    const Node sevenWeeksAgoMonday = openTask(s("7 weeks monday"), std::nullopt, localAt(2024, 1, 22, 0, 0));
-    const Node eightWeeksAgo = openTask(s("8 weeks"), std::nullopt, localAt(2024, 1, 21, 23, 59));
-    const Node future = openTask(s("next week"), std::nullopt, localAt(2024, 3, 18, 9));
-    Node note = doneTask(s("note"), localAt(2024, 3, 12, 9));
-    note.kind = s("note");
-    note.facets = {s("note")};
-    Node reopened = openTask(s("reopened"), std::nullopt, localAt(2023, 1, 1));
+    const Node sevenWeeksAgo = openTask(u"7 weeks"_s, std::nullopt, localAt(2024, 1, 28, 23, 59));
+    const Node sevenWeeksAgoMonday = openTask(u"7 weeks monday"_s, std::nullopt, localAt(2024, 1, 22, 0, 0));
+    const Node eightWeeksAgo = openTask(u"8 weeks"_s, std::nullopt, localAt(2024, 1, 21, 23, 59));
+    const Node future = openTask(u"next week"_s, std::nullopt, localAt(2024, 3, 18, 9));
+    Node note = doneTask(u"note"_s, localAt(2024, 3, 12, 9));
+    note.kind = u"note"_s;
+    note.facets = {u"note"_s};
+    Node reopened = openTask(u"reopened"_s, std::nullopt, localAt(2023, 1, 1));
     reopened.completedAt = localAt(2024, 3, 12, 9);
 
     const QList<FlowWeek> weeks = computeTaskFlow(
@@ -105,14 +101,14 @@ TEST(TaskFlow, CountsCreationsAndCompletionsPerWeek)
 
 TEST(OpenWork, SumsThePositiveEstimatesOfOpenTasks)
 {
-    Node goalAsTask = openTask(s("g"), 20);
-    goalAsTask.kind = s("goal");
-    goalAsTask.facets = {s("goal"), s("task")};
-    Node note = openTask(s("n"), 60);
-    note.kind = s("note");
-    note.facets = {s("note")};
+    Node goalAsTask = openTask(u"g"_s, 20);
+    goalAsTask.kind = u"goal"_s;
+    goalAsTask.facets = {u"goal"_s, u"task"_s};
+    Node note = openTask(u"n"_s, 60);
+    note.kind = u"note"_s;
+    note.facets = {u"note"_s};
     const QList<Node> nodes {
-        openTask(s("a"), 30), openTask(s("b")), openTask(s("c"), -15), goalAsTask, note, doneTask(s("d"), kNow, 90)};
+        openTask(u"a"_s, 30), openTask(u"b"_s), openTask(u"c"_s, -15), goalAsTask, note, doneTask(u"d"_s, kNow, 90)};
     EXPECT_EQ(openWorkOf(refsOf(nodes)), (OpenWork {50, 4}));
 }
 
@@ -126,7 +122,7 @@ qint64 weekdays(const QDate &date)
 
 OutlookItem itemDue(const char *id, const QDateTime &deadline, qint64 minutes)
 {
-    return OutlookItem {s(id), s(id), deadline, minutes};
+    return OutlookItem {QString::fromUtf8(id), QString::fromUtf8(id), deadline, minutes};
 }
 
 } // namespace
@@ -192,9 +188,9 @@ TEST(MostPostponed, TakesTheFiveMostPostponedOpenTasksTiesByTitle)
 {
     QList<Node> nodes;
     const auto add = [&nodes](const char *title, qint64 count, const char *status = "open") {
-        Node n = openTask(s(title));
+        Node n = openTask(QString::fromUtf8(title));
         n.deferCount = count;
-        n.status = s(status);
+        n.status = QString::fromUtf8(status);
         nodes.append(n);
     };
     add("delta", 2);
@@ -206,27 +202,27 @@ TEST(MostPostponed, TakesTheFiveMostPostponedOpenTasksTiesByTitle)
     add("never", 0);
     add("finished", 9, "done");
     EXPECT_EQ(idsOf(mostPostponed(refsOf(nodes))),
-        (QStringList {s("alpha"), s("bravo"), s("charlie"), s("delta"), s("echo")}));
+        (QStringList {u"alpha"_s, u"bravo"_s, u"charlie"_s, u"delta"_s, u"echo"_s}));
     EXPECT_TRUE(mostPostponed({}).isEmpty());
 }
 
 TEST(ProjectTime, SumsRecentEstimatesPerProjectLargestFirst)
 {
     const auto withProject = [](Node n, const char *project) {
-        n.projectId = s(project);
+        n.projectId = QString::fromUtf8(project);
         return n;
     };
     const QList<Node> nodes {
-        withProject(doneTask(s("a1"), localAt(2024, 3, 12, 9), 30), "proj-a"),
-        doneTask(s("none1"), localAt(2024, 3, 12, 9), 20),
-        withProject(doneTask(s("b1"), localAt(2024, 3, 11, 9), 45), "proj-b"),
-        withProject(doneTask(s("a2"), localAt(2024, 2, 14, 9), 30), "proj-a"),
-        withProject(doneTask(s("too old"), localAt(2024, 2, 13, 23, 59), 600), "proj-b"),
-        withProject(doneTask(s("no estimate"), localAt(2024, 3, 12, 9)), "proj-c"),
-        withProject(openTask(s("open"), 500), "proj-c"),
-        doneTask(s("none2"), localAt(2024, 3, 13, 9), 25),
+        withProject(doneTask(u"a1"_s, localAt(2024, 3, 12, 9), 30), "proj-a"),
+        doneTask(u"none1"_s, localAt(2024, 3, 12, 9), 20),
+        withProject(doneTask(u"b1"_s, localAt(2024, 3, 11, 9), 45), "proj-b"),
+        withProject(doneTask(u"a2"_s, localAt(2024, 2, 14, 9), 30), "proj-a"),
+        withProject(doneTask(u"too old"_s, localAt(2024, 2, 13, 23, 59), 600), "proj-b"),
+        withProject(doneTask(u"no estimate"_s, localAt(2024, 3, 12, 9)), "proj-c"),
+        withProject(openTask(u"open"_s, 500), "proj-c"),
+        doneTask(u"none2"_s, localAt(2024, 3, 13, 9), 25),
     };
     const auto keyOf = [](const Node &n) { return n.projectId; };
     const QList<ProjectTime> rows = computeProjectTime(refsOf(nodes), keyOf, kNow);
-    EXPECT_EQ(rows, (QList<ProjectTime> {{s("proj-a"), 60}, {std::nullopt, 45}, {s("proj-b"), 45}}));
+    EXPECT_EQ(rows, (QList<ProjectTime> {{u"proj-a"_s, 60}, {std::nullopt, 45}, {u"proj-b"_s, 45}}));
 }

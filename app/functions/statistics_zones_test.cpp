@@ -13,13 +13,9 @@
 
 using namespace kirt;
 using namespace kirt::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct Figures {
     ThroughputSummary throughput;
@@ -42,12 +38,13 @@ qint64 weekdayMinutes(const QDate &date)
 
 QJsonObject completionRow(const char *id, const QDateTime &completedLocal, qint64 estimate, const char *goal = nullptr)
 {
-    QJsonObject row {{QStringLiteral("node_id"), s(id)}, {QStringLiteral("completed_at"), formatUtcIso(completedLocal)},
+    QJsonObject row {{QStringLiteral("node_id"), QString::fromUtf8(id)},
+        {QStringLiteral("completed_at"), formatUtcIso(completedLocal)},
         {QStringLiteral("created_at"), formatUtcIso(completedLocal.addDays(-2))},
         {QStringLiteral("estimate_min"), estimate}, {QStringLiteral("is_root"), goal == nullptr},
         {QStringLiteral("deadline"), formatUtcIso(localAt(2024, 3, 31))}};
     if (goal)
-        row.insert(QStringLiteral("goal_id"), s(goal));
+        row.insert(QStringLiteral("goal_id"), QString::fromUtf8(goal));
     return row;
 }
 
@@ -57,24 +54,24 @@ Figures figuresInThisZone()
 {
     const QDateTime now = localAt(2024, 4, 3, 12);
 
-    Node late = doneTask(s("late"), localAt(2024, 3, 31, 0, 30), 45);
+    Node late = doneTask(u"late"_s, localAt(2024, 3, 31, 0, 30), 45);
     late.deadline = localAt(2024, 3, 30);
-    Node onTime = doneTask(s("on time"), localAt(2024, 3, 30, 23, 30), 30);
+    Node onTime = doneTask(u"on time"_s, localAt(2024, 3, 30, 23, 30), 30);
     onTime.deadline = localAt(2024, 3, 30);
-    Node project = doneTask(s("project"), localAt(2024, 4, 1, 8), 60);
-    project.projectId = s("p1");
-    Node lastMinute = doneTask(s("last minute"), localAt(2024, 4, 2, 23, 59), 20);
-    Node goal = openTask(s("goal"), std::nullopt, localAt(2024, 3, 20, 9));
-    goal.kind = s("goal");
-    goal.facets = {s("goal")};
+    Node project = doneTask(u"project"_s, localAt(2024, 4, 1, 8), 60);
+    project.projectId = u"p1"_s;
+    Node lastMinute = doneTask(u"last minute"_s, localAt(2024, 4, 2, 23, 59), 20);
+    Node goal = openTask(u"goal"_s, std::nullopt, localAt(2024, 3, 20, 9));
+    goal.kind = u"goal"_s;
+    goal.facets = {u"goal"_s};
     goal.goalStart = localAt(2024, 3, 25);
     goal.goalEnd = localAt(2024, 4, 20);
-    Node subDone = doneTask(s("sub done"), localAt(2024, 3, 28, 22), 15);
+    Node subDone = doneTask(u"sub done"_s, localAt(2024, 3, 28, 22), 15);
     subDone.parentId = goal.id;
-    Node subOpen = openTask(s("sub open"), 90, localAt(2024, 3, 26, 0, 10));
+    Node subOpen = openTask(u"sub open"_s, 90, localAt(2024, 3, 26, 0, 10));
     subOpen.parentId = goal.id;
     subOpen.deferCount = 2;
-    Node due = openTask(s("due"), 600, localAt(2024, 4, 1, 0, 5));
+    Node due = openTask(u"due"_s, 600, localAt(2024, 4, 1, 0, 5));
     due.deadline = localAt(2024, 4, 3, 17);
 
     const QList<Node> live {late, onTime, project, lastMinute, goal, subDone, subOpen, due};
@@ -153,13 +150,13 @@ TEST(StatisticsAcrossZones, MatchForTheSameLocalTimes)
     EXPECT_EQ(berlin.flow[0], (FlowWeek {QDate(2024, 4, 1), 1, 3}));
     EXPECT_EQ(berlin.flow[1], (FlowWeek {QDate(2024, 3, 25), 7, 4}));
     EXPECT_EQ(berlin.flow[2], (FlowWeek {QDate(2024, 3, 18), 1, 0}));
-    EXPECT_EQ(berlin.projects, (QList<ProjectTime> {{std::nullopt, 185}, {s("p1"), 60}}));
+    EXPECT_EQ(berlin.projects, (QList<ProjectTime> {{std::nullopt, 185}, {u"p1"_s, 60}}));
     EXPECT_EQ(berlin.openWork, (OpenWork {690, 2}));
     EXPECT_EQ(berlin.finishDate, QDate(2024, 4, 4));
-    EXPECT_EQ(berlin.risks, (QList<std::pair<QString, qint64>> {{s("due"), 480}}));
+    EXPECT_EQ(berlin.risks, (QList<std::pair<QString, qint64>> {{u"due"_s, 480}}));
     EXPECT_DOUBLE_EQ(berlin.progress.progress, 2.0 / 3.0);
     EXPECT_EQ(berlin.burnup.points.size(), 4);
-    EXPECT_EQ(berlin.recentDone, (QStringList {s("gone"), s("sub done")}));
+    EXPECT_EQ(berlin.recentDone, (QStringList {u"gone"_s, u"sub done"_s}));
 
     for (const Figures *other : {&utc, &newYork}) {
         EXPECT_EQ(other->throughput, berlin.throughput);

@@ -8,13 +8,9 @@
 
 using namespace kirt;
 using namespace kirt::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Wednesday 13 March 2024; the current week starts on Monday the 11th and the window on
 // Monday 25 December 2023.
@@ -86,15 +82,15 @@ TEST(Throughput, CountsOnlyPastDaysOfTheTwelveWeeks)
 
 TEST(Throughput, ListsDaysNewestFirstWithTasksInNodeOrder)
 {
-    QList<Node> nodes {doneTask(s("b"), localAt(2024, 3, 4, 9), 10), doneTask(s("a"), localAt(2024, 3, 6, 9), 20),
-        doneTask(s("c"), localAt(2024, 3, 4, 8), -5)};
+    QList<Node> nodes {doneTask(u"b"_s, localAt(2024, 3, 4, 9), 10), doneTask(u"a"_s, localAt(2024, 3, 6, 9), 20),
+        doneTask(u"c"_s, localAt(2024, 3, 4, 8), -5)};
     const ThroughputSummary summary = computeThroughput(constantFree(100), refsOf(nodes), kNow);
     const ThroughputWeek &week = summary.weeks[1];
     EXPECT_EQ(week.weekStart, QDate(2024, 3, 4));
     ASSERT_EQ(week.days.size(), 2);
     EXPECT_EQ(week.days[0].date, QDate(2024, 3, 6));
     EXPECT_EQ(week.days[1].date, QDate(2024, 3, 4));
-    EXPECT_EQ(week.days[1].tasks, (QList<ThroughputTask> {{s("b"), 10}, {s("c"), 0}}));
+    EXPECT_EQ(week.days[1].tasks, (QList<ThroughputTask> {{u"b"_s, 10}, {u"c"_s, 0}}));
     EXPECT_EQ(week.doneMinutes, 30);
     EXPECT_EQ(week.freeMinutes, 200);
     EXPECT_EQ(week.ratio(), 0.15);
@@ -102,9 +98,9 @@ TEST(Throughput, ListsDaysNewestFirstWithTasksInNodeOrder)
 
 TEST(Throughput, DaysWithoutEstimatesOrFreeTimeAreListedButHoldNoData)
 {
-    Node noEstimate = doneTask(s("n"), localAt(2024, 3, 4, 9));
-    Node weekend = doneTask(s("w"), localAt(2024, 3, 10, 9), 45);
-    Node negative = doneTask(s("x"), localAt(2024, 3, 5, 9), 45);
+    Node noEstimate = doneTask(u"n"_s, localAt(2024, 3, 4, 9));
+    Node weekend = doneTask(u"w"_s, localAt(2024, 3, 10, 9), 45);
+    Node negative = doneTask(u"x"_s, localAt(2024, 3, 5, 9), 45);
     const ThroughputSummary summary = computeThroughput(
         [](const QDate &date) -> qint64 {
             if (date.dayOfWeek() == 7)
@@ -127,27 +123,27 @@ TEST(Throughput, DaysWithoutEstimatesOrFreeTimeAreListedButHoldNoData)
 
 TEST(Throughput, CountsTasksByKindOrFacet)
 {
-    Node goalAsTask = doneTask(s("g"), localAt(2024, 3, 4, 9), 30);
-    goalAsTask.kind = s("goal");
-    goalAsTask.facets = {s("goal"), s("task")};
-    Node note = doneTask(s("n"), localAt(2024, 3, 4, 9), 30);
-    note.kind = s("note");
-    note.facets = {s("note")};
-    Node open = openTask(s("o"), 30);
+    Node goalAsTask = doneTask(u"g"_s, localAt(2024, 3, 4, 9), 30);
+    goalAsTask.kind = u"goal"_s;
+    goalAsTask.facets = {u"goal"_s, u"task"_s};
+    Node note = doneTask(u"n"_s, localAt(2024, 3, 4, 9), 30);
+    note.kind = u"note"_s;
+    note.facets = {u"note"_s};
+    Node open = openTask(u"o"_s, 30);
     open.completedAt = localAt(2024, 3, 4, 9);
-    Node doneWithoutTime = doneTask(s("d"), localAt(2024, 3, 4, 9), 30);
+    Node doneWithoutTime = doneTask(u"d"_s, localAt(2024, 3, 4, 9), 30);
     doneWithoutTime.completedAt.reset();
     const ThroughputSummary summary
         = computeThroughput(constantFree(100), refsOf({goalAsTask, note, open, doneWithoutTime}), kNow);
     ASSERT_EQ(summary.weeks[1].days.size(), 1);
-    EXPECT_EQ(summary.weeks[1].days[0].tasks, (QList<ThroughputTask> {{s("g"), 30}}));
+    EXPECT_EQ(summary.weeks[1].days[0].tasks, (QList<ThroughputTask> {{u"g"_s, 30}}));
 }
 
 // A completion at 00:30 in Berlin is 23:30 of the day before in UTC, as a tombstone keeps it.
 TEST(Throughput, FilesACompletionUnderItsLocalDate)
 {
     const ThroughputSummary summary
-        = computeThroughput(constantFree(100), refsOf({doneTask(s("t"), utcAt(2024, 3, 4, 23, 30), 10)}), kNow);
+        = computeThroughput(constantFree(100), refsOf({doneTask(u"t"_s, utcAt(2024, 3, 4, 23, 30), 10)}), kNow);
     ASSERT_EQ(summary.weeks[1].days.size(), 1);
     EXPECT_EQ(summary.weeks[1].days[0].date, QDate(2024, 3, 5));
 }

@@ -8,15 +8,7 @@
 
 using namespace kirt;
 using namespace kirt::testing;
-
-namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using namespace Qt::StringLiterals;
 
 TEST(TombstoneFromRow, BuildsADoneTaskWithOnlyTheRowsFacts)
 {
@@ -27,16 +19,16 @@ TEST(TombstoneFromRow, BuildsADoneTaskWithOnlyTheRowsFacts)
     ASSERT_TRUE(tombstone);
 
     Node expected;
-    expected.id = s("node-7");
+    expected.id = u"node-7"_s;
     expected.title = QString();
-    expected.kind = s("task");
-    expected.facets = {s("task")};
-    expected.status = s("done");
+    expected.kind = u"task"_s;
+    expected.facets = {u"task"_s};
+    expected.status = u"done"_s;
     expected.deadline = utcAt(2024, 3, 12);
     expected.estimateMin = 30;
     expected.parentId = deletedParentMarker();
-    expected.goalId = s("goal-1");
-    expected.projectId = s("proj-1");
+    expected.goalId = u"goal-1"_s;
+    expected.projectId = u"proj-1"_s;
     expected.createdAt = utcAt(2024, 3, 1, 8);
     expected.updatedAt = utcAt(2024, 3, 10, 14);
     expected.touchedAt = utcAt(2024, 3, 10, 14);
@@ -102,23 +94,23 @@ TEST(TombstoneFromRow, FallsBackToTheCompletionForAMalformedCreation)
     const auto tombstone = tombstoneFromRow(jsonRow(R"({"node_id": 42, "completed_at": "2024-03-10T09:00:00Z",
         "created_at": "soon", "deadline": "never", "project_id": 3})"));
     ASSERT_TRUE(tombstone);
-    EXPECT_EQ(tombstone->id, s("42"));
+    EXPECT_EQ(tombstone->id, u"42"_s);
     EXPECT_EQ(tombstone->createdAt, utcAt(2024, 3, 10, 9));
     EXPECT_FALSE(tombstone->deadline);
-    EXPECT_EQ(tombstone->projectId, s("3"));
+    EXPECT_EQ(tombstone->projectId, u"3"_s);
 }
 
 namespace {
 
 Node withParent(Node node, const char *parent)
 {
-    node.parentId = s(parent);
+    node.parentId = QString::fromUtf8(parent);
     return node;
 }
 
 Node withGoal(Node node, const char *goal)
 {
-    node.goalId = s(goal);
+    node.goalId = QString::fromUtf8(goal);
     return node;
 }
 
@@ -127,30 +119,30 @@ Node withGoal(Node node, const char *goal)
 TEST(TombstonesOfRemoved, OnlyDoneTasksWithACompletionLeaveATombstone)
 {
     const QDateTime done = localAt(2024, 3, 10, 15);
-    Node kept = doneTask(s("kept"), done);
-    Node removed = doneTask(s("removed"), done, 25);
+    Node kept = doneTask(u"kept"_s, done);
+    Node removed = doneTask(u"removed"_s, done, 25);
     removed.deadline = localAt(2024, 3, 11);
-    removed.projectId = s("proj-1");
-    Node open = openTask(s("open"));
-    Node note = doneTask(s("note"), done);
-    note.kind = s("note");
+    removed.projectId = u"proj-1"_s;
+    Node open = openTask(u"open"_s);
+    Node note = doneTask(u"note"_s, done);
+    note.kind = u"note"_s;
     // The statistics would count it by its facet, but the tombstone rule goes by kind alone.
-    Node goalWithTaskFacet = doneTask(s("goal"), done);
-    goalWithTaskFacet.kind = s("goal");
-    Node noCompletion = doneTask(s("nocompletion"), done);
+    Node goalWithTaskFacet = doneTask(u"goal"_s, done);
+    goalWithTaskFacet.kind = u"goal"_s;
+    Node noCompletion = doneTask(u"nocompletion"_s, done);
     noCompletion.completedAt.reset();
-    Node dropped = doneTask(s("dropped"), done);
-    dropped.status = s("dropped");
+    Node dropped = doneTask(u"dropped"_s, done);
+    dropped.status = u"dropped"_s;
 
     const QList<Node> before {kept, removed, open, note, goalWithTaskFacet, noCompletion, dropped};
     const QList<Node> tombstones = tombstonesOfRemoved(before, {kept});
     ASSERT_EQ(tombstones.size(), 1);
     const Node &t = tombstones.first();
-    EXPECT_EQ(t.id, s("removed"));
+    EXPECT_EQ(t.id, u"removed"_s);
     EXPECT_EQ(t.title, QString());
     EXPECT_EQ(t.estimateMin, 25);
     EXPECT_EQ(t.deadline, localAt(2024, 3, 11));
-    EXPECT_EQ(t.projectId, s("proj-1"));
+    EXPECT_EQ(t.projectId, u"proj-1"_s);
     EXPECT_EQ(t.createdAt, removed.createdAt);
     EXPECT_EQ(t.completedAt, done);
     EXPECT_EQ(t.updatedAt, done);
@@ -162,59 +154,59 @@ TEST(TombstonesOfRemoved, OnlyDoneTasksWithACompletionLeaveATombstone)
 TEST(TombstonesOfRemoved, ASubtaskTakesTheGoalOfItsDeletedParentAndTheMarker)
 {
     const QDateTime done = localAt(2024, 3, 10, 15);
-    const Node goal = withGoal(openTask(s("parent")), "goal-1");
-    const Node child = withParent(doneTask(s("child"), done), "parent");
-    const Node other = withParent(doneTask(s("other"), done), "missing");
+    const Node goal = withGoal(openTask(u"parent"_s), "goal-1");
+    const Node child = withParent(doneTask(u"child"_s, done), "parent");
+    const Node other = withParent(doneTask(u"other"_s, done), "missing");
     const QList<Node> tombstones = tombstonesOfRemoved({goal, child, other}, {});
     ASSERT_EQ(tombstones.size(), 2);
-    EXPECT_EQ(tombstones[0].id, s("child"));
-    EXPECT_EQ(tombstones[0].goalId, s("goal-1"));
+    EXPECT_EQ(tombstones[0].id, u"child"_s);
+    EXPECT_EQ(tombstones[0].goalId, u"goal-1"_s);
     EXPECT_EQ(tombstones[0].parentId, deletedParentMarker());
-    EXPECT_EQ(tombstones[1].id, s("other"));
+    EXPECT_EQ(tombstones[1].id, u"other"_s);
     EXPECT_FALSE(tombstones[1].goalId);
     EXPECT_EQ(tombstones[1].parentId, deletedParentMarker());
 }
 
 TEST(CountedGoalId, TheNearestLinkUpTheParentsWinsAndACycleGivesNone)
 {
-    const Node top = withGoal(openTask(s("top")), "goal-top");
-    const Node middle = withGoal(withParent(openTask(s("middle")), "top"), "goal-middle");
-    const Node leaf = withParent(openTask(s("leaf")), "middle");
-    const Node own = withGoal(withParent(openTask(s("own")), "middle"), "goal-own");
-    const Node a = withParent(openTask(s("a")), "b");
-    const Node b = withParent(openTask(s("b")), "a");
-    Node emptyLink = withParent(openTask(s("empty")), "top");
+    const Node top = withGoal(openTask(u"top"_s), "goal-top");
+    const Node middle = withGoal(withParent(openTask(u"middle"_s), "top"), "goal-middle");
+    const Node leaf = withParent(openTask(u"leaf"_s), "middle");
+    const Node own = withGoal(withParent(openTask(u"own"_s), "middle"), "goal-own");
+    const Node a = withParent(openTask(u"a"_s), "b");
+    const Node b = withParent(openTask(u"b"_s), "a");
+    Node emptyLink = withParent(openTask(u"empty"_s), "top");
     emptyLink.goalId = QString();
     const QHash<QString, const Node *> byId {
         {top.id, &top}, {middle.id, &middle}, {leaf.id, &leaf}, {own.id, &own}, {a.id, &a}, {b.id, &b}};
 
-    EXPECT_EQ(countedGoalIdOf(leaf, byId), s("goal-middle"));
-    EXPECT_EQ(countedGoalIdOf(own, byId), s("goal-own"));
-    EXPECT_EQ(countedGoalIdOf(emptyLink, byId), s("goal-top"));
+    EXPECT_EQ(countedGoalIdOf(leaf, byId), u"goal-middle"_s);
+    EXPECT_EQ(countedGoalIdOf(own, byId), u"goal-own"_s);
+    EXPECT_EQ(countedGoalIdOf(emptyLink, byId), u"goal-top"_s);
     EXPECT_EQ(countedGoalIdOf(a, byId), std::nullopt);
-    EXPECT_EQ(countedGoalIdOf(withParent(openTask(s("x")), "gone"), byId), std::nullopt);
+    EXPECT_EQ(countedGoalIdOf(withParent(openTask(u"x"_s), "gone"), byId), std::nullopt);
 }
 
 TEST(WithTombstones, AppendsOnlyNewIdsAndKeepsTheBaseAsItIs)
 {
     const QDateTime done = localAt(2024, 3, 10, 15);
-    const QList<Node> base {openTask(s("a")), openTask(s("b")), openTask(s("a"))};
+    const QList<Node> base {openTask(u"a"_s), openTask(u"b"_s), openTask(u"a"_s)};
 
     const QList<Node> same = withTombstones(base, {});
     EXPECT_EQ(same.constData(), base.constData());
 
     const QList<Node> merged
-        = withTombstones(base, {doneTask(s("b"), done), doneTask(s("c"), done), doneTask(s("c"), done.addDays(1))});
+        = withTombstones(base, {doneTask(u"b"_s, done), doneTask(u"c"_s, done), doneTask(u"c"_s, done.addDays(1))});
     QStringList ids;
     for (const Node &n : merged)
         ids.append(n.id);
-    EXPECT_EQ(ids, (QStringList {s("a"), s("b"), s("a"), s("c")}));
-    EXPECT_EQ(merged[1].status, s("open"));
+    EXPECT_EQ(ids, (QStringList {u"a"_s, u"b"_s, u"a"_s, u"c"_s}));
+    EXPECT_EQ(merged[1].status, u"open"_s);
     EXPECT_EQ(merged[3].completedAt, done);
     EXPECT_EQ(base.size(), 3);
 
     // The statistics merge by address, with the same rule.
-    const QList<Node> tombstones {doneTask(s("b"), done), doneTask(s("c"), done)};
+    const QList<Node> tombstones {doneTask(u"b"_s, done), doneTask(u"c"_s, done)};
     const NodeRefs baseRefs = refsOf(base);
     EXPECT_EQ(withTombstones(baseRefs, {}).constData(), baseRefs.constData());
     const NodeRefs refs = withTombstones(baseRefs, refsOf(tombstones));
@@ -226,20 +218,20 @@ TEST(WithTombstones, AppendsOnlyNewIdsAndKeepsTheBaseAsItIs)
 TEST(GoalTombstoneIndex, ListsEachDeletedTaskOnceUnderItsGoal)
 {
     const QDateTime done = localAt(2024, 3, 10, 15);
-    const QList<Node> tombstones {withGoal(doneTask(s("t1"), done), "goal-b"),
-        withGoal(doneTask(s("t2"), done), "goal-a"), withGoal(doneTask(s("live"), done), "goal-a"),
-        withGoal(doneTask(s("t1"), done), "goal-a"), doneTask(s("nogoal"), done),
-        withGoal(doneTask(s("t3"), done), "goal-b")};
-    const GoalTombstoneIndex index = goalTombstoneIndex(tombstones, refsOf({openTask(s("live"))}));
-    EXPECT_EQ(index.goalIds(), (QStringList {s("goal-b"), s("goal-a")}));
-    const NodeRefs ofB = index.tombstonesOf(s("goal-b"));
+    const QList<Node> tombstones {withGoal(doneTask(u"t1"_s, done), "goal-b"),
+        withGoal(doneTask(u"t2"_s, done), "goal-a"), withGoal(doneTask(u"live"_s, done), "goal-a"),
+        withGoal(doneTask(u"t1"_s, done), "goal-a"), doneTask(u"nogoal"_s, done),
+        withGoal(doneTask(u"t3"_s, done), "goal-b")};
+    const GoalTombstoneIndex index = goalTombstoneIndex(tombstones, refsOf({openTask(u"live"_s)}));
+    EXPECT_EQ(index.goalIds(), (QStringList {u"goal-b"_s, u"goal-a"_s}));
+    const NodeRefs ofB = index.tombstonesOf(u"goal-b"_s);
     ASSERT_EQ(ofB.size(), 2);
-    EXPECT_EQ(ofB[0]->id, s("t1"));
-    EXPECT_EQ(ofB[1]->id, s("t3"));
-    const NodeRefs ofA = index.tombstonesOf(s("goal-a"));
+    EXPECT_EQ(ofB[0]->id, u"t1"_s);
+    EXPECT_EQ(ofB[1]->id, u"t3"_s);
+    const NodeRefs ofA = index.tombstonesOf(u"goal-a"_s);
     ASSERT_EQ(ofA.size(), 1);
-    EXPECT_EQ(ofA[0]->id, s("t2"));
-    EXPECT_TRUE(index.tombstonesOf(s("goal-c")).isEmpty());
+    EXPECT_EQ(ofA[0]->id, u"t2"_s);
+    EXPECT_TRUE(index.tombstonesOf(u"goal-c"_s).isEmpty());
     EXPECT_TRUE(goalTombstoneIndex({}, {}).goalIds().isEmpty());
 }
 
@@ -247,11 +239,11 @@ TEST(GoalTombstoneIndex, OutlivesTheListItWasBuiltFrom)
 {
     GoalTombstoneIndex index;
     {
-        QList<Node> tombstones {withGoal(doneTask(s("t1"), localAt(2024, 3, 10, 15)), "goal")};
+        QList<Node> tombstones {withGoal(doneTask(u"t1"_s, localAt(2024, 3, 10, 15)), "goal")};
         index = goalTombstoneIndex(tombstones, {});
-        tombstones.first().title = s("changed after indexing");
+        tombstones.first().title = u"changed after indexing"_s;
     }
-    ASSERT_EQ(index.tombstonesOf(s("goal")).size(), 1);
-    EXPECT_EQ(index.tombstonesOf(s("goal")).first()->id, s("t1"));
-    EXPECT_EQ(index.tombstonesOf(s("goal")).first()->title, s("t1"));
+    ASSERT_EQ(index.tombstonesOf(u"goal"_s).size(), 1);
+    EXPECT_EQ(index.tombstonesOf(u"goal"_s).first()->id, u"t1"_s);
+    EXPECT_EQ(index.tombstonesOf(u"goal"_s).first()->title, u"t1"_s);
 }
