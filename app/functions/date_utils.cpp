@@ -42,6 +42,11 @@ bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b)
     return a && a->date() == b.date();
 }
 
+QDate localDateOf(const QDateTime &t)
+{
+    return t.toLocalTime().date();
+}
+
 int isoWeekNumber(const QDateTime &t)
 {
     return t.date().weekNumber();

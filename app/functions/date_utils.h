@@ -18,6 +18,8 @@ qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b);
 // n calendar days after t with the same wall-clock time, in t's zone.
 QDateTime addCalendarDays(const QDateTime &t, qint64 n);
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b);
+// The calendar date of t in the local zone, whatever zone t was read in.
+QDate localDateOf(const QDateTime &t);
 // The ISO-8601 week number (1..53) of t's calendar date.
 int isoWeekNumber(const QDateTime &t);
 // The weekday numbers 1..7 named in the list, ascending; none for no list or no day.
