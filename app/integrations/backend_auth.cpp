@@ -165,10 +165,12 @@ QCoro::Task<void> BackendClient::renewSession()
     }
 }
 
+// Members are handed to co_return as copies: QCoro's promise moves from any non-const lvalue
+// it is given, which would empty the session's own token.
 QCoro::Task<QString> BackendClient::bearerForRequest()
 {
     if (!_session)
-        co_return _options.config.anonKey;
+        co_return QString(_options.config.anonKey);
     QPointer<BackendClient> self(this);
     // A token at the end of its life is renewed first; a failed renewal leaves the choice to
     // the backend's answer.
@@ -179,7 +181,7 @@ QCoro::Task<QString> BackendClient::bearerForRequest()
     }
     if (!self || !_session)
         co_return self ? _options.config.anonKey : QString();
-    co_return _session->accessToken;
+    co_return QString(_session->accessToken);
 }
 
 QCoro::Task<void> BackendClient::ensureRefreshed()
@@ -230,7 +232,7 @@ QCoro::Task<AuthSession> BackendClient::refreshSession()
     co_await ensureRefreshed();
     if (!self || !_session)
         throw AuthError(401, u"session_missing"_s, u"Auth session missing"_s);
-    co_return *_session;
+    co_return AuthSession(*_session);
 }
 
 QCoro::Task<AuthResponse> BackendClient::openSession(HttpRequest request, AuthChangeEvent event)
