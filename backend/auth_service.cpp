@@ -36,16 +36,9 @@ struct AuthRequest {
     QJsonObject body;
 };
 
-QJsonObject readBody(const HttpRequest &request)
+HttpError badJson(const QString &reason)
 {
-    try {
-        const QJsonValue value = readJsonBody(request.body);
-        if (!value.isObject())
-            throw authError(400, u"validation_failed"_s, u"the body must be a JSON object"_s);
-        return value.toObject();
-    } catch (const JsonBodyError &error) {
-        throw authError(400, u"bad_json"_s, error.message());
-    }
+    return authError(400, u"bad_json"_s, reason);
 }
 
 bool isValidEmail(const QString &email)
@@ -662,7 +655,8 @@ HttpResponse handleAuth(BackendContext &ctx, const HttpRequest &request, const Q
     const QByteArray &method = request.method;
     if (path == u"health" || path == u"settings")
         return HttpResponse::json(200, QJsonObject {{u"name"_s, u"kirt-backend"_s}});
-    AuthRequest in {ctx, request, method == "GET" || method == "DELETE" ? QJsonObject() : readBody(request)};
+    AuthRequest in {
+        ctx, request, method == "GET" || method == "DELETE" ? QJsonObject() : readObjectBody(request, badJson)};
     Transaction transaction(ctx.db());
     HttpResponse response;
     const QStringList parts = path.split(u'/');

@@ -25,18 +25,12 @@ namespace {
 
 const QString callback = u"kirt%3A%2F%2Flogin-callback"_s;
 
-class Auth : public ::testing::Test {
+class Auth : public kirt::testing::BackendSuite {
 protected:
     static void SetUpTestSuite()
     {
         crypto::initialize();
-        backend = new LocalBackend();
-        ASSERT_TRUE(backend->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete backend;
-        backend = nullptr;
+        BackendSuite::SetUpTestSuite();
     }
     void TearDown() override { backend->setClockOffset(0); }
 
@@ -75,8 +69,6 @@ protected:
     {
         return crypto::base64Url(crypto::sha256(verifier.toUtf8()));
     }
-
-    static inline LocalBackend *backend = nullptr;
 };
 
 TEST_F(Auth, SignUpConfirmByLinkAndExchangeTheCodeOnce)

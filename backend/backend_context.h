@@ -78,6 +78,10 @@ public:
     // Once a minute at most per user: the day of activity and the last active time.
     void recordActivity(const QString &userId);
 
+    // The user of the request being answered, for the access log ("" for none).
+    const QString &requestUser() const { return _requestUser; }
+    void setRequestUser(const QString &userId) { _requestUser = userId; }
+
     // The claims of a token whose signature was already checked: verifying and parsing a token
     // on every request costs more than the rest of a small read. Expiry and the session are
     // still checked each time.
@@ -111,6 +115,7 @@ private:
     QHash<QString, DeleteHook> _deleteHooks;
     QHash<QString, qint64> _lastActivity;
     QHash<QString, QJsonObject> _tokenClaims;
+    QString _requestUser;
     QList<std::function<void()>> _afterCommit;
 };
 

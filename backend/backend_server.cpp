@@ -167,6 +167,7 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     request.body = qtRequest.body();
     request.remote = qtRequest.remoteAddress();
 
+    _ctx->setRequestUser({});
     HttpResponse response = dispatchRequest(*_ctx, request);
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -188,8 +189,9 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
 
     if (_accessLog) {
         // Method, path, status, user and duration; never headers, tokens or bodies.
-        std::fprintf(stderr, "%s %s %s %d %lldms\n", qPrintable(_ctx->now()), request.method.constData(),
-            qPrintable(loggedPath(request)), response.status, timer.elapsed());
+        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(_ctx->now()), request.method.constData(),
+            qPrintable(loggedPath(request)), response.status,
+            _ctx->requestUser().isEmpty() ? "-" : qPrintable(_ctx->requestUser()), timer.elapsed());
     }
     return true;
 }

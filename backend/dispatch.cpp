@@ -93,15 +93,7 @@ HttpResponse runRpc(BackendContext &ctx, const HttpRequest &request, const QStri
         throw restError(404, u"PGRST202"_s, u"Could not find the function public.%1 in the schema cache"_s.arg(name));
     if (!caller.isUser && !function->allowAnonymousKey)
         throw restError(401, u"42501"_s, u"permission denied: sign in first"_s);
-    QJsonValue body;
-    try {
-        body = readJsonBody(request.body);
-    } catch (const JsonBodyError &error) {
-        throw restError(400, u"PGRST102"_s, error.message());
-    }
-    if (!body.isObject())
-        throw restError(400, u"PGRST102"_s, u"the arguments must be one JSON object"_s);
-    const QJsonObject args = body.toObject();
+    const QJsonObject args = readObjectBody(request, restBodyError);
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (!function->parameters.contains(it.key()))
             throw restError(
@@ -130,12 +122,9 @@ HttpResponse runFunction(BackendContext &ctx, const HttpRequest &request, const 
         throw jsonError(401, QJsonObject {{u"error"_s, u"not_signed_in"_s}});
     if (qint64(request.body.size()) > function->maxBodyBytes)
         throw tooLarge(Family::Functions);
-    QJsonValue body;
-    try {
-        body = readJsonBody(request.body);
-    } catch (const JsonBodyError &error) {
-        throw jsonError(400, QJsonObject {{u"error"_s, u"invalid_json"_s}, {u"message"_s, error.message()}});
-    }
+    const QJsonValue body = readBody(request, [](const QString &reason) {
+        return jsonError(400, QJsonObject {{u"error"_s, u"invalid_json"_s}, {u"message"_s, reason}});
+    });
     FunctionCall call {ctx, caller, request, body};
     return function->handler(call);
 }

@@ -1,5 +1,7 @@
 #include "http_message.h"
 
+#include "rest_query.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +129,23 @@ HttpError storageError(
 HttpError jsonError(int status, const QJsonObject &body, SecurityKind kind)
 {
     return HttpError(HttpResponse::json(status, body), kind);
+}
+
+QJsonValue readBody(const HttpRequest &request, BodyFailure fail)
+{
+    try {
+        return readJsonBody(request.body);
+    } catch (const JsonBodyError &error) {
+        throw fail(error.message());
+    }
+}
+
+QJsonObject readObjectBody(const HttpRequest &request, BodyFailure fail)
+{
+    const QJsonValue value = readBody(request, fail);
+    if (!value.isObject())
+        throw fail(u"the body must be one JSON object"_s);
+    return value.toObject();
 }
 
 QString decodeQueryPart(QByteArrayView part)

@@ -84,6 +84,13 @@ HttpError storageError(int status, const QString &error, const QString &message,
 // Edge functions and anything else: a JSON object as it stands.
 HttpError jsonError(int status, const QJsonObject &body, SecurityKind kind = SecurityKind::None);
 
+// The JSON body of a request (an object or an array; an empty body reads as {}). A body that
+// does not parse, or (for readObjectBody) is not one object, throws the error that fail builds
+// from the reason: each protocol family answers in its own shape.
+using BodyFailure = HttpError (*)(const QString &reason);
+QJsonValue readBody(const HttpRequest &request, BodyFailure fail);
+QJsonObject readObjectBody(const HttpRequest &request, BodyFailure fail);
+
 // Percent-decodes one part of a query text; "+" stands for a blank, as in form encoding, so
 // a literal plus must arrive as %2B.
 QString decodeQueryPart(QByteArrayView part);

@@ -20,16 +20,17 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 const Headers merge {{"Prefer", "resolution=merge-duplicates"}};
 
 // Alice owns a board and rows of every right class; Bob tries to reach them.
-class Isolation : public ::testing::Test {
+class Isolation : public kirt::testing::BackendSuite {
 protected:
     static void SetUpTestSuite()
     {
-        backend = new LocalBackend();
-        ASSERT_TRUE(backend->start());
+        BackendSuite::SetUpTestSuite();
+        if (HasFatalFailure())
+            return;
         alice = backend->createUser(u"alice@example.com"_s);
         bob = backend->createUser(u"bob@example.com"_s);
-        aliceWs = backend->rpc(u"ensure_personal_workspace"_s, {}, alice.accessToken).json().toString();
-        bobWs = backend->rpc(u"ensure_personal_workspace"_s, {}, bob.accessToken).json().toString();
+        aliceWs = backend->personalWorkspace(alice);
+        bobWs = backend->personalWorkspace(bob);
         const auto write = [](const QString &path, const QJsonValue &rows) {
             const BackendReply reply = backend->post(path, rows, alice.accessToken, merge);
             ASSERT_EQ(reply.status, 201) << qPrintable(path) << reply.body.constData();
@@ -50,18 +51,11 @@ protected:
             QJsonObject {{u"workspace_id"_s, aliceWs}, {u"account_kind"_s, u"email"_s}, {u"account_id"_s, u"acc-1"_s},
                 {u"user_id"_s, alice.id}, {u"show_in_inbox"_s, true}});
     }
-    static void TearDownTestSuite()
-    {
-        delete backend;
-        backend = nullptr;
-    }
-
     static QJsonArray asAlice(const QString &query)
     {
         return backend->get(u"/rest/v1/"_s + query, alice.accessToken).array();
     }
 
-    static inline LocalBackend *backend = nullptr;
     static inline BackendUser alice;
     static inline BackendUser bob;
     static inline QString aliceWs;

@@ -151,7 +151,7 @@ TEST(Load, MixedReadsAndWritesFromEightClients)
     std::vector<std::unique_ptr<LoadClient>> clients;
     for (int i = 0; i < clientCount; ++i) {
         const BackendUser user = backend.createUser();
-        const QString workspace = backend.rpc(u"ensure_personal_workspace"_s, {}, user.accessToken).json().toString();
+        const QString workspace = backend.personalWorkspace(user);
         ASSERT_FALSE(workspace.isEmpty());
         clients.push_back(std::make_unique<LoadClient>(
             backend, user, workspace, total / clientCount + (i < total % clientCount ? 1 : 0)));

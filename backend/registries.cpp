@@ -21,6 +21,11 @@ HttpError rpcRefusal(const QString &reason)
     return restError(400, u"P0001"_s, reason);
 }
 
+HttpError restBodyError(const QString &reason)
+{
+    return restError(400, u"PGRST102"_s, reason);
+}
+
 HttpError rightsRefusal(const QString &message)
 {
     return restError(403, u"42501"_s, message, QJsonValue::Null, QJsonValue::Null, SecurityKind::Denied);

@@ -73,6 +73,8 @@ private:
 
 // Refusals of RPCs: 400 "P0001" with a short reason, and 403 "42501" for rights.
 HttpError rpcRefusal(const QString &reason);
+// A REST or RPC body that does not read: 400 "PGRST102".
+HttpError restBodyError(const QString &reason);
 HttpError rightsRefusal(const QString &message = QStringLiteral("permission denied"));
 
 } // namespace kirt::backend

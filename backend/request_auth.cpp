@@ -115,6 +115,7 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
     caller.aal = claims->value(u"aal"_s).toString(u"aal1"_s);
     caller.isAnonymousUser = session->at(1).toLongLong() != 0;
     caller.claims = *claims;
+    ctx.setRequestUser(userId);
     ctx.recordActivity(userId);
     return caller;
 }

@@ -465,12 +465,7 @@ HttpResponse insertRows(
         throw rightsRefusal(u"permission denied for table %1"_s.arg(table.name));
     requireAdminWrite(ctx, table, caller);
     const Preferences prefs = readPreferences(request);
-    QJsonValue body;
-    try {
-        body = readJsonBody(request.body);
-    } catch (const JsonBodyError &error) {
-        throw restError(400, u"PGRST102"_s, error.message());
-    }
+    const QJsonValue body = readBody(request, restBodyError);
     const QJsonArray items = body.isArray() ? body.toArray() : QJsonArray {body};
 
     QStringList target = query.onConflict.value_or(table.primaryKey);
@@ -559,15 +554,7 @@ HttpResponse updateRows(
         throw rightsRefusal(u"permission denied for table %1"_s.arg(table.name));
     requireAdminWrite(ctx, table, caller);
     requireFilter(query, u"UPDATE");
-    QJsonValue body;
-    try {
-        body = readJsonBody(request.body);
-    } catch (const JsonBodyError &error) {
-        throw restError(400, u"PGRST102"_s, error.message());
-    }
-    if (!body.isObject())
-        throw restError(400, u"PGRST102"_s, u"the body of an update must be one object"_s);
-    QJsonObject changes = payloadRow(table, body);
+    QJsonObject changes = payloadRow(table, readObjectBody(request, restBodyError));
     if (table.hasOwnerColumn() && changes.contains(u"user_id"_s)
         && changes.value(u"user_id"_s).toString() != caller.userId)
         throw rightsRefusal(u"user_id must be the caller"_s);

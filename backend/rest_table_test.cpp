@@ -8,7 +8,6 @@
 using namespace Qt::StringLiterals;
 using kirt::testing::BackendReply;
 using kirt::testing::BackendUser;
-using kirt::testing::LocalBackend;
 
 namespace {
 
@@ -18,22 +17,12 @@ const Headers mergeRepresentation {{"Prefer", "resolution=merge-duplicates,retur
 const Headers singleObject {{"Accept", "application/vnd.pgrst.object+json"}};
 
 // One server for the whole suite; each test works in a workspace of its own.
-class RestTable : public ::testing::Test {
+class RestTable : public kirt::testing::BackendSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        backend = new LocalBackend();
-        ASSERT_TRUE(backend->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete backend;
-        backend = nullptr;
-    }
     void SetUp() override
     {
         user = backend->createUser();
-        workspace = backend->rpc(u"ensure_personal_workspace"_s, {}, user.accessToken).json().toString();
+        workspace = backend->personalWorkspace(user);
         ASSERT_FALSE(workspace.isEmpty());
     }
 
@@ -64,7 +53,6 @@ protected:
         return out;
     }
 
-    static inline LocalBackend *backend = nullptr;
     BackendUser user;
     QString workspace;
 };
@@ -381,7 +369,7 @@ TEST_F(RestTable, HugeBodyIsRefusedAndTheServerStaysUp)
     EXPECT_EQ(reply.status, 413);
     EXPECT_EQ(reply.object().value(u"code"_s), u"PGRST413"_s);
     // Far beyond any route's limit the connection is cut early.
-    const QByteArray enormous(40 * 1024 * 1024, 'y');
+    const QByteArray enormous(12 * 1024 * 1024, 'y');
     const BackendReply cut = backend->send(
         {"POST", u"/rest/v1/nodes"_s, enormous, {{"Content-Type", "application/json"}}, user.accessToken});
     EXPECT_TRUE(cut.status == 413 || cut.status == 0) << cut.status;

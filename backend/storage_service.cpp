@@ -127,14 +127,9 @@ std::optional<StoredObject> findObject(BackendContext &ctx, const QString &bucke
         row->at(4).toString(), row->at(5).toString()};
 }
 
-QJsonObject readObjectBody(const HttpRequest &request)
+HttpError invalidRequest(const QString &reason)
 {
-    try {
-        const QJsonValue value = readJsonBody(request.body);
-        if (value.isObject())
-            return value.toObject();
-    } catch (const JsonBodyError &) { }
-    throw storageError(400, u"InvalidRequest"_s, u"the body must be a JSON object"_s);
+    return storageError(400, u"InvalidRequest"_s, reason);
 }
 
 void writeFile(const QString &filePath, const QByteArray &bytes)
@@ -196,7 +191,7 @@ HttpResponse sign(BackendContext &ctx, const HttpRequest &request, const QString
     const Caller caller = requireUser(ctx, request);
     requirePath(path);
     checkRights(ctx, caller, bucket, path);
-    const QJsonValue expiresIn = readObjectBody(request).value(u"expiresIn"_s);
+    const QJsonValue expiresIn = readObjectBody(request, invalidRequest).value(u"expiresIn"_s);
     const qint64 maxSeconds = ctx.config().integer(u"storage.max_signed_seconds"_s, 31536000);
     const double seconds = expiresIn.toDouble(-1);
     if (!expiresIn.isDouble() || seconds < 1 || seconds > double(maxSeconds) || seconds != qint64(seconds))
@@ -254,7 +249,7 @@ QJsonObject objectInfo(const QString &name, const StoredObject &object)
 HttpResponse list(BackendContext &ctx, const HttpRequest &request, const QString &bucket)
 {
     const Caller caller = requireUser(ctx, request);
-    const QJsonObject body = readObjectBody(request);
+    const QJsonObject body = readObjectBody(request, invalidRequest);
     QString prefix = body.value(u"prefix"_s).toString();
     while (prefix.endsWith(u'/'))
         prefix.chop(1);
@@ -300,7 +295,7 @@ HttpResponse list(BackendContext &ctx, const HttpRequest &request, const QString
 HttpResponse remove(BackendContext &ctx, const HttpRequest &request, const QString &bucket)
 {
     const Caller caller = requireUser(ctx, request);
-    const QJsonArray prefixes = readObjectBody(request).value(u"prefixes"_s).toArray();
+    const QJsonArray prefixes = readObjectBody(request, invalidRequest).value(u"prefixes"_s).toArray();
     QStringList paths;
     for (const QJsonValue &value : prefixes) {
         const QString path = value.toString();
@@ -328,7 +323,7 @@ HttpResponse remove(BackendContext &ctx, const HttpRequest &request, const QStri
 HttpResponse copy(BackendContext &ctx, const HttpRequest &request)
 {
     const Caller caller = requireUser(ctx, request);
-    const QJsonObject body = readObjectBody(request);
+    const QJsonObject body = readObjectBody(request, invalidRequest);
     const QString bucket = body.value(u"bucketId"_s).toString();
     const QString source = body.value(u"sourceKey"_s).toString();
     const QString destination = body.value(u"destinationKey"_s).toString();

@@ -11,25 +11,20 @@
 using namespace Qt::StringLiterals;
 using kirt::testing::BackendReply;
 using kirt::testing::BackendUser;
-using kirt::testing::LocalBackend;
 
 namespace {
 
-class Storage : public ::testing::Test {
+class Storage : public kirt::testing::BackendSuite {
 protected:
     static void SetUpTestSuite()
     {
-        backend = new LocalBackend();
-        ASSERT_TRUE(backend->start());
+        BackendSuite::SetUpTestSuite();
+        if (HasFatalFailure())
+            return;
         alice = backend->createUser();
         bob = backend->createUser();
-        aliceWs = backend->rpc(u"ensure_personal_workspace"_s, {}, alice.accessToken).json().toString();
-        bobWs = backend->rpc(u"ensure_personal_workspace"_s, {}, bob.accessToken).json().toString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete backend;
-        backend = nullptr;
+        aliceWs = backend->personalWorkspace(alice);
+        bobWs = backend->personalWorkspace(bob);
     }
     void TearDown() override { backend->setClockOffset(0); }
 
@@ -57,7 +52,6 @@ protected:
             {{"Content-Type", "application/json"}}, user.accessToken});
     }
 
-    static inline LocalBackend *backend = nullptr;
     static inline BackendUser alice;
     static inline BackendUser bob;
     static inline QString aliceWs;

@@ -18,14 +18,14 @@ namespace kirt::backend {
 
 namespace {
 
+HttpError badBody(const QString &reason)
+{
+    return jsonError(400, QJsonObject {{u"message"_s, reason}});
+}
+
 QJsonObject readObject(const HttpRequest &request)
 {
-    try {
-        const QJsonValue value = readJsonBody(request.body);
-        if (value.isObject())
-            return value.toObject();
-    } catch (const JsonBodyError &) { }
-    throw jsonError(400, QJsonObject {{u"message"_s, u"the body must be a JSON object"_s}});
+    return readObjectBody(request, badBody);
 }
 
 QString createFixtureUser(BackendContext &ctx, const QJsonObject &spec)

@@ -13,25 +13,13 @@ using kirt::testing::LocalBackend;
 
 namespace {
 
-class WorkspaceRpcs : public ::testing::Test {
+class WorkspaceRpcs : public kirt::testing::BackendSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        backend = new LocalBackend();
-        ASSERT_TRUE(backend->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete backend;
-        backend = nullptr;
-    }
     static BackendReply create(const BackendUser &user, const QJsonValue &name, const QJsonValue &colour)
     {
         return backend->rpc(u"create_workspace"_s,
             {{u"p_name"_s, name}, {u"p_color"_s, colour}, {u"p_icon"_s, QJsonValue::Null}}, user.accessToken);
     }
-
-    static inline LocalBackend *backend = nullptr;
 };
 
 TEST_F(WorkspaceRpcs, PersonalWorkspaceIsMadeOnceInTheUsersLanguage)
@@ -92,7 +80,7 @@ TEST_F(WorkspaceRpcs, CreateAnswersTheRowAndChecksItsInput)
 TEST_F(WorkspaceRpcs, DeleteRemovesEverythingOfTheWorkspaceButNeverThePersonalOne)
 {
     const BackendUser user = backend->createUser();
-    const QString personal = backend->rpc(u"ensure_personal_workspace"_s, {}, user.accessToken).json().toString();
+    const QString personal = backend->personalWorkspace(user);
     const QString side = create(user, u"Side"_s, u"#00FF00"_s).object().value(u"id"_s).toString();
     const auto write = [&](const QString &table, const QJsonObject &row) {
         const BackendReply reply = backend->post(u"/rest/v1/"_s + table, row, user.accessToken);
@@ -146,7 +134,7 @@ TEST(LocalBackendFixture, RestartKeepsPortAndData)
     ASSERT_TRUE(backend.start());
     const quint16 port = backend.port();
     const BackendUser user = backend.createUser();
-    const QString ws = backend.rpc(u"ensure_personal_workspace"_s, {}, user.accessToken).json().toString();
+    const QString ws = backend.personalWorkspace(user);
     ASSERT_EQ(
         backend
             .post(u"/rest/v1/nodes"_s,

@@ -148,12 +148,15 @@ bool LocalBackend::launch()
     const QString asan = environment.value(u"ASAN_OPTIONS"_s);
     environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':') + u"quarantine_size_mb=16"_s);
     _process->setProcessEnvironment(environment);
-    _process->setStandardErrorFile(QProcess::nullDevice());
-    if (qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
+    // The server's log stays quiet unless KIRT_BACKEND_LOG asks for it on the test's stderr.
+    const bool log = qEnvironmentVariableIsSet("KIRT_BACKEND_LOG");
+    if (log)
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        _process->setStandardErrorFile(QProcess::nullDevice());
     QStringList arguments {
         u"--port"_s, QString::number(_port), u"--data"_s, dataDir(), u"--config"_s, configFile(), u"--test-mode"_s};
-    if (!qEnvironmentVariableIsSet("KIRT_BACKEND_LOG"))
+    if (!log)
         arguments.append(u"--quiet"_s);
     _process->start(QStringLiteral(KIRT_BACKEND_EXECUTABLE), arguments);
     if (!_process->waitForStarted(startTimeoutMs))
@@ -290,6 +293,14 @@ BackendUser LocalBackend::createUser(const QString &email, const QJsonObject &ex
     user.accessToken = user.session.value(u"access_token"_s).toString();
     user.refreshToken = user.session.value(u"refresh_token"_s).toString();
     return user;
+}
+
+QString LocalBackend::personalWorkspace(const BackendUser &user)
+{
+    const BackendReply reply = rpc(u"ensure_personal_workspace"_s, {}, user.accessToken);
+    if (reply.status != 200 || !reply.json().isString())
+        ADD_FAILURE() << "no personal workspace: " << reply.status << " " << reply.body.constData();
+    return reply.json().toString();
 }
 
 QJsonObject LocalBackend::loadFixture(const QJsonObject &fixture)

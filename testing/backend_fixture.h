@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 class QNetworkAccessManager;
@@ -103,6 +105,8 @@ public:
     // limit is involved). An empty email makes a unique one. extra may hold "password",
     // "admin" (bool), "user_metadata" (object) and "personal_workspace" (bool).
     BackendUser createUser(const QString &email = {}, const QJsonObject &extra = {});
+    // The user's personal workspace (made on first call), through "ensure_personal_workspace".
+    QString personalWorkspace(const BackendUser &user);
     // Loads a fixture through the test hook (see the server's loadFixture); answers user ids.
     QJsonObject loadFixture(const QJsonObject &fixture);
     // The mails written by the server, oldest first: [{"id","kind","to","subject","body",...}].
@@ -120,6 +124,24 @@ private:
     quint16 _port = 0;
     QString _anonKey;
     int _userCount = 0;
+};
+
+// A test suite whose tests share one running backend, started before the suite's first test
+// and stopped after its last. Suites that need more set-up call SetUpTestSuite() first.
+class BackendSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        backend = new LocalBackend();
+        ASSERT_TRUE(backend->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete backend;
+        backend = nullptr;
+    }
+
+    static inline LocalBackend *backend = nullptr;
 };
 
 } // namespace kirt::testing

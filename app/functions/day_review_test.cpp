@@ -3,6 +3,7 @@
 #include "models/daily_band_entry.h"
 #include "testing/case_name.h"
 #include "testing/moments.h"
+#include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,8 @@ INSTANTIATE_TEST_SUITE_P(DayReview, DayReviewDue,
 
 Node task(const QString &id, qint64 estimate, std::optional<QDateTime> completedAt = std::nullopt)
 {
-    Node node;
-    node.id = id;
+    Node node = testing::openTask(id, localAt(2025, 3, 1));
     node.title = u"Task "_s + id;
-    node.kind = u"task"_s;
-    node.facets = {u"task"_s};
     node.estimateMin = estimate;
     if (completedAt) {
         node.status = u"done"_s;
@@ -167,8 +165,7 @@ protected:
                 task(u"J"_s, 40), task(u"K"_s, 50), task(u"L"_s, 35, localAt(2025, 3, 6, 9, 0)), // done the day after
                 task(u"N"_s, 5, afternoon)};
         nodes[6].parentId = u"A"_s;
-        nodes[12].kind = u"note"_s;
-        nodes[12].facets = {u"note"_s};
+        testing::setKind(nodes[12], u"note"_s);
     }
 
     DayReview review() const

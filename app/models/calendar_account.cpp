@@ -1,5 +1,6 @@
 #include "models/calendar_account.h"
 
+#include "models/account_changes.h"
 #include "models/row_codec.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
@@ -56,24 +57,9 @@ QJsonObject CalendarAccount::toJson() const
 CalendarAccount CalendarAccount::copyWith(const CalendarAccountChanges &c) const
 {
     CalendarAccount a = *this;
-    a.name = c.name.value_or(name);
-    a.accountType = c.accountType.value_or(accountType);
+    applySharedAccountChanges(a, c);
     a.serverUrl = c.serverUrl.value_or(serverUrl);
-    a.username = c.username.value_or(username);
-    if (c.passwordSecretId)
-        a.passwordSecretId = c.passwordSecretId;
-    a.color = c.color.value_or(color);
-    a.isActive = c.isActive.value_or(isActive);
     a.useForAvailability = c.useForAvailability.value_or(useForAvailability);
-    a.syncStatus = c.syncStatus.value_or(syncStatus);
-    if (c.lastSyncedAt)
-        a.lastSyncedAt = c.lastSyncedAt;
-    if (c.unsetErrorMessage)
-        a.errorMessage.reset();
-    else if (c.errorMessage)
-        a.errorMessage = c.errorMessage;
-    if (c.updatedAt)
-        a.updatedAt = c.updatedAt;
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "models/email_account.h"
 
+#include "models/account_changes.h"
 #include "models/row_codec.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
@@ -61,26 +62,11 @@ QJsonObject EmailAccount::toJson() const
 EmailAccount EmailAccount::copyWith(const EmailAccountChanges &c) const
 {
     EmailAccount a = *this;
-    a.name = c.name.value_or(name);
+    applySharedAccountChanges(a, c);
     a.emailAddress = c.emailAddress.value_or(emailAddress);
-    a.accountType = c.accountType.value_or(accountType);
     a.serverHost = c.serverHost.value_or(serverHost);
     a.serverPort = c.serverPort.value_or(serverPort);
     a.useSsl = c.useSsl.value_or(useSsl);
-    a.username = c.username.value_or(username);
-    if (c.passwordSecretId)
-        a.passwordSecretId = c.passwordSecretId;
-    a.color = c.color.value_or(color);
-    a.isActive = c.isActive.value_or(isActive);
-    a.syncStatus = c.syncStatus.value_or(syncStatus);
-    if (c.lastSyncedAt)
-        a.lastSyncedAt = c.lastSyncedAt;
-    if (c.unsetErrorMessage)
-        a.errorMessage.reset();
-    else if (c.errorMessage)
-        a.errorMessage = c.errorMessage;
-    if (c.updatedAt)
-        a.updatedAt = c.updatedAt;
     return a;
 }
 
