@@ -165,10 +165,10 @@ QCoro::Task<void> BackendClient::renewSession()
     }
 }
 
-// Members are handed to co_return as copies: QCoro's promise moves from any non-const lvalue
-// it is given, which would empty the session's own token.
 QCoro::Task<QString> BackendClient::bearerForRequest()
 {
+    // co_return of an lvalue moves from it (QCoro's return_value takes it as U&&): members
+    // are returned as copies.
     if (!_session)
         co_return QString(_options.config.anonKey);
     QPointer<BackendClient> self(this);
@@ -180,7 +180,7 @@ QCoro::Task<QString> BackendClient::bearerForRequest()
         } catch (const std::exception &) { }
     }
     if (!self || !_session)
-        co_return self ? _options.config.anonKey : QString();
+        co_return self ? QString(_options.config.anonKey) : QString();
     co_return QString(_session->accessToken);
 }
 
@@ -213,6 +213,8 @@ QCoro::Task<void> BackendClient::ensureRefreshed()
         if (self && endsSession(failure)) {
             qWarning("BackendClient: the backend no longer accepts the session: %s", failure.what());
             clearSession();
+        } else {
+            qWarning("BackendClient: the session could not be renewed now: %s", failure.what());
         }
     } catch (...) {
         error = std::current_exception();

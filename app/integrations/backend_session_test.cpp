@@ -79,7 +79,9 @@ TEST_F(OfflineClientTest, ARestoredSessionSurvivesAnUnreachableBackend)
 
 TEST_F(OfflineClientTest, RequestsFailWithoutAnswerAsUnreachable)
 {
+    storeSession(3600);
     BackendClient client(options());
+    runTask(client.restoreSession());
     try {
         runTask(client.from(u"nodes"_s).select(u"id"_s).fetch());
         FAIL();
@@ -90,6 +92,9 @@ TEST_F(OfflineClientTest, RequestsFailWithoutAnswerAsUnreachable)
         EXPECT_FALSE(QString::fromUtf8(error.what()).contains(u"127.0.0.1"_s)) << "no address in error texts";
     }
     EXPECT_THROW(runTask(client.invokeFunction(u"userjot"_s)), EdgeFunctionError);
+    // Sending takes nothing away from the session or the key.
+    EXPECT_EQ(client.session()->accessToken, u"access-1"_s);
+    EXPECT_EQ(client.config().anonKey, u"anon-key"_s);
 }
 
 TEST_F(OfflineClientTest, ABrokenStoredSessionIsDropped)
