@@ -18,6 +18,8 @@ packages=(
   # tests, benchmarks and fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
   clang libclang-rt-14-dev
+  # an independent QR decoder for the QR encoder's tests
+  zbar-tools
 )
 
 SUDO=""
