@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/node.h"
+#include "testing/moments.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,17 +10,6 @@
 #include <optional>
 
 namespace kirt::testing {
-
-// A local moment, as the records hold their times.
-inline QDateTime localAt(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
-}
-
-inline QDateTime utcAt(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
 
 // The local wall-clock time on the day `days` calendar days after now's day.
 inline QDateTime dayAt(const QDateTime &now, qint64 days, int hour = 0, int minute = 0)
