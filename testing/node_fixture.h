@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -66,6 +67,23 @@ inline NodeRefs refsOf(const QList<Node> &nodes)
     for (const Node &node : nodes)
         refs.append(&node);
     return refs;
+}
+
+// The ids of the nodes, in order: what most expectations about node lists compare.
+inline QStringList idsOf(const QList<Node> &nodes)
+{
+    QStringList ids;
+    for (const Node &node : nodes)
+        ids.append(node.id);
+    return ids;
+}
+
+inline QStringList idsOf(const NodeRefs &nodes)
+{
+    QStringList ids;
+    for (const Node *node : nodes)
+        ids.append(node->id);
+    return ids;
 }
 
 // Makes the node one of another kind, with that kind as its only facet.

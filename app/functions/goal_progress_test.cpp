@@ -172,7 +172,8 @@ TEST(GoalBurnup, SubtasksDoneBeforeTheStartArePlottedOnIt)
     Node undated = doneTask(u"undated"_s, daysFromToday(-1));
     undated.completedAt.reset();
     undated.updatedAt = daysFromToday(-2);
-    const GoalBurnup b = computeGoalBurnup(goal, refsOf({early, undated, estimatedTask(u"x"_s), estimatedTask(u"y"_s)}), kNow);
+    const GoalBurnup b
+        = computeGoalBurnup(goal, refsOf({early, undated, estimatedTask(u"x"_s), estimatedTask(u"y"_s)}), kNow);
     EXPECT_EQ(b.points, pointsOf({{-4, 0.25}, {-2, 0.5}, {0, 0.5}}));
     // Only the progress since the start counts towards the rate.
     EXPECT_DOUBLE_EQ(*b.weeklyRate, 0.25 / 4 * 7);
@@ -182,7 +183,8 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
 {
     Node goal = goalNode({}, {});
     goal.createdAt = daysFromToday(-3);
-    const GoalBurnup b = computeGoalBurnup(goal, refsOf({doneTask(u"a"_s, daysFromToday(-6)), estimatedTask(u"b"_s)}), kNow);
+    const GoalBurnup b
+        = computeGoalBurnup(goal, refsOf({doneTask(u"a"_s, daysFromToday(-6)), estimatedTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 7));
     EXPECT_EQ(b.chartEnd, QDate(2024, 3, 13));
     EXPECT_EQ(b.points, pointsOf({{-6, 0.5}, {0, 0.5}}));
@@ -221,8 +223,8 @@ TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 
 TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 {
-    const GoalBurnup b
-        = computeGoalBurnup(goalNode(3, 10), refsOf({doneTask(u"a"_s, daysFromToday(-1)), estimatedTask(u"b"_s)}), kNow);
+    const GoalBurnup b = computeGoalBurnup(
+        goalNode(3, 10), refsOf({doneTask(u"a"_s, daysFromToday(-1)), estimatedTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 16));
     EXPECT_EQ(b.points, pointsOf({{3, 0.5}}));
     EXPECT_EQ(b.elapsedDays, 0);
@@ -278,10 +280,7 @@ TEST(GoalBurnup, ListsTheFiveNewestDoneSubtasks)
     for (int i = 0; i < 7; ++i)
         subtasks.append(doneTask(QStringLiteral("t%1").arg(i), daysFromToday(-i)));
     const GoalBurnup b = computeGoalBurnup(goalNode(-10, 10), refsOf(subtasks), kNow);
-    QStringList ids;
-    for (const Node &n : b.recentDone)
-        ids.append(n.id);
-    EXPECT_EQ(ids, (QStringList {u"t0"_s, u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}));
+    EXPECT_EQ(idsOf(b.recentDone), (QStringList {u"t0"_s, u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}));
     EXPECT_DOUBLE_EQ(b.current, 1);
     EXPECT_FALSE(b.projectedFinish);
 }

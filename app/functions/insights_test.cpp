@@ -21,14 +21,6 @@ Node doneWithDeadline(const char *id, const QDateTime &completed, const QDateTim
     return n;
 }
 
-QStringList idsOf(const QList<Node> &nodes)
-{
-    QStringList ids;
-    for (const Node &n : nodes)
-        ids.append(n.id);
-    return ids;
-}
-
 } // namespace
 
 TEST(DeadlineAdherence, CountsLateDaysByCalendarDate)
@@ -107,8 +99,8 @@ TEST(OpenWork, SumsThePositiveEstimatesOfOpenTasks)
     Node note = estimatedTask(u"n"_s, 60);
     note.kind = u"note"_s;
     note.facets = {u"note"_s};
-    const QList<Node> nodes {
-        estimatedTask(u"a"_s, 30), estimatedTask(u"b"_s), estimatedTask(u"c"_s, -15), goalAsTask, note, doneTask(u"d"_s, kNow, 90)};
+    const QList<Node> nodes {estimatedTask(u"a"_s, 30), estimatedTask(u"b"_s), estimatedTask(u"c"_s, -15), goalAsTask,
+        note, doneTask(u"d"_s, kNow, 90)};
     EXPECT_EQ(openWorkOf(refsOf(nodes)), (OpenWork {50, 4}));
 }
 

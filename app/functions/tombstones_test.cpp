@@ -197,10 +197,7 @@ TEST(WithTombstones, AppendsOnlyNewIdsAndKeepsTheBaseAsItIs)
 
     const QList<Node> merged
         = withTombstones(base, {doneTask(u"b"_s, done), doneTask(u"c"_s, done), doneTask(u"c"_s, done.addDays(1))});
-    QStringList ids;
-    for (const Node &n : merged)
-        ids.append(n.id);
-    EXPECT_EQ(ids, (QStringList {u"a"_s, u"b"_s, u"a"_s, u"c"_s}));
+    EXPECT_EQ(idsOf(merged), (QStringList {u"a"_s, u"b"_s, u"a"_s, u"c"_s}));
     EXPECT_EQ(merged[1].status, u"open"_s);
     EXPECT_EQ(merged[3].completedAt, done);
     EXPECT_EQ(base.size(), 3);
