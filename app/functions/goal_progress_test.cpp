@@ -1,7 +1,7 @@
 #include "functions/goal_progress.h"
 
 #include "testing/case_name.h"
-#include "testing/node_builders.h"
+#include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ namespace {
 
 Node goalNode(std::optional<qint64> startDays, std::optional<qint64> endDays, const char *mode = "subtasks")
 {
-    Node g = openTask(u"goal"_s, std::nullopt, daysFromToday(-30));
+    Node g = estimatedTask(u"goal"_s, std::nullopt, daysFromToday(-30));
     g.kind = u"goal"_s;
     g.facets = {u"goal"_s};
     g.goalMode = QString::fromUtf8(mode);
@@ -145,7 +145,7 @@ TEST(GoalBurnup, StepsUpOnTheDaysSubtasksWereDone)
     // Started five days ago: two subtasks done on day 1, one on day 3, one open.
     const Node goal = goalNode(-5, 9);
     const QList<Node> subtasks {doneTask(u"a"_s, daysFromToday(-4, 10)), doneTask(u"b"_s, daysFromToday(-2, 10)),
-        openTask(u"c"_s), doneTask(u"d"_s, daysFromToday(-4, 16))};
+        estimatedTask(u"c"_s), doneTask(u"d"_s, daysFromToday(-4, 16))};
     const GoalBurnup b = computeGoalBurnup(goal, refsOf(subtasks), kNow);
     EXPECT_TRUE(b.isSubtasks);
     EXPECT_EQ(b.points, pointsOf({{-5, 0}, {-4, 0.5}, {-2, 0.75}, {0, 0.75}}));
@@ -172,7 +172,8 @@ TEST(GoalBurnup, SubtasksDoneBeforeTheStartArePlottedOnIt)
     Node undated = doneTask(u"undated"_s, daysFromToday(-1));
     undated.completedAt.reset();
     undated.updatedAt = daysFromToday(-2);
-    const GoalBurnup b = computeGoalBurnup(goal, refsOf({early, undated, openTask(u"x"_s), openTask(u"y"_s)}), kNow);
+    const GoalBurnup b
+        = computeGoalBurnup(goal, refsOf({early, undated, estimatedTask(u"x"_s), estimatedTask(u"y"_s)}), kNow);
     EXPECT_EQ(b.points, pointsOf({{-4, 0.25}, {-2, 0.5}, {0, 0.5}}));
     // Only the progress since the start counts towards the rate.
     EXPECT_DOUBLE_EQ(*b.weeklyRate, 0.25 / 4 * 7);
@@ -182,7 +183,8 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
 {
     Node goal = goalNode({}, {});
     goal.createdAt = daysFromToday(-3);
-    const GoalBurnup b = computeGoalBurnup(goal, refsOf({doneTask(u"a"_s, daysFromToday(-6)), openTask(u"b"_s)}), kNow);
+    const GoalBurnup b
+        = computeGoalBurnup(goal, refsOf({doneTask(u"a"_s, daysFromToday(-6)), estimatedTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 7));
     EXPECT_EQ(b.chartEnd, QDate(2024, 3, 13));
     EXPECT_EQ(b.points, pointsOf({{-6, 0.5}, {0, 0.5}}));
@@ -207,7 +209,7 @@ TEST(GoalBurnup, WithoutAStartTheChartBeginsAtTheEarliestOfCreationAndCompletion
 TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 {
     const GoalBurnup b
-        = computeGoalBurnup(goalNode(0, 0), refsOf({doneTask(u"a"_s, daysFromToday(0)), openTask(u"b"_s)}), kNow);
+        = computeGoalBurnup(goalNode(0, 0), refsOf({doneTask(u"a"_s, daysFromToday(0)), estimatedTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.elapsedDays, 0);
     EXPECT_EQ(b.plannedDays, 0);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 13));
@@ -221,8 +223,8 @@ TEST(GoalBurnup, OnTheFirstDayThereIsNoRateNorProjection)
 
 TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 {
-    const GoalBurnup b
-        = computeGoalBurnup(goalNode(3, 10), refsOf({doneTask(u"a"_s, daysFromToday(-1)), openTask(u"b"_s)}), kNow);
+    const GoalBurnup b = computeGoalBurnup(
+        goalNode(3, 10), refsOf({doneTask(u"a"_s, daysFromToday(-1)), estimatedTask(u"b"_s)}), kNow);
     EXPECT_EQ(b.chartStart, QDate(2024, 3, 16));
     EXPECT_EQ(b.points, pointsOf({{3, 0.5}}));
     EXPECT_EQ(b.elapsedDays, 0);
@@ -231,7 +233,7 @@ TEST(GoalBurnup, AWindowInTheFutureIsDrawnAsOfItsFirstDay)
 
 TEST(GoalBurnup, AnEndBeforeTheStartIsDropped)
 {
-    const GoalBurnup b = computeGoalBurnup(goalNode(-5, -8), refsOf({openTask(u"a"_s)}), kNow);
+    const GoalBurnup b = computeGoalBurnup(goalNode(-5, -8), refsOf({estimatedTask(u"a"_s)}), kNow);
     EXPECT_EQ(b.startDay, QDate(2024, 3, 8));
     EXPECT_FALSE(b.endDay);
     EXPECT_FALSE(b.plannedDays);
@@ -278,10 +280,7 @@ TEST(GoalBurnup, ListsTheFiveNewestDoneSubtasks)
     for (int i = 0; i < 7; ++i)
         subtasks.append(doneTask(QStringLiteral("t%1").arg(i), daysFromToday(-i)));
     const GoalBurnup b = computeGoalBurnup(goalNode(-10, 10), refsOf(subtasks), kNow);
-    QStringList ids;
-    for (const Node &n : b.recentDone)
-        ids.append(n.id);
-    EXPECT_EQ(ids, (QStringList {u"t0"_s, u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}));
+    EXPECT_EQ(idsOf(b.recentDone), (QStringList {u"t0"_s, u"t1"_s, u"t2"_s, u"t3"_s, u"t4"_s}));
     EXPECT_DOUBLE_EQ(b.current, 1);
     EXPECT_FALSE(b.projectedFinish);
 }

@@ -1,7 +1,7 @@
 #include "functions/insights.h"
 
 #include "models/node.h"
-#include "testing/node_builders.h"
+#include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,6 @@ Node doneWithDeadline(const char *id, const QDateTime &completed, const QDateTim
     Node n = doneTask(QString::fromUtf8(id), completed);
     n.deadline = deadline;
     return n;
-}
-
-QStringList idsOf(const QList<Node> &nodes)
-{
-    QStringList ids;
-    for (const Node &n : nodes)
-        ids.append(n.id);
-    return ids;
 }
 
 } // namespace
@@ -80,14 +72,14 @@ TEST(TaskFlow, CountsCreationsAndCompletionsPerWeek)
 {
     Node thisWeek = doneTask(u"this week"_s, localAt(2024, 3, 12, 9));
     thisWeek.createdAt = localAt(2024, 3, 11, 0, 0);
-    const Node sevenWeeksAgo = openTask(u"7 weeks"_s, std::nullopt, localAt(2024, 1, 28, 23, 59));
-    const Node sevenWeeksAgoMonday = openTask(u"7 weeks monday"_s, std::nullopt, localAt(2024, 1, 22, 0, 0));
-    const Node eightWeeksAgo = openTask(u"8 weeks"_s, std::nullopt, localAt(2024, 1, 21, 23, 59));
-    const Node future = openTask(u"next week"_s, std::nullopt, localAt(2024, 3, 18, 9));
+    const Node sevenWeeksAgo = estimatedTask(u"7 weeks"_s, std::nullopt, localAt(2024, 1, 28, 23, 59));
+    const Node sevenWeeksAgoMonday = estimatedTask(u"7 weeks monday"_s, std::nullopt, localAt(2024, 1, 22, 0, 0));
+    const Node eightWeeksAgo = estimatedTask(u"8 weeks"_s, std::nullopt, localAt(2024, 1, 21, 23, 59));
+    const Node future = estimatedTask(u"next week"_s, std::nullopt, localAt(2024, 3, 18, 9));
     Node note = doneTask(u"note"_s, localAt(2024, 3, 12, 9));
     note.kind = u"note"_s;
     note.facets = {u"note"_s};
-    Node reopened = openTask(u"reopened"_s, std::nullopt, localAt(2023, 1, 1));
+    Node reopened = estimatedTask(u"reopened"_s, std::nullopt, localAt(2023, 1, 1));
     reopened.completedAt = localAt(2024, 3, 12, 9);
 
     const QList<FlowWeek> weeks = computeTaskFlow(
@@ -101,14 +93,14 @@ TEST(TaskFlow, CountsCreationsAndCompletionsPerWeek)
 
 TEST(OpenWork, SumsThePositiveEstimatesOfOpenTasks)
 {
-    Node goalAsTask = openTask(u"g"_s, 20);
+    Node goalAsTask = estimatedTask(u"g"_s, 20);
     goalAsTask.kind = u"goal"_s;
     goalAsTask.facets = {u"goal"_s, u"task"_s};
-    Node note = openTask(u"n"_s, 60);
+    Node note = estimatedTask(u"n"_s, 60);
     note.kind = u"note"_s;
     note.facets = {u"note"_s};
-    const QList<Node> nodes {
-        openTask(u"a"_s, 30), openTask(u"b"_s), openTask(u"c"_s, -15), goalAsTask, note, doneTask(u"d"_s, kNow, 90)};
+    const QList<Node> nodes {estimatedTask(u"a"_s, 30), estimatedTask(u"b"_s), estimatedTask(u"c"_s, -15), goalAsTask,
+        note, doneTask(u"d"_s, kNow, 90)};
     EXPECT_EQ(openWorkOf(refsOf(nodes)), (OpenWork {50, 4}));
 }
 
@@ -188,7 +180,7 @@ TEST(MostPostponed, TakesTheFiveMostPostponedOpenTasksTiesByTitle)
 {
     QList<Node> nodes;
     const auto add = [&nodes](const char *title, qint64 count, const char *status = "open") {
-        Node n = openTask(QString::fromUtf8(title));
+        Node n = estimatedTask(QString::fromUtf8(title));
         n.deferCount = count;
         n.status = QString::fromUtf8(status);
         nodes.append(n);
@@ -219,7 +211,7 @@ TEST(ProjectTime, SumsRecentEstimatesPerProjectLargestFirst)
         withProject(doneTask(u"a2"_s, localAt(2024, 2, 14, 9), 30), "proj-a"),
         withProject(doneTask(u"too old"_s, localAt(2024, 2, 13, 23, 59), 600), "proj-b"),
         withProject(doneTask(u"no estimate"_s, localAt(2024, 3, 12, 9)), "proj-c"),
-        withProject(openTask(u"open"_s, 500), "proj-c"),
+        withProject(estimatedTask(u"open"_s, 500), "proj-c"),
         doneTask(u"none2"_s, localAt(2024, 3, 13, 9), 25),
     };
     const auto keyOf = [](const Node &n) { return n.projectId; };

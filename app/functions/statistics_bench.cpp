@@ -9,7 +9,6 @@
 #include "models/node.h"
 #include "support/iso_date.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QJsonObject>
 
@@ -159,12 +158,3 @@ void BM_StatisticsOfALargeWorkspace(benchmark::State &state)
 
 BENCHMARK(BM_ReadCompletionRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsOfALargeWorkspace)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Europe/Berlin");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

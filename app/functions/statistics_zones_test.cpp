@@ -6,7 +6,7 @@
 #include "functions/throughput.h"
 #include "functions/tombstones.h"
 #include "support/iso_date.h"
-#include "testing/node_builders.h"
+#include "testing/node_fixture.h"
 #include "testing/time_zone.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +61,17 @@ Figures figuresInThisZone()
     Node project = doneTask(u"project"_s, localAt(2024, 4, 1, 8), 60);
     project.projectId = u"p1"_s;
     Node lastMinute = doneTask(u"last minute"_s, localAt(2024, 4, 2, 23, 59), 20);
-    Node goal = openTask(u"goal"_s, std::nullopt, localAt(2024, 3, 20, 9));
+    Node goal = estimatedTask(u"goal"_s, std::nullopt, localAt(2024, 3, 20, 9));
     goal.kind = u"goal"_s;
     goal.facets = {u"goal"_s};
     goal.goalStart = localAt(2024, 3, 25);
     goal.goalEnd = localAt(2024, 4, 20);
     Node subDone = doneTask(u"sub done"_s, localAt(2024, 3, 28, 22), 15);
     subDone.parentId = goal.id;
-    Node subOpen = openTask(u"sub open"_s, 90, localAt(2024, 3, 26, 0, 10));
+    Node subOpen = estimatedTask(u"sub open"_s, 90, localAt(2024, 3, 26, 0, 10));
     subOpen.parentId = goal.id;
     subOpen.deferCount = 2;
-    Node due = openTask(u"due"_s, 600, localAt(2024, 4, 1, 0, 5));
+    Node due = estimatedTask(u"due"_s, 600, localAt(2024, 4, 1, 0, 5));
     due.deadline = localAt(2024, 4, 3, 17);
 
     const QList<Node> live {late, onTime, project, lastMinute, goal, subDone, subOpen, due};

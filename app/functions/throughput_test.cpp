@@ -2,7 +2,7 @@
 
 #include "models/node.h"
 #include "testing/case_name.h"
-#include "testing/node_builders.h"
+#include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +129,7 @@ TEST(Throughput, CountsTasksByKindOrFacet)
     Node note = doneTask(u"n"_s, localAt(2024, 3, 4, 9), 30);
     note.kind = u"note"_s;
     note.facets = {u"note"_s};
-    Node open = openTask(u"o"_s, 30);
+    Node open = estimatedTask(u"o"_s, 30);
     open.completedAt = localAt(2024, 3, 4, 9);
     Node doneWithoutTime = doneTask(u"d"_s, localAt(2024, 3, 4, 9), 30);
     doneWithoutTime.completedAt.reset();

@@ -2,7 +2,7 @@
 
 #include "testing/case_name.h"
 #include "testing/json_rows.h"
-#include "testing/node_builders.h"
+#include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST(TombstonesOfRemoved, OnlyDoneTasksWithACompletionLeaveATombstone)
     Node removed = doneTask(u"removed"_s, done, 25);
     removed.deadline = localAt(2024, 3, 11);
     removed.projectId = u"proj-1"_s;
-    Node open = openTask(u"open"_s);
+    Node open = estimatedTask(u"open"_s);
     Node note = doneTask(u"note"_s, done);
     note.kind = u"note"_s;
     // The statistics would count it by its facet, but the tombstone rule goes by kind alone.
@@ -154,7 +154,7 @@ TEST(TombstonesOfRemoved, OnlyDoneTasksWithACompletionLeaveATombstone)
 TEST(TombstonesOfRemoved, ASubtaskTakesTheGoalOfItsDeletedParentAndTheMarker)
 {
     const QDateTime done = localAt(2024, 3, 10, 15);
-    const Node goal = withGoal(openTask(u"parent"_s), "goal-1");
+    const Node goal = withGoal(estimatedTask(u"parent"_s), "goal-1");
     const Node child = withParent(doneTask(u"child"_s, done), "parent");
     const Node other = withParent(doneTask(u"other"_s, done), "missing");
     const QList<Node> tombstones = tombstonesOfRemoved({goal, child, other}, {});
@@ -169,13 +169,13 @@ TEST(TombstonesOfRemoved, ASubtaskTakesTheGoalOfItsDeletedParentAndTheMarker)
 
 TEST(CountedGoalId, TheNearestLinkUpTheParentsWinsAndACycleGivesNone)
 {
-    const Node top = withGoal(openTask(u"top"_s), "goal-top");
-    const Node middle = withGoal(withParent(openTask(u"middle"_s), "top"), "goal-middle");
-    const Node leaf = withParent(openTask(u"leaf"_s), "middle");
-    const Node own = withGoal(withParent(openTask(u"own"_s), "middle"), "goal-own");
-    const Node a = withParent(openTask(u"a"_s), "b");
-    const Node b = withParent(openTask(u"b"_s), "a");
-    Node emptyLink = withParent(openTask(u"empty"_s), "top");
+    const Node top = withGoal(estimatedTask(u"top"_s), "goal-top");
+    const Node middle = withGoal(withParent(estimatedTask(u"middle"_s), "top"), "goal-middle");
+    const Node leaf = withParent(estimatedTask(u"leaf"_s), "middle");
+    const Node own = withGoal(withParent(estimatedTask(u"own"_s), "middle"), "goal-own");
+    const Node a = withParent(estimatedTask(u"a"_s), "b");
+    const Node b = withParent(estimatedTask(u"b"_s), "a");
+    Node emptyLink = withParent(estimatedTask(u"empty"_s), "top");
     emptyLink.goalId = QString();
     const QHash<QString, const Node *> byId {
         {top.id, &top}, {middle.id, &middle}, {leaf.id, &leaf}, {own.id, &own}, {a.id, &a}, {b.id, &b}};
@@ -184,23 +184,20 @@ TEST(CountedGoalId, TheNearestLinkUpTheParentsWinsAndACycleGivesNone)
     EXPECT_EQ(countedGoalIdOf(own, byId), u"goal-own"_s);
     EXPECT_EQ(countedGoalIdOf(emptyLink, byId), u"goal-top"_s);
     EXPECT_EQ(countedGoalIdOf(a, byId), std::nullopt);
-    EXPECT_EQ(countedGoalIdOf(withParent(openTask(u"x"_s), "gone"), byId), std::nullopt);
+    EXPECT_EQ(countedGoalIdOf(withParent(estimatedTask(u"x"_s), "gone"), byId), std::nullopt);
 }
 
 TEST(WithTombstones, AppendsOnlyNewIdsAndKeepsTheBaseAsItIs)
 {
     const QDateTime done = localAt(2024, 3, 10, 15);
-    const QList<Node> base {openTask(u"a"_s), openTask(u"b"_s), openTask(u"a"_s)};
+    const QList<Node> base {estimatedTask(u"a"_s), estimatedTask(u"b"_s), estimatedTask(u"a"_s)};
 
     const QList<Node> same = withTombstones(base, {});
     EXPECT_EQ(same.constData(), base.constData());
 
     const QList<Node> merged
         = withTombstones(base, {doneTask(u"b"_s, done), doneTask(u"c"_s, done), doneTask(u"c"_s, done.addDays(1))});
-    QStringList ids;
-    for (const Node &n : merged)
-        ids.append(n.id);
-    EXPECT_EQ(ids, (QStringList {u"a"_s, u"b"_s, u"a"_s, u"c"_s}));
+    EXPECT_EQ(idsOf(merged), (QStringList {u"a"_s, u"b"_s, u"a"_s, u"c"_s}));
     EXPECT_EQ(merged[1].status, u"open"_s);
     EXPECT_EQ(merged[3].completedAt, done);
     EXPECT_EQ(base.size(), 3);
@@ -222,7 +219,7 @@ TEST(GoalTombstoneIndex, ListsEachDeletedTaskOnceUnderItsGoal)
         withGoal(doneTask(u"t2"_s, done), "goal-a"), withGoal(doneTask(u"live"_s, done), "goal-a"),
         withGoal(doneTask(u"t1"_s, done), "goal-a"), doneTask(u"nogoal"_s, done),
         withGoal(doneTask(u"t3"_s, done), "goal-b")};
-    const GoalTombstoneIndex index = goalTombstoneIndex(tombstones, refsOf({openTask(u"live"_s)}));
+    const GoalTombstoneIndex index = goalTombstoneIndex(tombstones, refsOf({estimatedTask(u"live"_s)}));
     EXPECT_EQ(index.goalIds(), (QStringList {u"goal-b"_s, u"goal-a"_s}));
     const NodeRefs ofB = index.tombstonesOf(u"goal-b"_s);
     ASSERT_EQ(ofB.size(), 2);
