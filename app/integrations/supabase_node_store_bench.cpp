@@ -6,7 +6,6 @@
 #include "testing/backend_fixture.h"
 #include "testing/run_task.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QTimeZone>
@@ -70,12 +69,3 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LoadBoardFromLocalBackend)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Europe/Berlin");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
