@@ -143,14 +143,21 @@ QCoro::Task<void> SupabaseBoardStore::deleteArea(QString workspaceId, QString na
         u"deleteArea"_s, std::nullopt);
 }
 
+QCoro::Task<QJsonArray> SupabaseBoardStore::workspaceRows(QString table, QString workspaceId, QString orderColumn)
+{
+    return client().from(table).select(u"*"_s).eq(u"workspace_id"_s, workspaceId).order(orderColumn).fetch();
+}
+
+QCoro::Task<void> SupabaseBoardStore::guardedDelete(
+    QString table, QString label, QString id, std::optional<QJsonObject> payload)
+{
+    return guarded([table, id](QPointer<BackendClient> backend) { return deleteRowById(backend, table, id); }, label,
+        id, std::move(payload));
+}
+
 QCoro::Task<QJsonArray> SupabaseBoardStore::loadProjects(QString workspaceId)
 {
-    return client()
-        .from(u"projects"_s)
-        .select(u"*"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .order(u"created_at"_s)
-        .fetch();
+    return workspaceRows(u"projects"_s, workspaceId, u"created_at"_s);
 }
 
 QCoro::Task<QJsonObject> SupabaseBoardStore::upsertProject(QJsonObject row)
@@ -160,19 +167,13 @@ QCoro::Task<QJsonObject> SupabaseBoardStore::upsertProject(QJsonObject row)
 
 QCoro::Task<void> SupabaseBoardStore::deleteProject(QString id)
 {
-    return guarded([id](QPointer<BackendClient> backend) { return deleteRowById(backend, u"projects"_s, id); },
-        u"deleteProject"_s, id);
+    return guardedDelete(u"projects"_s, u"deleteProject"_s, id);
 }
 
 QCoro::Task<QJsonArray> SupabaseBoardStore::loadTags(QString workspaceId)
 {
     try {
-        co_return co_await client()
-            .from(u"tags"_s)
-            .select(u"*"_s)
-            .eq(u"workspace_id"_s, workspaceId)
-            .order(u"name"_s)
-            .fetch();
+        co_return co_await workspaceRows(u"tags"_s, workspaceId, u"name"_s);
     } catch (const BackendError &error) {
         if (!isMissingTable(error))
             throw;
@@ -189,18 +190,12 @@ QCoro::Task<void> SupabaseBoardStore::upsertTag(QJsonObject row)
 
 QCoro::Task<void> SupabaseBoardStore::deleteTag(QString id)
 {
-    return guarded(
-        [id](QPointer<BackendClient> backend) { return deleteRowById(backend, u"tags"_s, id); }, u"deleteTag"_s, id);
+    return guardedDelete(u"tags"_s, u"deleteTag"_s, id);
 }
 
 QCoro::Task<QJsonArray> SupabaseBoardStore::loadNodeComments(QString workspaceId)
 {
-    return client()
-        .from(u"node_comments"_s)
-        .select(u"*"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .order(u"created_at"_s)
-        .fetch();
+    return workspaceRows(u"node_comments"_s, workspaceId, u"created_at"_s);
 }
 
 QCoro::Task<QJsonObject> SupabaseBoardStore::upsertNodeComment(QJsonObject row)
@@ -210,8 +205,8 @@ QCoro::Task<QJsonObject> SupabaseBoardStore::upsertNodeComment(QJsonObject row)
 
 QCoro::Task<void> SupabaseBoardStore::deleteNodeComment(QString id)
 {
-    return guarded([id](QPointer<BackendClient> backend) { return deleteRowById(backend, u"node_comments"_s, id); },
-        u"deleteNodeComment"_s, id, idPayload(id));
+    // The one delete of this store that the replay queue can rebuild after a restart.
+    return guardedDelete(u"node_comments"_s, u"deleteNodeComment"_s, id, idPayload(id));
 }
 
 QCoro::Task<std::optional<QMap<QString, qint64>>> SupabaseBoardStore::loadWorkdayCapacity(
