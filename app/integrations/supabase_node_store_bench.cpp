@@ -35,15 +35,15 @@ QJsonObject nodeRow(int i, const QString &workspace)
 
 void BM_LoadBoardFromLocalBackend(benchmark::State &state)
 {
-    testing::LocalBackend server;
+    kirt::testing::LocalBackend server;
     if (!server.start()) {
         state.SkipWithError("the local backend did not start");
         return;
     }
-    const testing::BackendUser user = server.createUser();
+    const kirt::testing::BackendUser user = server.createUser();
     BackendClient client(BackendClient::Options {{QUrl(server.baseUrl()), server.anonKey()}});
-    testing::runTask(client.signInWithPassword(user.email, user.password));
-    const QString workspace = testing::runTask(client.rpc(u"ensure_personal_workspace"_s)).toString();
+    kirt::testing::runTask(client.signInWithPassword(user.email, user.password));
+    const QString workspace = kirt::testing::runTask(client.rpc(u"ensure_personal_workspace"_s)).toString();
     for (int from = 0; from < boardSize; from += 1000) {
         QJsonArray rows;
         for (int i = from; i < from + 1000; ++i)
@@ -58,7 +58,7 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
     qsizetype loaded = 0;
     for (auto _ : state) {
         requests = 0;
-        loaded = testing::runTask(store.loadNodes(workspace)).size();
+        loaded = kirt::testing::runTask(store.loadNodes(workspace)).size();
     }
     state.counters["nodes"] = double(loaded);
     state.counters["requests"] = requests;
