@@ -176,6 +176,7 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
 
+    emit requestSent(request);
     QNetworkReply *reply = request.body ? _network->sendCustomRequest(networkRequest, request.method, *request.body)
                                         : _network->sendCustomRequest(networkRequest, request.method);
     _inFlight.insert(reply);

@@ -194,6 +194,8 @@ signals:
     // The session's user changed (empty: no user any more).
     void userChanged(const QString &userId);
     void refreshDone();
+    // A request leaves for the backend (each try of a request, renewals and retries included).
+    void requestSent(const kirt::HttpRequest &request);
 
 private:
     QCoro::Task<HttpReply> transmit(HttpRequest request, QString bearer, bool withApiKey);

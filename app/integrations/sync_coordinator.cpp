@@ -28,16 +28,6 @@ BackendClient &requireClient(const QPointer<BackendClient> &client)
     return *client;
 }
 
-QCoro::Task<void> upsertNodeRow(QPointer<BackendClient> client, QJsonObject row)
-{
-    co_await requireClient(client).from(u"nodes"_s).upsert(row);
-}
-
-QCoro::Task<void> deleteById(QPointer<BackendClient> client, QString table, QString id)
-{
-    co_await requireClient(client).from(table).eq(u"id"_s, id).remove();
-}
-
 QStringList idsOf(const QJsonObject &payload)
 {
     QStringList ids;
@@ -71,6 +61,16 @@ QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize)
     for (qsizetype start = 0; start < ids.size(); start += chunkSize)
         chunks.append(ids.mid(start, chunkSize));
     return chunks;
+}
+
+QCoro::Task<void> upsertNodeRow(QPointer<BackendClient> client, QJsonObject row)
+{
+    co_await requireClient(client).from(u"nodes"_s).upsert(row);
+}
+
+QCoro::Task<void> deleteRowById(QPointer<BackendClient> client, QString table, QString id)
+{
+    co_await requireClient(client).from(table).eq(u"id"_s, id).remove();
 }
 
 QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringList ids)
@@ -112,12 +112,13 @@ WriteOperation SyncCoordinator::replayFor(const QString &kind, const QJsonObject
     if (kind == upsertNodeKind)
         return [backend, payload] { return upsertNodeRow(backend, payload); };
     if (kind == deleteNodeKind)
-        return [backend, id = payload.value(u"id"_s).toString()] { return deleteById(backend, u"nodes"_s, id); };
+        return [backend, id = payload.value(u"id"_s).toString()] { return deleteRowById(backend, u"nodes"_s, id); };
     if (kind == deleteNodesKind)
         return [backend, ids = idsOf(payload)] { return deleteNodesInChunks(backend, ids); };
     if (kind == deleteNodeCommentKind)
-        return
-            [backend, id = payload.value(u"id"_s).toString()] { return deleteById(backend, u"node_comments"_s, id); };
+        return [backend, id = payload.value(u"id"_s).toString()] {
+            return deleteRowById(backend, u"node_comments"_s, id);
+        };
     return {};
 }
 

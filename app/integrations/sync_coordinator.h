@@ -147,6 +147,10 @@ private:
     qint64 _sequence = 0;
 };
 
+// The requests of the guarded writes that the queue can rebuild: the stores send the same
+// ones, so a replayed write does exactly what the first try did.
+QCoro::Task<void> upsertNodeRow(QPointer<BackendClient> client, QJsonObject row);
+QCoro::Task<void> deleteRowById(QPointer<BackendClient> client, QString table, QString id);
 // The ids in consecutive chunks of at most chunkSize, in order.
 QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize);
 // Deletes the "nodes" rows with these ids, in requests of at most 80 ids, one after another;
