@@ -31,10 +31,20 @@ qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b)
 QDateTime addCalendarDays(const QDateTime &t, qint64 n)
 {
     if (t.timeSpec() == Qt::LocalTime)
-        return QDateTime(t.date().addDays(n), t.time(), Qt::LocalTime);
+        return localDateTime(t.date().addDays(n), t.time());
     QDateTime out = t;
     out.setDate(t.date().addDays(n));
     return out;
+}
+
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // Read the skipped wall time with the offset in force a day earlier, before the change.
+    const int offsetBefore = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
 }
 
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b)

@@ -37,6 +37,15 @@ TEST(CalendarDays, HoldAcrossDaylightSavingChanges)
     EXPECT_EQ(local(2025, 3, 29, 9).secsTo(addCalendarDays(local(2025, 3, 29, 9), 1)), 23 * 3600);
 }
 
+TEST(CalendarDays, AWallTimeTheClockChangeSkipsMovesForward)
+{
+    // 02:30 does not exist on 30 March 2025 in Berlin; the result must still be a valid time.
+    const QDateTime shifted = addCalendarDays(local(2025, 3, 29, 2, 30), 1);
+    ASSERT_TRUE(shifted.isValid());
+    EXPECT_EQ(shifted, local(2025, 3, 30, 3, 30));
+    EXPECT_EQ(addCalendarDays(local(2025, 3, 29, 2, 30), 2), local(2025, 3, 31, 2, 30));
+}
+
 TEST(CalendarDays, CountDatesNotHours)
 {
     EXPECT_EQ(calendarDaysBetween(local(2025, 1, 1, 23, 59), local(2025, 1, 2, 0, 1)), 1);

@@ -82,11 +82,22 @@ std::optional<qint64> numberToIntegerAt(const std::optional<Cursor> &it, const Q
         return std::nullopt;
     if (!(*it)->isDouble())
         throw RowTypeError(key, QStringLiteral("a number"));
-    if (isIntegral(*it))
-        return (*it)->toInteger();
-    const double d = (*it)->toDouble();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+    const auto whole = integerPart((*it).value());
+    if (!whole)
         throw RowTypeError(key, QStringLiteral("a number in range"));
+    return whole;
+}
+
+std::optional<qint64> integerPart(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger gives its default unless the number is whole and fits.
+    if (value.toInteger(0) == value.toInteger(1))
+        return value.toInteger();
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        return std::nullopt;
     return qint64(std::trunc(d));
 }
 
@@ -119,6 +130,34 @@ QString valueText(const QJsonValue &value)
     default:
         return {};
     }
+}
+
+QList<QJsonObject> identifiedObjects(const QJsonValue &list)
+{
+    QList<QJsonObject> out;
+    const QJsonArray items = list.toArray();
+    out.reserve(items.size());
+    for (const QJsonValue &item : items) {
+        const QJsonValue id = item.toObject().value(QStringLiteral("id"));
+        if (id.isString() && !id.toString().isEmpty())
+            out.append(item.toObject());
+    }
+    return out;
+}
+
+QJsonValue parseJsonText(const QString &text)
+{
+    if (text.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QJsonValue::Undefined);
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 std::optional<QDateTime> dateAsParsedAt(const std::optional<Cursor> &it, const QString &)
@@ -205,6 +244,13 @@ std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key
 std::optional<QDateTime> dateAsParsed(const RowView &row, const QString &key)
 {
     return dateAsParsedAt(row.present(key), key);
+}
+std::optional<QDateTime> textDateAsParsed(const QJsonObject &row, const QString &key)
+{
+    const auto value = text(row, key);
+    if (!value)
+        return std::nullopt;
+    return parseIsoDateTime(*value);
 }
 std::optional<QStringList> textList(const QJsonObject &row, const QString &key)
 {

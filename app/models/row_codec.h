@@ -65,9 +65,23 @@ std::optional<QDateTime> date(const RowView &row, const QString &key);
 // As date, but keeps the moment in the zone it was parsed in (UTC for a text with a zone).
 std::optional<QDateTime> dateAsParsed(const QJsonObject &row, const QString &key);
 std::optional<QDateTime> dateAsParsed(const RowView &row, const QString &key);
+// The strict form of dateAsParsed: the value must be a text (throws otherwise); a text that
+// is not ISO-8601 still gives none.
+std::optional<QDateTime> textDateAsParsed(const QJsonObject &row, const QString &key);
 // A list whose entries are held as their text form.
 std::optional<QStringList> textList(const QJsonObject &row, const QString &key);
 std::optional<QStringList> textList(const RowView &row, const QString &key);
+
+// The integer part of a number (a real cut toward zero); none for any other value and for a
+// number outside the 64-bit range. For stored forms that drop bad values instead of failing.
+std::optional<qint64> integerPart(const QJsonValue &value);
+
+// The objects of a stored list that carry a non-empty "id" text, in list order; empty for a
+// value that is not a list. Stored forms drop every other element one by one.
+QList<QJsonObject> identifiedObjects(const QJsonValue &list);
+
+// The JSON value a stored text holds; undefined for an empty text or one that is not JSON.
+QJsonValue parseJsonText(const QString &text);
 
 // The value of the first key that is present and not null, or none.
 std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_list<QString> keys);

@@ -155,15 +155,11 @@ void appendPadded(QString &out, int value, int width)
     out.append(QStringView(buffer, width));
 }
 
-} // namespace
-
-QString formatUtcIso(const QDateTime &moment)
+// YYYY-MM-DDTHH:MM:SS.mmm of the moment's own date and clock time.
+void appendIsoMillis(QString &out, const QDateTime &moment)
 {
-    const QDateTime utc = moment.toUTC();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    QString out;
-    out.reserve(24);
+    const QDate date = moment.date();
+    const QTime time = moment.time();
     appendPadded(out, date.year(), 4);
     out += u'-';
     appendPadded(out, date.month(), 2);
@@ -177,7 +173,25 @@ QString formatUtcIso(const QDateTime &moment)
     appendPadded(out, time.second(), 2);
     out += u'.';
     appendPadded(out, time.msec(), 3);
+}
+
+} // namespace
+
+QString formatUtcIso(const QDateTime &moment)
+{
+    QString out;
+    out.reserve(24);
+    appendIsoMillis(out, moment.toUTC());
     out += u'Z';
+    return out;
+}
+
+QString formatLocalIso(const QDateTime &moment)
+{
+    QString out;
+    out.reserve(23);
+    // A local time is taken as it is: converting it again would cost a time-zone lookup.
+    appendIsoMillis(out, moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime());
     return out;
 }
 

@@ -18,6 +18,9 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text);
 // The UTC form every writer sends: YYYY-MM-DDTHH:MM:SS.mmmZ.
 QString formatUtcIso(const QDateTime &moment);
 
+// The moment in local time without zone: YYYY-MM-DDTHH:MM:SS.mmm.
+QString formatLocalIso(const QDateTime &moment);
+
 // The local calendar date as YYYY-MM-DD.
 QString formatIsoDate(const QDate &date);
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/node.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace kirt {
+
+// The parent links of a node list as a tree, for the walks that score containers and filter
+// the board. Stored data can hold a cycle of parent links or a repeated id; every walk stops
+// at a node it has already seen, so it always ends.
+class NodeTree {
+public:
+    // Holds a shared copy of the list; the addresses it hands out stay valid while it lives.
+    explicit NodeTree(QList<Node> nodes);
+
+    const QList<Node> &nodes() const { return _nodes; }
+    // The nodes without a parent, in list order.
+    QList<const Node *> roots() const;
+    // The direct children of the node with this id, in board order.
+    QList<const Node *> childrenOf(const QString &id) const;
+    // Every node below the node with this id: its children in board order, then, for each
+    // child in turn, that child's descendants by the same rule.
+    QList<const Node *> descendantsOf(const QString &id) const;
+    // descendantsOf, less the nodes whose status is not "open".
+    QList<const Node *> openDescendantsOf(const QString &id) const;
+
+    // The node or one of its descendants is started and open.
+    bool isInProgressInTree(const Node &node) const;
+    // The tag ids of the node and all its descendants.
+    QSet<QString> tagIdsInTree(const Node &node) const;
+
+private:
+    QList<Node> _nodes;
+    // Positions in _nodes of the children of each parent id, in board order.
+    QHash<QString, QList<qsizetype>> _children;
+    // The same lists by the position of the parent, so that a walk never hashes an id.
+    QList<QList<qsizetype>> _childrenAt;
+    // The first position of each id; stored rows can repeat an id, which _repeatedIds notes.
+    QHash<QString, qsizetype> _firstPosition;
+    bool _repeatedIds = false;
+};
+
+} // namespace kirt
