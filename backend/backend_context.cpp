@@ -1,0 +1,181 @@
+#include "backend_context.h"
+
+#include "jwt.h"
+#include "registrations.h"
+#include "registries.h"
+#include "rest_handler.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt::backend {
+
+namespace {
+
+// Fixed claims keep the anonymous key stable for a given secret.
+constexpr qint64 anonKeyIssuedAt = 1735689600;  // 2025-01-01
+constexpr qint64 anonKeyExpiresAt = 4102444800; // 2100-01-01
+constexpr qint64 activityIntervalMicros = 60LL * 1000000;
+
+} // namespace
+
+BackendContext::BackendContext(const ServerOptions &options) :
+    _dataDir(options.dataDir),
+    _testMode(options.testMode),
+    _config(ServerConfig::load(options.dataDir, options.configFile)),
+    _rpcs(std::make_unique<RpcRegistry>()),
+    _functions(std::make_unique<FunctionRegistry>())
+{
+    QDir dir(_dataDir);
+    for (const QString &folder :
+        {u"storage/avatars"_s, u"storage/node-files"_s, u"storage/announcements"_s, u"outbox"_s})
+        dir.mkpath(folder);
+    _db = std::make_unique<Database>(dir.filePath(u"kirt.sqlite"_s));
+    QFile::setPermissions(dir.filePath(u"kirt.sqlite"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A fresh folder gets the single rows the app reads before sign-in.
+    Transaction seed(*_db);
+    if (_db->selectValue(u"SELECT COUNT(*) FROM app_settings"_s).toLongLong() == 0)
+        insertTableRow(*this, *Schema::instance().table(u"app_settings"_s), {}, {});
+    if (_db->selectValue(u"SELECT COUNT(*) FROM app_maintenance"_s).toLongLong() == 0)
+        insertTableRow(*this, *Schema::instance().table(u"app_maintenance"_s), {}, {});
+    seed.commit();
+
+    registerAll(*this);
+}
+
+BackendContext::~BackendContext() = default;
+
+QString BackendContext::anonKey() const
+{
+    return jwt::sign(QJsonObject {{u"iss"_s, u"kirt-backend"_s}, {u"role"_s, u"anon"_s}, {u"iat"_s, anonKeyIssuedAt},
+                         {u"exp"_s, anonKeyExpiresAt}},
+        _config.jwtSecret());
+}
+
+crypto::HashCost BackendContext::passwordHashCost() const
+{
+    return _config.text(u"auth.password_hash_cost"_s) == u"minimal" ? crypto::HashCost::Minimal
+                                                                    : crypto::HashCost::Interactive;
+}
+
+QSet<QString> BackendContext::memberWorkspaces(const QString &userId)
+{
+    QSet<QString> ids;
+    for (const Database::Row &row :
+        _db->select(u"SELECT workspace_id FROM workspace_members WHERE user_id = ?"_s, {userId}))
+        ids.insert(row.first().toString());
+    return ids;
+}
+
+bool BackendContext::isMember(const QString &userId, const QString &workspaceId)
+{
+    return _db
+        ->selectOne(u"SELECT 1 FROM workspace_members WHERE user_id = ? AND workspace_id = ?"_s, {userId, workspaceId})
+        .has_value();
+}
+
+bool BackendContext::isAdmin(const Caller &caller)
+{
+    if (!caller.isUser || caller.isAnonymousUser)
+        return false;
+    if (_config.boolean(u"admin.require_aal2"_s, false) && caller.aal != u"aal2")
+        return false;
+    return _db->selectOne(u"SELECT 1 FROM admin_users WHERE user_id = ?"_s, {caller.userId}).has_value();
+}
+
+void BackendContext::sendMail(const QString &to, const QString &subject, const QString &body)
+{
+    const QString created = now();
+    const Database::Result result
+        = _db->exec(u"INSERT INTO outbox (kind, recipient, subject, body, created_at) VALUES ('email', ?, ?, ?, ?)"_s,
+            {to, subject, body, created});
+    const QString from = _config.text(u"mail.from"_s, u"Kirt <no-reply@localhost>"_s);
+    QSaveFile file(
+        QDir(_dataDir).filePath(u"outbox/%1.eml"_s.arg(result.lastInsertId.toLongLong(), 6, 10, QLatin1Char('0'))));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString eml
+            = u"From: %1\r\nTo: %2\r\nSubject: %3\r\nDate: %4\r\n"
+              u"Content-Type: text/plain; charset=utf-8\r\n\r\n%5\r\n"_s.arg(from, to, subject, created, body);
+        file.write(eml.toUtf8());
+        file.commit();
+    }
+}
+
+void BackendContext::recordSecurityEvent(
+    const QString &source, const QString &kind, const QString &userId, const QHostAddress &remote)
+{
+    _db->exec(u"INSERT INTO security_events (at, source, kind, user_id, ip) VALUES (?, ?, ?, ?, ?)"_s,
+        {now(), source, kind, userId.isEmpty() ? QVariant() : QVariant(userId), remote.toString()});
+}
+
+void BackendContext::recordActivity(const QString &userId)
+{
+    const qint64 nowMicros = _clock.nowMicros();
+    const auto it = _lastActivity.constFind(userId);
+    if (it != _lastActivity.constEnd() && nowMicros - *it < activityIntervalMicros)
+        return;
+    _lastActivity.insert(userId, nowMicros);
+    const QString stamp = now();
+    _db->exec(u"INSERT OR IGNORE INTO user_activity (user_id, day) VALUES (?, ?)"_s, {userId, stamp.left(10)});
+    _db->exec(u"UPDATE users SET last_active_at = ? WHERE id = ?"_s, {stamp, userId});
+}
+
+std::optional<QJsonObject> BackendContext::knownTokenClaims(const QString &token) const
+{
+    const auto it = _tokenClaims.constFind(token);
+    if (it == _tokenClaims.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void BackendContext::rememberTokenClaims(const QString &token, const QJsonObject &claims)
+{
+    constexpr qsizetype maxRemembered = 4096;
+    if (_tokenClaims.size() >= maxRemembered)
+        _tokenClaims.clear();
+    _tokenClaims.insert(token, claims);
+}
+
+const BackendContext::DeleteHook *BackendContext::deleteHook(const QString &table) const
+{
+    const auto it = _deleteHooks.constFind(table);
+    return it == _deleteHooks.constEnd() ? nullptr : &*it;
+}
+
+QString BackendContext::storageFilePath(const QString &bucket, const QString &path) const
+{
+    // Object paths are keys, never file-system paths: the file is named by their hash.
+    return QDir(_dataDir).filePath(u"storage/"_s + bucket + u'/' + crypto::sha256Hex(path.toUtf8()));
+}
+
+void BackendContext::removeStorageObjects(const QString &bucket, const QString &pathPrefix)
+{
+    const QList<Database::Row> rows
+        = _db->select(u"SELECT path FROM storage_objects WHERE bucket = ? AND substr(path, 1, length(?)) = ?"_s,
+            {bucket, pathPrefix, pathPrefix});
+    QStringList files;
+    for (const Database::Row &row : rows) {
+        files.append(storageFilePath(bucket, row.first().toString()));
+        _db->exec(u"DELETE FROM storage_objects WHERE bucket = ? AND path = ?"_s, {bucket, row.first().toString()});
+    }
+    afterCommit([files] {
+        for (const QString &file : files)
+            QFile::remove(file);
+    });
+}
+
+void BackendContext::runAfterCommit()
+{
+    const QList<std::function<void()>> work = std::exchange(_afterCommit, {});
+    for (const auto &item : work)
+        item();
+}
+
+} // namespace kirt::backend

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "crypto.h"
+#include "database.h"
+#include "rate_limiter.h"
+#include "server_clock.h"
+#include "server_config.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kirt::backend {
+
+class RpcRegistry;
+class FunctionRegistry;
+struct HttpRequest;
+
+// Who sent a request: the anonymous key alone, or a signed-in user with a live session.
+struct Caller {
+    bool isUser = false;
+    QString userId;
+    QString sessionId;
+    QString aal;
+    bool isAnonymousUser = false;
+    QJsonObject claims;
+    QHostAddress remote;
+};
+
+struct ServerOptions {
+    QString dataDir;
+    QString configFile;
+    bool testMode = false;
+};
+
+// Everything a handler needs: the database, settings, clock, registries and the small shared
+// services (mail delivery, security events, membership lookups).
+class BackendContext {
+public:
+    explicit BackendContext(const ServerOptions &options);
+    ~BackendContext();
+
+    Database &db() { return *_db; }
+    ServerConfig &config() { return _config; }
+    ServerClock &clock() { return _clock; }
+    RateLimiter &limiter() { return _limiter; }
+    RpcRegistry &rpcs() { return *_rpcs; }
+    FunctionRegistry &functions() { return *_functions; }
+    const QString &dataDir() const { return _dataDir; }
+    bool testMode() const { return _testMode; }
+
+    // The address clients reach the server at; set once the port is known.
+    const QString &baseUrl() const { return _baseUrl; }
+    void setBaseUrl(const QString &baseUrl) { _baseUrl = baseUrl; }
+
+    // The anonymous client key: an HS256 token over the JWT secret with the role "anon". It is
+    // derived from the secret alone, so it stays the same across restarts.
+    QString anonKey() const;
+    crypto::HashCost passwordHashCost() const;
+
+    QString now() const { return _clock.nowText(); }
+    QSet<QString> memberWorkspaces(const QString &userId);
+    bool isMember(const QString &userId, const QString &workspaceId);
+    // The admin right, with the second factor when the configuration asks for it.
+    bool isAdmin(const Caller &caller);
+
+    // Delivers a mail the way the configuration says; the stand-in writes it to the outbox
+    // table and as an .eml file under "<data>/outbox/".
+    void sendMail(const QString &to, const QString &subject, const QString &body);
+    void recordSecurityEvent(
+        const QString &source, const QString &kind, const QString &userId, const QHostAddress &remote);
+    // Once a minute at most per user: the day of activity and the last active time.
+    void recordActivity(const QString &userId);
+
+    // The user of the request being answered, for the access log ("" for none).
+    const QString &requestUser() const { return _requestUser; }
+    void setRequestUser(const QString &userId) { _requestUser = userId; }
+
+    // The claims of a token whose signature was already checked: verifying and parsing a token
+    // on every request costs more than the rest of a small read. Expiry and the session are
+    // still checked each time.
+    std::optional<QJsonObject> knownTokenClaims(const QString &token) const;
+    void rememberTokenClaims(const QString &token, const QJsonObject &claims);
+
+    // Work run inside the transaction of a REST delete, per table (cascades of later issues).
+    using DeleteHook = std::function<void(BackendContext &, const Caller &, const QList<QJsonObject> &)>;
+    void addDeleteHook(const QString &table, DeleteHook hook) { _deleteHooks.insert(table, std::move(hook)); }
+    const DeleteHook *deleteHook(const QString &table) const;
+
+    // Removes the metadata of stored objects whose path begins with the prefix now, and their
+    // bytes once the surrounding transaction has committed.
+    void removeStorageObjects(const QString &bucket, const QString &pathPrefix);
+    // Work that must wait until the request's transaction committed (removing files).
+    void afterCommit(std::function<void()> work) { _afterCommit.append(std::move(work)); }
+    void runAfterCommit();
+    void dropAfterCommit() { _afterCommit.clear(); }
+    QString storageFilePath(const QString &bucket, const QString &path) const;
+
+private:
+    QString _dataDir;
+    bool _testMode = false;
+    ServerConfig _config;
+    ServerClock _clock;
+    RateLimiter _limiter;
+    std::unique_ptr<Database> _db;
+    std::unique_ptr<RpcRegistry> _rpcs;
+    std::unique_ptr<FunctionRegistry> _functions;
+    QString _baseUrl;
+    QHash<QString, DeleteHook> _deleteHooks;
+    QHash<QString, qint64> _lastActivity;
+    QHash<QString, QJsonObject> _tokenClaims;
+    QString _requestUser;
+    QList<std::function<void()>> _afterCommit;
+};
+
+} // namespace kirt::backend

@@ -1,0 +1,213 @@
+#include "database.h"
+
+#include "schema.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt::backend {
+
+namespace {
+
+// Tables the server keeps for itself; never reachable over REST.
+const char16_t *const internalSchema[] = {
+    u"CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT, encrypted_password TEXT, "
+    u"email_confirmed_at TEXT, new_email TEXT, last_sign_in_at TEXT, app_metadata TEXT NOT NULL "
+    u"DEFAULT '{}', user_metadata TEXT NOT NULL DEFAULT '{}', is_anonymous INTEGER NOT NULL "
+    u"DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, last_active_at TEXT, "
+    u"signup_ip TEXT)",
+    u"CREATE UNIQUE INDEX IF NOT EXISTS users_email ON users (lower(email)) WHERE email IS NOT NULL",
+    u"CREATE TABLE IF NOT EXISTS identities (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, provider "
+    u"TEXT NOT NULL, provider_id TEXT NOT NULL, identity_data TEXT NOT NULL, created_at TEXT NOT "
+    u"NULL, updated_at TEXT NOT NULL, last_sign_in_at TEXT, UNIQUE (provider, provider_id))",
+    u"CREATE TABLE IF NOT EXISTS sessions (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, aal TEXT NOT "
+    u"NULL, amr TEXT NOT NULL, created_at TEXT NOT NULL, refreshed_at TEXT, ip TEXT)",
+    u"CREATE INDEX IF NOT EXISTS sessions_user ON sessions (user_id)",
+    u"CREATE TABLE IF NOT EXISTS refresh_tokens (token_hash TEXT PRIMARY KEY, session_id TEXT NOT "
+    u"NULL, created_at TEXT NOT NULL, revoked_at TEXT, successor BLOB, successor_nonce BLOB)",
+    u"CREATE INDEX IF NOT EXISTS refresh_tokens_session ON refresh_tokens (session_id)",
+    u"CREATE TABLE IF NOT EXISTS flow_states (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, flow_type "
+    u"TEXT NOT NULL, code_challenge TEXT NOT NULL, code_challenge_method TEXT NOT NULL, "
+    u"auth_code_hash TEXT UNIQUE, auth_code_issued_at TEXT, used INTEGER NOT NULL DEFAULT 0, "
+    u"created_at TEXT NOT NULL)",
+    u"CREATE TABLE IF NOT EXISTS one_time_tokens (token_hash TEXT PRIMARY KEY, user_id TEXT NOT "
+    u"NULL, type TEXT NOT NULL, email TEXT, redirect_to TEXT NOT NULL, flow_state_id TEXT, "
+    u"created_at TEXT NOT NULL, expires_at TEXT NOT NULL, used_at TEXT)",
+    u"CREATE TABLE IF NOT EXISTS mfa_factors (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
+    u"friendly_name TEXT NOT NULL DEFAULT '', status TEXT NOT NULL, secret BLOB NOT NULL, "
+    u"secret_nonce BLOB NOT NULL, last_used_step INTEGER, created_at TEXT NOT NULL, updated_at "
+    u"TEXT NOT NULL)",
+    u"CREATE TABLE IF NOT EXISTS mfa_challenges (id TEXT PRIMARY KEY, factor_id TEXT NOT NULL, "
+    u"created_at TEXT NOT NULL, expires_at TEXT NOT NULL, verified_at TEXT)",
+    u"CREATE TABLE IF NOT EXISTS admin_users (user_id TEXT PRIMARY KEY, granted_at TEXT NOT NULL, "
+    u"granted_by TEXT)",
+    u"CREATE TABLE IF NOT EXISTS account_secrets (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, kind "
+    u"TEXT NOT NULL, account_id TEXT NOT NULL, ciphertext BLOB NOT NULL, nonce BLOB NOT NULL, "
+    u"created_at TEXT NOT NULL)",
+    u"CREATE TABLE IF NOT EXISTS storage_objects (bucket TEXT NOT NULL, path TEXT NOT NULL, id TEXT "
+    u"NOT NULL, owner TEXT, size INTEGER NOT NULL, content_type TEXT NOT NULL, cache_control TEXT, "
+    u"created_at TEXT NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY (bucket, path))",
+    u"CREATE TABLE IF NOT EXISTS outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+    u"recipient TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL, created_at TEXT NOT NULL)",
+    u"CREATE TABLE IF NOT EXISTS security_events (id INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT "
+    u"NULL, source TEXT NOT NULL, kind TEXT NOT NULL, user_id TEXT, ip TEXT)",
+    u"CREATE TABLE IF NOT EXISTS user_activity (user_id TEXT NOT NULL, day TEXT NOT NULL, PRIMARY "
+    u"KEY (user_id, day))",
+};
+
+} // namespace
+
+DatabaseError::DatabaseError(const QString &message, const QString &nativeCode) :
+    std::runtime_error(message.toStdString()), _nativeCode(nativeCode)
+{ }
+
+bool DatabaseError::isUniqueViolation() const
+{
+    // SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY.
+    return _nativeCode == u"2067" || _nativeCode == u"1555";
+}
+
+Database::Database(const QString &filePath) :
+    _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    _db = QSqlDatabase::addDatabase(u"QSQLITE"_s, _connectionName);
+    _db.setDatabaseName(filePath);
+    _db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    if (!_db.open())
+        throw DatabaseError(u"cannot open the database: "_s + _db.lastError().text(), {});
+    for (const QString &pragma :
+        {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s, u"PRAGMA foreign_keys=OFF"_s})
+        select(pragma);
+    createSchema();
+}
+
+Database::~Database()
+{
+    _statements.clear();
+    _db.close();
+    _db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(_connectionName);
+}
+
+void Database::createSchema()
+{
+    Transaction transaction(*this);
+    for (const char16_t *statement : internalSchema)
+        exec(QString::fromUtf16(statement));
+    for (const Table &table : Schema::instance().tables()) {
+        for (const QString &statement : createTableStatements(table))
+            exec(statement);
+    }
+    transaction.commit();
+}
+
+QSqlQuery &Database::prepared(const QString &sql)
+{
+    auto it = _statements.find(sql);
+    if (it == _statements.end()) {
+        QSqlQuery query(_db);
+        // Rows are read once, front to back: no cache of earlier rows is needed.
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw DatabaseError(
+                u"prepare failed: "_s + query.lastError().text() + u" in " + sql, query.lastError().nativeErrorCode());
+        it = _statements.insert(sql, query);
+    }
+    return *it;
+}
+
+QSqlQuery &Database::run(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &query = prepared(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bindValue(int(i), binds.at(i));
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw DatabaseError(error.text(), error.nativeErrorCode());
+    }
+    return query;
+}
+
+QList<Database::Row> Database::select(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &query = run(sql, binds);
+    QList<Row> rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        Row row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
+    }
+    query.finish();
+    return rows;
+}
+
+std::optional<Database::Row> Database::selectOne(const QString &sql, const QVariantList &binds)
+{
+    QList<Row> rows = select(sql, binds);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.takeFirst();
+}
+
+QVariant Database::selectValue(const QString &sql, const QVariantList &binds)
+{
+    const std::optional<Row> row = selectOne(sql, binds);
+    return row && !row->isEmpty() ? row->first() : QVariant();
+}
+
+Database::Result Database::exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &query = run(sql, binds);
+    Result result {query.numRowsAffected(), query.lastInsertId()};
+    query.finish();
+    return result;
+}
+
+void Database::begin()
+{
+    if (_depth++ == 0) {
+        _failed = false;
+        exec(u"BEGIN IMMEDIATE"_s);
+    }
+}
+
+void Database::commit()
+{
+    if (--_depth == 0) {
+        if (_failed)
+            exec(u"ROLLBACK"_s);
+        else
+            exec(u"COMMIT"_s);
+    }
+}
+
+void Database::rollback()
+{
+    _failed = true;
+    if (--_depth == 0)
+        exec(u"ROLLBACK"_s);
+}
+
+Transaction::~Transaction()
+{
+    if (!_done) {
+        try {
+            _db.rollback();
+        } catch (const DatabaseError &) { }
+    }
+}
+
+void Transaction::commit()
+{
+    _done = true;
+    _db.commit();
+}
+
+} // namespace kirt::backend

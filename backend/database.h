@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+namespace kirt::backend {
+
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString &message, const QString &nativeCode);
+    // A unique or primary-key constraint failed.
+    bool isUniqueViolation() const;
+    const QString &nativeCode() const { return _nativeCode; }
+
+private:
+    QString _nativeCode;
+};
+
+// The one SQLite file of a data folder. SQL text is built only from allow-listed names;
+// every value is bound. Prepared statements are kept per SQL text, and results are read
+// out at once, so a statement can be reused while the caller still holds rows of it.
+class Database {
+public:
+    explicit Database(const QString &filePath);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    using Row = QList<QVariant>;
+    QList<Row> select(const QString &sql, const QVariantList &binds = {});
+    std::optional<Row> selectOne(const QString &sql, const QVariantList &binds = {});
+    // The first column of the first row, or an invalid value.
+    QVariant selectValue(const QString &sql, const QVariantList &binds = {});
+    struct Result {
+        qint64 rowsAffected = 0;
+        QVariant lastInsertId;
+    };
+    Result exec(const QString &sql, const QVariantList &binds = {});
+
+    // Nested transactions join the outermost one.
+    void begin();
+    void commit();
+    void rollback();
+
+private:
+    QSqlQuery &prepared(const QString &sql);
+    QSqlQuery &run(const QString &sql, const QVariantList &binds);
+    void createSchema();
+
+    QString _connectionName;
+    QSqlDatabase _db;
+    QHash<QString, QSqlQuery> _statements;
+    int _depth = 0;
+    bool _failed = false;
+};
+
+// Runs a scope as one transaction: commits on commit(), rolls back when left otherwise.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : _db(db) { _db.begin(); }
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &_db;
+    bool _done = false;
+};
+
+} // namespace kirt::backend

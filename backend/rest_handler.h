@@ -1,0 +1,23 @@
+#pragma once
+
+#include "http_message.h"
+
+#include <QJsonObject>
+
+namespace kirt::backend {
+
+class BackendContext;
+struct Caller;
+struct Table;
+
+// The table interface "/rest/v1/<table>": reads, inserts, upserts, updates and deletes, each
+// scoped to the rows the caller may reach.
+HttpResponse handleRestTable(
+    BackendContext &ctx, const HttpRequest &request, const Caller &caller, const QString &tableName);
+
+// Inserts one row as the server itself: defaults, stamps and generated ids are filled, rights
+// are not checked (RPCs and fixtures decide those). Answers the row id. Throws the REST error
+// of a wrong value or a unique violation.
+qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject &row, const QString &actingUserId);
+
+} // namespace kirt::backend

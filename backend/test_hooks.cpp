@@ -1,0 +1,152 @@
+#include "test_hooks.h"
+
+#include "accounts.h"
+#include "backend_context.h"
+#include "crypto.h"
+#include "rest_handler.h"
+#include "rest_query.h"
+#include "schema.h"
+#include "storage_service.h"
+#include "workspace_rpcs.h"
+
+#include <QJsonArray>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt::backend {
+
+namespace {
+
+HttpError badBody(const QString &reason)
+{
+    return jsonError(400, QJsonObject {{u"message"_s, reason}});
+}
+
+QJsonObject readObject(const HttpRequest &request)
+{
+    return readObjectBody(request, badBody);
+}
+
+QString createFixtureUser(BackendContext &ctx, const QJsonObject &spec)
+{
+    NewUser user;
+    user.email = spec.value(u"email"_s).toString();
+    user.password = spec.value(u"password"_s).toString();
+    user.userMetadata = spec.value(u"user_metadata"_s).toObject();
+    user.confirmed = spec.value(u"confirmed"_s).toBool(true);
+    user.anonymous = spec.value(u"anonymous"_s).toBool(user.email.isEmpty());
+    if (!user.email.isEmpty() && findUserByEmail(ctx, user.email))
+        throw jsonError(409, QJsonObject {{u"message"_s, u"user_already_exists"_s}});
+    QString id = createUser(ctx, user);
+    const QString wanted = spec.value(u"id"_s).toString();
+    if (!wanted.isEmpty()) {
+        ctx.db().exec(u"UPDATE users SET id = ? WHERE id = ?"_s, {wanted, id});
+        ctx.db().exec(u"UPDATE identities SET user_id = ?, provider_id = ? WHERE user_id = ?"_s, {wanted, wanted, id});
+        id = wanted;
+    }
+    if (spec.contains(u"created_at"_s))
+        ctx.db().exec(u"UPDATE users SET created_at = ? WHERE id = ?"_s, {spec.value(u"created_at"_s).toString(), id});
+    if (spec.value(u"admin"_s).toBool())
+        grantAdmin(ctx, id, {});
+    if (spec.value(u"personal_workspace"_s).toBool())
+        ensurePersonalWorkspace(ctx, id);
+    return id;
+}
+
+HttpResponse outbox(BackendContext &ctx)
+{
+    QJsonArray messages;
+    for (const Database::Row &row :
+        ctx.db().select(u"SELECT id, kind, recipient, subject, body, created_at FROM outbox ORDER BY id"_s))
+        messages.append(QJsonObject {{u"id"_s, row.at(0).toLongLong()}, {u"kind"_s, row.at(1).toString()},
+            {u"to"_s, row.at(2).toString()}, {u"subject"_s, row.at(3).toString()}, {u"body"_s, row.at(4).toString()},
+            {u"created_at"_s, row.at(5).toString()}});
+    return HttpResponse::json(200, messages);
+}
+
+HttpResponse setClock(BackendContext &ctx, const HttpRequest &request)
+{
+    const QJsonValue offset = readObject(request).value(u"offset_seconds"_s);
+    if (!offset.isDouble())
+        throw jsonError(400, QJsonObject {{u"message"_s, u"offset_seconds must be a number"_s}});
+    ctx.clock().setOffsetSeconds(qint64(offset.toDouble()));
+    return HttpResponse::json(
+        200, QJsonObject {{u"offset_seconds"_s, ctx.clock().offsetSeconds()}, {u"now"_s, ctx.now()}});
+}
+
+HttpResponse createTestUser(BackendContext &ctx, const HttpRequest &request)
+{
+    const QJsonObject spec = readObject(request);
+    Transaction transaction(ctx.db());
+    const QString id = createFixtureUser(ctx, spec);
+    QJsonObject reply {{u"user"_s, userObject(ctx, *loadUser(ctx, id))}};
+    if (spec.value(u"session"_s).toBool(true))
+        reply.insert(u"session"_s, startSession(ctx, id, u"aal1"_s, {u"password"_s}));
+    transaction.commit();
+    return HttpResponse::json(200, reply);
+}
+
+} // namespace
+
+QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture)
+{
+    QJsonObject ids;
+    Transaction transaction(ctx.db());
+    int guest = 0;
+    for (const QJsonValue &spec : fixture.value(u"users"_s).toArray()) {
+        const QString id = createFixtureUser(ctx, spec.toObject());
+        const QString email = spec.toObject().value(u"email"_s).toString();
+        ids.insert(email.isEmpty() ? u"guest%1"_s.arg(guest++) : email, id);
+    }
+    const QJsonObject rows = fixture.value(u"rows"_s).toObject();
+    // Memberships and workspaces first, so later rows can rely on them.
+    QStringList order = rows.keys();
+    std::stable_sort(order.begin(), order.end(), [](const QString &a, const QString &b) {
+        const auto rank = [](const QString &t) { return t == u"workspaces" ? 0 : t == u"workspace_members" ? 1 : 2; };
+        return rank(a) < rank(b);
+    });
+    for (const QString &tableName : order) {
+        const Table *table = Schema::instance().table(tableName);
+        if (!table)
+            throw jsonError(400, QJsonObject {{u"message"_s, QString(u"unknown table "_s + tableName)}});
+        for (const QJsonValue &row : rows.value(tableName).toArray())
+            insertTableRow(ctx, *table, row.toObject(), {});
+    }
+    for (const QJsonValue &value : fixture.value(u"objects"_s).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString bucket = object.value(u"bucket"_s).toString();
+        const QString path = object.value(u"path"_s).toString();
+        if (!isValidObjectPath(path) || bucket.contains(u'/') || bucket.isEmpty())
+            throw jsonError(400, QJsonObject {{u"message"_s, u"bad object path"_s}});
+        const QByteArray bytes = QByteArray::fromBase64(object.value(u"data_base64"_s).toString().toLatin1());
+        const QString now = ctx.now();
+        ctx.db().exec(u"INSERT OR REPLACE INTO storage_objects (bucket, path, id, owner, size, content_type, "
+                      u"cache_control, created_at, updated_at) VALUES (?, ?, ?, NULL, ?, ?, 'max-age=3600', ?, ?)"_s,
+            {bucket, path, crypto::uuid(), bytes.size(),
+                object.value(u"content_type"_s).toString(u"application/octet-stream"_s), now, now});
+        QSaveFile file(ctx.storageFilePath(bucket, path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error("cannot write a fixture object");
+    }
+    transaction.commit();
+    return ids;
+}
+
+HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, const QString &path)
+{
+    const QByteArray &method = request.method;
+    if (path == u"health" && method == "GET")
+        return HttpResponse::json(200, QJsonObject {{u"ok"_s, true}, {u"now"_s, ctx.now()}});
+    if (path == u"outbox" && method == "GET")
+        return outbox(ctx);
+    if (path == u"clock" && method == "POST")
+        return setClock(ctx, request);
+    if (path == u"users" && method == "POST")
+        return createTestUser(ctx, request);
+    if (path == u"fixture" && method == "POST")
+        return HttpResponse::json(200, QJsonObject {{u"users"_s, loadFixture(ctx, readObject(request))}});
+    throw jsonError(404, QJsonObject {{u"message"_s, u"not_found"_s}});
+}
+
+} // namespace kirt::backend

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "http_message.h"
+
+#include <QJsonObject>
+
+namespace kirt::backend {
+
+class BackendContext;
+
+// The hooks of the test mode under "/_test/": the outbox, the server clock, users and
+// fixtures. The dispatcher reaches them only with --test-mode and only from loopback.
+HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, const QString &path);
+
+// Loads a fixture as the server itself, bypassing row rights:
+// {"users": [{"id"?, "email", "password", "confirmed", "admin", "anonymous", "user_metadata"}],
+//  "rows": {"<table>": [row, ...]},
+//  "objects": [{"bucket", "path", "content_type", "data_base64"}]}.
+// Answers the ids of the users by e-mail (or by position for guests). Throws HttpError.
+QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture);
+
+} // namespace kirt::backend
