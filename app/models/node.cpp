@@ -2,6 +2,7 @@
 
 #include "models/row_codec.h"
 #include "support/clock.h"
+#include "support/iso_date.h"
 #include "support/ordered_json.h"
 
 #include <QJsonArray>
@@ -191,76 +192,127 @@ const QStringList &Node::rowKeys()
     return keys;
 }
 
+namespace {
+
+std::optional<QString> trimmedText(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    QString trimmed = value->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+}
+
+std::optional<QString> utcString(const std::optional<QDateTime> &moment)
+{
+    return moment ? std::optional<QString>(formatUtcIso(*moment)) : std::nullopt;
+}
+
+std::optional<QString> dateString(const std::optional<QDateTime> &moment)
+{
+    return moment ? std::optional<QString>(formatIsoDate(moment->toLocalTime().date())) : std::nullopt;
+}
+
+// The two forms a row is written in: a QJsonObject for the backend, and an ordered object for
+// files, built straight from the values since a large board's export writes thousands of rows.
+struct JsonSink {
+    QJsonObject row;
+
+    void put(const QString &key, const QString &value) { row.insert(key, value); }
+    void put(const QString &key, qint64 value) { row.insert(key, value); }
+    void put(const QString &key, bool value) { row.insert(key, value); }
+    void put(const QString &key, double value) { row.insert(key, value); }
+    void put(const QString &key, const QStringList &value) { row.insert(key, QJsonArray::fromStringList(value)); }
+    template<typename T> void put(const QString &key, const std::optional<T> &value)
+    {
+        row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
+    }
+};
+
+struct OrderedSink {
+    OrderedJson row = OrderedJson::object();
+
+    OrderedSink() { row.reserveMembers(Node::rowKeys().size()); }
+
+    template<typename T> void put(const QString &key, const T &value) { row.insert(key, OrderedJson(value)); }
+    template<typename T> void put(const QString &key, const std::optional<T> &value)
+    {
+        row.insert(key, value ? OrderedJson(*value) : OrderedJson());
+    }
+};
+
+template<typename Sink> void writeRow(const Node &n, Sink &sink)
+{
+    const QString writtenKind = n.rowKind();
+    const bool statusless = isOneOf(writtenKind, {u"note", u"link", u"file"});
+    const QString anchor = n.recurrenceAnchor.trimmed();
+
+    sink.put(QStringLiteral("id"), n.id);
+    sink.put(QStringLiteral("title"), n.title);
+    sink.put(QStringLiteral("body"), n.body);
+    sink.put(QStringLiteral("kind"), writtenKind);
+    sink.put(QStringLiteral("stars"), n.stars);
+    sink.put(QStringLiteral("status"),
+        statusless ? std::nullopt : std::optional<QString>(n.status.trimmed().isEmpty() ? kOpen : n.status));
+    sink.put(QStringLiteral("defer_count"), n.deferCount);
+    sink.put(QStringLiteral("defer_date"), utcString(n.deferDate));
+    sink.put(QStringLiteral("due_date"), utcString(n.dueDate));
+    sink.put(QStringLiteral("deadline"), utcString(n.deadline));
+    sink.put(QStringLiteral("deadline_time"), trimmedText(n.deadlineTime));
+    sink.put(QStringLiteral("estimate_min"), n.estimateMin);
+    sink.put(QStringLiteral("lane_override"), trimmedText(n.laneOverride));
+    sink.put(QStringLiteral("hold"), n.hold);
+    sink.put(QStringLiteral("hard_start"), n.hardStart);
+    sink.put(QStringLiteral("parent_id"), trimmedText(n.parentId));
+    sink.put(QStringLiteral("group_id"), trimmedText(n.groupId));
+    sink.put(QStringLiteral("goal_id"), trimmedText(n.goalId));
+    sink.put(QStringLiteral("reminder_days"), n.reminderDays);
+    sink.put(QStringLiteral("project_id"), trimmedText(n.projectId));
+    sink.put(QStringLiteral("project"), trimmedText(n.project));
+    sink.put(QStringLiteral("tag_ids"), n.tagIds);
+    sink.put(QStringLiteral("area"), trimmedText(n.area));
+    sink.put(QStringLiteral("area_id"), trimmedText(n.areaId));
+    sink.put(QStringLiteral("meeting_id"), trimmedText(n.meetingId));
+    sink.put(QStringLiteral("recurrence_freq"), trimmedText(n.recurrenceFreq));
+    sink.put(QStringLiteral("recurrence_interval"), n.recurrenceInterval);
+    sink.put(QStringLiteral("recurrence_anchor"), anchor.isEmpty() ? QStringLiteral("due_date") : anchor);
+    sink.put(QStringLiteral("recurrence_until"), dateString(n.recurrenceUntil));
+    sink.put(QStringLiteral("series_id"), trimmedText(n.seriesId));
+    // "sort_order" is a real in every written row, even when it holds a whole number.
+    sink.put(QStringLiteral("sort_order"), n.sortOrder);
+    sink.put(QStringLiteral("completed_at"), utcString(n.completedAt));
+    sink.put(QStringLiteral("created_at"), formatUtcIso(n.createdAt));
+    sink.put(QStringLiteral("updated_at"), formatUtcIso(n.updatedAt));
+    sink.put(QStringLiteral("touched_at"), formatUtcIso(n.touchedAt));
+    sink.put(QStringLiteral("file_path"), trimmedText(n.filePath));
+    sink.put(QStringLiteral("file_name"), trimmedText(n.fileName));
+    sink.put(QStringLiteral("file_mime"), trimmedText(n.fileMime));
+    sink.put(QStringLiteral("file_size"), n.fileSize);
+    if (writtenKind == u"goal") {
+        sink.put(QStringLiteral("goal_start"), dateString(n.goalStart));
+        sink.put(QStringLiteral("goal_end"), dateString(n.goalEnd));
+        sink.put(QStringLiteral("goal_mode"), n.goalModeOrDefault());
+        sink.put(QStringLiteral("goal_current"), n.goalCurrent);
+        sink.put(QStringLiteral("goal_target"), n.goalTarget);
+        sink.put(QStringLiteral("goal_unit"), trimmedText(n.goalUnit));
+    }
+    if (!isBlank(n.workspaceId))
+        sink.put(QStringLiteral("workspace_id"), n.workspaceId->trimmed());
+}
+
+} // namespace
+
 QJsonObject Node::toJson() const
 {
-    using namespace rowout;
-    QString writtenKind = primaryFacet().trimmed().toLower();
-    if (!isOneOf(writtenKind, {u"goal", u"note", u"link", u"file"}))
-        writtenKind = QStringLiteral("task");
-    const bool statusless = isOneOf(writtenKind, {u"note", u"link", u"file"});
-    const QString anchor = recurrenceAnchor.trimmed();
-
-    QJsonObject row;
-    row.insert(QStringLiteral("id"), id);
-    row.insert(QStringLiteral("title"), title);
-    row.insert(QStringLiteral("body"), orNull(body));
-    row.insert(QStringLiteral("kind"), writtenKind);
-    row.insert(QStringLiteral("stars"), stars);
-    row.insert(QStringLiteral("status"),
-        statusless ? QJsonValue(QJsonValue::Null) : QJsonValue(status.trimmed().isEmpty() ? kOpen : status));
-    row.insert(QStringLiteral("defer_count"), deferCount);
-    row.insert(QStringLiteral("defer_date"), utcText(deferDate));
-    row.insert(QStringLiteral("due_date"), utcText(dueDate));
-    row.insert(QStringLiteral("deadline"), utcText(deadline));
-    row.insert(QStringLiteral("deadline_time"), trimOrNull(deadlineTime));
-    row.insert(QStringLiteral("estimate_min"), orNull(estimateMin));
-    row.insert(QStringLiteral("lane_override"), trimOrNull(laneOverride));
-    row.insert(QStringLiteral("hold"), hold);
-    row.insert(QStringLiteral("hard_start"), hardStart);
-    row.insert(QStringLiteral("parent_id"), trimOrNull(parentId));
-    row.insert(QStringLiteral("group_id"), trimOrNull(groupId));
-    row.insert(QStringLiteral("goal_id"), trimOrNull(goalId));
-    row.insert(QStringLiteral("reminder_days"), orNull(reminderDays));
-    row.insert(QStringLiteral("project_id"), trimOrNull(projectId));
-    row.insert(QStringLiteral("project"), trimOrNull(project));
-    row.insert(QStringLiteral("tag_ids"), QJsonArray::fromStringList(tagIds));
-    row.insert(QStringLiteral("area"), trimOrNull(area));
-    row.insert(QStringLiteral("area_id"), trimOrNull(areaId));
-    row.insert(QStringLiteral("meeting_id"), trimOrNull(meetingId));
-    row.insert(QStringLiteral("recurrence_freq"), trimOrNull(recurrenceFreq));
-    row.insert(QStringLiteral("recurrence_interval"), recurrenceInterval);
-    row.insert(QStringLiteral("recurrence_anchor"), anchor.isEmpty() ? QStringLiteral("due_date") : anchor);
-    row.insert(QStringLiteral("recurrence_until"), dateText(recurrenceUntil));
-    row.insert(QStringLiteral("series_id"), trimOrNull(seriesId));
-    row.insert(QStringLiteral("sort_order"), sortOrder);
-    row.insert(QStringLiteral("completed_at"), utcText(completedAt));
-    row.insert(QStringLiteral("created_at"), utcText(createdAt));
-    row.insert(QStringLiteral("updated_at"), utcText(updatedAt));
-    row.insert(QStringLiteral("touched_at"), utcText(touchedAt));
-    row.insert(QStringLiteral("file_path"), trimOrNull(filePath));
-    row.insert(QStringLiteral("file_name"), trimOrNull(fileName));
-    row.insert(QStringLiteral("file_mime"), trimOrNull(fileMime));
-    row.insert(QStringLiteral("file_size"), orNull(fileSize));
-    if (writtenKind == u"goal") {
-        row.insert(QStringLiteral("goal_start"), dateText(goalStart));
-        row.insert(QStringLiteral("goal_end"), dateText(goalEnd));
-        row.insert(QStringLiteral("goal_mode"), goalModeOrDefault());
-        row.insert(QStringLiteral("goal_current"), orNull(goalCurrent));
-        row.insert(QStringLiteral("goal_target"), orNull(goalTarget));
-        row.insert(QStringLiteral("goal_unit"), trimOrNull(goalUnit));
-    }
-    if (!isBlank(workspaceId))
-        row.insert(QStringLiteral("workspace_id"), workspaceId->trimmed());
-    return row;
+    JsonSink sink;
+    writeRow(*this, sink);
+    return sink.row;
 }
 
 OrderedJson Node::toOrderedJson() const
 {
-    OrderedJson out = OrderedJson::fromJson(toJson(), rowKeys());
-    // "sort_order" is a real in every written row, even when it holds a whole number.
-    if (const OrderedJson *sort = out.find(QStringLiteral("sort_order")))
-        out.insert(QStringLiteral("sort_order"), OrderedJson(sort->toReal()));
-    return out;
+    OrderedSink sink;
+    writeRow(*this, sink);
+    return sink.row;
 }
 
 Node Node::copyWith(const NodeChanges &c) const
@@ -357,6 +409,12 @@ bool Node::isTaskOrGoal() const
             return true;
     }
     return false;
+}
+
+QString Node::rowKind() const
+{
+    const QString primary = primaryFacet().trimmed().toLower();
+    return isOneOf(primary, {u"goal", u"note", u"link", u"file"}) ? primary : QStringLiteral("task");
 }
 
 bool Node::isNote() const

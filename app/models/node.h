@@ -90,6 +90,9 @@ struct Node {
 
     // The first facet, or the kind when there are no facets.
     QString primaryFacet() const { return facets.isEmpty() ? kind : facets.first(); }
+    // The kind a row is written with: the primary facet in lower case when it is "goal", "note",
+    // "link" or "file", else "task".
+    QString rowKind() const;
     QString goalModeOrDefault() const;
     bool isTaskOrGoal() const;
     bool isNote() const;

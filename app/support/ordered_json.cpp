@@ -64,9 +64,12 @@ OrderedJson OrderedJson::fromJson(const QJsonValue &value, const QStringList &ke
             if (it != source.constEnd())
                 out._members.push_back({key, fromJson(it.value())});
         }
-        for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
-            if (!keyOrder.contains(it.key()))
-                out._members.push_back({it.key(), fromJson(it.value())});
+        // Only look for keys outside the order when the object has some.
+        if (qsizetype(out._members.size()) < source.size()) {
+            for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
+                if (!keyOrder.contains(it.key()))
+                    out._members.push_back({it.key(), fromJson(it.value())});
+            }
         }
         return out;
     }
@@ -159,8 +162,17 @@ namespace {
 void writeString(QString &out, const QString &text)
 {
     out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    // Runs of characters that need no escape are copied in one go.
+    const QChar *data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        out.append(data + runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
         case u'"':
             out += QStringLiteral("\\\"");
             break;
@@ -183,20 +195,19 @@ void writeString(QString &out, const QString &text)
             out += QStringLiteral("\\f");
             break;
         default:
-            if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
-            }
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         }
     }
+    out.append(data + runStart, size - runStart);
     out += u'"';
 }
 
 void newline(QString &out, int indent, int depth)
 {
+    static const QString blanks(64, u' ');
     out += u'\n';
-    out += QString(indent * depth, u' ');
+    for (qsizetype left = qsizetype(indent) * depth; left > 0; left -= blanks.size())
+        out += QStringView(blanks).left(std::min(left, blanks.size()));
 }
 
 } // namespace
@@ -258,9 +269,39 @@ void OrderedJson::write(QString &out, int indent, int depth) const
     }
 }
 
+qsizetype OrderedJson::sizeEstimate(int indent, int depth) const
+{
+    const qsizetype lineStart = indent > 0 ? 1 + qsizetype(indent) * (depth + 1) : 0;
+    switch (_type) {
+    case Type::Null:
+    case Type::Bool:
+        return 5;
+    case Type::Integer:
+    case Type::Real:
+        return 20;
+    case Type::String:
+        return _string.size() + 2;
+    case Type::Array: {
+        qsizetype total = 2 + lineStart;
+        for (const OrderedJson &item : _items)
+            total += lineStart + 1 + item.sizeEstimate(indent, depth + 1);
+        return total;
+    }
+    case Type::Object: {
+        qsizetype total = 2 + lineStart;
+        for (const Member &member : _members)
+            total += lineStart + member.key.size() + 5 + member.value.sizeEstimate(indent, depth + 1);
+        return total;
+    }
+    }
+    return 0;
+}
+
 QString OrderedJson::toJsonText(int indent) const
 {
     QString out;
+    const qsizetype estimate = sizeEstimate(indent, 0);
+    out.reserve(estimate + estimate / 8);
     write(out, indent, 0);
     return out;
 }

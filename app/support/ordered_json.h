@@ -39,6 +39,8 @@ public:
     Type type() const { return _type; }
     bool isNull() const { return _type == Type::Null; }
 
+    // Makes room for that many object members, for writers that know how many they add.
+    void reserveMembers(qsizetype count) { _members.reserve(size_t(count)); }
     // Object members: insert appends, or replaces the value of an existing key in place.
     OrderedJson &insert(const QString &key, OrderedJson value);
     const std::vector<Member> &members() const { return _members; }
@@ -58,11 +60,17 @@ public:
     // level. Reals are always written with a fraction (3 as 3.0), non-ASCII text is written
     // as is, and only quotes, backslashes and control characters are escaped.
     QString toJsonText(int indent = 0) const;
+    // Appends the text of this value as it stands at that depth of a document written with that
+    // indent, for writers that stream a large document piece by piece.
+    void appendJsonText(QString &out, int indent, int depth) const { write(out, indent, depth); }
 
     friend bool operator==(const OrderedJson &a, const OrderedJson &b);
 
 private:
     void write(QString &out, int indent, int depth) const;
+    // About the length of the written text, so that it can be reserved at once: growing a text
+    // of many megabytes step by step costs more than writing it.
+    qsizetype sizeEstimate(int indent, int depth) const;
 
     Type _type = Type::Null;
     bool _bool = false;

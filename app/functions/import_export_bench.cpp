@@ -1,0 +1,115 @@
+// Imports a table of ten thousand rows and exports a board of ten thousand nodes in each format:
+// the largest files a user moves in or out in one go.
+#include "functions/export_file.h"
+#include "functions/import_file.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace kirt;
+
+namespace {
+
+constexpr int kCount = 10000;
+
+QList<ExportWorkspace> makeBoard(int count)
+{
+    ExportWorkspace ws;
+    ws.id = QStringLiteral("ws-1");
+    ws.name = QStringLiteral("Team board");
+    ws.color = QStringLiteral("#0284C7");
+    for (int p = 0; p < 20; ++p)
+        ws.projects.append({QStringLiteral("proj-%1").arg(p), QStringLiteral("Project %1").arg(p),
+            QStringLiteral("#3B82F6"), std::nullopt, std::nullopt});
+    for (int t = 0; t < 10; ++t)
+        ws.tags.append({QStringLiteral("tag-%1").arg(t), QStringLiteral("Tag %1").arg(t), QStringLiteral("hash")});
+    ws.folders = {QStringLiteral("General Notes"), QStringLiteral("Ideas")};
+    const QDateTime base(QDate(2025, 1, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        Node n;
+        n.id = QStringLiteral("node-%1").arg(i);
+        n.title = QStringLiteral("Task number %1 with a longer title").arg(i);
+        n.kind = i % 10 == 0 ? QStringLiteral("note") : (i % 7 == 0 ? QStringLiteral("goal") : QStringLiteral("task"));
+        n.facets = {n.kind};
+        n.body = i % 3 == 0 ? std::optional<QString>(QStringLiteral("Some notes\nover two lines")) : std::nullopt;
+        n.status = i % 4 == 0 ? QStringLiteral("done") : QStringLiteral("open");
+        n.stars = i % 4;
+        n.dueDate = base.addDays(i % 60);
+        n.deadline = i % 3 == 0 ? std::optional<QDateTime>(base.addDays(i % 90)) : std::nullopt;
+        n.estimateMin = 15 + i % 120;
+        n.parentId = i % 5 ? std::optional<QString>(QStringLiteral("node-%1").arg(i / 5)) : std::nullopt;
+        n.projectId = QStringLiteral("proj-%1").arg(i % 20);
+        n.tagIds = {QStringLiteral("tag-%1").arg(i % 10)};
+        n.area = i % 10 == 0 ? std::optional<QString>(QStringLiteral("Ideas")) : std::nullopt;
+        n.workspaceId = ws.id;
+        n.sortOrder = i;
+        n.createdAt = base.addSecs(i * 60);
+        n.updatedAt = base.addSecs(i * 90);
+        n.touchedAt = base.addSecs(i * 120);
+        ws.items.append(n);
+        if (i % 20 == 0)
+            ws.comments.append({QStringLiteral("comm-%1").arg(i), ws.id, n.id, std::nullopt, QStringLiteral("Alex"),
+                QStringLiteral("A comment"), base, base});
+        if (i % 50 == 0 && i > 0)
+            ws.links.append({n.id, QStringLiteral("node-%1").arg(i - 1), QStringLiteral("blocks")});
+    }
+    return {ws};
+}
+
+QString makeTable(int count)
+{
+    QString text = QStringLiteral("\uFEFFTitle;Notes;Due Date;Status;Minutes\r\n");
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("Task %1;\"Notes; with a delimiter\";%2.03.2025;%3;%4\r\n")
+                    .arg(i)
+                    .arg(1 + i % 28)
+                    .arg(i % 4 == 0 ? QStringLiteral("done") : QStringLiteral("open"))
+                    .arg(15 + i % 100);
+    return text;
+}
+
+const QDateTime kNow(QDate(2025, 3, 1), QTime(9, 0), Qt::LocalTime);
+
+void BM_ImportCsv(benchmark::State &state)
+{
+    const QString table = makeTable(kCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseImportFile(table, QStringLiteral("tasks.csv"), kNow, QStringLiteral("1")));
+}
+
+void BM_ExportJson(benchmark::State &state)
+{
+    const QList<ExportWorkspace> board = makeBoard(kCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildKirtExportJson(kNow, QStringLiteral("workspace"), board));
+}
+
+void BM_ExportCsv(benchmark::State &state)
+{
+    const QList<ExportWorkspace> board = makeBoard(kCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildKirtExportCsv(board));
+}
+
+void BM_ExportMarkdown(benchmark::State &state)
+{
+    const QList<ExportWorkspace> board = makeBoard(kCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildKirtExportMarkdown(kNow, false, board));
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMarkdown)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

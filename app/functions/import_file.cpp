@@ -1,0 +1,152 @@
+#include "functions/import_file.h"
+
+#include "functions/import_rows.h"
+
+#include <QRegularExpression>
+
+namespace kirt {
+
+namespace {
+
+// The delimiter is the one the first record holds more of, outside quotes; a tie is a comma.
+QChar csvDelimiter(const QString &text)
+{
+    bool quoted = false;
+    qsizetype commas = 0;
+    qsizetype semicolons = 0;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u';')
+            ++semicolons;
+    }
+    return semicolons > commas ? QChar(u';') : QChar(u',');
+}
+
+bool isBlankRow(const QStringList &row)
+{
+    return std::all_of(row.begin(), row.end(), [](const QString &cell) { return cell.trimmed().isEmpty(); });
+}
+
+std::optional<QDate> dayOf(int year, int month, int day)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1970)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
+QList<QStringList> parseCsvRows(const QString &text)
+{
+    const QChar delimiter = csvDelimiter(text);
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    auto endRecord = [&] {
+        row.append(cell);
+        cell.clear();
+        if (!isBlankRow(row))
+            rows.append(row);
+        row.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"' && cell.isEmpty()) {
+            quoted = true;
+        } else if (c == delimiter) {
+            row.append(cell);
+            cell.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            endRecord();
+        } else {
+            cell += c;
+        }
+    }
+    endRecord();
+    return rows;
+}
+
+std::optional<QDate> importDate(const QString &text)
+{
+    static const QRegularExpression isoDay(QStringLiteral("\\A(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
+    static const QRegularExpression europeanDay(QStringLiteral("\\A(\\d{1,2})[./](\\d{1,2})[./](\\d{4})"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (const auto m = isoDay.match(trimmed); m.hasMatch())
+        return dayOf(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    if (const auto m = europeanDay.match(trimmed); m.hasMatch())
+        return dayOf(m.capturedView(3).toInt(), m.capturedView(2).toInt(), m.capturedView(1).toInt());
+    return std::nullopt;
+}
+
+QString importProjectNameFromFile(const QString &fileName)
+{
+    QString name = fileName.trimmed();
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0)
+        name.truncate(dot);
+    return name.trimmed();
+}
+
+ImportBundle parseImportFile(
+    const QString &content, const QString &fileName, const QDateTime &now, const QString &stamp)
+{
+    QString text = content;
+    const qsizetype bom = text.indexOf(QChar(0xFEFF));
+    if (bom >= 0)
+        text.remove(bom, 1);
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead].isSpace())
+        ++lead;
+    text.remove(0, lead);
+
+    const QString empty = QStringLiteral("import_error_empty");
+    if (text.isEmpty())
+        return import::errorBundle(QStringLiteral("csv"), empty);
+    if (text.startsWith(u'{'))
+        return parseKirtJsonImport(text, stamp);
+
+    QList<QStringList> rows = parseCsvRows(text);
+    if (rows.size() < 2)
+        return import::errorBundle(QStringLiteral("csv"), empty);
+
+    // A TickTick backup begins with a preamble; its header can be any of the first records.
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), 12); ++i) {
+        const QStringList header = import::lowered(rows[i]);
+        if (header.contains(u"title") && header.contains(u"taskid"))
+            return import::parseTickTickCsv(rows.mid(i), header, now, stamp);
+    }
+    const QStringList header = import::lowered(rows.first());
+    if (header.contains(u"priority_stars") && header.contains(u"work_on_date"))
+        return import::parseKirtCsv(rows, header, now, stamp);
+    if (header.contains(u"type") && header.contains(u"content") && header.contains(u"indent"))
+        return import::parseTodoistCsv(rows, header, fileName, now, stamp);
+    return import::parseGenericCsv(rows, header, now, stamp);
+}
+
+} // namespace kirt

@@ -1,0 +1,149 @@
+#pragma once
+
+// The pieces every import reader shares: the node row a table row becomes, cell access, the
+// number and time readers, the id scheme and the parents-first order.
+
+#include "functions/import_file.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+class QJsonValue;
+
+namespace kirt::import {
+
+// One imported record; RowWriter turns it into the node row of 21 keys that every CSV reader
+// produces.
+struct Item {
+    QString body;
+    QDateTime time;
+    std::optional<QDate> workOn;
+    QString id;
+    QString kind;
+    QString status;
+    qint64 sortOrder = 0;
+    QString title;
+    QString area;
+    std::optional<QDateTime> completedAt;
+    std::optional<QDate> deadline;
+    QString deadlineTime;
+    qint64 deferCount = 0;
+    std::optional<qint64> estimateMin;
+    bool hardStart = false;
+    bool hold = false;
+    std::optional<QString> parentId;
+    std::optional<QString> projectId;
+    qint64 stars = 0;
+};
+
+// Writes item rows. Rows are copies of one row that holds every key, and the UTC texts of local
+// times are kept: both save most of the time a large file takes.
+class RowWriter {
+public:
+    RowWriter();
+    QJsonObject write(const Item &item);
+
+private:
+    QString utcText(const QDateTime &moment);
+    QJsonValue midnight(const std::optional<QDate> &day);
+
+    QJsonObject _template;
+    QDateTime _lastMoment;
+    QString _lastText;
+    QHash<QDate, QString> _midnights;
+};
+
+// A table's header cells, trimmed and lower-cased, and the trimmed cells of its records.
+QStringList lowered(const QStringList &row);
+// The trimmed cell at index, or "" when there is none.
+QString cellAt(const QStringList &row, qsizetype index);
+// The index of the first of the words that the header holds, trying the words in order; -1
+// when it holds none.
+qsizetype findColumn(const QStringList &header, std::initializer_list<const char16_t *> words);
+bool isTruthy(const QString &text);
+// A spreadsheet runs a cell that begins with "=", "+", "-", "@", a tab or a carriage return as a
+// formula; the CSV export puts an apostrophe in front of such a cell, and also in front of one
+// that begins with an apostrophe, so that reading can take exactly one away again.
+bool needsCsvTextMarker(QChar first);
+
+// A whole number: an optional sign and decimal digits, or "0x" and hexadecimal digits.
+std::optional<qint64> readWholeNumber(const QString &text);
+// A date-time as the export writes it (ISO-8601, year of four to six digits); local without a
+// zone. None for anything else.
+std::optional<QDateTime> readImportDateTime(const QString &text);
+// The trimmed text form of a JSON value; "" for none.
+QString valueTextOf(const QJsonValue &value);
+
+// "node-imp-", "project-imp-" or "tag-imp-" with the stamp and the running number.
+QString itemId(const QString &stamp, qint64 n);
+QString projectId(const QString &stamp, qint64 n);
+QString tagId(const QString &stamp, qint64 n);
+// The colour a new project without one of its own takes: the cycle of six by running number.
+QString projectColor(qint64 n);
+QJsonObject projectRow(const QString &id, const QString &name, const QString &color);
+
+// Reorders the rows so that every parent precedes its children. A parent that is not among the
+// rows, and every member of a parent cycle (with what hangs below it), loses its parent.
+QList<QJsonObject> parentsFirst(QList<QJsonObject> items);
+
+// The projects that table readers make by name, at first use.
+class ProjectsByName {
+public:
+    explicit ProjectsByName(QString stamp) : _stamp(std::move(stamp)) { }
+    // The id of the project of that exact name, made at its first use.
+    QString idFor(const QString &name);
+    const QList<QJsonObject> &rows() const { return _rows; }
+
+private:
+    QString _stamp;
+    QHash<QString, QString> _ids;
+    QList<QJsonObject> _rows;
+};
+
+// The data records a table reader takes (all records after the header that accept admits; the
+// others are counted as skipped), and the item id that each record's own id will get: the id of
+// the k-th taken record is itemId(stamp, k), and a later equal id wins.
+struct TakenRecords {
+    QList<const QStringList *> records;
+    QHash<QString, QString> ids;
+};
+
+template<typename Accept, typename IdOf>
+TakenRecords takeRecords(
+    const QList<QStringList> &rows, const QString &stamp, qint64 &skipped, Accept accept, IdOf idOf)
+{
+    TakenRecords taken;
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList &row = rows[r];
+        if (!accept(row)) {
+            ++skipped;
+            continue;
+        }
+        const QString id = idOf(row);
+        if (!id.isEmpty())
+            taken.ids.insert(id, itemId(stamp, taken.records.size()));
+        taken.records.append(&row);
+    }
+    return taken;
+}
+
+ImportBundle errorBundle(const QString &source, const QString &key);
+
+ImportBundle parseKirtCsv(
+    const QList<QStringList> &rows, const QStringList &header, const QDateTime &now, const QString &stamp);
+ImportBundle parseTodoistCsv(const QList<QStringList> &rows, const QStringList &header, const QString &fileName,
+    const QDateTime &now, const QString &stamp);
+ImportBundle parseTickTickCsv(
+    const QList<QStringList> &rows, const QStringList &header, const QDateTime &now, const QString &stamp);
+ImportBundle parseGenericCsv(
+    const QList<QStringList> &rows, const QStringList &header, const QDateTime &now, const QString &stamp);
+
+} // namespace kirt::import
