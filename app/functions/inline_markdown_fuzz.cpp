@@ -46,7 +46,9 @@ QList<kirt::FormattedSpan> referenceSpans(const QString &text)
     const qsizetype n = line.size();
     QList<int> flags(n, 0);
     QList<bool> hidden(n, false);
-    QList<std::optional<QString>> links(n);
+    // Each link's own number: two links side by side stay two spans even with one address.
+    QList<int> links(n, -1);
+    QStringList addresses;
     const auto hide
         = [&](qsizetype from, qsizetype to) { std::fill(hidden.begin() + from, hidden.begin() + to, true); };
     for (auto it = link.globalMatch(line); it.hasNext();) {
@@ -55,8 +57,9 @@ QList<kirt::FormattedSpan> referenceSpans(const QString &text)
         hide(m.capturedEnd(1), m.capturedEnd(0));
         const QString address = kirt::ecmaTrimmed(m.capturedView(2));
         if (!address.isEmpty() && kirt::openableLinkUrl(address)) {
+            addresses.append(address);
             for (qsizetype i = m.capturedStart(1); i < m.capturedEnd(1); ++i)
-                links[i] = address;
+                links[i] = int(addresses.size() - 1);
         }
     }
     for (auto it = image.globalMatch(line); it.hasNext();) {
@@ -90,7 +93,8 @@ QList<kirt::FormattedSpan> referenceSpans(const QString &text)
             span.underline = flags[i] & 4;
             span.strikethrough = flags[i] & 8;
             span.code = flags[i] & 16;
-            span.link = links[i];
+            if (links[i] >= 0)
+                span.link = addresses[links[i]];
             spans.append(span);
         }
         spans.last().text += line[i];
