@@ -1,6 +1,7 @@
 #include "registrations.h"
 
 #include "node_effects.h"
+#include "node_rpcs.h"
 #include "workspace_rpcs.h"
 
 namespace kirt::backend {
@@ -9,6 +10,7 @@ void registerAll(BackendContext &ctx)
 {
     registerWorkspaceRpcs(ctx);
     registerNodeEffects(ctx);
+    registerNodeRpcs(ctx);
 }
 
 } // namespace kirt::backend

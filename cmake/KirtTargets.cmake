@@ -36,7 +36,7 @@ function(kirt_add_benchmarks root)
   foreach(src IN LISTS bench_sources)
     get_filename_component(base "${src}" NAME_WE)
     add_executable(${base} "${src}")
-    target_link_libraries(${base} PRIVATE ${ARGN} benchmark::benchmark Qt6::Core)
+    target_link_libraries(${base} PRIVATE ${ARGN} kirt_benchmark_main)
   endforeach()
 endfunction()
 

@@ -4,7 +4,11 @@
 #include "testing/moments.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace kirt::testing {
 
@@ -34,6 +38,52 @@ inline Node childTask(const QString &id, const QString &parentId, const QDateTim
     Node node = openTask(id, now);
     node.parentId = parentId;
     return node;
+}
+
+// An open task with an estimate in minutes, or none, created at `created`.
+inline Node estimatedTask(
+    const QString &id, std::optional<qint64> estimate = std::nullopt, const QDateTime &created = localAt(2024, 1, 1, 9))
+{
+    Node node = openTask(id, created);
+    node.estimateMin = estimate;
+    return node;
+}
+
+// A task completed at `completed`, created three days before.
+inline Node doneTask(const QString &id, const QDateTime &completed, std::optional<qint64> estimate = std::nullopt)
+{
+    Node node = estimatedTask(id, estimate, completed.addDays(-3));
+    node.status = QStringLiteral("done");
+    node.completedAt = completed;
+    node.updatedAt = completed;
+    return node;
+}
+
+// The nodes by address, as the rules over many nodes read them. The list must outlive the result.
+inline NodeRefs refsOf(const QList<Node> &nodes)
+{
+    NodeRefs refs;
+    refs.reserve(nodes.size());
+    for (const Node &node : nodes)
+        refs.append(&node);
+    return refs;
+}
+
+// The ids of the nodes, in order: what most expectations about node lists compare.
+inline QStringList idsOf(const QList<Node> &nodes)
+{
+    QStringList ids;
+    for (const Node &node : nodes)
+        ids.append(node.id);
+    return ids;
+}
+
+inline QStringList idsOf(const NodeRefs &nodes)
+{
+    QStringList ids;
+    for (const Node *node : nodes)
+        ids.append(node->id);
+    return ids;
 }
 
 // Makes the node one of another kind, with that kind as its only facet.

@@ -11,8 +11,6 @@ namespace kirt {
 
 namespace {
 
-constexpr qint64 kMinutesPerDay = 1440;
-
 // Converting to local time costs a time-zone lookup; a local time is taken as it is.
 QDateTime asLocal(const QDateTime &moment)
 {
@@ -85,11 +83,7 @@ QList<DailyBandBlock> dailyBandBlocks(bool countTentative, const QDateTime &day,
     const QDateTime dayEnd = addCalendarDays(dayStart, 1);
     const qint64 dayStartMs = dayStart.toMSecsSinceEpoch();
     const qint64 dayEndMs = dayEnd.toMSecsSinceEpoch();
-    const auto minuteOf = [&](const QDateTime &t) {
-        const qint64 minute
-            = calendarDaysBetween(dayStart, t) * kMinutesPerDay + t.time().hour() * 60 + t.time().minute();
-        return std::clamp(minute, workStart, workEnd);
-    };
+    const auto minuteOf = [&](const QDateTime &t) { return std::clamp(minuteOnDay(dayStart, t), workStart, workEnd); };
 
     QSet<QString> seen;
     for (const Meeting &meeting : meetings) {

@@ -3,6 +3,7 @@
 #include "models/daily_band_entry.h"
 #include "models/meeting.h"
 #include "testing/case_name.h"
+#include "testing/meeting_fixture.h"
 #include "testing/moments.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using testing::localAt;
+using testing::meeting;
 using testing::utcAt;
 
 const QDateTime kDay = localAt(2025, 3, 5);
 constexpr qint64 kWorkStart = 480;
 constexpr qint64 kWorkEnd = 1020;
-
-Meeting meeting(const QString &title, const QDateTime &start, const QDateTime &end)
-{
-    return Meeting {.id = title, .title = title, .startTime = start, .endTime = end};
-}
 
 // "09:00" on the plan day, or a clock time on a neighbouring day.
 QDateTime at(int hour, int minute = 0, int dayOffset = 0)

@@ -5,7 +5,6 @@
 #include "models/daily_band_entry.h"
 #include "models/meeting.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <benchmark/benchmark.h>
@@ -103,12 +102,3 @@ void BM_LayoutOnly(benchmark::State &state)
 
 BENCHMARK(BM_LayOutBusyDay)->Args({200, 50})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutOnly)->Args({200, 50})->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Europe/Berlin");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -52,6 +52,17 @@ bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b)
     return a && a->date() == b.date();
 }
 
+QDate localDateOf(const QDateTime &t)
+{
+    return t.toLocalTime().date();
+}
+
+qint64 minuteOnDay(const QDateTime &dayStart, const QDateTime &t)
+{
+    const QDateTime local = t.toLocalTime();
+    return calendarDaysBetween(dayStart, local) * 1440 + local.time().hour() * 60 + local.time().minute();
+}
+
 int isoWeekNumber(const QDateTime &t)
 {
     return t.date().weekNumber();

@@ -21,6 +21,12 @@ QDateTime addCalendarDays(const QDateTime &t, qint64 n);
 // moves forward by the skipped span, as a wall clock does (02:30 becomes 03:30).
 QDateTime localDateTime(const QDate &date, const QTime &time);
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b);
+// The calendar date of t in the local zone, whatever zone t was read in.
+QDate localDateOf(const QDateTime &t);
+// The minute of t, read in local time, counted from the midnight that starts dayStart's
+// date: 0..1439 on that day, 1440 and more on the days after, negative on the days before.
+// Seconds are dropped.
+qint64 minuteOnDay(const QDateTime &dayStart, const QDateTime &t);
 // The ISO-8601 week number (1..53) of t's calendar date.
 int isoWeekNumber(const QDateTime &t);
 // The weekday numbers 1..7 named in the list, ascending; none for no list or no day.

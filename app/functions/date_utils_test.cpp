@@ -66,6 +66,20 @@ TEST(CalendarDays, AddRollsOverMonthsAndKeepsTheZone)
     EXPECT_EQ(shifted, utc(2025, 3, 30, 22));
 }
 
+// Summer time starts in Berlin on 30 March 2025: that day has 23 hours, but its minutes still
+// count by the wall clock.
+TEST(CalendarDays, MinutesOnADayCountFromItsMidnightInLocalTime)
+{
+    const QDateTime day = local(2025, 3, 30);
+    EXPECT_EQ(minuteOnDay(day, local(2025, 3, 30, 9, 30, 59)), 570);
+    EXPECT_EQ(minuteOnDay(day, local(2025, 3, 30, 3, 0)), 180);
+    EXPECT_EQ(minuteOnDay(day, local(2025, 3, 31, 1, 0)), 1500);
+    EXPECT_EQ(minuteOnDay(day, local(2025, 3, 29, 23, 0)), -60);
+    // 22:15 UTC on the 29th is 23:15 in Berlin, still winter time.
+    EXPECT_EQ(minuteOnDay(day, utc(2025, 3, 29, 22, 15)), -45);
+    EXPECT_EQ(minuteOnDay(local(2025, 3, 30, 18, 0), local(2025, 3, 30, 0, 5)), 5);
+}
+
 TEST(CalendarDays, SameDay)
 {
     EXPECT_FALSE(isSameDay(std::nullopt, local(2025, 1, 1)));

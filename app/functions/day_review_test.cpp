@@ -11,6 +11,7 @@ namespace kirt {
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing::idsOf;
 using testing::localAt;
 
 DayLogEntry line(const QString &id, qint64 added, std::optional<qint64> removed = std::nullopt, qint64 carried = 0,
@@ -110,14 +111,6 @@ Node task(const QString &id, qint64 estimate, std::optional<QDateTime> completed
         node.completedAt = completedAt;
     }
     return node;
-}
-
-QStringList idsOf(const QList<Node> &nodes)
-{
-    QStringList ids;
-    for (const Node &node : nodes)
-        ids.append(node.id);
-    return ids;
 }
 
 class DayFollowed : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 using namespace Qt::StringLiterals;
 using kirt::testing::childTask;
+using kirt::testing::idsOf;
 using kirt::testing::localAt;
 using kirt::testing::openTask;
 
@@ -13,14 +14,6 @@ namespace kirt {
 namespace {
 
 const QDateTime kNow = localAt(2026, 5, 13, 10, 0);
-
-QStringList idsOf(const QList<const Node *> &nodes)
-{
-    QStringList ids;
-    for (const Node *node : nodes)
-        ids.append(node->id);
-    return ids;
-}
 
 Node child(const QString &id, const QString &parentId, double sortOrder)
 {

@@ -12,10 +12,6 @@
 
 namespace kirt {
 
-// The nodes are passed by address so that a board of thousands of nodes is scored without
-// copying it; they must stay alive for the call.
-using NodeRefs = QList<const Node *>;
-
 // A container is as urgent as the most urgent open work inside it; this is what the board,
 // the daily plan, the task list and the detail panel show and sort by. The node addresses
 // point into the nodes the summary was computed from and stay valid as long as those do

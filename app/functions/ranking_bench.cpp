@@ -126,4 +126,3 @@ BENCHMARK(BM_BuildNodeTree)
 } // namespace
 } // namespace kirt
 
-BENCHMARK_MAIN();

@@ -100,6 +100,9 @@ struct Node {
     bool isFileItem() const;
     bool isRecurring() const { return recurrenceFreq && !recurrenceFreq->isEmpty(); }
     bool isInProgress() const { return startedAt.has_value() && status == u"open"; }
+    // Every statistic counts a node as a task by its kind or by any of its facets, so a goal
+    // that also carries the task facet counts.
+    bool countsAsTask() const { return kind == u"task" || facets.contains(u"task"); }
 
     friend bool operator==(const Node &, const Node &) = default;
 };
@@ -175,6 +178,11 @@ struct NodeChanges {
     bool unsetStartedAt = false;
     bool unsetTotalEstimate = false;
 };
+
+// Nodes passed by address, so that rules over thousands of nodes read them without copying:
+// a node is large, and copying a whole board costs more than the rule itself. The nodes must
+// outlive the list.
+using NodeRefs = QList<const Node *>;
 
 // The date-only text (YYYY-MM-DD) of the local calendar day, or none.
 std::optional<QString> formatDateOnly(const std::optional<QDateTime> &moment);

@@ -1,7 +1,6 @@
 // Reads and writes ten thousand node rows: the cost of loading and saving a large board.
 #include "models/node.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <benchmark/benchmark.h>
@@ -66,12 +65,3 @@ void BM_WriteNodeRows(benchmark::State &state)
 
 BENCHMARK(BM_ReadNodeRows)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteNodeRows)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Europe/Berlin");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

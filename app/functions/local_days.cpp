@@ -1,0 +1,42 @@
+#include "functions/local_days.h"
+
+namespace kirt {
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+// The Julian day of 1 January 1970.
+constexpr qint64 kEpochJulianDay = 2440588;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+qint64 localOffsetMsAt(qint64 epochMs)
+{
+    return qint64(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).offsetFromUtc()) * 1000;
+}
+
+} // namespace
+
+QDate LocalDays::dateOf(const QDateTime &moment)
+{
+    // A local time holds its own calendar date.
+    if (moment.timeSpec() == Qt::LocalTime || !moment.isValid())
+        return moment.date();
+    const qint64 epochMs = moment.toMSecsSinceEpoch();
+    const qint64 utcDay = floorDiv(epochMs, kMsPerDay);
+    auto found = _offsetOnUtcDay.constFind(utcDay);
+    if (found == _offsetOnUtcDay.cend()) {
+        // Zones change their offset at most a few times a year, never twice in one day and back.
+        const qint64 first = localOffsetMsAt(utcDay * kMsPerDay);
+        const qint64 last = localOffsetMsAt((utcDay + 1) * kMsPerDay - 1);
+        found = _offsetOnUtcDay.insert(utcDay, first == last ? std::optional(first) : std::nullopt);
+    }
+    if (!*found)
+        return moment.toLocalTime().date();
+    return QDate::fromJulianDay(floorDiv(epochMs + **found, kMsPerDay) + kEpochJulianDay);
+}
+
+} // namespace kirt

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+
+#include <optional>
+
+namespace kirt {
+
+// Sorts many moments into local calendar dates. Converting a UTC moment to local time asks the
+// system's zone rules each time, which dominates the statistics over thousands of completion
+// rows; the offset of local time is looked up once per UTC day instead. Keep one instance for
+// one pass only: it does not notice a change of the local zone.
+class LocalDays {
+public:
+    // The same date as moment.toLocalTime().date().
+    QDate dateOf(const QDateTime &moment);
+
+private:
+    // The offset of local time in milliseconds over each UTC day (days since the epoch); none
+    // for a day on which it changes.
+    QHash<qint64, std::optional<qint64>> _offsetOnUtcDay;
+};
+
+} // namespace kirt

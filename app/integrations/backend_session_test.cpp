@@ -1,0 +1,247 @@
+// Session handling, auth links and the service facade, where no backend needs to answer:
+// the backend is an address where nothing listens.
+
+#include "integrations/backend_client.h"
+#include "integrations/backend_errors.h"
+#include "integrations/edge_function.h"
+#include "integrations/secret_store.h"
+#include "integrations/supabase_service.h"
+#include "support/iso_date.h"
+#include "testing/run_task.h"
+#include "testing/test_clock.h"
+#include "testing/unreachable_backend.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using kirt::testing::runTask;
+using kirt::testing::TestClock;
+using kirt::testing::unreachableBackendAddress;
+
+namespace kirt {
+namespace {
+
+class OfflineClientTest : public ::testing::Test {
+protected:
+    OfflineClientTest() : _clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0))) { }
+
+    void storeSession(qint64 secondsLeft, bool anonymous = false)
+    {
+        const QJsonObject stored {
+            {u"access_token"_s, u"access-1"_s},
+            {u"refresh_token"_s, u"refresh-1"_s},
+            {u"token_type"_s, u"bearer"_s},
+            {u"expires_at"_s, formatUtcIso(_clock.now().addSecs(secondsLeft))},
+            {u"user"_s, QJsonObject {{u"id"_s, u"user-1"_s}, {u"is_anonymous"_s, anonymous}}},
+        };
+        ASSERT_TRUE(runTask(_secrets.write(u"session"_s, QString::fromUtf8(QJsonDocument(stored).toJson()))));
+    }
+
+    BackendClient::Options options() { return {{unreachableBackendAddress(), u"anon-key"_s}, &_secrets, 5000ms}; }
+
+    QTemporaryDir _dir;
+    TestClock _clock;
+    SecretStore _secrets {u"kirt-test"_s, _dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly};
+};
+
+TEST_F(OfflineClientTest, ARestoredSessionSurvivesAnUnreachableBackend)
+{
+    storeSession(120);
+    BackendClient client(options());
+    QSignalSpy events(&client, &BackendClient::authStateChanged);
+    runTask(client.restoreSession());
+    ASSERT_TRUE(client.hasSession());
+    EXPECT_EQ(client.userId(), u"user-1"_s);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().first().value<AuthChangeEvent>(), AuthChangeEvent::InitialSession);
+
+    // The renewal is due a minute before expiry; the backend does not answer.
+    QSignalSpy refreshed(&client, &BackendClient::refreshDone);
+    _clock.advance(59s);
+    EXPECT_EQ(refreshed.size(), 0);
+    _clock.advance(1s);
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(client.hasSession()) << "an unreachable backend must not sign the user out";
+    EXPECT_EQ(client.session()->refreshToken, u"refresh-1"_s);
+    EXPECT_EQ(events.size(), 1);
+    EXPECT_TRUE(runTask(_secrets.read(u"session"_s)).has_value());
+
+    // It is tried again later.
+    _clock.advance(30s);
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(client.hasSession());
+}
+
+TEST_F(OfflineClientTest, RequestsFailWithoutAnswerAsUnreachable)
+{
+    storeSession(3600);
+    BackendClient client(options());
+    runTask(client.restoreSession());
+    try {
+        runTask(client.from(u"nodes"_s).select(u"id"_s).fetch());
+        FAIL();
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.status(), 0);
+        EXPECT_EQ(error.code(), u"network_error"_s);
+        EXPECT_TRUE(error.isUnreachable());
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(u"127.0.0.1"_s)) << "no address in error texts";
+    }
+    EXPECT_THROW(runTask(client.invokeFunction(u"userjot"_s)), EdgeFunctionError);
+    // Sending takes nothing away from the session or the key.
+    EXPECT_EQ(client.session()->accessToken, u"access-1"_s);
+    EXPECT_EQ(client.config().anonKey, u"anon-key"_s);
+}
+
+TEST_F(OfflineClientTest, ABrokenStoredSessionIsDropped)
+{
+    ASSERT_TRUE(runTask(_secrets.write(u"session"_s, u"{\"access_token\":\"a\"}"_s)));
+    BackendClient client(options());
+    runTask(client.restoreSession());
+    EXPECT_FALSE(client.hasSession());
+    EXPECT_EQ(runTask(_secrets.read(u"session"_s)), std::nullopt);
+}
+
+struct LinkFailureCase {
+    const char *situation;
+    const char *link;
+    const char *code;
+};
+
+class UnusableAuthLink : public OfflineClientTest, public ::testing::WithParamInterface<LinkFailureCase> { };
+
+TEST_P(UnusableAuthLink, BecomesAnAuthEventNotASession)
+{
+    BackendClient client(options());
+    QSignalSpy failures(&client, &BackendClient::authCallbackFailed);
+    EXPECT_TRUE(runTask(client.handleIncomingLink(QUrl(QString::fromUtf8(GetParam().link)))));
+    ASSERT_EQ(failures.size(), 1) << GetParam().situation;
+    EXPECT_EQ(failures.first().first().toString(), QString::fromUtf8(GetParam().code));
+    EXPECT_FALSE(client.hasSession());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, UnusableAuthLink,
+    ::testing::Values(
+        LinkFailureCase {"expired e-mail link",
+            "kirt://login-callback?error=access_denied&error_code=otp_expired&error_description=Email+link+is+invalid",
+            "otp_expired"},
+        LinkFailureCase {"only an error", "kirt://login-callback#error=server_error", "server_error"},
+        LinkFailureCase {
+            "a code for a flow this app never started", "kirt://login-callback?code=abc", "flow_state_not_found"},
+        LinkFailureCase {"tokens nobody asked for",
+            "kirt://login-callback#access_token=a&refresh_token=r&expires_in=3600&token_type=bearer",
+            "unrequested_sign_in"}));
+
+TEST_F(OfflineClientTest, TheErrorDescriptionReadsAsWords)
+{
+    BackendClient client(options());
+    QSignalSpy failures(&client, &BackendClient::authCallbackFailed);
+    runTask(client.handleIncomingLink(
+        QUrl(u"kirt://login-callback?error_code=otp_expired&error_description=Email+link+is+invalid"_s)));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.first().at(1).toString(), u"Email link is invalid"_s);
+}
+
+TEST_F(OfflineClientTest, LinksOfTheConnectFlowsAreLeftToTheApp)
+{
+    BackendClient client(options());
+    QSignalSpy failures(&client, &BackendClient::authCallbackFailed);
+    EXPECT_FALSE(runTask(client.handleIncomingLink(QUrl(u"kirt://google?code=abc"_s))));
+    EXPECT_FALSE(runTask(client.handleIncomingLink(QUrl(u"kirt://login-callback?status=ok"_s))));
+    EXPECT_EQ(failures.size(), 0);
+}
+
+class ServiceTest : public OfflineClientTest {
+protected:
+    ~ServiceTest() override { SupabaseService::shutdown(); }
+};
+
+TEST_F(ServiceTest, BeforeInitialisationThereIsNoSessionAndNoClient)
+{
+    SupabaseService::shutdown();
+    EXPECT_FALSE(SupabaseService::hasSession());
+    EXPECT_FALSE(SupabaseService::isGuestSession());
+    EXPECT_FALSE(SupabaseService::listenPasswordRecovery([] {}));
+    EXPECT_EQ(SupabaseService::client(), nullptr);
+    EXPECT_THROW(SupabaseService::requireClient(), BackendError);
+    EXPECT_THROW(runTask(invokeEdgeFunction(u"userjot"_s, QJsonObject {{u"action"_s, u"identify"_s}})), BackendError);
+}
+
+TEST_F(ServiceTest, AfterInitialisationItAnswersFromTheRestoredSession)
+{
+    storeSession(3600, /*anonymous=*/true);
+    runTask(SupabaseService::instance().initialize({unreachableBackendAddress(), u"anon-key"_s}, &_secrets));
+    EXPECT_TRUE(SupabaseService::hasSession());
+    EXPECT_TRUE(SupabaseService::isGuestSession());
+    int recoveries = 0;
+    const QMetaObject::Connection subscription = SupabaseService::listenPasswordRecovery([&] { ++recoveries; });
+    EXPECT_TRUE(subscription);
+    emit SupabaseService::client()->authStateChanged(AuthChangeEvent::TokenRefreshed);
+    emit SupabaseService::client()->authStateChanged(AuthChangeEvent::PasswordRecovery);
+    EXPECT_EQ(recoveries, 1);
+    QObject::disconnect(subscription);
+    emit SupabaseService::client()->authStateChanged(AuthChangeEvent::PasswordRecovery);
+    EXPECT_EQ(recoveries, 1);
+
+    // A second initialisation keeps the client it has.
+    BackendClient *first = SupabaseService::client();
+    runTask(SupabaseService::instance().initialize({unreachableBackendAddress(), u"other"_s}, &_secrets));
+    EXPECT_EQ(SupabaseService::client(), first);
+}
+
+QCoro::Task<int> failingUntil(std::shared_ptr<int> attempts, int succeedOn)
+{
+    ++*attempts;
+    if (*attempts < succeedOn)
+        throw BackendError(400, u"P0001"_s, u"attempt "_s + QString::number(*attempts));
+    co_return *attempts * 10;
+}
+
+TEST(RetryRefused, WaitsFourHundredThenEightHundredMilliseconds)
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
+    auto attempts = std::make_shared<int>(0);
+    auto task = SupabaseService::retryRefused<int>([attempts] { return failingUntil(attempts, 3); });
+    EXPECT_EQ(*attempts, 1);
+    clock.advance(399ms);
+    EXPECT_EQ(*attempts, 1);
+    clock.advance(1ms);
+    EXPECT_EQ(*attempts, 2);
+    clock.advance(799ms);
+    EXPECT_EQ(*attempts, 2);
+    clock.advance(1ms);
+    EXPECT_EQ(*attempts, 3);
+    EXPECT_EQ(runTask(std::move(task)), 30);
+}
+
+TEST(RetryRefused, RethrowsTheThirdError)
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
+    auto attempts = std::make_shared<int>(0);
+    auto task = SupabaseService::retryRefused<int>([attempts] { return failingUntil(attempts, 99); });
+    clock.advance(1200ms);
+    EXPECT_EQ(*attempts, 3);
+    clock.advance(10s);
+    EXPECT_EQ(*attempts, 3);
+    try {
+        runTask(std::move(task));
+        FAIL();
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.message(), u"attempt 3"_s);
+    }
+}
+
+TEST(RetryRefused, TheFirstSuccessEndsTheCallAtOnce)
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
+    auto attempts = std::make_shared<int>(0);
+    EXPECT_EQ(runTask(SupabaseService::retryRefused<int>([attempts] { return failingUntil(attempts, 1); })), 10);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+} // namespace
+} // namespace kirt

@@ -1,0 +1,282 @@
+#include "integrations/supabase_node_store.h"
+
+#include "integrations/backend_client.h"
+#include "integrations/store_log.h"
+#include "integrations/supabase_service.h"
+#include "integrations/sync_coordinator.h"
+
+#include <QCoroTask>
+#include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+namespace {
+
+const QString nodesTable = u"nodes"_s;
+
+BackendClient &requireClient(const QPointer<BackendClient> &client)
+{
+    return client ? *client : SupabaseService::requireClient();
+}
+
+QCoro::Task<void> insertEdgeRow(QPointer<BackendClient> client, QJsonObject row)
+{
+    co_await requireClient(client).from(u"edges"_s).insert(row);
+}
+
+QCoro::Task<void> deleteEdgeRows(
+    QPointer<BackendClient> client, QString fromNode, QString toNode, QString type, QString workspaceId)
+{
+    co_await requireClient(client)
+        .from(u"edges"_s)
+        .eq(u"workspace_id"_s, workspaceId)
+        .eq(u"from_node"_s, fromNode)
+        .eq(u"to_node"_s, toNode)
+        .eq(u"type"_s, type)
+        .remove();
+}
+
+// Built outside the coroutines: the compiler mishandles braced JSON objects inside them.
+QJsonObject idPayload(const QString &id)
+{
+    return {{u"id"_s, id}};
+}
+
+QJsonObject idParams(const QString &id)
+{
+    return {{u"p_id"_s, id}};
+}
+
+QJsonObject idsPayload(const QStringList &ids)
+{
+    return {{u"ids"_s, QJsonArray::fromStringList(ids)}};
+}
+
+QJsonObject completeParams(const QString &id, bool cascadeChildren, const QString &timeZone)
+{
+    return {{u"p_id"_s, id}, {u"p_tz"_s, timeZone}, {u"p_cascade_children"_s, cascadeChildren}};
+}
+
+QJsonObject moveParams(const QString &nodeId, const QString &workspaceId, bool filesCopied)
+{
+    return {{u"p_node_id"_s, nodeId}, {u"p_workspace_id"_s, workspaceId}, {u"p_files_copied"_s, filesCopied}};
+}
+
+QCoro::Task<void> nothingToDo()
+{
+    co_return;
+}
+
+QCoro::Task<void> voidReply(QCoro::Task<QJsonValue> call)
+{
+    co_await std::move(call);
+}
+
+// The reply when it is an object.
+QCoro::Task<std::optional<QJsonObject>> objectReply(QCoro::Task<QJsonValue> call)
+{
+    const QJsonValue reply = co_await std::move(call);
+    if (!reply.isObject())
+        co_return std::nullopt;
+    co_return reply.toObject();
+}
+
+// The reply when it is a whole number, else 0.
+QCoro::Task<qint64> integerReply(QCoro::Task<QJsonValue> call)
+{
+    const QJsonValue reply = co_await std::move(call);
+    const double number = reply.toDouble(0.5);
+    co_return reply.isDouble() && number == double(qint64(number)) ? qint64(number) : 0;
+}
+
+std::optional<QString> textId(const QJsonObject &row)
+{
+    const QJsonValue id = row.value(u"id"_s);
+    if (!id.isString())
+        return std::nullopt;
+    return id.toString();
+}
+
+} // namespace
+
+QString rowKeySignature(const QJsonObject &row)
+{
+    QStringList keys = row.keys();
+    std::sort(keys.begin(), keys.end());
+    return keys.join(u',');
+}
+
+QList<QList<QJsonObject>> groupRowsByKeySet(const QList<QJsonObject> &rows)
+{
+    QList<QList<QJsonObject>> groups;
+    QHash<QString, qsizetype> groupOf;
+    for (const QJsonObject &row : rows) {
+        const QString signature = rowKeySignature(row);
+        auto it = groupOf.constFind(signature);
+        if (it == groupOf.cend()) {
+            it = groupOf.insert(signature, groups.size());
+            groups.append(QList<QJsonObject>());
+        }
+        groups[*it].append(row);
+    }
+    return groups;
+}
+
+SupabaseNodeStore::SupabaseNodeStore(BackendClient *client, SyncCoordinator *sync) : _client(client), _sync(sync)
+{ }
+
+SupabaseNodeStore::~SupabaseNodeStore() = default;
+
+BackendClient &SupabaseNodeStore::client() const
+{
+    return _client ? *_client : SupabaseService::requireClient();
+}
+
+SyncCoordinator &SupabaseNodeStore::sync() const
+{
+    return _sync ? *_sync : SyncCoordinator::instance();
+}
+
+QCoro::Task<QJsonArray> SupabaseNodeStore::loadNodes(QString workspaceId)
+{
+    return loggingFailure(client()
+                              .from(nodesTable)
+                              .select(u"*"_s)
+                              .eq(u"workspace_id"_s, workspaceId)
+                              .order(u"sort_order"_s)
+                              .order(u"created_at"_s)
+                              .fetchAllPages(pageSize),
+        u"Error loading nodes: "_s);
+}
+
+QCoro::Task<QJsonArray> SupabaseNodeStore::loadEdges(QString workspaceId)
+{
+    return loggingFailure(client()
+                              .from(u"edges"_s)
+                              .select(u"*"_s)
+                              .eq(u"workspace_id"_s, workspaceId)
+                              .order(u"id"_s)
+                              .fetchAllPages(pageSize),
+        u"Error loading edges: "_s);
+}
+
+QCoro::Task<void> SupabaseNodeStore::upsertNode(QJsonObject row)
+{
+    SyncCoordinator::GuardOptions options;
+    options.dedupeKey = textId(row);
+    options.persistPayload = row;
+    QPointer<BackendClient> backend(&client());
+    return loggingFailure(
+        sync().guard([backend, row] { return upsertNodeRow(backend, row); }, u"upsertNode"_s, options),
+        u"Error upserting node: "_s);
+}
+
+QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
+{
+    QStringList failed;
+    for (const QList<QJsonObject> &group : groupRowsByKeySet(rows)) {
+        if (group.size() == 1) {
+            failed += co_await upsertRowByRow(group);
+            continue;
+        }
+        bool written = false;
+        try {
+            QJsonArray batch;
+            for (const QJsonObject &row : group)
+                batch.append(row);
+            co_await client().from(nodesTable).upsert(batch);
+            written = true;
+        } catch (...) {
+            logStoreFailure(u"Batch upsert refused, writing row by row: "_s, std::current_exception());
+        }
+        if (!written) {
+            failed += co_await upsertRowByRow(group);
+            continue;
+        }
+        for (const QJsonObject &row : group) {
+            if (const std::optional<QString> id = textId(row)) {
+                sync().markOnline();
+                sync().drop(u"upsertNode"_s, *id);
+            }
+        }
+    }
+    co_return failed;
+}
+
+QCoro::Task<QStringList> SupabaseNodeStore::upsertRowByRow(QList<QJsonObject> rows)
+{
+    QStringList failed;
+    for (const QJsonObject &row : rows) {
+        try {
+            co_await upsertNode(row);
+        } catch (...) {
+            failed.append(textId(row).value_or(QString()));
+        }
+    }
+    co_return failed;
+}
+
+QCoro::Task<void> SupabaseNodeStore::deleteNode(QString id)
+{
+    SyncCoordinator::GuardOptions options;
+    options.dedupeKey = id;
+    options.persistPayload = idPayload(id);
+    QPointer<BackendClient> backend(&client());
+    return loggingFailure(
+        sync().guard([backend, id] { return deleteRowById(backend, nodesTable, id); }, u"deleteNode"_s, options),
+        u"Error deleting node: "_s);
+}
+
+QCoro::Task<void> SupabaseNodeStore::deleteNodes(QStringList ids)
+{
+    if (ids.isEmpty())
+        return nothingToDo();
+    SyncCoordinator::GuardOptions options;
+    options.persistPayload = idsPayload(ids);
+    QPointer<BackendClient> backend(&client());
+    return loggingFailure(
+        sync().guard([backend, ids] { return deleteNodesInChunks(backend, ids); }, u"deleteNodes"_s, options),
+        u"Error deleting nodes: "_s);
+}
+
+QCoro::Task<std::optional<QJsonObject>> SupabaseNodeStore::completeNode(
+    QString id, bool cascadeChildren, QString timeZone)
+{
+    return loggingFailure(objectReply(client().rpc(u"complete_node"_s, completeParams(id, cascadeChildren, timeZone))),
+        u"Error completing node: "_s);
+}
+
+QCoro::Task<void> SupabaseNodeStore::reopenNode(QString id)
+{
+    return loggingFailure(voidReply(client().rpc(u"reopen_node"_s, idParams(id))), u"Error reopening node: "_s);
+}
+
+QCoro::Task<qint64> SupabaseNodeStore::moveNodeToWorkspace(QString nodeId, QString workspaceId, bool filesCopied)
+{
+    return loggingFailure(
+        integerReply(client().rpc(u"move_node_to_workspace"_s, moveParams(nodeId, workspaceId, filesCopied))),
+        u"Error moving node to workspace: "_s);
+}
+
+QCoro::Task<void> SupabaseNodeStore::insertEdge(QJsonObject row)
+{
+    QPointer<BackendClient> backend(&client());
+    return loggingFailure(sync().guard([backend, row] { return insertEdgeRow(backend, row); }, u"insertEdge"_s),
+        u"Error inserting edge: "_s);
+}
+
+QCoro::Task<void> SupabaseNodeStore::deleteEdge(QString fromNode, QString toNode, QString type, QString workspaceId)
+{
+    QPointer<BackendClient> backend(&client());
+    return loggingFailure(
+        sync().guard([backend, fromNode, toNode, type,
+                         workspaceId] { return deleteEdgeRows(backend, fromNode, toNode, type, workspaceId); },
+            u"deleteEdge"_s),
+        u"Error deleting edge: "_s);
+}
+
+} // namespace kirt

@@ -1,0 +1,80 @@
+#include "integrations/supabase_service.h"
+
+#include "integrations/backend_client.h"
+#include "integrations/backend_errors.h"
+#include "integrations/secret_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+SupabaseService &SupabaseService::instance()
+{
+    static SupabaseService service;
+    return service;
+}
+
+QCoro::Task<void> SupabaseService::initialize()
+{
+    if (_client)
+        co_return;
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    _ownSecrets = std::make_unique<SecretStore>(u"Kirt"_s, QDir(dataFolder).filePath(u"secrets"_s));
+    co_await initialize(BackendConfig::fromBuild(), _ownSecrets.get());
+}
+
+QCoro::Task<void> SupabaseService::initialize(BackendConfig config, SecretStore *secrets)
+{
+    if (_client)
+        co_return;
+    _client = std::make_unique<BackendClient>(BackendClient::Options {std::move(config), secrets, {}});
+    co_await _client->restoreSession();
+}
+
+BackendClient *SupabaseService::client()
+{
+    return instance()._client.get();
+}
+
+BackendClient &SupabaseService::requireClient()
+{
+    if (BackendClient *backend = client())
+        return *backend;
+    throw BackendError(0, u"not_initialized"_s, u"The backend client is not initialised"_s);
+}
+
+bool SupabaseService::isGuestSession()
+{
+    const BackendClient *backend = client();
+    return backend && backend->isAnonymousSession();
+}
+
+bool SupabaseService::hasSession()
+{
+    const BackendClient *backend = client();
+    return backend && backend->hasSession();
+}
+
+QMetaObject::Connection SupabaseService::listenPasswordRecovery(std::function<void()> callback)
+{
+    BackendClient *backend = client();
+    if (!backend)
+        return {};
+    return QObject::connect(
+        backend, &BackendClient::authStateChanged, backend, [callback = std::move(callback)](AuthChangeEvent event) {
+            if (event == AuthChangeEvent::PasswordRecovery)
+                callback();
+        });
+}
+
+void SupabaseService::shutdown()
+{
+    SupabaseService &service = instance();
+    service._client.reset();
+    service._ownSecrets.reset();
+}
+
+} // namespace kirt

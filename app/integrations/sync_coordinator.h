@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace QCoro {
+template<typename T> class Task;
+}
+
+namespace kirt {
+
+class BackendClient;
+class ClockTimer;
+struct PersistedWrite;
+
+// A write against the backend, run afresh each time it is called.
+using WriteOperation = std::function<QCoro::Task<void>()>;
+
+// The guard through which the stores send their small writes, and the queue of writes that
+// did not reach the backend.
+//
+// A guarded write that fails is tried once more after 400 ms. When the second try fails
+// because the backend could not be reached (no answer, a transport error, a 5xx), the write
+// goes into the replay queue (replacing an older one of the same kind and key), the app
+// counts as offline, and the queue is replayed every 25 s, in order, until it is empty; a
+// refusal (4xx) is not queued. Either way the second error goes back to the caller.
+// Writes with a payload outlive the process in the device store; a replayed write that the
+// backend refuses six times is given up. The queue belongs to the signed-in user: another
+// user's writes are kept aside, neither replayed nor counted, until that user returns.
+class SyncCoordinator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    Q_PROPERTY(bool isOffline READ isOffline NOTIFY isOfflineChanged)
+public:
+    static constexpr std::chrono::milliseconds retryDelay {400};
+    static constexpr std::chrono::seconds replayInterval {25};
+    static constexpr int maxReplayAttempts = 6;
+    static constexpr qsizetype deleteChunkSize = 80;
+
+    struct GuardOptions {
+        // A later successful write of the same kind and key makes a queued one obsolete.
+        std::optional<QString> dedupeKey;
+        // What the write is rebuilt from after a restart; without it a queued write lives in
+        // memory only.
+        std::optional<QJsonObject> persistPayload;
+    };
+
+    // The process's coordinator; it replays through the process's backend client.
+    static SyncCoordinator &instance();
+    // A coordinator that replays through client (the process's client when null).
+    explicit SyncCoordinator(BackendClient *client = nullptr, QObject *parent = nullptr);
+    ~SyncCoordinator() override;
+
+    // Runs one write; completes when the first or the second try succeeded, else fails with
+    // the second error.
+    QCoro::Task<void> guard(WriteOperation operation, QString label, GuardOptions options = {});
+
+    // Restores the stored queue of the signed-in user and starts the replay timer when
+    // anything was restored. Runs once; never fails.
+    void start();
+    // Stops the replay timer.
+    void dispose();
+
+    // The rows of the pending "upsertNode" writes, in queue order, and the node ids of the
+    // pending "deleteNode" and "deleteNodes" writes: a node reload lays them over the
+    // backend's rows so that an unsent change stays visible.
+    QList<QJsonObject> pendingNodeUpserts() const;
+    QSet<QString> pendingNodeDeletes() const;
+
+    int pendingCount() const { return _pendingCount; }
+    bool isOffline() const { return _isOffline; }
+
+    // Called with the kind and the last error when a queued write is given up.
+    std::function<void(const QString &kind, const std::exception &error)> onPermanentFailure;
+    // Called with the number of writes that went through (or became obsolete) when the queue
+    // drains after it held writes that could not be sent.
+    std::function<void(int count)> onQueueDrained;
+
+    // The backend answered: the app is online.
+    void markOnline();
+    // A write of this kind and key went through: queued ones of the same kind and key are
+    // obsolete (and, for "upsertNode", so are queued deletes of that node).
+    void drop(const QString &kind, const QString &key);
+
+    // The user whose writes are pending. start() follows the backend client's user; a change
+    // sets the old user's writes aside and takes up the new user's.
+    void setUserId(const QString &userId);
+    const QString &userId() const { return _userId; }
+
+signals:
+    void pendingCountChanged(int count);
+    void isOfflineChanged(bool offline);
+    void replayPassFinished();
+
+private:
+    struct PendingOp {
+        QString id;
+        QString kind;
+        QString key;
+        WriteOperation run;
+        std::optional<QJsonObject> payload;
+        int attempts = 0;
+        QString userId;
+    };
+
+    BackendClient *client() const;
+    WriteOperation replayFor(const QString &kind, const QJsonObject &payload) const;
+    std::optional<PendingOp> rebuild(const PersistedWrite &write) const;
+    void enqueue(WriteOperation operation, const QString &label, const GuardOptions &options);
+    void settle(const QString &label, const GuardOptions &options);
+    int removeWhere(const std::function<bool(const PendingOp &)> &match);
+    int dropNodeUpserts(const QSet<QString> &ids);
+    int dropNodeDeletes(const QSet<QString> &ids);
+    void setOffline(bool offline);
+    void publish();
+    void schedulePersist();
+    void persist();
+    void ensureRetryTimer();
+    void cancelRetryTimer();
+    QCoro::Task<void> retryAll();
+    QString newWriteId(const QString &kind);
+
+    QPointer<BackendClient> _client;
+    bool _ownClientGiven = false;
+    std::vector<PendingOp> _queue;
+    QList<PersistedWrite> _parked;
+    QPointer<ClockTimer> _retryTimer;
+    bool _retrying = false;
+    bool _started = false;
+    bool _persistScheduled = false;
+    int _pendingCount = 0;
+    bool _isOffline = false;
+    bool _announceDrain = false;
+    int _flushedCount = 0;
+    QString _userId;
+    qint64 _sequence = 0;
+};
+
+// The requests of the guarded writes that the queue can rebuild: the stores send the same
+// ones, so a replayed write does exactly what the first try did.
+QCoro::Task<void> upsertNodeRow(QPointer<BackendClient> client, QJsonObject row);
+QCoro::Task<void> deleteRowById(QPointer<BackendClient> client, QString table, QString id);
+// The ids in consecutive chunks of at most chunkSize, in order.
+QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize);
+// Deletes the "nodes" rows with these ids, in requests of at most 80 ids, one after another;
+// the first failing request fails the whole (earlier chunks stay deleted).
+QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringList ids);
+
+} // namespace kirt

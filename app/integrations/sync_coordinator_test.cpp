@@ -1,0 +1,423 @@
+// The guard and the replay queue on the test clock, with scripted writes. Replays of restored
+// writes go to an address where nothing listens (the backend is "unreachable"); what the real
+// backend does with them is tested in the sync contract tests.
+
+#include "integrations/backend_client.h"
+#include "integrations/backend_errors.h"
+#include "integrations/pending_writes_store.h"
+#include "integrations/sync_coordinator.h"
+#include "models/row_codec.h"
+#include "support/device_store.h"
+#include "testing/run_task.h"
+#include "testing/test_clock.h"
+#include "testing/unreachable_backend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using kirt::testing::runTask;
+using kirt::testing::TestClock;
+using kirt::testing::unreachableBackendAddress;
+
+namespace kirt {
+namespace {
+
+// What one run of a scripted write does.
+enum class Outcome { Succeed, Refuse, Unreachable, HangThenSucceed };
+
+struct Script {
+    std::deque<Outcome> outcomes; // the last one repeats
+    int runs = 0;
+};
+
+QCoro::Task<void> runScripted(std::shared_ptr<Script> script)
+{
+    ++script->runs;
+    const Outcome outcome = script->outcomes.size() > 1 ? script->outcomes.front() : script->outcomes.back();
+    if (script->outcomes.size() > 1)
+        script->outcomes.pop_front();
+    switch (outcome) {
+    case Outcome::Succeed:
+        co_return;
+    case Outcome::Refuse:
+        throw BackendError(400, u"PGRST204"_s, u"refused run "_s + QString::number(script->runs));
+    case Outcome::Unreachable:
+        throw BackendError(0, u"network_error"_s, u"ConnectionRefusedError"_s);
+    case Outcome::HangThenSucceed:
+        co_await Clock::current().delay(40s);
+        co_return;
+    }
+}
+
+std::pair<std::shared_ptr<Script>, WriteOperation> scripted(std::initializer_list<Outcome> outcomes)
+{
+    auto script = std::make_shared<Script>();
+    script->outcomes = outcomes;
+    return {script, [script] { return runScripted(script); }};
+}
+
+QJsonObject nodeRow(const QString &id)
+{
+    return {{u"id"_s, id}, {u"title"_s, QString(u"Task "_s + id)}, {u"workspace_id"_s, u"ws"_s}};
+}
+
+class SyncTest : public ::testing::Test {
+protected:
+    SyncTest() :
+        _clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0))),
+        _prefs(_dir.filePath(u"prefs.json"_s)),
+        _client(BackendClient::Options {{unreachableBackendAddress(), u"anon"_s}})
+    {
+        setSharedPrefs(&_prefs);
+    }
+    ~SyncTest() override { setSharedPrefs(nullptr); }
+
+    // A coordinator started on the stored queue, for user-1.
+    std::unique_ptr<SyncCoordinator> started()
+    {
+        auto coordinator = std::make_unique<SyncCoordinator>(&_client);
+        coordinator->setUserId(u"user-1"_s);
+        coordinator->onPermanentFailure = [this](const QString &kind, const std::exception &error) {
+            _givenUp.append(kind + u": "_s + QString::fromUtf8(error.what()));
+        };
+        coordinator->onQueueDrained = [this](int count) { _drained.append(count); };
+        coordinator->start();
+        return coordinator;
+    }
+
+    void storeQueue(const QString &text) { _prefs.setString(PendingWritesStore::storageKey, text); }
+    QList<PersistedWrite> storedQueue() const
+    {
+        return PendingWritesStore::decode(*_prefs.getString(PendingWritesStore::storageKey));
+    }
+
+    // Runs a guarded write through both tries and answers whether it failed.
+    bool guardFails(SyncCoordinator &coordinator, WriteOperation operation, const QString &label,
+        SyncCoordinator::GuardOptions options = {})
+    {
+        auto task = coordinator.guard(std::move(operation), label, std::move(options));
+        _clock.advance(SyncCoordinator::retryDelay);
+        try {
+            runTask(std::move(task));
+            return false;
+        } catch (const BackendError &) {
+            return true;
+        }
+    }
+
+    QTemporaryDir _dir;
+    TestClock _clock;
+    DeviceStore _prefs;
+    BackendClient _client;
+    QStringList _givenUp;
+    QList<int> _drained;
+};
+
+TEST_F(SyncTest, AWriteThatFailsOnceSucceedsAfterOneWaitOf400Ms)
+{
+    auto coordinator = started();
+    auto [queued, queuedRun] = scripted({Outcome::Unreachable});
+    guardFails(*coordinator, queuedRun, u"upsertTag"_s, {u"tag-1"_s, std::nullopt});
+    ASSERT_EQ(coordinator->pendingCount(), 1);
+    ASSERT_TRUE(coordinator->isOffline());
+
+    auto [script, run] = scripted({Outcome::Refuse, Outcome::Succeed});
+    auto task = coordinator->guard(run, u"upsertTag"_s, {u"tag-1"_s, std::nullopt});
+    EXPECT_EQ(script->runs, 1);
+    _clock.advance(399ms);
+    EXPECT_EQ(script->runs, 1);
+    _clock.advance(1ms);
+    EXPECT_EQ(script->runs, 2);
+    EXPECT_NO_THROW(runTask(std::move(task)));
+    EXPECT_FALSE(coordinator->isOffline());
+    EXPECT_EQ(coordinator->pendingCount(), 0) << "the queued write of the same kind and key is obsolete";
+    EXPECT_EQ(_drained, QList<int> {1});
+}
+
+TEST_F(SyncTest, ARefusedWriteFailsWithTheSecondErrorAndIsNotQueued)
+{
+    auto coordinator = started();
+    auto [script, run] = scripted({Outcome::Refuse});
+    auto task = coordinator->guard(run, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    _clock.advance(10s);
+    EXPECT_EQ(script->runs, 2);
+    try {
+        runTask(std::move(task));
+        FAIL();
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.message(), u"refused run 2"_s);
+    }
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_FALSE(coordinator->isOffline());
+    EXPECT_EQ(_clock.pendingTimers(), 0);
+}
+
+TEST_F(SyncTest, AnUnreachableWriteIsQueuedStoredAndStillReported)
+{
+    auto coordinator = started();
+    QSignalSpy offline(coordinator.get(), &SyncCoordinator::isOfflineChanged);
+    auto [script, run] = scripted({Outcome::Unreachable});
+    EXPECT_TRUE(guardFails(*coordinator, run, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}));
+    EXPECT_EQ(script->runs, 2);
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+    EXPECT_TRUE(coordinator->isOffline());
+    EXPECT_EQ(offline.size(), 1);
+    EXPECT_EQ(coordinator->pendingNodeUpserts(), QList<QJsonObject> {nodeRow(u"n1"_s)});
+
+    QCoreApplication::processEvents();
+    const QList<PersistedWrite> stored = storedQueue();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].kind, u"upsertNode"_s);
+    EXPECT_EQ(stored[0].payload, nodeRow(u"n1"_s));
+    EXPECT_EQ(stored[0].userId, u"user-1"_s);
+    const QString text = *_prefs.getString(PendingWritesStore::storageKey);
+    EXPECT_TRUE(text.startsWith(u"[{\"id\":\""_s)) << "compact, with the keys in their fixed order";
+    EXPECT_TRUE(text.contains(u"\",\"kind\":\"upsertNode\",\"payload\":{"_s));
+}
+
+TEST_F(SyncTest, ANewerWriteReplacesTheQueuedOneOfTheSameKindAndKey)
+{
+    auto coordinator = started();
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n2"_s, nodeRow(u"n2"_s)});
+    QJsonObject newer = nodeRow(u"n1"_s);
+    newer.insert(u"title"_s, u"renamed"_s);
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n1"_s, newer});
+    // Writes without a key never replace each other.
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"insertEdge"_s);
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"insertEdge"_s);
+    EXPECT_EQ(coordinator->pendingCount(), 4);
+    EXPECT_EQ(coordinator->pendingNodeUpserts(), (QList<QJsonObject> {nodeRow(u"n2"_s), newer}));
+}
+
+TEST_F(SyncTest, QueuedWritesReplayInOrderEvery25Seconds)
+{
+    auto coordinator = started();
+    auto [first, firstRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::Succeed});
+    auto [second, secondRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::Succeed});
+    guardFails(*coordinator, firstRun, u"insertEdge"_s);
+    guardFails(*coordinator, secondRun, u"deleteEdge"_s);
+    ASSERT_EQ(coordinator->pendingCount(), 2);
+
+    _clock.advance(24s);
+    EXPECT_EQ(first->runs, 2);
+    _clock.advance(1s);
+    EXPECT_EQ(first->runs, 3);
+    EXPECT_EQ(second->runs, 3);
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_FALSE(coordinator->isOffline());
+    EXPECT_EQ(_drained, QList<int> {2}) << "one report with the number of writes that went through";
+    EXPECT_EQ(_clock.pendingTimers(), 0) << "the timer exists only while writes are queued";
+    _clock.advance(100s);
+    EXPECT_EQ(_drained, QList<int> {2});
+}
+
+TEST_F(SyncTest, WhileStillUnreachableAPassStopsAndCountsNoAttempt)
+{
+    auto coordinator = started();
+    auto [first, firstRun] = scripted({Outcome::Unreachable});
+    auto [second, secondRun] = scripted({Outcome::Unreachable});
+    guardFails(*coordinator, firstRun, u"insertEdge"_s);
+    guardFails(*coordinator, secondRun, u"deleteEdge"_s);
+
+    _clock.advance(SyncCoordinator::replayInterval * 10);
+    EXPECT_EQ(first->runs, 2 + 10);
+    EXPECT_EQ(second->runs, 2) << "the writes behind keep their order";
+    EXPECT_EQ(coordinator->pendingCount(), 2) << "nothing is lost while offline";
+    EXPECT_TRUE(_givenUp.isEmpty());
+    EXPECT_TRUE(coordinator->isOffline());
+}
+
+TEST_F(SyncTest, AWriteRefusedInSixPassesIsGivenUp)
+{
+    auto coordinator = started();
+    auto [refused, refusedRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::Refuse});
+    auto [later, laterRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::Refuse, Outcome::Succeed});
+    guardFails(*coordinator, refusedRun, u"deleteTag"_s, {u"tag-1"_s, std::nullopt});
+    guardFails(*coordinator, laterRun, u"deleteArea"_s);
+
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(refused->runs, 3);
+    EXPECT_EQ(later->runs, 3) << "a refusal does not stop the pass";
+    EXPECT_EQ(coordinator->pendingCount(), 2);
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+    _clock.advance(SyncCoordinator::replayInterval * 3);
+    EXPECT_EQ(refused->runs, 2 + 5);
+    EXPECT_TRUE(_givenUp.isEmpty());
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(refused->runs, 2 + 6);
+    EXPECT_EQ(_givenUp, QStringList {u"deleteTag: BackendError(status 400, code PGRST204): refused run 8"_s});
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_EQ(_drained, QList<int> {1});
+    _clock.advance(SyncCoordinator::replayInterval * 3);
+    EXPECT_EQ(refused->runs, 8);
+}
+
+TEST_F(SyncTest, ATickDuringARunningPassDoesNothing)
+{
+    auto coordinator = started();
+    auto [slow, slowRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::HangThenSucceed});
+    guardFails(*coordinator, slowRun, u"insertEdge"_s);
+    _clock.advance(25s); // the pass starts and waits 40 s
+    EXPECT_EQ(slow->runs, 3);
+    _clock.advance(25s); // a tick while it runs
+    EXPECT_EQ(slow->runs, 3);
+    _clock.advance(15s); // the pass ends
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_EQ(slow->runs, 3);
+}
+
+TEST_F(SyncTest, RestoreTakesTheReplayableKindsAndArmsTheDrainReport)
+{
+    storeQueue(uR"([{"id":"w1","kind":"upsertNode","payload":{"id":"n1","title":"A"}},
+                    {"id":"w2","kind":"deleteNodes","payload":{"ids":["n2","n3"]}},
+                    {"id":"w3","kind":"insertEdge","payload":{"from_node":"a"}}])"_s);
+    auto coordinator = started();
+    EXPECT_EQ(coordinator->pendingCount(), 2);
+    EXPECT_EQ(coordinator->pendingNodeUpserts(), (QList<QJsonObject> {{{u"id"_s, u"n1"_s}, {u"title"_s, u"A"_s}}}));
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), (QSet<QString> {u"n2"_s, u"n3"_s}));
+    EXPECT_EQ(_clock.pendingTimers(), 1);
+    // The unknown kind stays stored until the next publish rewrites the queue.
+    EXPECT_EQ(storedQueue().size(), 3);
+
+    // A deleteNodes write has no "id" in its payload, so its key is the stored id: a guarded
+    // write with that key makes it obsolete.
+    runTask(coordinator->guard(scripted({Outcome::Succeed}).second, u"deleteNodes"_s, {u"w2"_s, std::nullopt}));
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString>());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedQueue().size(), 1);
+
+    // An edit of the restored node that goes through drains the queue.
+    runTask(coordinator->guard(scripted({Outcome::Succeed}).second, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}));
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_EQ(_drained, QList<int> {2});
+    EXPECT_EQ(_clock.pendingTimers(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*_prefs.getString(PendingWritesStore::storageKey), u"[]"_s);
+}
+
+TEST_F(SyncTest, AnUnreadableStoredQueueIsIgnored)
+{
+    for (const QString &stored :
+        {u"{\"id\":\"w1\"}"_s, u"not json"_s, u"[{\"id\":\"w1\",\"payload\":{\"id\":\"n1\"}}]"_s,
+            u"[{\"id\":\"w1\",\"kind\":\"deleteNode\",\"payload\":[\"n1\"]}]"_s}) {
+        storeQueue(stored);
+        auto coordinator = started();
+        EXPECT_EQ(coordinator->pendingCount(), 0) << stored.toStdString();
+        EXPECT_EQ(_clock.pendingTimers(), 0);
+    }
+}
+
+TEST_F(SyncTest, WithNothingStoredNothingIsPublished)
+{
+    auto coordinator = started();
+    QSignalSpy counts(coordinator.get(), &SyncCoordinator::pendingCountChanged);
+    runTask(coordinator->guard(scripted({Outcome::Succeed}).second, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}));
+    EXPECT_EQ(counts.size(), 0);
+    EXPECT_EQ(_clock.pendingTimers(), 0);
+    EXPECT_FALSE(_prefs.containsKey(PendingWritesStore::storageKey));
+    EXPECT_TRUE(_drained.isEmpty());
+}
+
+TEST_F(SyncTest, RestoredWritesStayQueuedWhileTheBackendIsUnreachable)
+{
+    storeQueue(uR"([{"id":"w1","kind":"deleteNode","payload":{"id":"n1"},"user_id":"user-1"}])"_s);
+    auto coordinator = started();
+    QSignalSpy passes(coordinator.get(), &SyncCoordinator::replayPassFinished);
+    _clock.advance(25s);
+    ASSERT_TRUE(passes.wait(5000));
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+    EXPECT_TRUE(coordinator->isOffline());
+    EXPECT_TRUE(_givenUp.isEmpty());
+}
+
+TEST_F(SyncTest, ADeleteOfANodeDropsItsQueuedUpserts)
+{
+    auto coordinator = started();
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n2"_s, nodeRow(u"n2"_s)});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n3"_s, nodeRow(u"n3"_s)});
+
+    // Queued delete: the upsert may not run after it.
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"deleteNode"_s,
+        {u"n1"_s, QJsonObject {{u"id"_s, u"n1"_s}}});
+    EXPECT_EQ(coordinator->pendingNodeUpserts(), (QList<QJsonObject> {nodeRow(u"n2"_s), nodeRow(u"n3"_s)}));
+
+    // A delete of many that went through.
+    runTask(coordinator->guard(scripted({Outcome::Succeed}).second, u"deleteNodes"_s,
+        {std::nullopt, QJsonObject {{u"ids"_s, QJsonArray {u"n2"_s, u"n3"_s}}}}));
+    EXPECT_TRUE(coordinator->pendingNodeUpserts().isEmpty());
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString> {u"n1"_s});
+}
+
+TEST_F(SyncTest, AnUpsertOfANodeDropsItsQueuedDeletes)
+{
+    auto coordinator = started();
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"deleteNode"_s,
+        {u"n1"_s, QJsonObject {{u"id"_s, u"n1"_s}}});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"deleteNodes"_s,
+        {std::nullopt, QJsonObject {{u"ids"_s, QJsonArray {u"n1"_s, u"n2"_s}}}});
+    // The delete is undone: the node comes back and no replay may remove it again.
+    runTask(coordinator->guard(scripted({Outcome::Succeed}).second, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}));
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString> {u"n2"_s});
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+    QCoreApplication::processEvents();
+    const QList<PersistedWrite> stored = storedQueue();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].payload.value(u"ids"_s).toArray(), QJsonArray {u"n2"_s});
+}
+
+TEST_F(SyncTest, TheQueueBelongsToItsUser)
+{
+    storeQueue(uR"([{"id":"w1","kind":"deleteNode","payload":{"id":"a1"},"user_id":"user-1"},
+                    {"id":"w2","kind":"deleteNode","payload":{"id":"b1"},"user_id":"user-2"}])"_s);
+    auto coordinator = started();
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString> {u"a1"_s});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"insertEdge"_s);
+    EXPECT_EQ(coordinator->pendingCount(), 2);
+
+    coordinator->setUserId(u"user-2"_s);
+    EXPECT_EQ(coordinator->pendingCount(), 1) << "only user-2's write; the memory-only one cannot be kept";
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString> {u"b1"_s});
+
+    coordinator->setUserId(QString()); // signed out
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_EQ(_clock.pendingTimers(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedQueue().size(), 2) << "both users' writes stay stored";
+
+    coordinator->setUserId(u"user-1"_s);
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString> {u"a1"_s});
+    EXPECT_EQ(_clock.pendingTimers(), 1);
+}
+
+TEST(PersistedWriteForm, KeysInTheirFixedOrder)
+{
+    const PersistedWrite write {u"w1"_s, u"deleteNodes"_s, {{u"ids"_s, QJsonArray {u"a"_s, u"b"_s}}}, u"user-1"_s};
+    EXPECT_EQ(PendingWritesStore::encode({write}),
+        u"[{\"id\":\"w1\",\"kind\":\"deleteNodes\",\"payload\":{\"ids\":[\"a\",\"b\"]},\"user_id\":\"user-1\"}]"_s);
+    EXPECT_EQ(PendingWritesStore::decode(PendingWritesStore::encode({write})), QList<PersistedWrite> {write});
+    EXPECT_EQ(PendingWritesStore::encode({}), u"[]"_s);
+    EXPECT_THROW(
+        PersistedWrite::fromJson({{u"id"_s, 1}, {u"kind"_s, u"k"_s}, {u"payload"_s, QJsonObject {}}}), RowTypeError);
+}
+
+TEST(PersistedWriteForm, WithoutADeviceStoreLoadsNothingAndSavesNothing)
+{
+    setSharedPrefs(nullptr);
+    EXPECT_TRUE(PendingWritesStore::loadAll().isEmpty());
+    EXPECT_NO_THROW(PendingWritesStore::saveAll({}));
+}
+
+} // namespace
+} // namespace kirt

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "integrations/backend_client.h"
+#include "integrations/sync_coordinator.h"
+#include "support/device_store.h"
+#include "testing/backend_fixture.h"
+#include "testing/run_task.h"
+#include "testing/test_clock.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace kirt::testing {
+
+// The local backend with one fresh signed-in user, the app's backend client on it and a sync
+// coordinator over that client. Every fixture runs a server of its own (node ids are unique
+// across users, so tests could not reuse them otherwise). After sign-in the test clock runs the guard's
+// retry delays; the session's renewal stays on the real clock.
+class SignedInBackend {
+public:
+    LocalBackend &server() { return _server; }
+
+    SignedInBackend() :
+        _started(_server.start()),
+        prefs(_dir.filePath(QStringLiteral("prefs.json"))),
+        client(BackendClient::Options {{QUrl(_server.baseUrl()), _server.anonKey()}})
+    {
+        if (!_started)
+            ADD_FAILURE() << "the local backend did not start";
+        setSharedPrefs(&prefs);
+        user = server().createUser();
+        runTask(client.signInWithPassword(user.email, user.password));
+        workspace = _server.rpc(QStringLiteral("ensure_personal_workspace"), {}, user.accessToken).json().toString();
+        sync = std::make_unique<SyncCoordinator>(&client);
+        sync->setUserId(user.id);
+        clock.emplace(QDateTime::currentDateTime());
+        QObject::connect(&client, &BackendClient::requestSent, &client,
+            [this](const HttpRequest &request) { requests.append(request); });
+    }
+    ~SignedInBackend()
+    {
+        sync.reset();
+        setSharedPrefs(nullptr);
+    }
+
+    // Runs a task to its end, moving the test clock on whenever only its timers are left.
+    template<typename T> T run(QCoro::Task<T> task)
+    {
+        QEventLoop loop;
+        detail::Outcome<T> outcome;
+        auto settling = detail::settle(std::move(task), &outcome, &loop);
+        while (!outcome.done) {
+            if (clock->pendingTimers() > 0)
+                clock->advance(SyncCoordinator::retryDelay);
+            else
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*outcome.value);
+    }
+
+    // The requests sent since the last call, of one method to one table path.
+    QList<HttpRequest> takeRequests(const QByteArray &method, const QString &path)
+    {
+        QList<HttpRequest> matching;
+        for (const HttpRequest &request : std::as_const(requests)) {
+            if (request.method == method && request.path == path)
+                matching.append(request);
+        }
+        requests.clear();
+        return matching;
+    }
+
+    // Writes rows straight through the server, as another device would have.
+    void seed(const QString &table, const QJsonArray &rows)
+    {
+        for (qsizetype from = 0; from < rows.size(); from += 1000) {
+            QJsonArray chunk;
+            for (qsizetype i = from; i < std::min<qsizetype>(from + 1000, rows.size()); ++i)
+                chunk.append(rows.at(i));
+            const BackendReply reply = server().post(QStringLiteral("/rest/v1/") + table, chunk, user.accessToken);
+            if (reply.status != 201)
+                ADD_FAILURE() << "seeding " << table.toStdString() << " failed: " << reply.body.toStdString();
+        }
+    }
+    QJsonArray rows(const QString &query)
+    {
+        return server().get(QStringLiteral("/rest/v1/") + query, user.accessToken).array();
+    }
+
+private:
+    LocalBackend _server;
+    bool _started = false;
+    QTemporaryDir _dir;
+
+public:
+    DeviceStore prefs;
+    BackendClient client;
+    BackendUser user;
+    QString workspace;
+    std::unique_ptr<SyncCoordinator> sync;
+    std::optional<TestClock> clock;
+    QList<HttpRequest> requests;
+};
+
+} // namespace kirt::testing
