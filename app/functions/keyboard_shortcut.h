@@ -24,7 +24,7 @@ QString keyLabel(qint64 keyId);
 bool isModifierKey(qint64 keyId);
 
 QString shortcutSpec(qint64 keyId, bool ctrl, bool meta, bool alt = false, bool shift = false);
-// The spec of a key press, or none when the pressed key has no logical key id.
+// The stored shortcut text of a key press, or none when the pressed key has no logical key id.
 std::optional<QString> shortcutSpecOf(QKeyCombination press);
 // The modifier words of the shortcut text in their written order.
 QStringList shortcutModifiers(const QString &spec);
@@ -53,7 +53,7 @@ struct ShortcutActivator {
 // The binding of the shortcut's key and modifiers, or none when it has no key Qt can bind.
 std::optional<ShortcutActivator> shortcutActivator(const QString &spec);
 // The label shown for a spec: "⌘K" style on a Mac, else ctrlLabel ("Strg+"/"Ctrl+"), "Alt+",
-// "Shift+" and "Win+" before the key label. "" when the spec has no key.
+// "Shift+" and "Win+" before the key label. "" when the shortcut has no key.
 QString shortcutLabel(const QString &spec, bool isMac, const QString &ctrlLabel);
 // The fixed combination that always opens quick capture: Cmd+K on a Mac, Ctrl+K elsewhere.
 QString quickCaptureFallbackSpec(bool isMac);

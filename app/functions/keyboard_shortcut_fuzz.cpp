@@ -1,5 +1,5 @@
-// Feeds arbitrary stored shortcut specs to the spec reader. A spec with a key Qt can bind
-// writes back, from the key press it binds, to a spec that binds the same press; a spec
+// Feeds arbitrary stored shortcut texts to their reader. A shortcut with a key Qt can bind
+// writes back, from the key press it binds, to a text that binds the same press; a text
 // written from a key id and modifiers reads back to them.
 #include "functions/keyboard_shortcut.h"
 
