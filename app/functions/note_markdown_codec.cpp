@@ -287,11 +287,22 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
             }
         }
         closeDownTo(keep);
+        // The marks that run on longest open first, around the shorter ones: then none has to
+        // be closed and opened again where a shorter one ends, which would put its marker next
+        // to a blank where it no longer reads. A code span always sits innermost.
+        QList<std::pair<qsizetype, Mark>> opening;
         for (Mark mark : kMarks) {
-            if (hasMark(a, mark) && !isKept(mark)) {
-                stack.append(events.size());
-                events.append({Event::Open, mark, mark == Mark::Link ? a.link : QString(), -1, -1});
-            }
+            if (!hasMark(a, mark) || isKept(mark))
+                continue;
+            qsizetype end = r + 1;
+            while (end < runs.size() && sameMark({mark, a.link}, runs[end].attributes))
+                ++end;
+            opening.append({mark == Mark::Code ? -1 : end, mark});
+        }
+        std::stable_sort(opening.begin(), opening.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+        for (const auto &[end, mark] : opening) {
+            stack.append(events.size());
+            events.append({Event::Open, mark, mark == Mark::Link ? a.link : QString(), -1, -1});
         }
         events.append({Event::Text, Mark::Code, {}, r, -1});
     }
@@ -851,7 +862,7 @@ NoteLine textLine(QStringView text, const NoteAttributes &format)
 
 const QRegularExpression &noteImageLinePattern()
 {
-    static const QRegularExpression pattern = ecmaRegex(u"^[ \\t]*!\\[([^\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
+    static const QRegularExpression pattern = ecmaRegex(u"^[ \\t]*!\\[([^\\[\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
     return pattern;
 }
 
@@ -911,8 +922,10 @@ QString writeNoteMarkdown(const NoteDocument &document)
             ++i;
         }
     }
+    // Only the block separators are cut off the end: white space ending the last line is text
+    // the reader keeps, and dropping it here would change the note on every save.
     qsizetype end = out.size();
-    while (end > 0 && out[end - 1].isSpace())
+    while (end > 0 && out[end - 1] == u'\n')
         --end;
     out.truncate(end);
     return out;
