@@ -18,7 +18,9 @@ CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$build_dir" --parallel "$jobs"
 
 mkdir -p "$build_dir/corpus" "$build_dir/findings"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+# The allocator keeps freed memory instead of handing it back to the system in the middle of
+# an input: on a busy machine those pauses alone ran past the one-second limit per input.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin
 

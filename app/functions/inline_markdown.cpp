@@ -43,34 +43,124 @@ const QRegularExpression &imageOnlyLine()
     return re;
 }
 
-// Links and images show only their text: the brackets and the address are hidden.
-void hideAroundText(LineMarks &marks, const QRegularExpressionMatch &m)
+bool isLineTerminator(QChar c)
 {
-    marks.hide(m.capturedStart(0), m.capturedStart(1));
-    marks.hide(m.capturedEnd(1), m.capturedEnd(0));
+    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+// For every position, the first position at or after it that holds a character the predicate
+// accepts, or the text's size. Scanners look ahead through this instead of rescanning the
+// rest of the line from every marker, which made a long line of unclosed markers quadratic.
+template<typename Accept> std::vector<qsizetype> nextAccepted(QStringView text, Accept accept)
+{
+    std::vector<qsizetype> next(text.size() + 1, text.size());
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        next[i] = accept(i) ? i : next[i + 1];
+    return next;
+}
+
+// A link or image "[text](address)": the whole match, the text and the address.
+struct BracketLink {
+    qsizetype start;
+    qsizetype end;
+    qsizetype textStart;
+    qsizetype textEnd;
+    qsizetype addressStart;
+    qsizetype addressEnd;
+};
+
+// The links of the text, leftmost first, as the pattern "\[([^\]]*)\]\(([^)]*)\)" finds them:
+// opened by "![" for images, by "[" otherwise (not after "!" when notAfterBang). With
+// withinLine, text and address stop at a line break ("\n" is excluded from both classes).
+std::vector<BracketLink> bracketLinks(QStringView text, bool image, bool notAfterBang, bool withinLine)
+{
+    const qsizetype n = text.size();
+    const auto stops = [&](qsizetype i, QChar end) { return text[i] == end || (withinLine && text[i] == u'\n'); };
+    const auto closeBracket = nextAccepted(text, [&](qsizetype i) { return stops(i, u']'); });
+    const auto closeParen = nextAccepted(text, [&](qsizetype i) { return stops(i, u')'); });
+    const qsizetype open = image ? 2 : 1;
+    std::vector<BracketLink> links;
+    qsizetype p = 0;
+    while (p + open <= n) {
+        const bool opens = image ? text[p] == u'!' && text[p + 1] == u'[' : text[p] == u'[';
+        if (!opens || (notAfterBang && p > 0 && text[p - 1] == u'!')) {
+            ++p;
+            continue;
+        }
+        const qsizetype bracket = closeBracket[p + open];
+        if (bracket + 1 < n && text[bracket] == u']' && text[bracket + 1] == u'(') {
+            const qsizetype paren = closeParen[bracket + 2];
+            if (paren < n && text[paren] == u')') {
+                links.push_back({p, paren + 1, p + open, bracket, bracket + 2, paren});
+                p = paren + 1;
+                continue;
+            }
+        }
+        ++p;
+    }
+    return links;
+}
+
+// Links and images show only their text: the brackets and the address are hidden.
+void hideAroundText(LineMarks &marks, const BracketLink &link)
+{
+    marks.hide(link.start, link.textStart);
+    marks.hide(link.textEnd, link.end);
 }
 
 void applyInlineLinks(const QString &line, LineMarks &marks)
 {
-    static const auto re = ecmaRegex(uR"re((?<!!)\[([^\]\n]*)\]\(([^)\n]*)\))re");
-    for (auto it = re.globalMatch(line); it.hasNext();) {
-        const auto m = it.next();
-        hideAroundText(marks, m);
-        const QString address = ecmaTrimmed(m.capturedView(2));
+    for (const BracketLink &link : bracketLinks(line, false, true, true)) {
+        hideAroundText(marks, link);
+        const QString address
+            = ecmaTrimmed(QStringView(line).sliced(link.addressStart, link.addressEnd - link.addressStart));
         // A link that could not be opened safely shows as its plain text.
         if (address.isEmpty() || !openableLinkUrl(address))
             continue;
         marks.links.append(address);
-        std::fill(marks.link.begin() + m.capturedStart(1), marks.link.begin() + m.capturedEnd(1),
-            int(marks.links.size() - 1));
+        std::fill(marks.link.begin() + link.textStart, marks.link.begin() + link.textEnd, int(marks.links.size() - 1));
     }
 }
 
 void applyInlineImages(const QString &line, LineMarks &marks)
 {
-    static const auto re = ecmaRegex(uR"re(!\[([^\]\n]*)\]\(([^)\n]*)\))re");
-    for (auto it = re.globalMatch(line); it.hasNext();)
-        hideAroundText(marks, it.next());
+    for (const BracketLink &link : bracketLinks(line, true, false, true))
+        hideAroundText(marks, link);
+}
+
+// The spans open…close of one line, leftmost first with the shortest content, as the pattern
+// "open(?=\S)(.+?)(?<=\S)close" finds them when tight and "open(.+?)close" otherwise: the
+// content has at least one character and no line terminator.
+std::vector<std::pair<qsizetype, qsizetype>> delimitedSpans(
+    QStringView line, QStringView open, QStringView close, bool tight)
+{
+    const qsizetype n = line.size();
+    const auto closes = nextAccepted(line, [&](qsizetype i) {
+        return line.sliced(i).startsWith(close) && (!tight || (i > 0 && !isEcmaSpace(line[i - 1].unicode())));
+    });
+    const auto breaks = nextAccepted(line, [&](qsizetype i) { return isLineTerminator(line[i]); });
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype p = 0;
+    while (p + open.size() < n) {
+        const qsizetype content = p + open.size();
+        if (line.sliced(p).startsWith(open) && (!tight || !isEcmaSpace(line[content].unicode()))) {
+            const qsizetype end = closes[content + 1];
+            if (end < n && end <= breaks[content]) {
+                spans.emplace_back(p, end + close.size());
+                p = end + close.size();
+                continue;
+            }
+        }
+        ++p;
+    }
+    return spans;
+}
+
+void markFormat(LineMarks &marks, qsizetype s, qsizetype e, qsizetype open, qsizetype close, quint8 flag)
+{
+    marks.hide(s, s + open);
+    marks.hide(e - close, e);
+    marks.style(s + open, e - close, flag);
 }
 
 void applyInlineFormat(
@@ -78,32 +168,40 @@ void applyInlineFormat(
 {
     for (auto it = re.globalMatch(line); it.hasNext();) {
         const auto m = it.next();
-        const qsizetype s = m.capturedStart(0);
-        const qsizetype e = m.capturedEnd(0);
-        marks.hide(s, s + open);
-        marks.hide(e - close, e);
-        marks.style(s + open, e - close, flag);
+        markFormat(marks, m.capturedStart(0), m.capturedEnd(0), open, close, flag);
     }
 }
 
-struct InlineStyle {
-    QRegularExpression re;
-    qsizetype open;
-    qsizetype close;
+// The styles between a pair of markers, in the order they are applied.
+struct DelimitedStyle {
+    QStringView open;
+    QStringView close;
+    bool tight;
     quint8 flag;
 };
 
-const QList<InlineStyle> &inlineStyles()
+constexpr DelimitedStyle kBold {u"**", u"**", true, Bold};
+constexpr DelimitedStyle kBoldUnderscores {u"__", u"__", true, Bold};
+constexpr DelimitedStyle kUnderline {u"<u>", u"</u>", false, Underline};
+constexpr DelimitedStyle kStrikethrough {u"~~", u"~~", true, Strikethrough};
+
+void applyDelimitedStyle(const QString &line, LineMarks &marks, const DelimitedStyle &style)
 {
-    static const QList<InlineStyle> styles {
-        {ecmaRegex(uR"re(\*\*(?=\S)(.+?)(?<=\S)\*\*)re"), 2, 2, Bold},
-        {ecmaRegex(uR"re(__(?=\S)(.+?)(?<=\S)__)re"), 2, 2, Bold},
-        {ecmaRegex(uR"re((?<!\*)\*(?!\*|\s)([^*\n]+?)(?<!\s)\*(?!\*))re"), 1, 1, Italic},
-        {ecmaRegex(uR"re(<u>(.+?)<\/u>)re"), 3, 4, Underline},
-        {ecmaRegex(uR"re(~~(?=\S)(.+?)(?<=\S)~~)re"), 2, 2, Strikethrough},
-        {ecmaRegex(uR"re(`[^`\n]+`)re"), 1, 1, Code},
-    };
-    return styles;
+    for (const auto &[s, e] : delimitedSpans(line, style.open, style.close, style.tight))
+        markFormat(marks, s, e, style.open.size(), style.close.size(), style.flag);
+}
+
+// Italic and code stop at their next marker, so their patterns never rescan a line.
+const QRegularExpression &italicPattern()
+{
+    static const auto re = ecmaRegex(uR"re((?<!\*)\*(?!\*|\s)([^*\n]+?)(?<!\s)\*(?!\*))re");
+    return re;
+}
+
+const QRegularExpression &codePattern()
+{
+    static const auto re = ecmaRegex(uR"re(`[^`\n]+`)re");
+    return re;
 }
 
 FormattedSpan spanStyledAs(const LineMarks &marks, qsizetype i)
@@ -142,6 +240,69 @@ QString replaceAll(QString text, const QRegularExpression &re, const QString &wi
     return text.replace(re, with);
 }
 
+// Every link (or image) replaced by its text, as replacing the pattern
+// "\[([^\]]*)\]\([^)]*\)" with "$1" does.
+QString replaceLinksByText(const QString &text, bool image)
+{
+    QString out;
+    qsizetype last = 0;
+    for (const BracketLink &link : bracketLinks(text, image, false, false)) {
+        out += QStringView(text).sliced(last, link.start - last);
+        out += QStringView(text).sliced(link.textStart, link.textEnd - link.textStart);
+        last = link.end;
+    }
+    if (last == 0)
+        return text;
+    out += QStringView(text).sliced(last);
+    return out;
+}
+
+// A marker at the start of a line: the pattern behind ECMAScript's multi-line "^".
+struct LineMarker {
+    QRegularExpression re;
+    // The pattern opens with "\s*": from every line start inside one run of white space it
+    // reaches the same place, so one failed try stands for the whole run. Trying each line
+    // start anew made a text of many blank lines quadratic.
+    bool leadingSpaceRun;
+};
+
+// Every match of the marker at a line start removed, leftmost first. The text must hold no
+// unpaired surrogate.
+QString removeLineMarkers(const QString &text, const LineMarker &marker)
+{
+    QString out;
+    qsizetype last = 0;
+    qsizetype skipUntil = 0;
+    const qsizetype n = text.size();
+    for (qsizetype p = 0; p < n;) {
+        const bool lineStart = p == 0 || isLineTerminator(text[p - 1]);
+        if (!lineStart || p < skipUntil) {
+            ++p;
+            continue;
+        }
+        // The text is valid UTF-16 (see ecmaMatchable): checking it again on every try would
+        // read the whole text once per line.
+        const auto m = marker.re.match(text, p, QRegularExpression::NormalMatch,
+            QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (m.hasMatch() && m.capturedEnd(0) > p) {
+            out += QStringView(text).sliced(last, p - last);
+            last = m.capturedEnd(0);
+            p = last;
+            continue;
+        }
+        if (marker.leadingSpaceRun) {
+            skipUntil = p;
+            while (skipUntil < n && isEcmaSpace(text[skipUntil].unicode()))
+                ++skipUntil;
+        }
+        ++p;
+    }
+    if (last == 0)
+        return text;
+    out += QStringView(text).sliced(last);
+    return out;
+}
+
 } // namespace
 
 QList<FormattedSpan> parseInlineFormatting(const QString &text)
@@ -152,8 +313,12 @@ QList<FormattedSpan> parseInlineFormatting(const QString &text)
     LineMarks marks(line.size());
     applyInlineLinks(line, marks);
     applyInlineImages(line, marks);
-    for (const InlineStyle &style : inlineStyles())
-        applyInlineFormat(line, marks, style.re, style.open, style.close, style.flag);
+    applyDelimitedStyle(line, marks, kBold);
+    applyDelimitedStyle(line, marks, kBoldUnderscores);
+    applyInlineFormat(line, marks, italicPattern(), 1, 1, Italic);
+    applyDelimitedStyle(line, marks, kUnderline);
+    applyDelimitedStyle(line, marks, kStrikethrough);
+    applyInlineFormat(line, marks, codePattern(), 1, 1, Code);
 
     QList<FormattedSpan> spans;
     qsizetype first = -1; // first code unit of the current span
@@ -294,25 +459,23 @@ MarkdownEdit toggleInlineFormat(
 QString markdownToPlainText(const QString &markdown)
 {
     static const auto fencedCode = ecmaRegex(uR"re(```[\s\S]*?```)re");
-    static const auto image = ecmaRegex(uR"re(!\[([^\]]*)\]\([^)]*\))re");
-    static const auto link = ecmaRegex(uR"re(\[([^\]]*)\]\([^)]*\))re");
-    static const QList<QRegularExpression> lineMarkers {
-        ecmaRegex(uR"re(^\s{0,3}#{1,6}\s+)re", true),       // headings
-        ecmaRegex(uR"re(^\s{0,3}>\s?)re", true),            // quotes
-        ecmaRegex(uR"re(^\s*[-*]\s+\[[ xX]\]\s+)re", true), // checklist items
-        ecmaRegex(uR"re(^\s*[-*+]\s+)re", true),            // bullets
-        ecmaRegex(uR"re(^\s*\d+\.\s+)re", true),            // numbers
-        ecmaRegex(uR"re(^\s*\|.*\|\s*$)re", true),          // table rows, text and all
+    static const QList<LineMarker> lineMarkers {
+        {ecmaRegex(uR"re(\s{0,3}#{1,6}\s+)re", true), false},      // headings
+        {ecmaRegex(uR"re(\s{0,3}>\s?)re", true), false},           // quotes
+        {ecmaRegex(uR"re(\s*[-*]\s+\[[ xX]\]\s+)re", true), true}, // checklist items
+        {ecmaRegex(uR"re(\s*[-*+]\s+)re", true), true},            // bullets
+        {ecmaRegex(uR"re(\s*\d+\.\s+)re", true), true},            // numbers
+        {ecmaRegex(uR"re(\s*\|.*\|\s*$)re", true), true},          // table rows, text and all
     };
     static const auto inlineMarkers = ecmaRegex(uR"re(<u>|<\/u>|\*\*|__|~~|`)re");
     static const auto singleStar = ecmaRegex(uR"re((?<![A-Za-z0-9_*])\*(?![\s*]))re");
     static const auto spaceRun = ecmaRegex(uR"re(\s+)re");
 
     QString text = replaceAll(ecmaMatchable(markdown), fencedCode, u" "_s);
-    text = replaceAll(text, image, u"\\1"_s);
-    text = replaceAll(text, link, u"\\1"_s);
-    for (const QRegularExpression &marker : lineMarkers)
-        text = replaceAll(text, marker, QString());
+    text = replaceLinksByText(text, true);
+    text = replaceLinksByText(text, false);
+    for (const LineMarker &marker : lineMarkers)
+        text = removeLineMarkers(text, marker);
     text = replaceAll(text, inlineMarkers, QString());
     text = replaceAll(text, singleStar, QString());
     text = replaceAll(text, spaceRun, u" "_s);

@@ -68,7 +68,33 @@ INSTANTIATE_TEST_SUITE_P(Markdown, InlineSpans,
         // Addresses that could not be opened as web or mail addresses show as plain text.
         SpanCase {u"[x](javascript:alert(1))", u"x)"}, SpanCase {u"[x](exa mple.com)", u"x"},
         // Characters outside the basic plane keep both code units in one span.
-        SpanCase {u"😀 **b😀** c", u"😀 |b😀{B}| c"}, SpanCase {u"**😀**", u"😀{B}"}));
+        SpanCase {u"😀 **b😀** c", u"😀 |b😀{B}| c"}, SpanCase {u"**😀**", u"😀{B}"},
+        // A closing marker after a blank closes nothing; the next one after a character does.
+        SpanCase {u"**a **b**", u"a **b{B}"}, SpanCase {u"~~ a~~ ~~b~~", u"~~ a~~ |b{S}"},
+        // Underline takes blanks inside; no style reaches over a line terminator.
+        SpanCase {u"<u> x </u>", u" x {U}"}, SpanCase {u"**a\u2028b**", u"**a\u2028b**"},
+        SpanCase {u"<u>a\rb</u>", u"<u>a\rb</u>"},
+        // Links and images need the whole "[text](address)".
+        SpanCase {u"[a](b.com", u"[a](b.com"}, SpanCase {u"[a] (b.com)", u"[a] (b.com)"},
+        SpanCase {u"x![a](b.com) [c](d.com)", u"xa |c{L:d.com}"}));
+
+// Markers that never close, over a long line: read in one pass, and everything stays visible.
+TEST(FormattedText, LongLineOfUnclosedMarkersStaysAsWritten)
+{
+    QString line;
+    QString plain;
+    while (line.size() < 200000) {
+        line += u"**a [b ~~c <u>d __e ![f "_s;
+        plain += u"a [b c d e ![f "_s;
+    }
+    QString visible;
+    for (const FormattedSpan &span : parseInlineFormatting(line)) {
+        EXPECT_FALSE(span.bold || span.strikethrough || span.underline || span.link);
+        visible += span.text;
+    }
+    EXPECT_EQ(visible, line);
+    EXPECT_EQ(markdownToPlainText(line), plain.trimmed());
+}
 
 struct LineCase {
     const char16_t *line;
@@ -234,7 +260,23 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownPlainText,
         PlainCase {u"| a | b |\n|---|---|\nafter", u"after", 1},
         PlainCase {u"<u>under</u> ~~gone~~ `code` __b__", u"under gone code b", 4},
         // A single star goes where it opens a word; between digits or before a blank it stays.
-        PlainCase {u"*word 2*3 a * b", u"word 2*3 a * b", 5}, PlainCase {u"a\u3000b\u00A0c", u"a b c", 3}));
+        PlainCase {u"*word 2*3 a * b", u"word 2*3 a * b", 5}, PlainCase {u"a\u3000b\u00A0c", u"a b c", 3},
+        // Link text may span lines here; line-start markers take the blank lines before them.
+        PlainCase {u"[a\n[b](c)", u"a [b", 2}, PlainCase {u"a\n\n \n- b\n\n\n2. c", u"a b c", 3},
+        PlainCase {u"[a](b", u"[a](b", 1}, PlainCase {u"x\n \n | t | \ny", u"x y", 2}));
+
+// A text of blank lines only: every line start is tried, but each run of blanks only once.
+TEST(MarkdownPlainTextSize, ManyBlankLinesAndOpenBracketsReadInOnePass)
+{
+    QString blank;
+    while (blank.size() < 200000)
+        blank += u" \n\n\t\n"_s;
+    EXPECT_EQ(markdownToPlainText(blank), QString());
+    QString brackets = blank + u"- [ ] item"_s;
+    for (int i = 0; i < 20000; ++i)
+        brackets += u" [x ![y"_s;
+    EXPECT_TRUE(markdownToPlainText(brackets).startsWith(u"item [x ![y"));
+}
 
 } // namespace
 } // namespace kirt

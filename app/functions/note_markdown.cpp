@@ -6,26 +6,46 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace kirt {
 
 namespace {
 
 // Images cannot pass through the Markdown codec as embeds of a line of text, so each one is
 // swapped for a numbered token before the codec runs and swapped back afterwards. The tokens
-// exist only during a conversion.
+// exist only during a conversion, and their prefix is one the note's own text does not hold:
+// text that looked like a token would otherwise turn into an image or vanish.
 const QString kTokenPrefix = QStringLiteral("DEZIRUVAVOZOR");
 const QString kFileScheme = QStringLiteral("kirt-file://");
 
-const QRegularExpression &imageToken()
-{
-    static const QRegularExpression pattern(QStringLiteral("DEZIRUVAVOZOR(\\d+)X"));
-    return pattern;
-}
+class ImageTokens {
+public:
+    // The prefix, lengthened by one "Q" more than the longest run of "Q" behind any copy of
+    // it in the texts, so that no text holds it. One pass over the texts.
+    explicit ImageTokens(const QStringList &texts)
+    {
+        qsizetype longestRun = -1;
+        for (const QString &text : texts) {
+            for (qsizetype at = text.indexOf(kTokenPrefix); at >= 0; at = text.indexOf(kTokenPrefix, at + 1)) {
+                qsizetype run = 0;
+                for (qsizetype i = at + kTokenPrefix.size(); i < text.size() && text[i] == u'Q'; ++i)
+                    ++run;
+                longestRun = std::max(longestRun, run);
+            }
+        }
+        _prefix = kTokenPrefix + QString(longestRun + 1, u'Q');
+        _pattern = QRegularExpression(QRegularExpression::escape(_prefix) + QStringLiteral("(\\d+)X"));
+    }
 
-QString token(qsizetype index)
-{
-    return kTokenPrefix + QString::number(index) + u'X';
-}
+    const QString &prefix() const { return _prefix; }
+    const QRegularExpression &pattern() const { return _pattern; }
+    QString token(qsizetype index) const { return _prefix + QString::number(index) + u'X'; }
+
+private:
+    QString _prefix;
+    QRegularExpression _pattern;
+};
 
 // The image index a token names, or -1 when the number is no index of the list.
 qsizetype tokenIndex(const QRegularExpressionMatch &match, qsizetype count)
@@ -41,12 +61,19 @@ QString noteMarkdownFromDocument(const NoteDocument &document)
 {
     if (document.isBlank())
         return {};
+    // Every text the written Markdown can take from the document: texts and link addresses.
+    QStringList texts;
+    for (const NoteOp &op : document.ops()) {
+        texts.append(op.text);
+        texts.append(op.attributes.link);
+    }
+    const ImageTokens tokens(texts);
     QStringList images;
     QList<NoteOp> ops;
     ops.reserve(document.ops().size());
     for (const NoteOp &op : document.ops()) {
         if (op.embed && op.embed->isImage()) {
-            ops.append(NoteOp::insert(token(images.size())));
+            ops.append(NoteOp::insert(tokens.token(images.size())));
             images.append(noteImageMarkdown(*op.embed));
         } else {
             ops.append(op);
@@ -58,7 +85,7 @@ QString noteMarkdownFromDocument(const NoteDocument &document)
 
     QString out;
     qsizetype last = 0;
-    auto it = imageToken().globalMatch(markdown);
+    auto it = tokens.pattern().globalMatch(markdown);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         out += QStringView(markdown).mid(last, match.capturedStart(0) - last);
@@ -81,6 +108,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
         QString alt;
         QString source;
     };
+    const ImageTokens tokens(QStringList {markdown});
     QList<Image> images;
     QString tokenized;
     qsizetype last = 0;
@@ -88,7 +116,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
     while (lines.hasNext()) {
         const QRegularExpressionMatch match = lines.next();
         tokenized += QStringView(markdown).mid(last, match.capturedStart(0) - last);
-        tokenized += token(images.size());
+        tokenized += tokens.token(images.size());
         images.append({match.captured(1), match.captured(2)});
         last = match.capturedEnd(0);
     }
@@ -100,14 +128,14 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
 
     QList<NoteOp> ops;
     for (const NoteOp &op : decoded.ops()) {
-        if (op.embed || !op.text.contains(kTokenPrefix)) {
+        if (op.embed || !op.text.contains(tokens.prefix())) {
             ops.append(op);
             continue;
         }
         qsizetype from = 0;
-        auto tokens = imageToken().globalMatch(op.text);
-        while (tokens.hasNext()) {
-            const QRegularExpressionMatch match = tokens.next();
+        auto found = tokens.pattern().globalMatch(op.text);
+        while (found.hasNext()) {
+            const QRegularExpressionMatch match = found.next();
             if (match.capturedStart(0) > from)
                 ops.append(NoteOp::insert(op.text.mid(from, match.capturedStart(0) - from), op.attributes));
             const qsizetype index = tokenIndex(match, images.size());

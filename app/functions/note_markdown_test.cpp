@@ -285,25 +285,27 @@ TEST(NoteMarkdownImages, LoneSurrogateDoesNotStopReading)
     EXPECT_EQ(lines[1].embed, NoteEmbed::image(u"a"_s, u"kirt-file://x.png"_s));
 }
 
-TEST(NoteMarkdownImages, TokenTextIsReplacedOnlyWhenTheNoteHoldsImages)
+// Text that looks like the tokens images travel as during a conversion is the note's own
+// text: it never becomes an image and never disappears, whether the note holds images or not.
+TEST(NoteMarkdownImages, TextLikeAnImageTokenStaysText)
 {
-    const NoteLine typed = paragraph({run(u"a DEZIRUVAVOZOR0X b DEZIRUVAVOZOR7X c"_s)});
-    // Without images the text stays as typed.
-    EXPECT_EQ(str(noteMarkdownFromDocument(noteDoc({typed}))), "a DEZIRUVAVOZOR0X b DEZIRUVAVOZOR7X c");
-    // With an image, a token of a valid number becomes that image and any other disappears.
-    EXPECT_EQ(str(noteMarkdownFromDocument(noteDoc({typed, imageLine(u"i"_s, u"kirt-file://p"_s)}))),
-        "a ![i](kirt-file://p) b  c\n\n![i](kirt-file://p)");
-    // On reading, a token whose number names no image is dropped.
-    EXPECT_EQ(noteDocumentFromMarkdown(u"x DEZIRUVAVOZOR5X y\n\n![i](kirt-file://p)"_s),
-        noteDoc({paragraph({run(u"x  y"_s)}), imageLine(u"i"_s, u"kirt-file://p"_s)}));
+    const NoteLine typed = paragraph({run(u"a DEZIRUVAVOZOR0X b DEZIRUVAVOZOR7X c DEZIRUVAVOZORQQ1X"_s)});
+    const NoteLine image = imageLine(u"i"_s, u"kirt-file://p"_s);
+    EXPECT_EQ(
+        str(noteMarkdownFromDocument(noteDoc({typed}))), "a DEZIRUVAVOZOR0X b DEZIRUVAVOZOR7X c DEZIRUVAVOZORQQ1X");
+    EXPECT_EQ(str(noteMarkdownFromDocument(noteDoc({typed, image}))),
+        "a DEZIRUVAVOZOR0X b DEZIRUVAVOZOR7X c DEZIRUVAVOZORQQ1X\n\n![i](kirt-file://p)");
+    EXPECT_EQ(noteDocumentFromMarkdown(u"x DEZIRUVAVOZOR5X DEZIRUVAVOZORQ0X y\n\n![i](kirt-file://p)"_s),
+        noteDoc({paragraph({run(u"x DEZIRUVAVOZOR5X DEZIRUVAVOZORQ0X y"_s)}), image}));
+    // A link address is written into the Markdown as well.
+    const NoteLine link = paragraph({run(u"see"_s, {}, u"https://e.org/DEZIRUVAVOZOR0X"_s)});
+    EXPECT_EQ(noteDocumentFromMarkdown(noteMarkdownFromDocument(noteDoc({link, image}))), noteDoc({link, image}));
 }
 
-TEST(NoteMarkdownImages, ImageTokenKeepsTheFormatsOfTheTextAroundIt)
+TEST(NoteMarkdownImages, TokenLikeTextKeepsItsFormatsBesideImages)
 {
     const NoteDocument read = noteDocumentFromMarkdown(u"**a DEZIRUVAVOZOR0X b**\n\n![i](kirt-file://p)"_s);
-    EXPECT_EQ(read,
-        noteDoc({paragraph({run(u"a "_s, "b")}), imageLine(u"i"_s, u"kirt-file://p"_s), paragraph({run(u" b"_s, "b")}),
-            imageLine(u"i"_s, u"kirt-file://p"_s)}));
+    EXPECT_EQ(read, noteDoc({paragraph({run(u"a DEZIRUVAVOZOR0X b"_s, "b")}), imageLine(u"i"_s, u"kirt-file://p"_s)}));
 }
 
 TEST(NoteMarkdownBlank, BlankTextAndBlankDocument)

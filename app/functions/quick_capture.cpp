@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -227,6 +228,7 @@ QuickCaptureResult parseQuickCapture(const QString &text, const QList<Project> &
         ++protectedCount[word];
 
     QuickCaptureResult result;
+    QSet<QString> newTagKeys;
     QStringList titleWords;
     auto addText = [&](const QString &word, const QString &value) {
         result.tokens.append({word, kText, value});
@@ -262,11 +264,13 @@ QuickCaptureResult parseQuickCapture(const QString &text, const QList<Project> &
                     result.tagIds.append(tag->id);
                 add(word, kTag);
             } else {
+                // A set of the keys seen: comparing with every earlier new tag made a line of
+                // many new tags quadratic.
                 const QString key = quickCaptureProjectKey(name);
-                const bool known = std::any_of(result.newTagNames.cbegin(), result.newTagNames.cend(),
-                    [&](const QString &n) { return quickCaptureProjectKey(n) == key; });
-                if (!known)
+                if (!newTagKeys.contains(key)) {
+                    newTagKeys.insert(key);
                     result.newTagNames.append(name);
+                }
                 add(word, kNewTag);
                 if (isLast)
                     result.tagQuery = name;

@@ -170,6 +170,23 @@ TEST_F(QuickCapture, TagsMatchOrBecomeNewTags)
     EXPECT_EQ(parse(u"x #"_s).tagQuery, std::nullopt);
 }
 
+// A line of thousands of new tags, each written twice in other spellings: each is named once,
+// in the order of first use, and the line is read in one pass.
+TEST_F(QuickCapture, ManyNewTagsAreNamedOnceEach)
+{
+    QString line;
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        line += u"#Tag-%1 "_s.arg(i);
+        expected.append(u"Tag-%1"_s.arg(i));
+    }
+    for (int i = 0; i < 3000; ++i)
+        line += u"#tag_%1 "_s.arg(i);
+    const QuickCaptureResult r = parse(line);
+    EXPECT_EQ(r.newTagNames, expected);
+    EXPECT_EQ(r.tokens.size(), 6000);
+}
+
 TEST_F(QuickCapture, GoalLinksAndTheGoalQuery)
 {
     EXPECT_EQ(parse(u"Train +fitness_plan"_s).goalId, u"g-fit");

@@ -40,7 +40,7 @@ public:
     bool isNull() const { return _type == Type::Null; }
 
     // Makes room for that many object members, for writers that know how many they add.
-    void reserveMembers(qsizetype count) { _members.reserve(size_t(count)); }
+    void reserveMembers(qsizetype count);
     // Object members: insert appends, or replaces the value of an existing key in place.
     OrderedJson &insert(const QString &key, OrderedJson value);
     const std::vector<Member> &members() const { return _members; }
@@ -86,6 +86,12 @@ struct OrderedJson::Member {
     OrderedJson value;
     friend bool operator==(const Member &, const Member &) = default;
 };
+
+// Defined here, where Member is complete: clang instantiates the vector's reserve at once.
+inline void OrderedJson::reserveMembers(qsizetype count)
+{
+    _members.reserve(size_t(count));
+}
 
 inline OrderedJson::OrderedJson() = default;
 inline OrderedJson::OrderedJson(std::nullptr_t)
