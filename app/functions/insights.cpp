@@ -161,19 +161,25 @@ Outlook computeOutlook(const QList<OutlookItem> &items, const CapacityOn &capaci
 
 QList<Node> mostPostponed(const NodeRefs &nodes)
 {
-    QList<const Node *> postponed;
-    for (const Node *node : nodes) {
+    // Only the first five are needed; the position in the list settles full ties, as a stable
+    // sort would.
+    std::vector<std::pair<const Node *, qsizetype>> postponed;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const Node *node = nodes[i];
         if (node->status == u"open" && node->countsAsTask() && node->deferCount > 0)
-            postponed.append(node);
+            postponed.emplace_back(node, i);
     }
-    std::stable_sort(postponed.begin(), postponed.end(), [](const Node *a, const Node *b) {
-        if (a->deferCount != b->deferCount)
-            return a->deferCount > b->deferCount;
-        return a->title < b->title;
+    const auto shown = postponed.begin() + std::min<qsizetype>(qsizetype(postponed.size()), kPostponedShown);
+    std::partial_sort(postponed.begin(), shown, postponed.end(), [](const auto &a, const auto &b) {
+        if (a.first->deferCount != b.first->deferCount)
+            return a.first->deferCount > b.first->deferCount;
+        if (a.first->title != b.first->title)
+            return a.first->title < b.first->title;
+        return a.second < b.second;
     });
     QList<Node> out;
-    for (qsizetype i = 0; i < std::min(postponed.size(), kPostponedShown); ++i)
-        out.append(*postponed[i]);
+    for (auto it = postponed.begin(); it != shown; ++it)
+        out.append(*it->first);
     return out;
 }
 

@@ -196,6 +196,16 @@ TEST(MostPostponed, TakesTheFiveMostPostponedOpenTasksTiesByTitle)
     EXPECT_EQ(idsOf(mostPostponed(refsOf(nodes))),
         (QStringList {u"alpha"_s, u"bravo"_s, u"charlie"_s, u"delta"_s, u"echo"_s}));
     EXPECT_TRUE(mostPostponed({}).isEmpty());
+
+    // Tasks alike in count and title keep their order in the list.
+    QList<Node> twins;
+    for (const QString &id : {u"first"_s, u"second"_s, u"third"_s}) {
+        Node n = estimatedTask(id);
+        n.title = u"Same"_s;
+        n.deferCount = 1;
+        twins.append(n);
+    }
+    EXPECT_EQ(idsOf(mostPostponed(refsOf(twins))), (QStringList {u"first"_s, u"second"_s, u"third"_s}));
 }
 
 TEST(ProjectTime, SumsRecentEstimatesPerProjectLargestFirst)

@@ -26,13 +26,13 @@ bool isModifierKey(qint64 keyId);
 QString shortcutSpec(qint64 keyId, bool ctrl, bool meta, bool alt = false, bool shift = false);
 // The spec of a key press, or none when the pressed key has no logical key id.
 std::optional<QString> shortcutSpecOf(QKeyCombination press);
-// The modifier words of the spec in their written order.
+// The modifier words of the shortcut text in their written order.
 QStringList shortcutModifiers(const QString &spec);
-// The id of the spec's main key, or none when it is no number or names no key.
+// The id of the shortcut's main key, or none when it is no number or names no key.
 std::optional<qint64> shortcutKey(const QString &spec);
 // With Ctrl or Meta the shortcut also fires while a text field has focus.
 bool shortcutFiresWhileTyping(const QString &spec);
-// The text key of what makes the spec unusable: "shortcut_err_key", "shortcut_err_app" or
+// The text key of what makes the shortcut unusable: "shortcut_err_key", "shortcut_err_app" or
 // "shortcut_err_browser"; none for a usable spec.
 std::optional<QString> shortcutProblem(const QString &spec);
 
@@ -50,7 +50,7 @@ struct ShortcutActivator {
     friend bool operator==(const ShortcutActivator &, const ShortcutActivator &) = default;
 };
 
-// The binding of the spec's key and modifiers, or none when the spec has no key Qt can bind.
+// The binding of the shortcut's key and modifiers, or none when it has no key Qt can bind.
 std::optional<ShortcutActivator> shortcutActivator(const QString &spec);
 // The label shown for a spec: "⌘K" style on a Mac, else ctrlLabel ("Strg+"/"Ctrl+"), "Alt+",
 // "Shift+" and "Win+" before the key label. "" when the spec has no key.

@@ -20,6 +20,14 @@ qint64 localOffsetMsAt(qint64 epochMs)
 
 } // namespace
 
+qint64 LocalDays::offsetAtStartOf(qint64 utcDay)
+{
+    auto found = _offsetAtDayStart.constFind(utcDay);
+    if (found == _offsetAtDayStart.cend())
+        found = _offsetAtDayStart.insert(utcDay, localOffsetMsAt(utcDay * kMsPerDay));
+    return *found;
+}
+
 QDate LocalDays::dateOf(const QDateTime &moment)
 {
     // A local time holds its own calendar date.
@@ -29,10 +37,12 @@ QDate LocalDays::dateOf(const QDateTime &moment)
     const qint64 utcDay = floorDiv(epochMs, kMsPerDay);
     auto found = _offsetOnUtcDay.constFind(utcDay);
     if (found == _offsetOnUtcDay.cend()) {
-        // Zones change their offset at most a few times a year, never twice in one day and back.
-        const qint64 first = localOffsetMsAt(utcDay * kMsPerDay);
-        const qint64 last = localOffsetMsAt((utcDay + 1) * kMsPerDay - 1);
-        found = _offsetOnUtcDay.insert(utcDay, first == last ? std::optional(first) : std::nullopt);
+        // Zones change their offset at most a few times a year, never twice in one day and back,
+        // so equal offsets at the starts of two days hold all through the first. Neighbouring
+        // days share their probes.
+        const qint64 first = offsetAtStartOf(utcDay);
+        const qint64 next = offsetAtStartOf(utcDay + 1);
+        found = _offsetOnUtcDay.insert(utcDay, first == next ? std::optional(first) : std::nullopt);
     }
     if (!*found)
         return moment.toLocalTime().date();

@@ -18,8 +18,11 @@ public:
     QDate dateOf(const QDateTime &moment);
 
 private:
-    // The offset of local time in milliseconds over each UTC day (days since the epoch); none
-    // for a day on which it changes.
+    qint64 offsetAtStartOf(qint64 utcDay);
+
+    // The offset of local time in milliseconds at the start of each UTC day (days since the
+    // epoch), and over each whole UTC day; none for a day on which it changes.
+    QHash<qint64, qint64> _offsetAtDayStart;
     QHash<qint64, std::optional<qint64>> _offsetOnUtcDay;
 };
 

@@ -6,6 +6,7 @@
 #include "integrations/backend_errors.h"
 #include "integrations/edge_function.h"
 #include "integrations/sync_coordinator.h"
+#include "testing/case_name.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -14,10 +15,13 @@
 
 using namespace Qt::StringLiterals;
 
+using kirt::testing::CaseName;
+
 namespace kirt {
 namespace {
 
 struct AddressCase {
+    const char *name;
     const char *address;
     bool accepted;
 };
@@ -35,12 +39,18 @@ TEST_P(BackendAddress, PlainHttpOnlyToThisMachine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, BackendAddress,
-    ::testing::Values(AddressCase {"https://backend.example.org", true},
-        AddressCase {"https://10.1.2.3:8443/base", true}, AddressCase {"http://127.0.0.1:54321", true},
-        AddressCase {"http://127.8.9.10", true}, AddressCase {"http://[::1]:80", true},
-        AddressCase {"http://LOCALHOST:3000", true}, AddressCase {"http://backend.example.org", false},
-        AddressCase {"http://10.0.0.1:54321", false}, AddressCase {"http://127.0.0.1.example.org", false},
-        AddressCase {"ftp://127.0.0.1", false}, AddressCase {"/rest/v1", false}, AddressCase {"", false}));
+    ::testing::Values(AddressCase {"HttpsHost", "https://backend.example.org", true},
+        AddressCase {"HttpsAddressWithPortAndPath", "https://10.1.2.3:8443/base", true},
+        AddressCase {"HttpLoopback", "http://127.0.0.1:54321", true},
+        AddressCase {"HttpLoopbackRange", "http://127.8.9.10", true},
+        AddressCase {"HttpLoopbackV6", "http://[::1]:80", true},
+        AddressCase {"HttpLocalhostInCapitals", "http://LOCALHOST:3000", true},
+        AddressCase {"HttpHost", "http://backend.example.org", false},
+        AddressCase {"HttpPrivateAddress", "http://10.0.0.1:54321", false},
+        AddressCase {"HttpHostThatBeginsLikeLoopback", "http://127.0.0.1.example.org", false},
+        AddressCase {"OtherScheme", "ftp://127.0.0.1", false}, AddressCase {"RelativeAddress", "/rest/v1", false},
+        AddressCase {"Empty", "", false}),
+    CaseName());
 
 TEST(BackendAddress, TheClientRefusesAnAddressItMayNotUse)
 {
@@ -58,7 +68,7 @@ TEST(BackendEndpoint, KeepsABasePathAndTheEncodedQuery)
 }
 
 struct FilterCase {
-    const char *situation;
+    const char *name;
     std::function<void(RestQuery &)> build;
     const char *query;
 };
@@ -69,35 +79,36 @@ TEST_P(RestQueryForm, EncodesFiltersSoValuesCannotChangeThem)
 {
     RestQuery query(nullptr, u"nodes"_s);
     GetParam().build(query);
-    EXPECT_EQ(query.queryString(true), QString::fromUtf8(GetParam().query)) << GetParam().situation;
+    EXPECT_EQ(query.queryString(true), QString::fromUtf8(GetParam().query)) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, RestQueryForm,
-    ::testing::Values(FilterCase {"all columns", [](RestQuery &) {}, "select=*"},
-        FilterCase {"column list", [](RestQuery &q) { q.select(u"day, entries,released"_s); },
+    ::testing::Values(FilterCase {"AllColumns", [](RestQuery &) {}, "select=*"},
+        FilterCase {"ColumnList", [](RestQuery &q) { q.select(u"day, entries,released"_s); },
             "select=day%2C%20entries%2Creleased"},
-        FilterCase {"equal text with reserved characters", [](RestQuery &q) { q.eq(u"workspace_id"_s, u"a&b=c,d"_s); },
+        FilterCase {"EqualTextWithReservedCharacters", [](RestQuery &q) { q.eq(u"workspace_id"_s, u"a&b=c,d"_s); },
             "select=*&workspace_id=eq.a%26b%3Dc%2Cd"},
-        FilterCase {"a plus in a time travels encoded",
+        FilterCase {"APlusInATimeTravelsEncoded",
             [](RestQuery &q) { q.gte(u"starts_at"_s, u"2025-03-04T10:00:00+01:00"_s); },
             "select=*&starts_at=gte.2025-03-04T10%3A00%3A00%2B01%3A00"},
-        FilterCase {"booleans and numbers",
+        FilterCase {"BooleansAndNumbers",
             [](RestQuery &q) { q.eq(u"is_cancelled"_s, false).lte(u"stars"_s, 3).lt(u"sort_order"_s, 1.5); },
             "select=*&is_cancelled=eq.false&stars=lte.3&sort_order=lt.1.5"},
-        FilterCase {"in list quotes and escapes every value",
+        FilterCase {"InListQuotesAndEscapesEveryValue",
             [](RestQuery &q) {
                 q.in(u"id"_s, {u"a"_s, u"b,c"_s, u"d\"e"_s, u"f\\g"_s, u"h)"_s});
             },
             "select=*&id=in.%28%22a%22%2C%22b%2Cc%22%2C%22d%5C%22e%22%2C%22f%5C%5Cg%22%2C%22h%29%22%29"},
-        FilterCase {"null tests", [](RestQuery &q) { q.isNull(u"a"_s).notNull(u"goal_id"_s); },
+        FilterCase {"NullTests", [](RestQuery &q) { q.isNull(u"a"_s).notNull(u"goal_id"_s); },
             "select=*&a=is.null&goal_id=not.is.null"},
-        FilterCase {"order, offset and limit",
+        FilterCase {"OrderOffsetAndLimit",
             [](RestQuery &q) {
                 q.order(u"sort_order"_s).order(u"created_at"_s).order(u"received_at"_s, false, RestQuery::Nulls::First);
                 q.range(1000, 1999);
             },
             "select=*&order=sort_order.asc.nullslast%2Ccreated_at.asc.nullslast%2Creceived_at.desc.nullsfirst"
-            "&offset=1000&limit=1000"}));
+            "&offset=1000&limit=1000"}),
+    CaseName());
 
 TEST(RestQueryForm, InListsSurviveTheRoundTripThroughTheQuery)
 {

@@ -7,6 +7,7 @@
 #include "integrations/secret_store.h"
 #include "integrations/supabase_service.h"
 #include "support/iso_date.h"
+#include "testing/case_name.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
 #include "testing/unreachable_backend.h"
@@ -22,6 +23,8 @@ using namespace std::chrono_literals;
 using kirt::testing::runTask;
 using kirt::testing::TestClock;
 using kirt::testing::unreachableBackendAddress;
+
+using kirt::testing::CaseName;
 
 namespace kirt {
 namespace {
@@ -107,7 +110,7 @@ TEST_F(OfflineClientTest, ABrokenStoredSessionIsDropped)
 }
 
 struct LinkFailureCase {
-    const char *situation;
+    const char *name;
     const char *link;
     const char *code;
 };
@@ -119,22 +122,22 @@ TEST_P(UnusableAuthLink, BecomesAnAuthEventNotASession)
     BackendClient client(options());
     QSignalSpy failures(&client, &BackendClient::authCallbackFailed);
     EXPECT_TRUE(runTask(client.handleIncomingLink(QUrl(QString::fromUtf8(GetParam().link)))));
-    ASSERT_EQ(failures.size(), 1) << GetParam().situation;
+    ASSERT_EQ(failures.size(), 1) << GetParam().name;
     EXPECT_EQ(failures.first().first().toString(), QString::fromUtf8(GetParam().code));
     EXPECT_FALSE(client.hasSession());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, UnusableAuthLink,
     ::testing::Values(
-        LinkFailureCase {"expired e-mail link",
+        LinkFailureCase {"ExpiredEMailLink",
             "kirt://login-callback?error=access_denied&error_code=otp_expired&error_description=Email+link+is+invalid",
             "otp_expired"},
-        LinkFailureCase {"only an error", "kirt://login-callback#error=server_error", "server_error"},
-        LinkFailureCase {
-            "a code for a flow this app never started", "kirt://login-callback?code=abc", "flow_state_not_found"},
-        LinkFailureCase {"tokens nobody asked for",
+        LinkFailureCase {"OnlyAnError", "kirt://login-callback#error=server_error", "server_error"},
+        LinkFailureCase {"ACodeForAFlowThisAppNeverStarted", "kirt://login-callback?code=abc", "flow_state_not_found"},
+        LinkFailureCase {"TokensNobodyAskedFor",
             "kirt://login-callback#access_token=a&refresh_token=r&expires_in=3600&token_type=bearer",
-            "unrequested_sign_in"}));
+            "unrequested_sign_in"}),
+    CaseName());
 
 TEST_F(OfflineClientTest, TheErrorDescriptionReadsAsWords)
 {

@@ -81,8 +81,10 @@ TEST_P(SecretStoreTest, RefusesNamesThatCouldLeaveItsFolder)
 }
 
 // On this machine no secret service runs: SystemFirst must fall back to the protected files.
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SecretStoreTest, ::testing::Values(SecretStore::Mode::FileOnly, SecretStore::Mode::SystemFirst));
+INSTANTIATE_TEST_SUITE_P(Modes, SecretStoreTest,
+    ::testing::Values(SecretStore::Mode::FileOnly, SecretStore::Mode::SystemFirst), [](const auto &info) {
+        return std::string(info.param == SecretStore::Mode::FileOnly ? "FileOnly" : "SystemFirst");
+    });
 
 } // namespace
 } // namespace kirt
