@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds
 # (default 60), starting from its checked-in seed corpus. New inputs collect under
 # build/fuzz/corpus; a crash leaves its input in build/fuzz/findings. Not part of the tests.
-# KIRT_FUZZ_ONLY=<target> runs one target; KIRT_FUZZ_PARALLEL=<n> runs n targets at a time
+# KIRT_FUZZ_ONLY="<target> ..." runs only those targets; KIRT_FUZZ_PARALLEL=<n> runs n targets at a time
 # (each target is one process on one core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,7 +53,7 @@ status=0
 running=0
 while IFS='=' read -r target seeds; do
   [ -n "$target" ] || continue
-  if [ -n "$only" ] && [ "$target" != "$only" ]; then continue; fi
+  if [ -n "$only" ] && [[ " $only " != *" $target "* ]]; then continue; fi
   if [ "$running" -ge "$parallel" ]; then
     wait -n || status=1
     running=$((running - 1))
