@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -66,10 +67,16 @@ OrderedJson OrderedJson::fromJson(const QJsonValue &value, const QStringList &ke
         }
         // Only look for keys outside the order when the object has some.
         if (qsizetype(out._members.size()) < source.size()) {
+            const auto ordered = qsizetype(out._members.size());
             for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
                 if (!keyOrder.contains(it.key()))
                     out._members.push_back({it.key(), fromJson(it.value())});
             }
+            // Qt keeps keys sorted by their UTF-16 text, except that the order it gives keys
+            // beyond the Basic Multilingual Plane depends on how the object was built; sorting
+            // here gives one text for one content.
+            std::stable_sort(out._members.begin() + ordered, out._members.end(),
+                [](const Member &a, const Member &b) { return a.key < b.key; });
         }
         return out;
     }

@@ -74,3 +74,15 @@ TEST(OrderedJson, FromQtJsonPutsNamedKeysFirstAndKeepsIntegersApartFromReals)
     EXPECT_EQ(json.toJsonText(), QStringLiteral(R"({"c":"x","b":1,"a":2.5,"d":[1,2]})"));
     EXPECT_EQ(json.toJsonValue().toObject(), doc.object());
 }
+
+TEST(OrderedJson, FromQtJsonGivesOneTextForOneContent)
+{
+    // Keys beyond the Basic Multilingual Plane next to U+FFFD: the order Qt keeps them in
+    // depends on the text it parsed, the copy's order must not.
+    const QByteArray one = "{\"\xef\xbf\xbdk\":1,\"\xf0\x92\x92\x92x\":{\"\xf0\x92\x92\x92\":2,\"\xef\xbf\xbd\":3},\"a\":4}";
+    const QByteArray two = "{\"a\":4,\"\xf0\x92\x92\x92x\":{\"\xef\xbf\xbd\":3,\"\xf0\x92\x92\x92\":2},\"\xef\xbf\xbdk\":1}";
+    const QString first = OrderedJson::fromJson(QJsonDocument::fromJson(one).object()).toJsonText();
+    EXPECT_EQ(first, OrderedJson::fromJson(QJsonDocument::fromJson(two).object()).toJsonText());
+    // Written again from its own text, it stays the same.
+    EXPECT_EQ(OrderedJson::fromJson(QJsonDocument::fromJson(first.toUtf8()).object()).toJsonText(), first);
+}
