@@ -5,6 +5,7 @@
 #include "functions/import_file.h"
 #include "functions/note_markdown.h"
 #include "models/note_document.h"
+#include "testing/repeated_text.h"
 
 #include <QCoreApplication>
 
@@ -24,21 +25,12 @@ QString makeTable(qsizetype rows)
     QString text = u"\uFEFFTitle;Notes;Due Date;Status;Minutes;Tags\r\n"_s;
     text.reserve(rows * 110);
     for (qsizetype i = 0; i < rows; ++i)
-        text += u"Task %1 with a title;\"Notes; with a delimiter\nand \"\"quotes\"\"\";%2.03.2025;%3;%4;home, work\r\n"_s
-                    .arg(i)
-                    .arg(1 + i % 28)
-                    .arg(i % 4 == 0 ? u"done"_s : u"open"_s)
-                    .arg(15 + i % 100);
-    return text;
-}
-
-QString repeated(const QString &piece, qsizetype length)
-{
-    QString text;
-    text.reserve(length + piece.size());
-    while (text.size() < length)
-        text += piece;
-    text.truncate(length);
+        text
+            += u"Task %1 with a title;\"Notes; with a delimiter\nand \"\"quotes\"\"\";%2.03.2025;%3;%4;home, work\r\n"_s
+                   .arg(i)
+                   .arg(1 + i % 28)
+                   .arg(i % 4 == 0 ? u"done"_s : u"open"_s)
+                   .arg(15 + i % 100);
     return text;
 }
 
@@ -89,9 +81,9 @@ void BM_ImportOwnJson(benchmark::State &state)
     setSize(state, file.toUtf8().size());
 }
 
-void BM_ReadNote(benchmark::State &state)
+void BM_ReadNote(benchmark::State &state, const QString &piece)
 {
-    const QString markdown = repeated(kNoteBlock, state.range(0));
+    const QString markdown = kirt::testing::repeatedText(piece, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(noteDocumentFromMarkdown(markdown));
     setSize(state, markdown.toUtf8().size());
@@ -99,28 +91,36 @@ void BM_ReadNote(benchmark::State &state)
 
 void BM_WriteNote(benchmark::State &state)
 {
-    const QString markdown = repeated(kNoteBlock, state.range(0));
+    const QString markdown = kirt::testing::repeatedText(kNoteBlock, state.range(0));
     const NoteDocument document = noteDocumentFromMarkdown(markdown);
     for (auto _ : state)
         benchmark::DoNotOptimize(noteMarkdownFromDocument(document));
     setSize(state, markdown.toUtf8().size());
 }
 
-void BM_ReadNoteUnclosedMarkers(benchmark::State &state)
-{
-    const QString markdown = repeated(kUnclosed, state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(noteDocumentFromMarkdown(markdown));
-    setSize(state, markdown.toUtf8().size());
-}
-
 } // namespace
 
-BENCHMARK(BM_ImportCsvRows)->RangeMultiplier(2)->Range(1250, 10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportOwnJson)->RangeMultiplier(2)->Range(1250, 10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadNote)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteNote)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadNoteUnclosedMarkers)
+BENCHMARK(BM_ImportCsvRows)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportOwnJson)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadNote, StoredNote, kNoteBlock)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadNote, UnclosedMarkers, kUnclosed)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteNote)
     ->RangeMultiplier(4)
     ->Range(1 << 14, 1 << 20)
     ->Complexity(benchmark::oN)

@@ -324,7 +324,8 @@ QString inlineMarkup(const QList<NoteRun> &runs, bool paragraph)
                 ++end;
             opening.append({mark == Mark::Code ? -1 : end, mark});
         }
-        std::stable_sort(opening.begin(), opening.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+        std::stable_sort(
+            opening.begin(), opening.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
         for (const auto &[end, mark] : opening) {
             stack.append(events.size());
             events.append({Event::Open, mark, mark == Mark::Link ? a.link : QString(), -1, -1});
@@ -921,7 +922,8 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
 
 const QRegularExpression &noteImageLinePattern()
 {
-    static const QRegularExpression pattern = ecmaRegex(u"^[ \\t]*!\\[([^\\[\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
+    static const QRegularExpression pattern
+        = ecmaRegex(u"^[ \\t]*!\\[([^\\[\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
     return pattern;
 }
 

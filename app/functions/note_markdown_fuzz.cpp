@@ -33,9 +33,9 @@ void print(const char *title, const kirt::NoteDocument &document)
     std::fprintf(stderr, "%s:\n", title);
     for (const kirt::NoteOp &op : document.ops()) {
         const kirt::NoteAttributes &a = op.attributes;
-        std::fprintf(stderr, "  [%s] b%d i%d u%d s%d c%d link=%s h%d list%d indent%d q%d code%d", visible(op.text).constData(),
-            a.bold, a.italic, a.underline, a.strike, a.code, visible(a.link).constData(), a.heading, int(a.list),
-            a.indent, a.quote, a.codeBlock);
+        std::fprintf(stderr, "  [%s] b%d i%d u%d s%d c%d link=%s h%d list%d indent%d q%d code%d",
+            visible(op.text).constData(), a.bold, a.italic, a.underline, a.strike, a.code, visible(a.link).constData(),
+            a.heading, int(a.list), a.indent, a.quote, a.codeBlock);
         if (op.embed)
             std::fprintf(stderr, " embed=%s alt=%s source=%s", visible(op.embed->type).constData(),
                 visible(op.embed->alt).constData(), visible(op.embed->source).constData());

@@ -79,8 +79,10 @@ TEST(OrderedJson, FromQtJsonGivesOneTextForOneContent)
 {
     // Keys beyond the Basic Multilingual Plane next to U+FFFD: the order Qt keeps them in
     // depends on the text it parsed, the copy's order must not.
-    const QByteArray one = "{\"\xef\xbf\xbdk\":1,\"\xf0\x92\x92\x92x\":{\"\xf0\x92\x92\x92\":2,\"\xef\xbf\xbd\":3},\"a\":4}";
-    const QByteArray two = "{\"a\":4,\"\xf0\x92\x92\x92x\":{\"\xef\xbf\xbd\":3,\"\xf0\x92\x92\x92\":2},\"\xef\xbf\xbdk\":1}";
+    const QByteArray one
+        = "{\"\xef\xbf\xbdk\":1,\"\xf0\x92\x92\x92x\":{\"\xf0\x92\x92\x92\":2,\"\xef\xbf\xbd\":3},\"a\":4}";
+    const QByteArray two
+        = "{\"a\":4,\"\xf0\x92\x92\x92x\":{\"\xef\xbf\xbd\":3,\"\xf0\x92\x92\x92\":2},\"\xef\xbf\xbdk\":1}";
     const QString first = OrderedJson::fromJson(QJsonDocument::fromJson(one).object()).toJsonText();
     EXPECT_EQ(first, OrderedJson::fromJson(QJsonDocument::fromJson(two).object()).toJsonText());
     // Written again from its own text, it stays the same.
