@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds
 # (default 60), starting from its checked-in seed corpus. New inputs collect under
 # build/fuzz/corpus; a crash leaves its input in build/fuzz/findings. Not part of the tests.
+# KIRT_FUZZ_ONLY="<target> ..." runs only those targets; KIRT_FUZZ_PARALLEL=<n> runs n targets at a time
+# (each target is one process on one core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,20 +26,43 @@ export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:allocator_releas
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin
 
-status=0
-while IFS='=' read -r target seeds; do
-  [ -n "$target" ] || continue
-  if [ -n "$only" ] && [ "$target" != "$only" ]; then continue; fi
-  work="$build_dir/corpus/$target"
+parallel="${KIRT_FUZZ_PARALLEL:-1}"
+
+# Runs one target and prints its verdict with the figures of its final statistics.
+run_target() {
+  local target="$1" seeds="$2"
+  local work="$build_dir/corpus/$target" log="$build_dir/$target.log" binary
   mkdir -p "$work"
-  echo "== $target for ${seconds}s"
   binary="$(find "$build_dir" -type f -name "$target" -perm -u+x | head -n 1)"
+  local verdict="ok"
   if ! "$binary" "$work" "$seeds" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$build_dir/findings/$target-" \
-      > "$build_dir/$target.log" 2>&1; then
-    echo "!! $target failed: see $build_dir/$target.log"
-    status=1
+      > "$log" 2>&1; then
+    verdict="FAILED (see $log)"
   fi
-  grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|#[0-9]+.*DONE)' "$build_dir/$target.log" || true
+  local execs per_second coverage
+  execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+  per_second="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
+  coverage="$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1)"
+  echo "== $target: $verdict; ${execs:-0} runs, ${per_second:-0}/s, ${coverage:-no coverage}"
+  [ "$verdict" = "ok" ]
+}
+
+echo "running each target for ${seconds}s, $parallel at a time"
+status=0
+running=0
+while IFS='=' read -r target seeds; do
+  [ -n "$target" ] || continue
+  if [ -n "$only" ] && [[ " $only " != *" $target "* ]]; then continue; fi
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_target "$target" "$seeds" &
+  running=$((running + 1))
 done < "$build_dir/fuzz_targets.txt"
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
 exit $status

@@ -1,5 +1,7 @@
 #include "functions/daily_band.h"
 
+#include "support/iso_date.h"
+
 #include <QStringList>
 
 #include <limits>
@@ -120,7 +122,7 @@ std::optional<QDateTime> dailyBandDayOfStamp(const QString &stamp)
     const QDate date = first.addDays(qint64(numbers[2]) - 1);
     if (!date.isValid())
         return std::nullopt;
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    return localDateTime(date, QTime(0, 0));
 }
 
 } // namespace kirt

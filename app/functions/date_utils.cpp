@@ -37,16 +37,6 @@ QDateTime addCalendarDays(const QDateTime &t, qint64 n)
     return out;
 }
 
-QDateTime localDateTime(const QDate &date, const QTime &time)
-{
-    const QDateTime local(date, time, Qt::LocalTime);
-    if (local.isValid() || !date.isValid() || !time.isValid())
-        return local;
-    // Read the skipped wall time with the offset in force a day earlier, before the change.
-    const int offsetBefore = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
-}
-
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b)
 {
     return a && a->date() == b.date();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/iso_date.h"
+
 #include <optional>
 
 namespace kirt {
@@ -17,9 +19,6 @@ namespace kirt {
 qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b);
 // n calendar days after t with the same wall-clock time, in t's zone.
 QDateTime addCalendarDays(const QDateTime &t, qint64 n);
-// The local moment of a wall-clock time on a date. A time that a daylight-saving change skips
-// moves forward by the skipped span, as a wall clock does (02:30 becomes 03:30).
-QDateTime localDateTime(const QDate &date, const QTime &time);
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b);
 // The calendar date of t in the local zone, whatever zone t was read in.
 QDate localDateOf(const QDateTime &t);

@@ -47,7 +47,7 @@ QJsonValue RowWriter::midnight(const std::optional<QDate> &day)
         return QJsonValue::Null;
     auto it = _midnights.find(*day);
     if (it == _midnights.end())
-        it = _midnights.insert(*day, formatUtcIso(QDateTime(*day, QTime(0, 0), Qt::LocalTime)));
+        it = _midnights.insert(*day, formatUtcIso(localDateTime(*day, QTime(0, 0))));
     return *it;
 }
 
@@ -147,7 +147,7 @@ std::optional<QDateTime> readImportDateTime(const QString &text)
         return std::nullopt;
     const QString zone = m.captured(8);
     if (zone.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
+        return localDateTime(date, time);
     int offset = 0;
     if (zone != u"Z" && zone != u"z") {
         const QString digits = zone.mid(1).remove(u':');

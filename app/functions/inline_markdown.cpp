@@ -48,16 +48,31 @@ bool isLineTerminator(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
 }
 
-// For every position, the first position at or after it that holds a character the predicate
-// accepts, or the text's size. Scanners look ahead through this instead of rescanning the
-// rest of the line from every marker, which made a long line of unclosed markers quadratic.
-template<typename Accept> std::vector<qsizetype> nextAccepted(QStringView text, Accept accept)
-{
-    std::vector<qsizetype> next(text.size() + 1, text.size());
-    for (qsizetype i = text.size() - 1; i >= 0; --i)
-        next[i] = accept(i) ? i : next[i + 1];
-    return next;
-}
+// Where the next character the predicate accepts is. Scanners look ahead through this instead
+// of rescanning the rest of the line from every marker, which made a long line of unclosed
+// markers quadratic.
+template<typename Accept> class NextAccepted {
+public:
+    NextAccepted(qsizetype size, Accept accept) : _size(size), _accept(std::move(accept)) { }
+
+    // The first position at or after from where accept holds; the text's size when none.
+    // Positions asked for never decrease, so every character is tested once at most and no
+    // table as long as the text is needed (a megabyte of note would need tens of megabytes).
+    qsizetype operator()(qsizetype from)
+    {
+        if (_found < from) {
+            _found = from;
+            while (_found < _size && !_accept(_found))
+                ++_found;
+        }
+        return _found;
+    }
+
+private:
+    qsizetype _size;
+    Accept _accept;
+    qsizetype _found = -1;
+};
 
 // A link or image "[text](address)": the whole match, the text and the address.
 struct BracketLink {
@@ -76,8 +91,8 @@ std::vector<BracketLink> bracketLinks(QStringView text, bool image, bool notAfte
 {
     const qsizetype n = text.size();
     const auto stops = [&](qsizetype i, QChar end) { return text[i] == end || (withinLine && text[i] == u'\n'); };
-    const auto closeBracket = nextAccepted(text, [&](qsizetype i) { return stops(i, u']'); });
-    const auto closeParen = nextAccepted(text, [&](qsizetype i) { return stops(i, u')'); });
+    NextAccepted closeBracket(n, [&](qsizetype i) { return stops(i, u']'); });
+    NextAccepted closeParen(n, [&](qsizetype i) { return stops(i, u')'); });
     const qsizetype open = image ? 2 : 1;
     std::vector<BracketLink> links;
     qsizetype p = 0;
@@ -87,9 +102,9 @@ std::vector<BracketLink> bracketLinks(QStringView text, bool image, bool notAfte
             ++p;
             continue;
         }
-        const qsizetype bracket = closeBracket[p + open];
+        const qsizetype bracket = closeBracket(p + open);
         if (bracket + 1 < n && text[bracket] == u']' && text[bracket + 1] == u'(') {
-            const qsizetype paren = closeParen[bracket + 2];
+            const qsizetype paren = closeParen(bracket + 2);
             if (paren < n && text[paren] == u')') {
                 links.push_back({p, paren + 1, p + open, bracket, bracket + 2, paren});
                 p = paren + 1;
@@ -135,17 +150,17 @@ std::vector<std::pair<qsizetype, qsizetype>> delimitedSpans(
     QStringView line, QStringView open, QStringView close, bool tight)
 {
     const qsizetype n = line.size();
-    const auto closes = nextAccepted(line, [&](qsizetype i) {
+    NextAccepted closes(n, [&](qsizetype i) {
         return line.sliced(i).startsWith(close) && (!tight || (i > 0 && !isEcmaSpace(line[i - 1].unicode())));
     });
-    const auto breaks = nextAccepted(line, [&](qsizetype i) { return isLineTerminator(line[i]); });
+    NextAccepted breaks(n, [&](qsizetype i) { return isLineTerminator(line[i]); });
     std::vector<std::pair<qsizetype, qsizetype>> spans;
     qsizetype p = 0;
     while (p + open.size() < n) {
         const qsizetype content = p + open.size();
         if (line.sliced(p).startsWith(open) && (!tight || !isEcmaSpace(line[content].unicode()))) {
-            const qsizetype end = closes[content + 1];
-            if (end < n && end <= breaks[content]) {
+            const qsizetype end = closes(content + 1);
+            if (end < n && end <= breaks(content)) {
                 spans.emplace_back(p, end + close.size());
                 p = end + close.size();
                 continue;

@@ -1,6 +1,7 @@
 // Reads Markdown texts of growing size up to a megabyte: the cost per character must stay flat,
 // for ordinary notes and for the worst cases of rules that look ahead for a closing marker.
 #include "functions/inline_markdown.h"
+#include "testing/repeated_text.h"
 
 #include <QCoreApplication>
 
@@ -11,16 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString repeated(const QString &piece, qsizetype length)
-{
-    QString text;
-    text.reserve(length + piece.size());
-    while (text.size() < length)
-        text += piece;
-    text.truncate(length);
-    return text;
-}
-
 const QString kNoteLine = u"Some **bold** and *italic* text with a [link](https://example.org) and `code` ** and * "_s
                           u"stray [ markers ( and ~~gone~~\n"_s;
 // Openers that are never closed, on one line.
@@ -28,7 +19,7 @@ const QString kUnclosed = u"**a *b [c ~~d `e <u>f __g ![h "_s;
 
 void BM_FormattedNote(benchmark::State &state)
 {
-    const QString text = repeated(kNoteLine, state.range(0));
+    const QString text = kirt::testing::repeatedText(kNoteLine, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(parseFormattedText(text));
     state.SetComplexityN(state.range(0));
@@ -37,7 +28,7 @@ void BM_FormattedNote(benchmark::State &state)
 
 void BM_FormattedUnclosedMarkers(benchmark::State &state)
 {
-    const QString text = repeated(kUnclosed, state.range(0));
+    const QString text = kirt::testing::repeatedText(kUnclosed, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(parseFormattedText(text));
     state.SetComplexityN(state.range(0));
@@ -46,7 +37,7 @@ void BM_FormattedUnclosedMarkers(benchmark::State &state)
 
 void BM_PlainTextNote(benchmark::State &state)
 {
-    const QString text = repeated(kNoteLine, state.range(0));
+    const QString text = kirt::testing::repeatedText(kNoteLine, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(markdownToPlainText(text));
     state.SetComplexityN(state.range(0));
@@ -56,7 +47,7 @@ void BM_PlainTextNote(benchmark::State &state)
 // Brackets never closed across the whole text, and blank lines under a line-start rule.
 void BM_PlainTextUnclosedMarkers(benchmark::State &state)
 {
-    const QString text = repeated(kUnclosed, state.range(0));
+    const QString text = kirt::testing::repeatedText(kUnclosed, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(markdownToPlainText(text));
     state.SetComplexityN(state.range(0));
@@ -65,7 +56,7 @@ void BM_PlainTextUnclosedMarkers(benchmark::State &state)
 
 void BM_PlainTextBlankLines(benchmark::State &state)
 {
-    const QString text = repeated(u" \n\n\t\n"_s, state.range(0));
+    const QString text = kirt::testing::repeatedText(u" \n\n\t\n"_s, state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(markdownToPlainText(text));
     state.SetComplexityN(state.range(0));

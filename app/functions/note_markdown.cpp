@@ -127,6 +127,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
         return decoded;
 
     QList<NoteOp> ops;
+    ops.reserve(decoded.ops().size() + 2 * images.size());
     for (const NoteOp &op : decoded.ops()) {
         if (op.embed || !op.text.contains(tokens.prefix())) {
             ops.append(op);

@@ -233,14 +233,24 @@ struct Event {
     qsizetype partner = -1;
 };
 
-QString writeInline(QList<NoteRun> runs, bool paragraph)
+// True when the written text ends with the character and no backslash escapes it.
+bool endsWithUnescaped(const QString &written, QChar c)
 {
-    for (NoteRun &run : runs)
-        run.attributes = run.attributes.inlineOnly();
-    mergeRuns(runs);
-    // Leading white space of a line does not survive reading, and before a paragraph it could
-    // turn the line into markup; it is left out.
-    while (!runs.isEmpty()) {
+    if (!written.endsWith(c))
+        return false;
+    qsizetype backslashes = 0;
+    while (backslashes < written.size() - 1 && written[written.size() - 2 - backslashes] == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 0;
+}
+
+// Leading white space of a line does not survive reading, and before a paragraph it could
+// turn the line into markup; both the writer and the reader leave it out. Blanks inside a code
+// span, a link or an underline stay: they are written inside the markup, where they survive.
+void dropLeadingBlanks(QList<NoteRun> &runs)
+{
+    while (!runs.isEmpty() && !runs.first().attributes.code && runs.first().attributes.link.isEmpty()
+        && !runs.first().attributes.underline) {
         QString &text = runs.first().text;
         qsizetype lead = 0;
         while (lead < text.size() && text[lead].isSpace())
@@ -250,10 +260,25 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
             break;
         runs.removeFirst();
     }
+}
+
+// The runs of a line as the writer puts them down: inline formats only, merged, without the
+// leading blanks and with emphasis taken off the blanks at its edges.
+void prepareInlineRuns(QList<NoteRun> &runs)
+{
+    for (NoteRun &run : runs)
+        run.attributes = run.attributes.inlineOnly();
+    mergeRuns(runs);
+    dropLeadingBlanks(runs);
     trimFormatEdges(runs, &NoteAttributes::bold);
     trimFormatEdges(runs, &NoteAttributes::italic);
     trimFormatEdges(runs, &NoteAttributes::strike);
+}
 
+// The Markdown of prepared runs. A paragraph's first text gets the escape that keeps it from
+// reading as a heading, quote, list item or rule.
+QString inlineMarkup(const QList<NoteRun> &runs, bool paragraph)
+{
     QList<Event> events;
     QList<qsizetype> stack; // indices of the open events
     auto closeDownTo = [&](qsizetype keep) {
@@ -287,11 +312,23 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
             }
         }
         closeDownTo(keep);
+        // The marks that run on longest open first, around the shorter ones: then none has to
+        // be closed and opened again where a shorter one ends, which would put its marker next
+        // to a blank where it no longer reads. A code span always sits innermost.
+        QList<std::pair<qsizetype, Mark>> opening;
         for (Mark mark : kMarks) {
-            if (hasMark(a, mark) && !isKept(mark)) {
-                stack.append(events.size());
-                events.append({Event::Open, mark, mark == Mark::Link ? a.link : QString(), -1, -1});
-            }
+            if (!hasMark(a, mark) || isKept(mark))
+                continue;
+            qsizetype end = r + 1;
+            while (end < runs.size() && sameMark({mark, a.link}, runs[end].attributes))
+                ++end;
+            opening.append({mark == Mark::Code ? -1 : end, mark});
+        }
+        std::stable_sort(
+            opening.begin(), opening.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+        for (const auto &[end, mark] : opening) {
+            stack.append(events.size());
+            events.append({Event::Open, mark, mark == Mark::Link ? a.link : QString(), -1, -1});
         }
         events.append({Event::Text, Mark::Code, {}, r, -1});
     }
@@ -332,6 +369,9 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
         const bool open = event.kind == Event::Open;
         switch (event.mark) {
         case Mark::Link:
+            // "!" right before a link would turn it into an image.
+            if (open && endsWithUnescaped(out, u'!'))
+                out.insert(out.size() - 1, u'\\');
             out += open ? QStringLiteral("[") : QStringLiteral("](") + linkDestination(event.link) + u')';
             break;
         case Mark::Underline:
@@ -843,15 +883,47 @@ NoteLine textLine(QStringView text, const NoteAttributes &format)
 {
     NoteLine line;
     line.runs = InlineReader(text, true).read();
+    // Blanks can still open the line when markup before them read as nothing ("[ x]()").
+    dropLeadingBlanks(line.runs);
     line.format = format;
     return line;
+}
+
+bool readsBackAs(const QString &markup, const QList<NoteRun> &runs)
+{
+    QList<NoteRun> read = InlineReader(markup, true).read();
+    mergeRuns(read);
+    return read == runs;
+}
+
+QString writeInline(QList<NoteRun> runs, bool paragraph)
+{
+    prepareInlineRuns(runs);
+    const QString markup = inlineMarkup(runs, paragraph);
+    if (readsBackAs(markup, runs))
+        return markup;
+    // Markdown cannot put every emphasis everywhere: a marker between a punctuation mark and a
+    // letter neither opens nor closes, and markers that meet merge into one run. Such a line
+    // gives up italic, then bold, then strike, until it reads back; its text, links, code and
+    // underline stay. Written this way, the line reads back the same on every later save.
+    bool NoteAttributes::*const emphasis[] = {&NoteAttributes::italic, &NoteAttributes::bold, &NoteAttributes::strike};
+    for (bool NoteAttributes::*field : emphasis) {
+        for (NoteRun &run : runs)
+            run.attributes.*field = false;
+        mergeRuns(runs);
+        const QString plainer = inlineMarkup(runs, paragraph);
+        if (readsBackAs(plainer, runs))
+            return plainer;
+    }
+    return markup;
 }
 
 } // namespace
 
 const QRegularExpression &noteImageLinePattern()
 {
-    static const QRegularExpression pattern = ecmaRegex(u"^[ \\t]*!\\[([^\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
+    static const QRegularExpression pattern
+        = ecmaRegex(u"^[ \\t]*!\\[([^\\[\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
     return pattern;
 }
 
@@ -911,8 +983,10 @@ QString writeNoteMarkdown(const NoteDocument &document)
             ++i;
         }
     }
+    // Only the block separators are cut off the end: white space ending the last line is text
+    // the reader keeps, and dropping it here would change the note on every save.
     qsizetype end = out.size();
-    while (end > 0 && out[end - 1].isSpace())
+    while (end > 0 && out[end - 1] == u'\n')
         --end;
     out.truncate(end);
     return out;
@@ -1011,6 +1085,10 @@ NoteDocument readNoteMarkdown(const QString &markdown)
             ++lead;
         lines.append(textLine(QStringView(content).mid(lead), format));
     }
+    // Empty lines before a block that holds nothing (a fence never closed) would end the note;
+    // the writer never ends a note with empty lines, so neither does the reader.
+    while (!lines.isEmpty() && lines.last() == NoteLine())
+        lines.removeLast();
     return NoteDocument::fromLines(lines);
 }
 

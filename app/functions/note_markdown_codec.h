@@ -28,7 +28,7 @@ QString writeNoteMarkdown(const NoteDocument &document);
 NoteDocument readNoteMarkdown(const QString &markdown);
 
 // An image alone on its line, blanks or tabs around it allowed (matched line by line): group 1
-// is the alternative text, group 2 the source.
+// is the alternative text (no "[" or "]" in it), group 2 the source.
 const QRegularExpression &noteImageLinePattern();
 
 // The Markdown line of an image embed, with "[" and "]" removed from the alternative text.

@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, StoredMarkdown,
             noteDoc({paragraph({run(u"Intro"_s)}), dividerLine(), paragraph({run(u"End"_s)})})},
         StoredCase {"empty paragraphs", u"\n\nA\n\n\n\n\n\nB"_s,
             noteDoc({emptyLine(), paragraph({run(u"A"_s)}), emptyLine(), emptyLine(), paragraph({run(u"B"_s)})})},
+        StoredCase {"white space ending lines", u"Intro \n\n* item\t\n\nlast  "_s,
+            noteDoc({paragraph({run(u"Intro "_s)}), listItem(NoteList::Bullet, 0, {run(u"item\t"_s)}),
+                paragraph({run(u"last  "_s)})})},
         StoredCase {"escaped markup", u"\\# not a heading\n\n1\\. not a list\n\n\\- not a bullet\n\n\\> not a quote"_s,
             noteDoc({paragraph({run(u"# not a heading"_s)}), paragraph({run(u"1. not a list"_s)}),
                 paragraph({run(u"- not a bullet"_s)}), paragraph({run(u"> not a quote"_s)})})},
@@ -147,6 +150,14 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, DocumentRoundTrip,
         DocumentCase {"italic next to bold",
             noteDoc(
                 {paragraph({run(u"a"_s, "b"), run(u"b"_s, "i"), run(u"c"_s), run(u"d"_s, "bi"), run(u"e"_s, "i")})})},
+        DocumentCase {"a format running on past a shorter one",
+            noteDoc({paragraph({run(u"b_b"_s, "bi"), run(u" *"_s, "i"), run(u"+ plus"_s)}),
+                paragraph({run(u"x"_s, "s"), run(u"y"_s, "bs", kUrl), run(u" z"_s, "", kUrl)})})},
+        DocumentCase {"blanks opening code, links and underline",
+            noteDoc({paragraph({run(u" x"_s, "c"), run(u" y"_s)}),
+                listItem(NoteList::Bullet, 0, {run(u" ki"_s, "", kUrl)}), paragraph({run(u" under"_s, "u")})})},
+        DocumentCase {"exclamation mark before a link",
+            noteDoc({paragraph({run(u"plain !"_s), run(u"x"_s, "", kUrl), run(u"X"_s)})})},
         DocumentCase {"markup characters as text",
             noteDoc({paragraph({run(u"# * _ ` [a](b) ~~x~~ ~ <u>y</u> \\ \\* 1. - > ! | & \\"_s)}),
                 paragraph({run(u"1) two"_s)}), paragraph({run(u"- dash"_s)}), paragraph({run(u"---"_s)}),
@@ -181,6 +192,18 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, DocumentRoundTrip,
             noteDoc({paragraph({run(u"`tick"_s, "c"), run(u" "_s), run(u" spaced "_s, "c"), run(u" "_s),
                 run(u"a``b"_s, "c"), run(u" "_s), run(u"  "_s, "c")})})}),
     CaseName());
+
+// Markdown cannot hold every emphasis: a marker between a punctuation mark and a letter neither
+// opens nor closes. Such a line gives up italic first, then bold, and keeps every character.
+TEST(NoteMarkdown, EmphasisMarkdownCannotHoldIsDroppedAndTheTextKept)
+{
+    // Italic would have to close between "!" and "I" and open again between "I" and ",".
+    const NoteDocument document = noteDoc({paragraph({run(u"!"_s, "bi"), run(u"I"_s, "b"), run(u","_s, "bi")})});
+    const QString markdown = noteMarkdownFromDocument(document);
+    const NoteDocument read = noteDocumentFromMarkdown(markdown);
+    EXPECT_EQ(read, noteDoc({paragraph({run(u"!I,"_s, "b")})})) << "written as:\n" << str(markdown);
+    EXPECT_EQ(str(noteMarkdownFromDocument(read)), str(markdown)) << "not stable";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Hand-written Markdown reads sensibly and is written in the stored form.
@@ -229,6 +252,10 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, HandWrittenMarkdown,
             u"\\*\\*open and \\`tick and \\[bracket and \\<u>x"_s},
         VariantCase {"emphasis needs text next to its markers", u"a * b * c and ** d **"_s,
             u"a \\* b \\* c and \\*\\* d \\*\\*"_s},
+        VariantCase {"image text holding a bracket stays text", u"![![x](https://e.org/i.png)"_s,
+            u"!\\[!\\[x\\](https://e.org/i.png)"_s},
+        VariantCase {"blank lines before a fence never closed", u"a\n\n\n\n```"_s, u"a"_s},
+        VariantCase {"link without an address opening a line", u"[ x]() y"_s, u"x y"_s},
         VariantCase {"inline image stays text", u"See ![a](kirt-file://x.png) here"_s,
             u"See !\\[a\\](kirt-file://x.png) here"_s},
         VariantCase {"heading needs a blank", u"#tag\n\n####### seven"_s, u"\\#tag\n\n\\####### seven"_s},

@@ -96,7 +96,7 @@ bool hasLetter(QStringView word)
 
 QDateTime midnight(const QDate &date)
 {
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    return localDateTime(date, QTime(0, 0));
 }
 
 // Minutes of an effort word ("90m", "45min", "1.5h", "1,5h", "2h", "1h30"), 1 to 1440.

@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace kirt {
 
 namespace {
@@ -62,7 +64,8 @@ QList<DayLogEntry> dayLogFromJson(const QJsonValue &value)
         entry.id = object.value(QStringLiteral("id")).toString();
         entry.addedMin = row::integerPart(object.value(QStringLiteral("a"))).value_or(0);
         entry.removedMin = row::integerPart(object.value(QStringLiteral("r")));
-        entry.carried = row::integerPart(object.value(QStringLiteral("c"))).value_or(0);
+        // A count of carry-overs below zero means none; it is stored only when above zero.
+        entry.carried = std::max<qint64>(0, row::integerPart(object.value(QStringLiteral("c"))).value_or(0));
         entry.moved = object.value(QStringLiteral("mv")) == QJsonValue(true);
         entry.parked = object.value(QStringLiteral("pk")) == QJsonValue(true);
         out.append(std::move(entry));

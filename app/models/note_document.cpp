@@ -98,6 +98,7 @@ NoteDocument NoteDocument::fromOps(const QList<NoteOp> &ops)
 {
     NoteDocument doc;
     doc._ops.clear();
+    doc._ops.reserve(ops.size() + 1);
     for (const NoteOp &op : ops) {
         if (op.embed) {
             // A block embed takes a line of its own: end the line it would share.
@@ -130,7 +131,11 @@ NoteDocument NoteDocument::fromOps(const QList<NoteOp> &ops)
 
 NoteDocument NoteDocument::fromLines(const QList<NoteLine> &lines)
 {
+    qsizetype count = 0;
+    for (const NoteLine &line : lines)
+        count += line.runs.size() + 2;
     QList<NoteOp> ops;
+    ops.reserve(count);
     for (const NoteLine &line : lines) {
         if (line.embed) {
             ops.append(NoteOp::insertEmbed(*line.embed));

@@ -140,7 +140,17 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text)
         QDateTime utc(effectiveDate, time, Qt::UTC);
         return utc.addSecs(-*offsetSeconds);
     }
-    return QDateTime(effectiveDate, time, Qt::LocalTime);
+    return localDateTime(effectiveDate, time);
+}
+
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // Read the skipped wall time with the offset in force a day earlier, before the change.
+    const int offsetBefore = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
 }
 
 namespace {

@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Iso, IsoReader,
         IsoCase {"2025-03-07T10:15:30-0530", "2025-03-07T15:45:30.000Z"},
         IsoCase {"2025-03-07T10:15+01", "2025-03-07T09:15:00.000Z"},
         IsoCase {"  2025-03-07T10:15:30Z  ", "2025-03-07T10:15:30.000Z"},
-        IsoCase {"2025-03-07T24:00Z", "2025-03-08T00:00:00.000Z"}, IsoCase {"", nullptr}, IsoCase {"   ", nullptr},
+        IsoCase {"2025-03-07T24:00Z", "2025-03-08T00:00:00.000Z"},
+        IsoCase {"20250330 02", "2025-03-30T01:00:00.000Z"},      // skipped hour: 03:00 summer time
+        IsoCase {"2025-03-30T02:30", "2025-03-30T01:30:00.000Z"}, // skipped hour: 03:30 summer time
+        IsoCase {"2025-10-26T02:30", "2025-10-26T00:30:00.000Z"}, // repeated hour: the first one IsoCase {"", nullptr},
+                                                                  // IsoCase {"   ", nullptr},
         IsoCase {"yesterday", nullptr}, IsoCase {"2025-13-01", nullptr}, IsoCase {"2025-02-30", nullptr},
         IsoCase {"2025-03-07T25:00", nullptr}, IsoCase {"2025-03-07T10:61", nullptr}, IsoCase {"2025-0307", nullptr},
         IsoCase {"2025-03-07T10:", nullptr}, IsoCase {"2025-03-07T10:15:30.Z", nullptr},

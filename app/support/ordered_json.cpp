@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QVariant>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -66,10 +67,21 @@ OrderedJson OrderedJson::fromJson(const QJsonValue &value, const QStringList &ke
         }
         // Only look for keys outside the order when the object has some.
         if (qsizetype(out._members.size()) < source.size()) {
+            const auto ordered = qsizetype(out._members.size());
             for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
                 if (!keyOrder.contains(it.key()))
                     out._members.push_back({it.key(), fromJson(it.value())});
             }
+            // Qt keeps keys sorted by their UTF-16 text, except that the order it gives keys
+            // beyond the Basic Multilingual Plane depends on how the object was built, and then
+            // a key given twice can even stay twice. Sorting here, with the later value of a
+            // repeated key kept as Qt's reader means to, gives one text for one content.
+            const auto tail = out._members.begin() + ordered;
+            std::stable_sort(tail, out._members.end(), [](const Member &a, const Member &b) { return a.key < b.key; });
+            // Walking backwards, unique keeps the last of each run of equal keys.
+            const auto kept = std::unique(out._members.rbegin(), std::make_reverse_iterator(tail),
+                [](const Member &a, const Member &b) { return a.key == b.key; });
+            out._members.erase(tail, kept.base());
         }
         return out;
     }

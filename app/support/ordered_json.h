@@ -32,8 +32,8 @@ public:
     static OrderedJson object();
     static OrderedJson array();
     // A copy of a Qt JSON value. Objects list the keys named in keyOrder first, in that order
-    // (keys the object lacks are skipped), then any other keys in Qt's order. Nested objects
-    // keep Qt's order.
+    // (keys the object lacks are skipped), then any other keys sorted by their UTF-16 text, as
+    // Qt sorts them. Nested objects list all their keys sorted.
     static OrderedJson fromJson(const QJsonValue &value, const QStringList &keyOrder = {});
 
     Type type() const { return _type; }

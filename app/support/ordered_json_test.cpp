@@ -74,3 +74,39 @@ TEST(OrderedJson, FromQtJsonPutsNamedKeysFirstAndKeepsIntegersApartFromReals)
     EXPECT_EQ(json.toJsonText(), QStringLiteral(R"({"c":"x","b":1,"a":2.5,"d":[1,2]})"));
     EXPECT_EQ(json.toJsonValue().toObject(), doc.object());
 }
+
+TEST(OrderedJson, FromQtJsonGivesOneTextForOneContent)
+{
+    // Keys beyond the Basic Multilingual Plane next to U+FFFD: the order Qt keeps them in
+    // depends on the text it parsed, the copy's order must not.
+    const QByteArray one
+        = "{\"\xef\xbf\xbdk\":1,\"\xf0\x92\x92\x92x\":{\"\xf0\x92\x92\x92\":2,\"\xef\xbf\xbd\":3},\"a\":4}";
+    const QByteArray two
+        = "{\"a\":4,\"\xf0\x92\x92\x92x\":{\"\xef\xbf\xbd\":3,\"\xf0\x92\x92\x92\":2},\"\xef\xbf\xbdk\":1}";
+    const QString first = OrderedJson::fromJson(QJsonDocument::fromJson(one).object()).toJsonText();
+    EXPECT_EQ(first, OrderedJson::fromJson(QJsonDocument::fromJson(two).object()).toJsonText());
+    // Written again from its own text, it stays the same.
+    EXPECT_EQ(OrderedJson::fromJson(QJsonDocument::fromJson(first.toUtf8()).object()).toJsonText(), first);
+}
+
+TEST(OrderedJson, FromQtJsonWritesAKeyGivenTwiceOnce)
+{
+    // A stored replay queue payload, read as the store reads it (bad UTF-8 replaced): Qt keeps
+    // one of its repeated keys twice.
+    static const char raw[]
+        = "{\"\xff\x06"
+          "a\x13\x09\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xff\xff\xff\xff\xff\xff\xff\":\"w0\","
+          "\"\xf2\x8a\x8c\xa0\\\\\\\\\":\"w1\",\"\xf2\\\\\xa0\x8c\\\\\x8a\xbc\xbc\xbc"
+          "d\":\"w1\",\"\xbc\xbc\xbc\x13\x09\x09\x09\x09\x09\x13\x13\x13."
+          "d\x01\x09\x13\x09\x09kind\x09\x09\x09\x09\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xf7\xff\xff\xff"
+          "\xff\xff\xff\xff\":\"w0\",\"\xf2\x8a\x8c\xa0\\\\\\\\\":\"w1\",\"\xf2\x8a\x8c\xa0\\\\\\\\\xbc\xbc\xbc"
+          "d\":\"w1\",\"\xbc\xbc\xbc\x13\x09\x09\x09\x09\x09\x13\x13\x13.d\x01\x00\x00\x0a\":\"\"}";
+    const QString text = QString::fromUtf8(QByteArray(raw, sizeof(raw) - 1));
+    const OrderedJson copy = OrderedJson::fromJson(QJsonDocument::fromJson(text.toUtf8()).object());
+    QStringList keys;
+    for (const OrderedJson::Member &member : copy.members())
+        keys.append(member.key);
+    EXPECT_EQ(keys.removeDuplicates(), 0) << keys.join(u'|').toStdString();
+    const QString written = copy.toJsonText();
+    EXPECT_EQ(OrderedJson::fromJson(QJsonDocument::fromJson(written.toUtf8()).object()).toJsonText(), written);
+}
