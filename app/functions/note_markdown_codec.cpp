@@ -214,15 +214,14 @@ QString linkDestination(const QString &url)
             break;
         }
     }
-    if (plain)
-        return url;
-    QString out = QStringLiteral("<");
+    QString out = plain ? QString() : QStringLiteral("<");
     for (const QChar c : url) {
-        if (c == u'<' || c == u'>' || c == u'\\')
+        // An escaped backquote cannot pair with one outside the address into a code span.
+        if (c == u'`' || (!plain && (c == u'<' || c == u'>' || c == u'\\')))
             out += u'\\';
         out += c;
     }
-    return out + u'>';
+    return plain ? out : out + u'>';
 }
 
 struct Event {
