@@ -476,7 +476,7 @@ HttpResponse insertRows(
         }
         if (target.isEmpty() || !table.isUniqueKey(target))
             throw restError(400, u"42P10"_s,
-                u"there is no unique or exclusion constraint matching the ON CONFLICT specification"_s);
+                u"there is no unique or exclusion constraint matching the ON CONFLICT target"_s);
     }
     if (query.columns) {
         for (const QString &name : *query.columns) {
