@@ -3,7 +3,6 @@
 #include "functions/export_file.h"
 #include "functions/import_file.h"
 
-
 #include <benchmark/benchmark.h>
 
 using namespace kirt;

@@ -3,8 +3,6 @@
 #include "functions/inline_markdown.h"
 #include "testing/repeated_text.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace kirt;
@@ -90,12 +88,3 @@ BENCHMARK(BM_PlainTextBlankLines)
     ->Range(1 << 14, 1 << 20)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Europe/Berlin");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

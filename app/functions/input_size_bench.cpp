@@ -7,8 +7,6 @@
 #include "models/note_document.h"
 #include "testing/repeated_text.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace kirt;

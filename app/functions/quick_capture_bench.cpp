@@ -5,8 +5,6 @@
 #include "models/project.h"
 #include "models/tag.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace kirt;
@@ -79,12 +77,3 @@ void BM_QuickCapturePlainWords(benchmark::State &state)
 BENCHMARK(BM_QuickCaptureMixedWords)->RangeMultiplier(2)->Range(1250, 10000)->Complexity(benchmark::oN);
 BENCHMARK(BM_QuickCaptureNewTags)->RangeMultiplier(2)->Range(1250, 10000)->Complexity(benchmark::oN);
 BENCHMARK(BM_QuickCapturePlainWords)->RangeMultiplier(2)->Range(1250, 10000)->Complexity(benchmark::oN);
-
-int main(int argc, char **argv)
-{
-    qputenv("TZ", "Europe/Berlin");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

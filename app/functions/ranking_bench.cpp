@@ -125,4 +125,3 @@ BENCHMARK(BM_BuildNodeTree)
 
 } // namespace
 } // namespace kirt
-
