@@ -4,23 +4,18 @@
 // element quoted) and must parse to the same query; a body that reads must be an object or an
 // array that writes and reads back to the same value.
 #include "rest_query.h"
+#include "testing/fuzz_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdlib>
-
 using namespace Qt::StringLiterals;
 using namespace kirt::backend;
 
-namespace {
+using kirt::testing::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 QByteArray encode(const QString &text)
 {

@@ -5,6 +5,7 @@
 #include "functions/import_file.h"
 #include "models/node.h"
 #include "models/row_codec.h"
+#include "testing/fuzz_check.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,13 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using kirt::testing::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 QString writeCsv(const QList<QStringList> &rows)
 {

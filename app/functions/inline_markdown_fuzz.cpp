@@ -4,18 +4,13 @@
 // expression form, which the rules scan by hand so that long texts stay linear.
 #include "functions/inline_markdown.h"
 #include "support/ecma_regex.h"
+#include "testing/fuzz_check.h"
 
 #include <QRegularExpression>
 
-#include <cstdlib>
+using kirt::testing::check;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void checkEdit(const kirt::MarkdownEdit &edit)
 {

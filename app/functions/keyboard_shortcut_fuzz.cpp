@@ -2,20 +2,11 @@
 // writes back, from the key press it binds, to a text that binds the same press; a text
 // written from a key id and modifiers reads back to them.
 #include "functions/keyboard_shortcut.h"
-
-#include <cstdlib>
+#include "testing/fuzz_check.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using kirt::testing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -7,9 +7,12 @@
 #include "functions/note_markdown.h"
 #include "functions/note_markdown_codec.h"
 #include "models/note_document.h"
+#include "testing/fuzz_check.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+using kirt::testing::check;
 
 namespace {
 
@@ -60,14 +63,6 @@ void checkRoundTrip(const kirt::NoteDocument &document, const QString &written, 
     std::fprintf(stderr, "written: %s\n", visible(written).constData());
     print("read", document);
     print("read back", reread);
-    std::abort();
-}
-
-void check(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "failed: %s\n", what);
     std::abort();
 }
 

@@ -5,18 +5,13 @@
 #include "models/node.h"
 #include "models/project.h"
 #include "models/tag.h"
-
-#include <cstdlib>
+#include "testing/fuzz_check.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using kirt::testing::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 struct Lists {
     QList<kirt::Project> projects;

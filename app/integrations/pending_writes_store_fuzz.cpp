@@ -5,18 +5,9 @@
 // Multilingual Plane, so it can call two equal payloads different.
 #include "integrations/pending_writes_store.h"
 #include "models/row_codec.h"
+#include "testing/fuzz_check.h"
 
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using kirt::testing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,18 +3,13 @@
 // stable from then on (the device and the backend compare stored plans as text).
 #include "models/daily_band_entry.h"
 #include "models/day_log_entry.h"
+#include "testing/fuzz_check.h"
 
 #include <QJsonArray>
 
-#include <cstdlib>
+using kirt::testing::check;
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 template<typename Decode, typename Encode, typename ToJson, typename FromJson>
 void roundTrip(const QString &text, Decode decode, Encode encode, ToJson toJson, FromJson fromJson)

@@ -26,6 +26,7 @@
 #include "models/workspace_account_link.h"
 #include "support/clock.h"
 #include "support/ordered_json.h"
+#include "testing/fuzz_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,13 +34,9 @@
 #include <cstdlib>
 #include <optional>
 
-namespace {
+using kirt::testing::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 template<typename T> std::optional<T> read(const QJsonObject &row)
 {
