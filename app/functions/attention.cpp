@@ -51,11 +51,6 @@ qint64 wallMs(const QDate &date, const QTime &time)
     return (date.toJulianDay() - kJulianDayOfEpoch) * kMsPerDay + time.msecsSinceStartOfDay();
 }
 
-QDate localDay(const QDateTime &moment)
-{
-    return moment.toLocalTime().date();
-}
-
 bool isInactive(const Node &node)
 {
     return node.status == u"done" || node.status == u"dropped" || node.kind == u"note" || node.kind == u"link"
@@ -64,7 +59,7 @@ bool isInactive(const Node &node)
 
 bool workOnDayAhead(const Node &node, const AttentionMoment &now)
 {
-    return node.dueDate && localDay(*node.dueDate) > now.today();
+    return node.dueDate && localDateOf(*node.dueDate) > now.today();
 }
 
 bool notStartable(const Node &node, const AttentionMoment &now)
@@ -113,7 +108,7 @@ bool criticalDeadline(const Node &node, const AttentionMoment &now)
 {
     if (node.status != kOpen || !node.deadline)
         return false;
-    const QDate deadlineDay = localDay(*node.deadline);
+    const QDate deadlineDay = localDateOf(*node.deadline);
     if (deadlineDay <= now.today())
         return true;
     if (!node.deadlineTime || node.deadlineTime->isEmpty())
@@ -126,7 +121,7 @@ bool overripe(const Node &node, const AttentionMoment &now)
     if (node.status != kOpen || criticalDeadline(node, now))
         return false;
     if (node.dueDate) {
-        const QDate workOnDay = localDay(*node.dueDate);
+        const QDate workOnDay = localDateOf(*node.dueDate);
         if (workOnDay > now.today())
             return false;
         if (workOnDay.daysTo(now.today()) >= kOverripeAfterDays)
@@ -304,7 +299,7 @@ bool isNotStartable(const Node &node)
 
 bool workOnAfterDeadline(const Node &node)
 {
-    return node.dueDate && node.deadline && localDay(*node.dueDate) > localDay(*node.deadline);
+    return node.dueDate && node.deadline && localDateOf(*node.dueDate) > localDateOf(*node.deadline);
 }
 
 Node withWorkOnWithinDeadline(const Node &node)
@@ -313,7 +308,7 @@ Node withWorkOnWithinDeadline(const Node &node)
         return node;
     const QTime workOnTime = node.dueDate->toLocalTime().time();
     NodeChanges changes;
-    changes.dueDate = localDateTime(localDay(*node.deadline), QTime(workOnTime.hour(), workOnTime.minute()));
+    changes.dueDate = localDateTime(localDateOf(*node.deadline), QTime(workOnTime.hour(), workOnTime.minute()));
     return node.copyWith(changes);
 }
 
