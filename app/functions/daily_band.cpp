@@ -1,6 +1,6 @@
 #include "functions/daily_band.h"
 
-#include "support/iso_date.h"
+#include "functions/date_utils.h"
 
 #include <QStringList>
 
@@ -13,11 +13,6 @@ namespace {
 QString twoDigits(qint64 value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
 } // namespace

@@ -15,6 +15,13 @@ namespace kirt {
 // texts every view shows. Day arithmetic works on calendar dates, so a daylight-saving
 // change never adds or loses a day.
 
+// a / b rounded toward minus infinity, for days and months counted back before a start.
+// Inline: the statistics call it for every completion they place on a day.
+inline qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
 // Whole days from a's calendar date to b's, each read in its own zone.
 qint64 calendarDaysBetween(const QDateTime &a, const QDateTime &b);
 // n calendar days after t with the same wall-clock time, in t's zone.

@@ -1,5 +1,7 @@
 #include "functions/local_days.h"
 
+#include "functions/date_utils.h"
+
 namespace kirt {
 
 namespace {
@@ -7,11 +9,6 @@ namespace {
 constexpr qint64 kMsPerDay = 86400000;
 // The Julian day of 1 January 1970.
 constexpr qint64 kEpochJulianDay = 2440588;
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
 
 qint64 localOffsetMsAt(qint64 epochMs)
 {
