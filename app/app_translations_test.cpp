@@ -28,21 +28,10 @@ TEST_F(Translations, TableIsWellFormed)
     const TextTable &table = AppTranslations::translations();
     EXPECT_TRUE(table.problems().isEmpty()) << table.problems().join(u'\n').toStdString();
     ASSERT_GT(table.size(), 0);
+    // Languages and placeholders of every row are checked with the catalogue.
     static const QRegularExpression keyPattern(QStringLiteral("^[a-z][a-z0-9_]*$"));
-    static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z_][A-Za-z0-9_]*)\\}"));
-    auto names = [](const QString &text) {
-        QStringList found;
-        for (auto it = placeholder.globalMatch(text); it.hasNext();)
-            found << it.next().captured(1);
-        found.sort();
-        found.removeDuplicates();
-        return found;
-    };
-    for (const QString &key : table.keys()) {
+    for (const QString &key : table.keys())
         EXPECT_TRUE(keyPattern.match(key).hasMatch()) << key.toStdString();
-        const TextEntry *entry = table.find(key);
-        EXPECT_EQ(names(entry->de), names(entry->en)) << "placeholders differ: " << key.toStdString();
-    }
 }
 
 TEST_F(Translations, ReaderReportsDuplicatesAndIncompleteRows)
