@@ -273,6 +273,13 @@ const char *const goalsZoomAndNotesKeys[] = {
     "note_tool_strike", "note_word_count",
 };
 
+const char *const standardControlKeys[] = {
+    "control_cancel", "control_copy", "control_cut", "control_paste", "control_select_all", "control_delete",
+    "control_back", "control_close", "control_date_picker_help", "control_date_help", "control_date_input",
+    "control_calendar_mode", "control_input_mode", "control_invalid_date_format", "control_date_out_of_range",
+    "control_select_year",
+};
+
 struct CatalogueArea {
     const char *name;
     std::span<const char *const> keys;
@@ -287,6 +294,7 @@ const CatalogueArea catalogueAreas[] = {
     {"creation and capture", creationAndCaptureKeys, 142},
     {"daily plan and insights", dailyPlanAndInsightsKeys, 195},
     {"goals, zoom and notes", goalsZoomAndNotesKeys, 154},
+    {"standard controls", standardControlKeys, 16},
 };
 
 } // namespace
