@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # libraries
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev
+  # the public roots the app carries besides the system's own
+  ca-certificates
   # tests, benchmarks and fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
   clang libclang-rt-14-dev

@@ -99,6 +99,12 @@ bool startsWith(const QByteArray &bytes, qsizetype offset, QByteArrayView patter
 
 } // namespace
 
+QString fileNameOfPath(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
 QString fileExtensionOf(const QString &fileName)
 {
     const QString name = fileName.trimmed();

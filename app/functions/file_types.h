@@ -17,6 +17,9 @@ struct EmailAttachment;
 // The largest file the app accepts: 10 MiB; one byte more is refused.
 inline constexpr qint64 kAttachmentMaxBytes = 10485760;
 
+// The name of a file without its folders; "/" and "\\" both separate folders, whatever system
+// the path comes from.
+QString fileNameOfPath(const QString &path);
 // The extension in lower case without the dot, or "" (".env" and "notes." have none).
 QString fileExtensionOf(const QString &fileName);
 // The extension is one of the types that may be attached.
