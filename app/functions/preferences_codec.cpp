@@ -21,14 +21,8 @@ constexpr int minNotesWidth = 120;
 constexpr int maxNotesFolderWidth = 800;
 constexpr int maxNotesListWidth = 1200;
 
-void readBool(const QJsonObject &row, const QString &key, bool &field)
-{
-    const QJsonValue value = row.value(key);
-    if (value.isBool())
-        field = value.toBool();
-}
-
-void readBool(const QJsonObject &row, const QString &key, std::optional<bool> &field)
+// Field is bool or std::optional<bool>.
+template<typename Field> void readBool(const QJsonObject &row, const QString &key, Field &field)
 {
     const QJsonValue value = row.value(key);
     if (value.isBool())
@@ -65,12 +59,6 @@ void readInteger(const QJsonObject &row, const QString &key, int &field, int min
         field = static_cast<int>(std::clamp(std::trunc(value.toDouble()), double(min), double(max)));
 }
 
-// A glow colour always follows the row: a number gives its integer part, anything else none.
-std::optional<qint64> intOrNull(const QJsonValue &value)
-{
-    return row::integerPart(value);
-}
-
 // A workspace choice follows the row when the row names it: a non-empty text, else none.
 void readIdIfPresent(const QJsonObject &row, const QString &key, std::optional<QString> &field)
 {
@@ -78,21 +66,6 @@ void readIdIfPresent(const QJsonObject &row, const QString &key, std::optional<Q
         return;
     const QJsonValue value = row.value(key);
     field = value.isString() && !value.toString().isEmpty() ? std::optional(value.toString()) : std::nullopt;
-}
-
-QJsonValue orNull(const std::optional<QString> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-
-QJsonValue orNull(const std::optional<qint64> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-
-QJsonValue orNull(const std::optional<bool> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
 }
 
 } // namespace
@@ -113,9 +86,9 @@ QJsonObject PreferencesCodec::toMap() const
         {u"bg_style"_s, bgStyle},
         {u"ui_scale"_s, uiScale},
         {u"glow_stops_count"_s, glowStopsCount},
-        {u"glow_c1"_s, orNull(glowC1)},
-        {u"glow_c2"_s, orNull(glowC2)},
-        {u"glow_c3"_s, orNull(glowC3)},
+        {u"glow_c1"_s, rowout::orNull(glowC1)},
+        {u"glow_c2"_s, rowout::orNull(glowC2)},
+        {u"glow_c3"_s, rowout::orNull(glowC3)},
         {u"language"_s, language},
         {u"note_folders"_s, QJsonArray::fromStringList(noteFolders)},
         {u"enable_calendar"_s, enableCalendar},
@@ -129,12 +102,12 @@ QJsonObject PreferencesCodec::toMap() const
         {u"enable_inbound_sms"_s, enableInboundSms},
         {u"enable_inbound_shortcut"_s, enableInboundShortcut},
         {u"show_chat_bubble"_s, showChatBubble},
-        {u"inbound_sms_workspace_id"_s, orNull(inboundSmsWorkspaceId)},
-        {u"inbound_shortcut_workspace_id"_s, orNull(inboundShortcutWorkspaceId)},
-        {u"throughput_enabled"_s, orNull(throughputEnabled)},
-        {u"quick_capture_shortcut"_s, orNull(quickCaptureShortcut)},
-        {u"last_create_mode"_s, orNull(lastCreateMode)},
-        {u"comments_newest_first"_s, orNull(commentsNewestFirst)},
+        {u"inbound_sms_workspace_id"_s, rowout::orNull(inboundSmsWorkspaceId)},
+        {u"inbound_shortcut_workspace_id"_s, rowout::orNull(inboundShortcutWorkspaceId)},
+        {u"throughput_enabled"_s, rowout::orNull(throughputEnabled)},
+        {u"quick_capture_shortcut"_s, rowout::orNull(quickCaptureShortcut)},
+        {u"last_create_mode"_s, rowout::orNull(lastCreateMode)},
+        {u"comments_newest_first"_s, rowout::orNull(commentsNewestFirst)},
         {u"work_day_minutes"_s, workDayMinutes},
         {u"work_start_hour"_s, workStartHour},
         {u"work_end_hour"_s, workEndHour},
@@ -152,7 +125,7 @@ QJsonObject PreferencesCodec::toMap() const
         {u"email_task_reminders"_s, emailTaskReminders},
         {u"email_overdue_digest"_s, emailOverdueDigest},
         {u"email_notify_hour"_s, emailNotifyHour},
-        {u"time_zone"_s, orNull(timeZone)},
+        {u"time_zone"_s, rowout::orNull(timeZone)},
         {u"group_titles"_s, titles},
         {u"group_columns"_s, columns},
     };
@@ -168,9 +141,11 @@ void PreferencesCodec::applyMap(const QJsonObject &row)
     if (const QJsonValue scale = row.value(u"ui_scale"_s); scale.isDouble())
         uiScale = std::clamp(scale.toDouble(), minUiScale, maxUiScale);
     readInteger(row, u"glow_stops_count"_s, glowStopsCount, 0, maxGlowStops);
-    glowC1 = intOrNull(row.value(u"glow_c1"_s));
-    glowC2 = intOrNull(row.value(u"glow_c2"_s));
-    glowC3 = intOrNull(row.value(u"glow_c3"_s));
+    // The glow colours always follow the row: a number gives its integer part, anything else
+    // (a missing key too) none.
+    glowC1 = row::integerPart(row.value(u"glow_c1"_s));
+    glowC2 = row::integerPart(row.value(u"glow_c2"_s));
+    glowC3 = row::integerPart(row.value(u"glow_c3"_s));
     readText(row, u"language"_s, language);
     if (const QJsonValue folders = row.value(u"note_folders"_s); folders.isArray() && !folders.toArray().isEmpty()) {
         noteFolders.clear();
