@@ -150,8 +150,9 @@ private:
 
     Services _services;
 
-    // Stores, in the order they are created. The mail, calendar, plan, preferences, workspace
-    // and account stores join here in that order, between the board and the day-plan store.
+    // Stores, in the order they are created. The mail, calendar, plan and preferences stores
+    // join between the board and the day-plan store, the workspace and account stores between
+    // the day-plan and the task-session store.
     std::unique_ptr<SupabaseNodeStore> _backendNodeStore;
     std::unique_ptr<WriteTrackingNodeStore> _nodeStore;
     std::unique_ptr<SupabaseBoardStore> _boardStore;

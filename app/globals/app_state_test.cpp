@@ -8,6 +8,8 @@
 #include "testing/test_clock.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,37 @@ TEST_F(AppStateTest, TheOneStateIsFoundEverywhere)
     EXPECT_EQ(AppState::create(nullptr, nullptr), &state);
     AppState second({.messenger = &messenger});
     EXPECT_EQ(AppState::of(), &state) << "a second state never replaces the first";
+}
+
+TEST_F(AppStateTest, ViewsReadTheStateAndFollowItsChanges)
+{
+    QQmlEngine engine;
+    QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            ADD_FAILURE() << warning.toString().toStdString();
+    });
+    qmlRegisterSingletonInstance("Kirt.StateTest", 1, 0, "AppState", &state);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Kirt.StateTest
+        Item {
+            property string error: AppState.lastError
+            property bool german: AppState.isGerman
+            // A text binding names the language it depends on, so a switch re-reads it.
+            property string save: { AppState.language; return AppState.tr("Speichern", "Save") }
+        })", QUrl(u"qrc:/state_test.qml"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("error").toString(), QString());
+    EXPECT_EQ(view->property("save").toString(), u"Speichern"_s);
+
+    state._reportError(u"loading board"_s, u"timeout"_s, u"facet_note_upper"_s);
+    state.setLanguage(u"en"_s);
+    nextTurn();
+    EXPECT_EQ(view->property("error").toString(), u"facet_note_upper"_s);
+    EXPECT_FALSE(view->property("german").toBool());
+    EXPECT_EQ(view->property("save").toString(), u"Save"_s);
 }
 
 // A controller as the state builds them: stores and sub-states plus callbacks, never the
