@@ -24,7 +24,6 @@ public:
             _value = _factory();
         return *_value;
     }
-    T *operator->() { return &get(); }
     bool isCreated() const { return _value != nullptr; }
 
 private:
