@@ -1,0 +1,210 @@
+#include "globals/app_state.h"
+
+#include "app_translations.h"
+#include "globals/app_messenger.h"
+#include "globals/state_callbacks.h"
+#include "integrations/backend_client.h"
+#include "integrations/store_log.h"
+#include "integrations/supabase_board_store.h"
+#include "integrations/supabase_daily_band_plan_store.h"
+#include "integrations/supabase_node_store.h"
+#include "integrations/supabase_service.h"
+#include "integrations/supabase_task_session_store.h"
+#include "integrations/sync_coordinator.h"
+#include "integrations/write_tracking_node_store.h"
+#include "support/clock.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJSEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+QPointer<AppState> AppState::_instance;
+
+AppState::AppState(Services services, QObject *parent) :
+    QObject(parent),
+    _services(services),
+    _backendNodeStore(std::make_unique<SupabaseNodeStore>(services.client, services.sync)),
+    _nodeStore(std::make_unique<WriteTrackingNodeStore>(*_backendNodeStore)),
+    _boardStore(std::make_unique<SupabaseBoardStore>(services.client, services.sync)),
+    _bandPlanStore(std::make_unique<SupabaseDailyBandPlanStore>(services.client)),
+    _taskSessionStore(std::make_unique<SupabaseTaskSessionStore>(services.client)),
+    // Built-in titles of the two preset groups; a stored or cloud title of the same id
+    // replaces them.
+    _groupTitles {{u"group-security"_s, u"Security & BSI Auditing"_s}, {u"group-compliance"_s, u"Compliance & GoBD"_s}}
+{
+    if (!_instance)
+        _instance = this;
+}
+
+AppState::~AppState() = default;
+
+AppState *AppState::of()
+{
+    if (!_instance)
+        new AppState({}, QCoreApplication::instance());
+    return _instance;
+}
+
+AppState *AppState::create(QQmlEngine *, QJSEngine *)
+{
+    AppState *state = of();
+    // The state belongs to the app root, not to the engine that reads it.
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    return state;
+}
+
+void AppState::_notify()
+{
+    if (_notifyScheduled || _disposed)
+        return;
+    _notifyScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _notifyScheduled = false;
+            if (!_disposed)
+                emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppState::dispose()
+{
+    _disposed = true;
+}
+
+void AppState::_appendErrorLine(const QString &where, const QString &error)
+{
+    const QString stamp = Clock::current().now().toLocalTime().toString(Qt::ISODateWithMs);
+    _errorLog.append(stamp + u' ' + where + u": "_s + error);
+    while (_errorLog.size() > errorLogCapacity)
+        _errorLog.removeFirst();
+    qDebug().noquote() << u"Error "_s + where + u": "_s + error;
+}
+
+void AppState::_reportError(const QString &where, const QString &error, const std::optional<QString> &userKey)
+{
+    _appendErrorLine(where, error);
+    if (userKey) {
+        _lastError(userKey);
+        _notify();
+    }
+}
+
+void AppState::_reportError(const QString &where, const std::exception_ptr &error, const std::optional<QString> &userKey)
+{
+    _reportError(where, failureText(error), userKey);
+}
+
+void AppState::_reportError(const QString &where, const std::exception &error, const std::optional<QString> &userKey)
+{
+    _reportError(where, QString::fromUtf8(error.what()), userKey);
+}
+
+void AppState::_lastError(const std::optional<QString> &key)
+{
+    _lastErrorKey = key;
+    if (key && !key->trimmed().isEmpty())
+        messenger().showSnackBar(AppTranslations::t(*key, isGerman()), dangerColor());
+}
+
+void AppState::_showInfo(const QString &text)
+{
+    messenger().showSnackBar(text, successColor());
+}
+
+QString AppState::tr(const QString &key, const QString &english) const
+{
+    if (!english.isNull() && !AppTranslations::translations().contains(key))
+        return isGerman() ? key : english;
+    return AppTranslations::get(key, _language);
+}
+
+void AppState::setLanguage(const QString &code)
+{
+    _language = code;
+    _notify();
+}
+
+BackendClient *AppState::client() const
+{
+    return _services.client ? _services.client : SupabaseService::client();
+}
+
+SyncCoordinator &AppState::sync() const
+{
+    return _services.sync ? *_services.sync : SyncCoordinator::instance();
+}
+
+AppMessenger &AppState::messenger() const
+{
+    return _services.messenger ? *_services.messenger : AppMessenger::instance();
+}
+
+QString AppState::_currentUserIdOrEmpty() const
+{
+    const BackendClient *backend = client();
+    return backend ? backend->userId() : QString();
+}
+
+QString AppState::_userPrefix() const
+{
+    const QString id = _currentUserIdOrEmpty();
+    return id.isEmpty() ? u"u_anon_"_s : u"u_"_s + id + u'_';
+}
+
+QString AppState::_userKey(const QString &key) const
+{
+    return _userPrefix() + key;
+}
+
+QString AppState::_wsPrefix() const
+{
+    if (!_activeWorkspaceId || _activeWorkspaceId->isEmpty())
+        return QString();
+    return u"ws_"_s + *_activeWorkspaceId + u'_';
+}
+
+void AppState::_setActiveWorkspaceId(const std::optional<QString> &id)
+{
+    _activeWorkspaceId = id;
+}
+
+StateCallbacks AppState::sharedCallbacks()
+{
+    // Every callback reads the state when it is called; a QPointer keeps a controller that
+    // outlives the state from reaching into freed memory.
+    const QPointer<AppState> self(this);
+    StateCallbacks callbacks;
+    callbacks.notify = [self] {
+        if (self)
+            self->_notify();
+    };
+    callbacks.reportError = [self](const QString &where, const std::exception_ptr &error, const std::optional<QString> &userKey) {
+        if (self)
+            self->_reportError(where, error, userKey);
+    };
+    callbacks.setLastError = [self](const std::optional<QString> &key) {
+        if (self)
+            self->_lastError(key);
+    };
+    callbacks.isGerman = [self] { return self ? self->isGerman() : true; };
+    callbacks.showInfo = [self](const QString &text) {
+        if (self)
+            self->_showInfo(text);
+    };
+    callbacks.currentUserId = [self] { return self ? self->_currentUserIdOrEmpty() : QString(); };
+    callbacks.userKey = [self](const QString &key) { return self ? self->_userKey(key) : u"u_anon_"_s + key; };
+    callbacks.activeWorkspaceId = [self] { return self ? self->_activeWorkspaceId : std::nullopt; };
+    callbacks.loadGeneration = [self] { return self ? self->_loadGeneration : qint64(0); };
+    callbacks.sessionUserId = [self] { return self ? self->_sessionUserId : std::nullopt; };
+    callbacks.successColor = [self] { return self ? self->successColor() : QColor(); };
+    callbacks.dangerColor = [self] { return self ? self->dangerColor() : QColor(); };
+    return callbacks;
+}
+
+} // namespace kirt
