@@ -310,9 +310,16 @@ TEST(TextCatalogue, EveryRowHasBothLanguagesWithTheSamePlaceholders)
             << key.toStdString() << ": " << placeholdersOf(entry->de).join(u',').toStdString() << " against "
             << placeholdersOf(entry->en).join(u',').toStdString();
         // Blanks at either end would show as a gap or a misaligned label, and an override
-        // editor could not tell them apart.
-        EXPECT_EQ(entry->de, entry->de.trimmed()) << key.toStdString();
-        EXPECT_EQ(entry->en, entry->en.trimmed()) << key.toStdString();
+        // editor could not tell them apart. Line breaks that open a text are meant: such a row
+        // is shown right after another one and starts a paragraph of its own.
+        for (const QString &text : {entry->de, entry->en}) {
+            qsizetype start = 0;
+            while (start < text.size() && text.at(start) == u'\n')
+                ++start;
+            const QString rest = text.mid(start);
+            EXPECT_EQ(rest, rest.trimmed()) << key.toStdString();
+            EXPECT_EQ(start == 0, !entry->de.startsWith(u'\n') && !entry->en.startsWith(u'\n')) << key.toStdString();
+        }
     }
 }
 
