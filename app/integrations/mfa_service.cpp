@@ -63,7 +63,7 @@ MfaService::MfaService(BackendClient *client) : _client(client)
 
 BackendClient &MfaService::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 bool MfaService::isChallengePending(const BackendClient *client)

@@ -30,15 +30,6 @@ protected:
         return testing::totpCode(secret, QDateTime::currentSecsSinceEpoch() + _offset);
     }
     static QString wrongCode(const QString &right) { return right == u"000000" ? u"111111"_s : u"000000"_s; }
-    template<typename T> QString authCodeOf(QCoro::Task<T> task)
-    {
-        try {
-            backend.run(std::move(task));
-        } catch (const AuthError &error) {
-            return error.code();
-        }
-        return {};
-    }
     QJsonArray factors() { return backend.run(backend.client.getUser()).value(u"factors"_s).toArray(); }
     // Enrols and confirms a factor; answers its secret.
     QString enable()
@@ -68,7 +59,8 @@ TEST_F(MfaServiceTest, EnrolConfirmAndProveTheCodeAtTheNextSignIn)
     EXPECT_FALSE(MfaService::isChallengePending(&backend.client));
 
     const QString code = nextCode(enrollment.sharedSecret);
-    EXPECT_EQ(authCodeOf(mfa.confirmEnrollment(enrollment.factorId, wrongCode(code))), u"mfa_verification_failed"_s);
+    EXPECT_EQ(backend.authErrorCode(mfa.confirmEnrollment(enrollment.factorId, wrongCode(code))),
+        u"mfa_verification_failed"_s);
     // Typed in two groups, as authenticators show it.
     backend.run(mfa.confirmEnrollment(enrollment.factorId, code.left(3) + u' ' + code.mid(3)));
     EXPECT_TRUE(MfaService::isEnabled(&backend.client));
@@ -81,7 +73,7 @@ TEST_F(MfaServiceTest, EnrolConfirmAndProveTheCodeAtTheNextSignIn)
     backend.run(backend.client.signInWithPassword(backend.user.email, backend.user.password));
     EXPECT_TRUE(MfaService::isChallengePending(&backend.client));
     const QString signInCode = nextCode(enrollment.sharedSecret);
-    EXPECT_EQ(authCodeOf(mfa.verifySignIn(wrongCode(signInCode))), u"mfa_verification_failed"_s);
+    EXPECT_EQ(backend.authErrorCode(mfa.verifySignIn(wrongCode(signInCode))), u"mfa_verification_failed"_s);
     EXPECT_TRUE(MfaService::isChallengePending(&backend.client));
     backend.run(mfa.verifySignIn(signInCode));
     EXPECT_FALSE(MfaService::isChallengePending(&backend.client));
@@ -97,12 +89,13 @@ TEST_F(MfaServiceTest, SwitchingOffFromAal1TakesACurrentCode)
     backend.requests.clear();
 
     // Without a code nothing is removed.
-    EXPECT_EQ(authCodeOf(mfa.disable()), u"insufficient_aal"_s);
+    EXPECT_EQ(backend.authErrorCode(mfa.disable()), u"insufficient_aal"_s);
     EXPECT_TRUE(backend.takeRequests("DELETE", u"/auth/v1/factors/"_s + factors().at(0)[u"id"_s].toString()).isEmpty());
     // The backend refuses the removal too, whoever asks.
-    EXPECT_EQ(authCodeOf(backend.client.unenrollFactor(factors().at(0)[u"id"_s].toString())), u"insufficient_aal"_s);
+    EXPECT_EQ(backend.authErrorCode(backend.client.unenrollFactor(factors().at(0)[u"id"_s].toString())),
+        u"insufficient_aal"_s);
     EXPECT_EQ(factors().size(), 1);
-    EXPECT_EQ(authCodeOf(mfa.disable(u"000000"_s == nextCode(secret) ? u"111111"_s : u"000000"_s)),
+    EXPECT_EQ(backend.authErrorCode(mfa.disable(u"000000"_s == nextCode(secret) ? u"111111"_s : u"000000"_s)),
         u"mfa_verification_failed"_s);
     EXPECT_EQ(factors().size(), 1);
 

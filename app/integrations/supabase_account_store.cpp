@@ -36,7 +36,7 @@ SupabaseAccountStore::SupabaseAccountStore(BackendClient *client, SyncCoordinato
 
 BackendClient &SupabaseAccountStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QString SupabaseAccountStore::requireUserId() const

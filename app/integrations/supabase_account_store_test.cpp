@@ -28,16 +28,6 @@ QJsonObject bodyOf(const HttpRequest &request)
 
 class AccountStoreTest : public ::testing::Test {
 protected:
-    // The auth code of the error the task fails with ("" when it succeeds).
-    template<typename T> QString authCodeOf(QCoro::Task<T> task)
-    {
-        try {
-            backend.run(std::move(task));
-        } catch (const AuthError &error) {
-            return error.code();
-        }
-        return {};
-    }
     QJsonObject metadata() const { return backend.client.session()->user.value(u"user_metadata"_s).toObject(); }
     QJsonObject preferencesRow()
     {
@@ -69,7 +59,7 @@ TEST_F(AccountStoreTest, ASignUpIsConfirmedThroughTheMailedLink)
     EXPECT_EQ(
         bodyOf(sent.first()).value(u"data"_s), (QJsonObject {{u"language"_s, u"de"_s}, {u"update_mails"_s, true}}));
 
-    EXPECT_EQ(authCodeOf(store.signIn(address, password)), u"email_not_confirmed"_s);
+    EXPECT_EQ(backend.authErrorCode(store.signIn(address, password)), u"email_not_confirmed"_s);
     openMailedLink(address);
     ASSERT_TRUE(backend.client.hasSession());
     EXPECT_EQ(backend.client.session()->email(), address);
@@ -83,12 +73,14 @@ TEST_F(AccountStoreTest, ASignUpIsConfirmedThroughTheMailedLink)
 TEST_F(AccountStoreTest, FailuresCarryTheCodesTheSignInScreenMaps)
 {
     backend.run(store.signOut());
-    EXPECT_EQ(authCodeOf(store.signIn(backend.user.email, u"wrong password"_s)), u"invalid_credentials"_s);
-    EXPECT_EQ(authCodeOf(store.signUp(u"short@example.com"_s, u"short"_s, u"en"_s, false)), u"weak_password"_s);
-    EXPECT_EQ(authCodeOf(store.signUp(u"not an address"_s, password, u"en"_s, false)), u"email_address_invalid"_s);
-    EXPECT_EQ(authCodeOf(store.signInWithGoogleIdToken(u"token"_s, u"nonce"_s)), u"provider_disabled"_s);
+    EXPECT_EQ(backend.authErrorCode(store.signIn(backend.user.email, u"wrong password"_s)), u"invalid_credentials"_s);
+    EXPECT_EQ(
+        backend.authErrorCode(store.signUp(u"short@example.com"_s, u"short"_s, u"en"_s, false)), u"weak_password"_s);
+    EXPECT_EQ(
+        backend.authErrorCode(store.signUp(u"not an address"_s, password, u"en"_s, false)), u"email_address_invalid"_s);
+    EXPECT_EQ(backend.authErrorCode(store.signInWithGoogleIdToken(u"token"_s, u"nonce"_s)), u"provider_disabled"_s);
     // Mails about unknown addresses are sent without telling so.
-    EXPECT_EQ(authCodeOf(store.resetPasswordForEmail(u"nobody@example.com"_s)), QString());
+    EXPECT_EQ(backend.authErrorCode(store.resetPasswordForEmail(u"nobody@example.com"_s)), QString());
     EXPECT_FALSE(backend.client.hasSession());
 }
 
@@ -126,14 +118,20 @@ TEST_F(AccountStoreTest, TheProfileNameGoesToTheMetadataAndThePreferences)
     for (const QString &key : {u"display_name"_s, u"name"_s, u"full_name"_s})
         EXPECT_EQ(metadata().value(key), u"Ada"_s);
     EXPECT_EQ(preferencesRow().value(u"display_name"_s), u"Ada"_s);
+    // A new address waits for its confirmation mail.
+    const QJsonObject user = backend.run(store.updateAccountData(u"Ada"_s, u"ada.new@example.com"_s));
+    EXPECT_EQ(bodyOf(backend.takeRequests("PUT", u"/auth/v1/user"_s).value(0)).value(u"email"_s),
+        u"ada.new@example.com"_s);
+    EXPECT_EQ(user.value(u"new_email"_s), u"ada.new@example.com"_s);
+    EXPECT_EQ(user.value(u"email"_s), backend.user.email);
 
     backend.run(store.updatePassword(u"another horse 8"_s));
     EXPECT_EQ(metadata().value(u"has_password"_s), true);
-    EXPECT_EQ(authCodeOf(store.updatePassword(u"tiny"_s)), u"weak_password"_s);
+    EXPECT_EQ(backend.authErrorCode(store.updatePassword(u"tiny"_s)), u"weak_password"_s);
 
     backend.run(store.signOut());
-    EXPECT_EQ(authCodeOf(store.updateAccountData(u"Ada"_s, std::nullopt)), u"not_signed_in"_s);
-    EXPECT_EQ(authCodeOf(store.uploadAvatar("x", u"me.png"_s, {})), u"not_signed_in"_s);
+    EXPECT_EQ(backend.authErrorCode(store.updateAccountData(u"Ada"_s, std::nullopt)), u"not_signed_in"_s);
+    EXPECT_EQ(backend.authErrorCode(store.uploadAvatar("x", u"me.png"_s, {})), u"not_signed_in"_s);
 }
 
 struct AvatarNameCase {
@@ -216,7 +214,7 @@ TEST_F(AccountStoreTest, AFailedDeletionKeepsTheAccountItsPictureAndTheSession)
     backend.run(store.deleteAccount());
     EXPECT_FALSE(backend.client.hasSession());
     EXPECT_THROW(backend.run(backend.client.downloadSigned(QUrl(*address))), BackendFailure);
-    EXPECT_EQ(authCodeOf(store.signIn(backend.user.email, backend.user.password)), u"invalid_credentials"_s);
+    EXPECT_EQ(backend.authErrorCode(store.signIn(backend.user.email, backend.user.password)), u"invalid_credentials"_s);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ SupabasePlanStore::SupabasePlanStore(BackendClient *client) : _client(client)
 
 BackendClient &SupabasePlanStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QCoro::Task<void> SupabasePlanStore::logProductEvent(QString name)

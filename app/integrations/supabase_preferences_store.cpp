@@ -16,19 +16,18 @@ namespace {
 
 const QString preferencesTable = u"user_preferences"_s;
 
-BackendClient &requireClient(const QPointer<BackendClient> &client)
-{
-    return client ? *client : SupabaseService::requireClient();
-}
-
 QCoro::Task<std::optional<QJsonObject>> readPreferencesRow(QPointer<BackendClient> client, QString userId)
 {
-    return requireClient(client).from(preferencesTable).select(u"*"_s).eq(u"user_id"_s, userId).fetchMaybeSingle();
+    return SupabaseService::requireClient(client)
+        .from(preferencesTable)
+        .select(u"*"_s)
+        .eq(u"user_id"_s, userId)
+        .fetchMaybeSingle();
 }
 
 QCoro::Task<void> upsertPreferencesRow(QPointer<BackendClient> client, QJsonObject row)
 {
-    co_await requireClient(client).from(preferencesTable).upsert(row);
+    co_await SupabaseService::requireClient(client).from(preferencesTable).upsert(row);
 }
 
 QJsonObject languageData(const QString &code)
@@ -49,7 +48,7 @@ SupabasePreferencesStore::SupabasePreferencesStore(BackendClient *client, SyncCo
 
 BackendClient &SupabasePreferencesStore::client() const
 {
-    return requireClient(_client);
+    return SupabaseService::requireClient(_client);
 }
 
 SyncCoordinator &SupabasePreferencesStore::sync() const

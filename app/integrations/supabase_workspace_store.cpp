@@ -14,11 +14,6 @@ namespace kirt {
 
 namespace {
 
-BackendClient &requireClient(const QPointer<BackendClient> &client)
-{
-    return client ? *client : SupabaseService::requireClient();
-}
-
 // Ids may come back as any JSON scalar; the app keeps them as text.
 QString idText(const QJsonValue &value)
 {
@@ -27,7 +22,7 @@ QString idText(const QJsonValue &value)
 
 QCoro::Task<std::optional<QString>> ensurePersonalWorkspaceOnce(QPointer<BackendClient> client)
 {
-    BackendClient &backend = requireClient(client);
+    BackendClient &backend = SupabaseService::requireClient(client);
     const QString userId = backend.userId();
     if (userId.isEmpty())
         co_return std::nullopt;
@@ -39,7 +34,7 @@ QCoro::Task<std::optional<QString>> ensurePersonalWorkspaceOnce(QPointer<Backend
                                   .fetch();
     if (!oldest.isEmpty())
         co_return idText(oldest.first().toObject().value(u"workspace_id"_s));
-    const QJsonValue made = co_await requireClient(client).rpc(u"ensure_personal_workspace"_s);
+    const QJsonValue made = co_await SupabaseService::requireClient(client).rpc(u"ensure_personal_workspace"_s);
     if (made.isNull() || made.isUndefined())
         co_return std::nullopt;
     co_return idText(made);
@@ -74,7 +69,7 @@ SupabaseWorkspaceStore::SupabaseWorkspaceStore(BackendClient *client) : _client(
 
 BackendClient &SupabaseWorkspaceStore::client() const
 {
-    return requireClient(_client);
+    return SupabaseService::requireClient(_client);
 }
 
 QCoro::Task<QJsonArray> SupabaseWorkspaceStore::loadWorkspaces()

@@ -39,15 +39,19 @@ protected:
         testing::detail::Outcome<T> outcome;
         auto settling = testing::detail::settle(start(), &outcome, &loop);
         QList<qint64> waits;
+        const auto waiting = [this] {
+            const auto next = backend.clock->timeToNextTimer();
+            return next && *next <= SignedInBackend::longestSkippedWait;
+        };
         while (!outcome.done) {
-            if (backend.clock->pendingTimers() == 0) {
+            if (!waiting()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
                 continue;
             }
             if (waits.size() + 2 == succeedingAttempt)
                 EXPECT_TRUE(backend.server().start());
             qint64 waited = 0;
-            while (backend.clock->pendingTimers() > 0) {
+            while (waiting()) {
                 backend.clock->advance(50ms);
                 waited += 50;
             }
