@@ -79,19 +79,35 @@ QJsonValue create(RpcCall &call)
     return workspaceRow(call.ctx, id);
 }
 
-// Everything that lives in a workspace goes with it: its rows in every table, the accounts
-// homed there with their secrets, messages and links, and its stored files.
 QJsonValue deleteWorkspace(RpcCall &call)
 {
     BackendContext &ctx = call.ctx;
-    Database &db = ctx.db();
     const QString id = call.args.value(u"p_id"_s).toString();
     if (!ctx.isMember(call.caller.userId, id))
         throw rightsRefusal(u"not a member of this workspace"_s);
     const QSet<QString> memberships = ctx.memberWorkspaces(call.caller.userId);
     if (oldestMembership(ctx, call.caller.userId) == id || memberships.size() <= 1)
         throw rpcRefusal(u"personal_workspace"_s);
+    deleteWorkspaceData(ctx, id);
+    return QJsonValue::Undefined;
+}
 
+} // namespace
+
+QString ensurePersonalWorkspace(BackendContext &ctx, const QString &userId)
+{
+    if (const std::optional<QString> existing = oldestMembership(ctx, userId))
+        return *existing;
+    const std::optional<UserRecord> user = loadUser(ctx, userId);
+    const bool german = user && user->userMetadata.value(u"language"_s).toString() == u"de";
+    return createWorkspace(ctx, userId, german ? u"Persönlich"_s : u"Personal"_s, defaultColour, QJsonValue::Null);
+}
+
+// Everything that lives in a workspace goes with it: its rows in every table, the accounts
+// homed there with their secrets, messages and links, and its stored files.
+void deleteWorkspaceData(BackendContext &ctx, const QString &id)
+{
+    Database &db = ctx.db();
     for (const QString &kind : {u"calendar"_s, u"email"_s}) {
         const QString table = kind == u"calendar" ? u"calendar_accounts"_s : u"email_accounts"_s;
         for (const Database::Row &row : db.select(u"SELECT id FROM "_s + table + u" WHERE workspace_id = ?", {id})) {
@@ -115,18 +131,6 @@ QJsonValue deleteWorkspace(RpcCall &call)
     db.exec(u"DELETE FROM workspace_members WHERE workspace_id = ?"_s, {id});
     db.exec(u"DELETE FROM workspaces WHERE id = ?"_s, {id});
     ctx.removeStorageObjects(u"node-files"_s, id + u'/');
-    return QJsonValue::Undefined;
-}
-
-} // namespace
-
-QString ensurePersonalWorkspace(BackendContext &ctx, const QString &userId)
-{
-    if (const std::optional<QString> existing = oldestMembership(ctx, userId))
-        return *existing;
-    const std::optional<UserRecord> user = loadUser(ctx, userId);
-    const bool german = user && user->userMetadata.value(u"language"_s).toString() == u"de";
-    return createWorkspace(ctx, userId, german ? u"Persönlich"_s : u"Personal"_s, defaultColour, QJsonValue::Null);
 }
 
 void registerWorkspaceRpcs(BackendContext &ctx)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integrations/backend_client.h"
+#include "integrations/backend_errors.h"
 #include "integrations/sync_coordinator.h"
 #include "support/device_store.h"
 #include "testing/backend_fixture.h"
@@ -49,6 +50,10 @@ public:
         setSharedPrefs(nullptr);
     }
 
+    // Timers further away than this are not reached by run(): a sign-in during a test arms the
+    // session's renewal on the test clock, and firing it would renew the session mid-test.
+    static constexpr std::chrono::seconds longestSkippedWait {60};
+
     // Runs a task to its end, moving the test clock on whenever only its timers are left.
     template<typename T> T run(QCoro::Task<T> task)
     {
@@ -56,7 +61,8 @@ public:
         detail::Outcome<T> outcome;
         auto settling = detail::settle(std::move(task), &outcome, &loop);
         while (!outcome.done) {
-            if (clock->pendingTimers() > 0)
+            const auto next = clock->timeToNextTimer();
+            if (next && *next <= longestSkippedWait)
                 clock->advance(SyncCoordinator::retryDelay);
             else
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -65,6 +71,17 @@ public:
             std::rethrow_exception(outcome.error);
         if constexpr (!std::is_void_v<T>)
             return std::move(*outcome.value);
+    }
+
+    // The code of the auth error the task fails with; empty when it succeeds.
+    template<typename T> QString authErrorCode(QCoro::Task<T> task)
+    {
+        try {
+            run(std::move(task));
+        } catch (const AuthError &error) {
+            return error.code();
+        }
+        return {};
     }
 
     // The requests sent since the last call, of one method to one table path.

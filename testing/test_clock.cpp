@@ -95,6 +95,19 @@ int TestClock::pendingTimers() const
     return int(std::count_if(_timers.begin(), _timers.end(), [](const auto &t) { return !t.isNull(); }));
 }
 
+std::optional<std::chrono::milliseconds> TestClock::timeToNextTimer() const
+{
+    std::optional<std::chrono::milliseconds> next;
+    for (const auto &timer : _timers) {
+        if (timer.isNull())
+            continue;
+        const std::chrono::milliseconds wait {std::max<qint64>(0, _now.msecsTo(timer->_due))};
+        if (!next || wait < *next)
+            next = wait;
+    }
+    return next;
+}
+
 void TestClock::advance(std::chrono::milliseconds ms)
 {
     const QDateTime target = _now.addMSecs(ms.count());

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace kirt::testing {
 
@@ -29,6 +31,8 @@ public:
     void setNow(const QDateTime &now) { _now = now; }
     // Number of armed timers.
     int pendingTimers() const;
+    // How long until the earliest armed timer falls due; none when no timer is armed.
+    std::optional<std::chrono::milliseconds> timeToNextTimer() const;
 
 private:
     friend class TestTimer;

@@ -17,11 +17,6 @@ namespace {
 
 const QString completionColumns = u"node_id,completed_at,created_at,estimate_min,is_root,project_id,deadline"_s;
 
-BackendClient &requireClient(const QPointer<BackendClient> &client)
-{
-    return client ? *client : SupabaseService::requireClient();
-}
-
 // Built outside the coroutines: the compiler mishandles braced JSON objects inside them.
 QJsonObject areaRow(const QString &workspaceId, const QString &name)
 {
@@ -55,14 +50,14 @@ QCoro::Task<bool> alreadyDone()
 QCoro::Task<void> insertAreaRow(QPointer<BackendClient> client, QString workspaceId, QString name)
 {
     const QJsonObject row = areaRow(workspaceId, name);
-    co_await requireClient(client).from(u"areas"_s).insert(row);
+    co_await SupabaseService::requireClient(client).from(u"areas"_s).insert(row);
 }
 
 QCoro::Task<void> renameAreaRows(
     QPointer<BackendClient> client, QString newName, QString currentName, QString workspaceId)
 {
     const QJsonObject changes = nameChange(newName);
-    co_await requireClient(client)
+    co_await SupabaseService::requireClient(client)
         .from(u"areas"_s)
         .eq(u"workspace_id"_s, workspaceId)
         .eq(u"name"_s, currentName)
@@ -71,12 +66,16 @@ QCoro::Task<void> renameAreaRows(
 
 QCoro::Task<void> deleteAreaRows(QPointer<BackendClient> client, QString workspaceId, QString name)
 {
-    co_await requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name).remove();
+    co_await SupabaseService::requireClient(client)
+        .from(u"areas"_s)
+        .eq(u"workspace_id"_s, workspaceId)
+        .eq(u"name"_s, name)
+        .remove();
 }
 
 QCoro::Task<void> upsertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
 {
-    co_await requireClient(client).from(table).upsert(row);
+    co_await SupabaseService::requireClient(client).from(table).upsert(row);
 }
 
 bool isMissingTable(const BackendError &error)
@@ -91,7 +90,7 @@ SupabaseBoardStore::SupabaseBoardStore(BackendClient *client, SyncCoordinator *s
 
 BackendClient &SupabaseBoardStore::client() const
 {
-    return requireClient(_client);
+    return SupabaseService::requireClient(_client);
 }
 
 SyncCoordinator &SupabaseBoardStore::sync() const

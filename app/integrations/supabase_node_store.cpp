@@ -18,20 +18,15 @@ namespace {
 
 const QString nodesTable = u"nodes"_s;
 
-BackendClient &requireClient(const QPointer<BackendClient> &client)
-{
-    return client ? *client : SupabaseService::requireClient();
-}
-
 QCoro::Task<void> insertEdgeRow(QPointer<BackendClient> client, QJsonObject row)
 {
-    co_await requireClient(client).from(u"edges"_s).insert(row);
+    co_await SupabaseService::requireClient(client).from(u"edges"_s).insert(row);
 }
 
 QCoro::Task<void> deleteEdgeRows(
     QPointer<BackendClient> client, QString fromNode, QString toNode, QString type, QString workspaceId)
 {
-    co_await requireClient(client)
+    co_await SupabaseService::requireClient(client)
         .from(u"edges"_s)
         .eq(u"workspace_id"_s, workspaceId)
         .eq(u"from_node"_s, fromNode)

@@ -46,6 +46,11 @@ BackendClient &SupabaseService::requireClient()
     throw BackendError(0, u"not_initialized"_s, u"The backend client is not initialised"_s);
 }
 
+BackendClient &SupabaseService::requireClient(BackendClient *client)
+{
+    return client ? *client : requireClient();
+}
+
 bool SupabaseService::isGuestSession()
 {
     const BackendClient *backend = client();

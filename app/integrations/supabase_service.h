@@ -33,6 +33,8 @@ public:
     static BackendClient *client();
     // The client; throws BackendError ("not_initialized") before initialize.
     static BackendClient &requireClient();
+    // The given client, or the process's one when null (stores take an optional client).
+    static BackendClient &requireClient(BackendClient *client);
 
     // Runs operation up to three times, waiting 400 ms before the second attempt and 800 ms
     // before the third; the first result wins, the third failure is rethrown.
