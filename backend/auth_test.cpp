@@ -27,6 +27,23 @@ namespace {
 
 const QString callback = u"kirt%3A%2F%2Flogin-callback"_s;
 
+// A fresh password session of the user (at aal1): its access token.
+QString passwordSession(LocalBackend &server, const BackendUser &user)
+{
+    return server
+        .post(u"/auth/v1/token?grant_type=password"_s,
+            QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
+        .object()
+        .value(u"access_token"_s)
+        .toString();
+}
+
+qint64 currentTotpStep()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
+        / 30;
+}
+
 class Auth : public kirt::testing::BackendSuite {
 protected:
     static void SetUpTestSuite()
@@ -295,14 +312,7 @@ TEST_F(Auth, UpdateUserMergesMetadataAndChecksPasswords)
 TEST_F(Auth, SignOutScopes)
 {
     const BackendUser user = backend->createUser();
-    const auto signIn = [&] {
-        return backend
-            ->post(u"/auth/v1/token?grant_type=password"_s,
-                QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-            .object()
-            .value(u"access_token"_s)
-            .toString();
-    };
+    const auto signIn = [&] { return passwordSession(*backend, user); };
     const QString second = signIn();
     const QString third = signIn();
     ASSERT_EQ(backend->post(u"/auth/v1/logout?scope=others"_s, QJsonObject(), third).status, 204);
@@ -318,12 +328,7 @@ TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
     const BackendUser user = backend->createUser();
     const BackendUser elsewhere = [&] {
         BackendUser copy = user;
-        copy.accessToken = backend
-                               ->post(u"/auth/v1/token?grant_type=password"_s,
-                                   QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-                               .object()
-                               .value(u"access_token"_s)
-                               .toString();
+        copy.accessToken = passwordSession(*backend, user);
         return copy;
     }();
     const BackendReply enrol = backend->post(
@@ -345,9 +350,7 @@ TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
         return backend->post(u"/auth/v1/factors/"_s + factorId + u"/verify",
             QJsonObject {{u"challenge_id"_s, challengeId}, {u"code"_s, code}}, user.accessToken);
     };
-    const qint64 step
-        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
-        / 30;
+    const qint64 step = currentTotpStep();
     const QString firstChallenge = challenge(user.accessToken);
     const BackendReply wrong
         = verify(firstChallenge, u"000000"_s == totp::code(secret, step) ? u"111111"_s : u"000000"_s);
@@ -373,12 +376,7 @@ TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
         u"mfa_challenge_expired"_s);
 
     // An aal1 session of the same user may not remove a verified factor.
-    const QString aal1 = backend
-                             ->post(u"/auth/v1/token?grant_type=password"_s,
-                                 QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-                             .object()
-                             .value(u"access_token"_s)
-                             .toString();
+    const QString aal1 = passwordSession(*backend, user);
     const BackendReply refused = backend->del(u"/auth/v1/factors/"_s + factorId, aal1);
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.object().value(u"error_code"_s), u"insufficient_aal"_s);
@@ -453,17 +451,8 @@ TEST(AuthLimits, FactorChangesNeedTheSecondLevelOnceAFactorIsVerified)
         return backend->post(u"/auth/v1/factors/"_s + factorId + u"/verify",
             QJsonObject {{u"challenge_id"_s, challengeId}, {u"code"_s, code}}, token);
     };
-    const auto signIn = [&] {
-        return backend
-            ->post(u"/auth/v1/token?grant_type=password"_s,
-                QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-            .object()
-            .value(u"access_token"_s)
-            .toString();
-    };
-    const qint64 step
-        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
-        / 30;
+    const auto signIn = [&] { return passwordSession(*backend, user); };
+    const qint64 step = currentTotpStep();
     const BackendReply owners = enrol(user.accessToken);
     const BackendReply spare = enrol(user.accessToken);
     ASSERT_EQ(owners.status, 200);

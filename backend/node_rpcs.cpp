@@ -371,8 +371,10 @@ QJsonValue completeNode(RpcCall &call)
         if (text(target, u"status"_s) == u"done" || isItemKind(target))
             continue;
         const QString id = text(target, u"id"_s);
-        rows.update(
-            id, {{u"status"_s, u"done"_s}, {u"completed_at"_s, now}, {u"updated_at"_s, now}, {u"touched_at"_s, now}});
+        // One fixed statement per target: a cascade may reach thousands of nodes.
+        call.ctx.db().exec(
+            u"UPDATE nodes SET status = 'done', completed_at = ?, updated_at = ?, touched_at = ? WHERE id = ?"_s,
+            {now, now, now, id});
         if (text(target, u"kind"_s) == u"task")
             writeCompletion(call.ctx, rows, call.caller, target, now, knownGoals);
         if (id == text(node, u"id"_s))
