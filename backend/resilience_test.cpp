@@ -129,14 +129,14 @@ TEST(Resilience, DistinctQueryShapesKeepTheServersMemoryFlat)
     // Each request another select list and in-list length: a query text never seen before,
     // with only the anonymous key.
     const auto shape = [&](int i) -> QString {
-        const int mask = 1 + i / 20;
+        const int mask = 1 + i / 28;
         QStringList selected;
         for (int c = 0; c < columns.size(); ++c) {
             if (mask & (1 << c))
                 selected.append(columns.at(c));
         }
         QStringList values;
-        for (int v = 0; v <= i % 20; ++v)
+        for (int v = 0; v <= i % 28; ++v)
             values.append(QString::number(v));
         return u"/rest/v1/app_settings?select="_s + selected.join(u',') + u"&app_version=in.("_s + values.join(u',')
             + u')';
@@ -165,11 +165,13 @@ TEST(Resilience, DistinctQueryShapesKeepTheServersMemoryFlat)
         }
         return answer.left(answer.indexOf("\r\n"));
     };
+    // Measured over 5,000 shapes once the statement cache and the allocator have settled.
+    constexpr int settling = 2000;
     qint64 warm = 0;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < settling + 5000; ++i) {
         const QByteArray status = get(shape(i));
         ASSERT_EQ(status, "HTTP/1.1 200 OK") << i;
-        if (i == 999)
+        if (i == settling - 1)
             warm = residentKib(backend.processId());
     }
     const qint64 after = residentKib(backend.processId());
