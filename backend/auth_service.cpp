@@ -225,8 +225,9 @@ HttpResponse passwordGrant(AuthRequest &in)
     const QString email = in.body.value(u"email"_s).toString().trimmed().toLower();
     const QString password = in.body.value(u"password"_s).toString();
     const qint64 now = ctx.clock().nowMicros();
-    const bool allowed = ctx.limiter().allow(u"signin:addr:"_s + email, 10, 300, now)
-        && ctx.limiter().allow(u"signin:ip:"_s + in.request.remote.toString(), 10, 300, now);
+    // The client address first: a limited client then makes no new counter per address it tries.
+    const bool allowed = ctx.limiter().allow(u"signin:ip:"_s + in.request.remote.toString(), 10, 300, now)
+        && ctx.limiter().allow(u"signin:addr:"_s + email, 10, 300, now);
     if (!allowed)
         throw authError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s, SecurityKind::RateLimited);
     const std::optional<UserRecord> user = findUserByEmail(ctx, email);
