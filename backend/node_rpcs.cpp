@@ -473,8 +473,13 @@ QJsonValue moveNodeToWorkspace(RpcCall &call)
         if (keptTags.size() != tags.size())
             changes.insert(u"tag_ids"_s, keptTags);
         rows.update(id, changes);
-        db.exec(u"UPDATE node_comments SET workspace_id = ? WHERE workspace_id = ? AND node_id = ?"_s,
-            {target, source, id});
+    }
+    // Comments and goal links are read once and matched in memory: a statement per moved node
+    // would scan the workspace once per node.
+    for (const Database::Row &comment :
+        db.select(u"SELECT id, node_id FROM node_comments WHERE workspace_id = ?"_s, {source})) {
+        if (moved.contains(comment.at(1).toString()))
+            db.exec(u"UPDATE node_comments SET workspace_id = ? WHERE id = ?"_s, {target, comment.at(0)});
     }
     for (const Database::Row &edge :
         db.select(u"SELECT id, from_node, to_node FROM edges WHERE workspace_id = ?"_s, {source})) {
@@ -485,8 +490,11 @@ QJsonValue moveNodeToWorkspace(RpcCall &call)
         else if (from || to)
             db.exec(u"DELETE FROM edges WHERE id = ?"_s, {edge.at(0)});
     }
-    for (const QString &id : moved)
-        db.exec(u"UPDATE nodes SET goal_id = NULL WHERE workspace_id = ? AND goal_id = ?"_s, {source, id});
+    for (const Database::Row &linked :
+        db.select(u"SELECT id, goal_id FROM nodes WHERE workspace_id = ? AND goal_id IS NOT NULL"_s, {source})) {
+        if (moved.contains(linked.at(1).toString()))
+            db.exec(u"UPDATE nodes SET goal_id = NULL WHERE id = ?"_s, {linked.at(0)});
+    }
     return qint64(subtree.size());
 }
 

@@ -308,7 +308,7 @@ TEST(Resilience, FixturesAreNotLoadedBesideARunningServer)
     EXPECT_EQ(load(&errors), 0) << errors.constData();
 }
 
-TEST(Resilience, DeepSubtreesCompleteAndDeleteInOnePass)
+TEST(Resilience, DeepSubtreesCompleteMoveAndDeleteInOnePass)
 {
     LocalBackend backend;
     ASSERT_TRUE(backend.start());
@@ -332,6 +332,19 @@ TEST(Resilience, DeepSubtreesCompleteAndDeleteInOnePass)
     ASSERT_EQ(done.status, 200);
     EXPECT_EQ(backend.get(u"/rest/v1/nodes?select=id&status=eq.done"_s, user.accessToken).array().size(), depth);
     EXPECT_EQ(backend.get(u"/rest/v1/task_completions?select=node_id"_s, user.accessToken).array().size(), depth);
+
+    const QString other
+        = backend
+              .rpc(u"create_workspace"_s,
+                  {{u"p_name"_s, u"Other"_s}, {u"p_color"_s, u"#000000"_s}, {u"p_icon"_s, QJsonValue::Null}},
+                  user.accessToken)
+              .object()
+              .value(u"id"_s)
+              .toString();
+    const BackendReply moved = backend.rpc(u"move_node_to_workspace"_s,
+        {{u"p_node_id"_s, u"n0"_s}, {u"p_workspace_id"_s, other}, {u"p_files_copied"_s, false}}, user.accessToken);
+    ASSERT_EQ(moved.status, 200);
+    EXPECT_EQ(moved.json(), QJsonValue(depth));
 
     EXPECT_EQ(backend.del(u"/rest/v1/nodes?id=eq.n0"_s, user.accessToken).status, 204);
     EXPECT_EQ(backend.get(u"/rest/v1/nodes?select=id"_s, user.accessToken).array(), QJsonArray());
