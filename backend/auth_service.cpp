@@ -8,6 +8,7 @@
 #include "timestamp.h"
 #include "totp.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -29,6 +30,9 @@ constexpr qint64 challengeSeconds = 300;
 constexpr int maxUnverifiedFactors = 10;
 constexpr int maxWrongCodes = 5;
 constexpr qint64 wrongCodeWindowSeconds = 300;
+// Metadata travels inside every access token, and tokens are read only up to 16,384
+// characters: capped well below, so that no stored metadata can lock its user out.
+constexpr qsizetype maxUserMetadataBytes = 8192;
 
 struct AuthRequest {
     BackendContext &ctx;
@@ -55,6 +59,25 @@ qint64 micros(const QString &stamp)
 QString stampIn(BackendContext &ctx, qint64 seconds)
 {
     return formatTimestampMicros(ctx.clock().nowMicros() + seconds * microsPerSecond);
+}
+
+void checkMetadataSize(const QJsonObject &metadata)
+{
+    if (QJsonDocument(metadata).toJson(QJsonDocument::Compact).size() > maxUserMetadataBytes)
+        throw authError(422, u"validation_failed"_s,
+            u"User metadata is too large (at most %1 bytes of JSON)"_s.arg(maxUserMetadataBytes));
+}
+
+// A hash to check passwords of unknown addresses against, so that a sign-in takes as long
+// whether or not the address is registered.
+const QString &dummyPasswordHash(BackendContext &ctx)
+{
+    static QHash<int, QString> hashes;
+    const crypto::HashCost cost = ctx.passwordHashCost();
+    auto it = hashes.find(int(cost));
+    if (it == hashes.end())
+        it = hashes.insert(int(cost), crypto::hashPassword(crypto::randomToken(18), cost));
+    return *it;
 }
 
 void checkPassword(BackendContext &ctx, const QString &password)
@@ -99,8 +122,6 @@ void sendLink(BackendContext &ctx, const QString &userId, const QString &type, c
     const QString challenge = body.value(u"code_challenge"_s).toString();
     if (!challenge.isEmpty()) {
         const QString method = body.value(u"code_challenge_method"_s).toString(u"s256"_s).toLower();
-        if (method != u"s256" && method != u"plain")
-            throw authError(400, u"validation_failed"_s, u"unknown code_challenge_method"_s);
         flowStateId = crypto::uuid();
         ctx.db().exec(u"INSERT INTO flow_states (id, user_id, flow_type, code_challenge, "
                       u"code_challenge_method, created_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -149,7 +170,20 @@ HttpResponse signUp(AuthRequest &in)
     const QJsonObject metadata = in.body.value(u"data"_s).toObject();
     if (!ctx.config().boolean(u"auth.signup_enabled"_s, true))
         throw authError(422, u"signup_disabled"_s, u"Signups not allowed for this instance"_s);
-    if (email.isEmpty() && password.isEmpty()) {
+    checkMetadataSize(metadata);
+    const bool guest = email.isEmpty() && password.isEmpty();
+    // Each sign-up hashes a password or makes a user: one client address may not keep the
+    // server busy with them.
+    const qint64 perHour = ctx.config().integer(u"auth.signups_per_ip_per_hour"_s, 30);
+    if (perHour > 0
+        && !ctx.limiter().allow(
+            u"signup:"_s + in.request.remote.toString(), int(perHour), 3600, ctx.clock().nowMicros())) {
+        if (guest)
+            throw authError(429, u"guest_signup_limit"_s, u"guest_signup_limit: too many guest sign-ups"_s,
+                SecurityKind::RateLimited);
+        throw authError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s, SecurityKind::RateLimited);
+    }
+    if (guest) {
         const qint64 perDay = ctx.config().integer(u"auth.guest_signups_per_ip_per_day"_s, 5);
         if (!ctx.limiter().allow(
                 u"guest:"_s + in.request.remote.toString(), int(perDay), 86400, ctx.clock().nowMicros()))
@@ -191,13 +225,17 @@ HttpResponse passwordGrant(AuthRequest &in)
     const QString email = in.body.value(u"email"_s).toString().trimmed().toLower();
     const QString password = in.body.value(u"password"_s).toString();
     const qint64 now = ctx.clock().nowMicros();
-    const bool allowed = ctx.limiter().allow(u"signin:addr:"_s + email, 10, 300, now)
-        && ctx.limiter().allow(u"signin:ip:"_s + in.request.remote.toString(), 10, 300, now);
+    // The client address first: a limited client then makes no new counter per address it tries.
+    const bool allowed = ctx.limiter().allow(u"signin:ip:"_s + in.request.remote.toString(), 10, 300, now)
+        && ctx.limiter().allow(u"signin:addr:"_s + email, 10, 300, now);
     if (!allowed)
         throw authError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s, SecurityKind::RateLimited);
     const std::optional<UserRecord> user = findUserByEmail(ctx, email);
-    // One answer for an unknown address and a wrong password, so neither is revealed.
-    if (!user || user->passwordHash.isEmpty() || !crypto::verifyPassword(password, user->passwordHash))
+    // One answer for an unknown address and a wrong password, in the same time, so neither is
+    // revealed: an address without a password is checked against a stand-in hash.
+    const bool known = user && !user->passwordHash.isEmpty();
+    const bool matches = crypto::verifyPassword(password, known ? user->passwordHash : dummyPasswordHash(ctx));
+    if (!known || !matches)
         throw authError(
             400, u"invalid_credentials"_s, u"Invalid login credentials"_s, SecurityKind::InvalidCredentials);
     if (user->emailConfirmedAt.isEmpty())
@@ -288,9 +326,9 @@ HttpResponse pkceGrant(AuthRequest &in)
             authError(400, u"flow_state_expired"_s, u"invalid flow state, flow state has expired"_s,
                 SecurityKind::BadSecret));
     const QString challenge = flow->at(3).toString();
-    const QString computed
-        = flow->at(4).toString() == u"plain" ? verifier : crypto::base64Url(crypto::sha256(verifier.toUtf8()));
-    if (verifier.isEmpty() || !crypto::equalConstantTime(computed.toUtf8(), challenge.toUtf8()))
+    const QString computed = crypto::base64Url(crypto::sha256(verifier.toUtf8()));
+    if (verifier.isEmpty() || flow->at(4).toString() != u"s256"
+        || !crypto::equalConstantTime(computed.toUtf8(), challenge.toUtf8()))
         return durableRefusal(in,
             authError(400, u"bad_code_verifier"_s, u"code challenge does not match previously saved code verifier"_s,
                 SecurityKind::BadSecret));
@@ -376,6 +414,7 @@ HttpResponse updateUser(AuthRequest &in)
         const QJsonObject data = in.body.value(u"data"_s).toObject();
         for (auto it = data.begin(); it != data.end(); ++it)
             metadata.insert(it.key(), it.value());
+        checkMetadataSize(metadata);
         ctx.db().exec(u"UPDATE users SET user_metadata = ?, updated_at = ? WHERE id = ?"_s,
             {QString::fromUtf8(QJsonDocument(metadata).toJson(QJsonDocument::Compact)), now, user->id});
     }
@@ -529,12 +568,23 @@ Factor loadFactor(BackendContext &ctx, const Caller &caller, const QString &fact
     return Factor {factorId, row->at(0).toString(), *secret, row->at(3).isNull() ? -1 : row->at(3).toLongLong()};
 }
 
+// Once the user has a verified factor, changing the factors needs a session that proved it:
+// otherwise the password alone could enrol a second factor, reach the second level with it and
+// remove the owner's.
+void requireSecondLevelOnceProtected(BackendContext &ctx, const Caller &caller)
+{
+    if (caller.aal != u"aal2" && hasVerifiedFactor(ctx, caller.userId))
+        throw authError(
+            403, u"insufficient_aal"_s, u"AAL2 required to change the factors of this account"_s, SecurityKind::Denied);
+}
+
 HttpResponse enrolFactor(AuthRequest &in)
 {
     BackendContext &ctx = in.ctx;
     const Caller caller = requireUser(ctx, in.request);
     if (!totpEnabled(ctx))
         throw authError(422, u"mfa_totp_enroll_not_enabled"_s, u"MFA enroll is disabled for TOTP"_s);
+    requireSecondLevelOnceProtected(ctx, caller);
     if (in.body.value(u"factor_type"_s).toString() != u"totp")
         throw authError(422, u"validation_failed"_s, u"factor_type must be totp"_s);
     if (ctx.db()
@@ -584,6 +634,10 @@ HttpResponse verifyFactor(AuthRequest &in, const QString &factorId)
     if (!totpEnabled(ctx))
         throw authError(422, u"mfa_totp_verify_not_enabled"_s, u"MFA verification is disabled for TOTP"_s);
     const Factor factor = loadFactor(ctx, caller, factorId);
+    // Verifying the user's own verified factor is how a session reaches the second level;
+    // confirming a new one changes the account's protection.
+    if (factor.status != u"verified")
+        requireSecondLevelOnceProtected(ctx, caller);
     const QString attemptsKey = u"mfa:"_s + factorId;
     if (ctx.limiter().count(attemptsKey, wrongCodeWindowSeconds, ctx.clock().nowMicros()) >= maxWrongCodes)
         throw authError(
@@ -632,6 +686,7 @@ HttpResponse unenrolFactor(AuthRequest &in, const QString &factorId)
     if (factor.status == u"verified" && caller.aal != u"aal2")
         throw authError(
             403, u"insufficient_aal"_s, u"AAL2 required to unenroll verified factor"_s, SecurityKind::Denied);
+    requireSecondLevelOnceProtected(ctx, caller);
     ctx.db().exec(u"DELETE FROM mfa_challenges WHERE factor_id = ?"_s, {factorId});
     ctx.db().exec(u"DELETE FROM mfa_factors WHERE id = ?"_s, {factorId});
     return HttpResponse::json(200, QJsonObject {{u"id"_s, factorId}});
@@ -657,6 +712,11 @@ HttpResponse handleAuth(BackendContext &ctx, const HttpRequest &request, const Q
         return HttpResponse::json(200, QJsonObject {{u"name"_s, u"kirt-backend"_s}});
     AuthRequest in {
         ctx, request, method == "GET" || method == "DELETE" ? QJsonObject() : readObjectBody(request, badJson)};
+    // Only the hashed form: a plain challenge is the verifier itself. Checked before any
+    // account is looked up, so the refusal tells nothing about addresses.
+    if (!in.body.value(u"code_challenge"_s).toString().isEmpty()
+        && in.body.value(u"code_challenge_method"_s).toString(u"s256"_s).toLower() != u"s256")
+        throw authError(400, u"validation_failed"_s, u"code_challenge_method must be s256"_s);
     Transaction transaction(ctx.db());
     HttpResponse response;
     const QStringList parts = path.split(u'/');

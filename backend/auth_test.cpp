@@ -3,6 +3,7 @@
 
 #include "testing/backend_fixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,23 @@ namespace totp = kirt::backend::totp;
 namespace {
 
 const QString callback = u"kirt%3A%2F%2Flogin-callback"_s;
+
+// A fresh password session of the user (at aal1): its access token.
+QString passwordSession(LocalBackend &server, const BackendUser &user)
+{
+    return server
+        .post(u"/auth/v1/token?grant_type=password"_s,
+            QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
+        .object()
+        .value(u"access_token"_s)
+        .toString();
+}
+
+qint64 currentTotpStep()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
+        / 30;
+}
 
 class Auth : public kirt::testing::BackendSuite {
 protected:
@@ -293,14 +312,7 @@ TEST_F(Auth, UpdateUserMergesMetadataAndChecksPasswords)
 TEST_F(Auth, SignOutScopes)
 {
     const BackendUser user = backend->createUser();
-    const auto signIn = [&] {
-        return backend
-            ->post(u"/auth/v1/token?grant_type=password"_s,
-                QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-            .object()
-            .value(u"access_token"_s)
-            .toString();
-    };
+    const auto signIn = [&] { return passwordSession(*backend, user); };
     const QString second = signIn();
     const QString third = signIn();
     ASSERT_EQ(backend->post(u"/auth/v1/logout?scope=others"_s, QJsonObject(), third).status, 204);
@@ -316,12 +328,7 @@ TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
     const BackendUser user = backend->createUser();
     const BackendUser elsewhere = [&] {
         BackendUser copy = user;
-        copy.accessToken = backend
-                               ->post(u"/auth/v1/token?grant_type=password"_s,
-                                   QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-                               .object()
-                               .value(u"access_token"_s)
-                               .toString();
+        copy.accessToken = passwordSession(*backend, user);
         return copy;
     }();
     const BackendReply enrol = backend->post(
@@ -343,9 +350,7 @@ TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
         return backend->post(u"/auth/v1/factors/"_s + factorId + u"/verify",
             QJsonObject {{u"challenge_id"_s, challengeId}, {u"code"_s, code}}, user.accessToken);
     };
-    const qint64 step
-        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
-        / 30;
+    const qint64 step = currentTotpStep();
     const QString firstChallenge = challenge(user.accessToken);
     const BackendReply wrong
         = verify(firstChallenge, u"000000"_s == totp::code(secret, step) ? u"111111"_s : u"000000"_s);
@@ -371,12 +376,7 @@ TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
         u"mfa_challenge_expired"_s);
 
     // An aal1 session of the same user may not remove a verified factor.
-    const QString aal1 = backend
-                             ->post(u"/auth/v1/token?grant_type=password"_s,
-                                 QJsonObject {{u"email"_s, user.email}, {u"password"_s, user.password}})
-                             .object()
-                             .value(u"access_token"_s)
-                             .toString();
+    const QString aal1 = passwordSession(*backend, user);
     const BackendReply refused = backend->del(u"/auth/v1/factors/"_s + factorId, aal1);
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.object().value(u"error_code"_s), u"insufficient_aal"_s);
@@ -428,6 +428,143 @@ TEST_F(Auth, AccessTokenCarriesTheClaimsTheAppReads)
     EXPECT_EQ(claims.value(u"iss"_s), QString(backend->baseUrl() + u"/auth/v1"));
     EXPECT_EQ(claims.value(u"exp"_s).toInteger() - claims.value(u"iat"_s).toInteger(), 3600);
     EXPECT_FALSE(claims.value(u"session_id"_s).toString().isEmpty());
+}
+
+// A password alone must not reach the second level by adding a factor of its own and then
+// removing the owner's (nor pass the admin check that asks for that level).
+TEST(AuthLimits, FactorChangesNeedTheSecondLevelOnceAFactorIsVerified)
+{
+    // A server of its own: the test signs in again, beyond the shared server's sign-in limit.
+    LocalBackend server;
+    ASSERT_TRUE(server.start());
+    LocalBackend *backend = &server;
+    const BackendUser user = backend->createUser();
+    const auto enrol = [&](const QString &token) {
+        return backend->post(u"/auth/v1/factors"_s, QJsonObject {{u"factor_type"_s, u"totp"_s}}, token);
+    };
+    const auto verify = [&](const QString &factorId, const QString &code, const QString &token) {
+        const QString challengeId
+            = backend->post(u"/auth/v1/factors/"_s + factorId + u"/challenge", QJsonObject(), token)
+                  .object()
+                  .value(u"id"_s)
+                  .toString();
+        return backend->post(u"/auth/v1/factors/"_s + factorId + u"/verify",
+            QJsonObject {{u"challenge_id"_s, challengeId}, {u"code"_s, code}}, token);
+    };
+    const auto signIn = [&] { return passwordSession(*backend, user); };
+    const qint64 step = currentTotpStep();
+    const BackendReply owners = enrol(user.accessToken);
+    const BackendReply spare = enrol(user.accessToken);
+    ASSERT_EQ(owners.status, 200);
+    ASSERT_EQ(spare.status, 200);
+    const QString ownersId = owners.object().value(u"id"_s).toString();
+    const QString spareId = spare.object().value(u"id"_s).toString();
+    const QByteArray ownersSecret = *totp::fromBase32(owners.object()[u"totp"_s][u"secret"_s].toString());
+    const QByteArray spareSecret = *totp::fromBase32(spare.object()[u"totp"_s][u"secret"_s].toString());
+    ASSERT_EQ(verify(ownersId, totp::code(ownersSecret, step), user.accessToken).status, 200);
+
+    const QString passwordOnly = signIn();
+    const auto refused = [](const BackendReply &reply) {
+        return reply.status == 403 && reply.object().value(u"error_code"_s) == u"insufficient_aal"_s;
+    };
+    EXPECT_TRUE(refused(enrol(passwordOnly)));
+    EXPECT_TRUE(refused(verify(spareId, totp::code(spareSecret, step), passwordOnly)));
+    EXPECT_TRUE(refused(backend->del(u"/auth/v1/factors/"_s + spareId, passwordOnly)));
+    EXPECT_TRUE(refused(backend->del(u"/auth/v1/factors/"_s + ownersId, passwordOnly)));
+    const QJsonArray factors = backend->get(u"/auth/v1/user"_s, passwordOnly).object().value(u"factors"_s).toArray();
+    EXPECT_EQ(factors.size(), 2);
+
+    // The owner's own factor still lifts the session, and then every change is allowed.
+    const BackendReply stepUp = verify(ownersId, totp::code(ownersSecret, step + 1), passwordOnly);
+    ASSERT_EQ(stepUp.status, 200) << stepUp.body.constData();
+    const QString secondLevel = stepUp.object().value(u"access_token"_s).toString();
+    EXPECT_EQ(backend->del(u"/auth/v1/factors/"_s + spareId, secondLevel).status, 200);
+    EXPECT_EQ(enrol(secondLevel).status, 200);
+}
+
+TEST_F(Auth, PlainCodeChallengesAreRefused)
+{
+    const QString verifier = crypto::randomToken(48);
+    const BackendReply plain = backend->post(u"/auth/v1/signup?redirect_to="_s + callback,
+        QJsonObject {{u"email"_s, uniqueEmail()}, {u"password"_s, u"long enough"_s}, {u"code_challenge"_s, verifier},
+            {u"code_challenge_method"_s, u"plain"_s}});
+    EXPECT_EQ(plain.status, 400);
+    EXPECT_EQ(plain.object().value(u"error_code"_s), u"validation_failed"_s);
+    // Refused alike for known and unknown addresses, so the refusal reveals no account.
+    const BackendUser user = backend->createUser();
+    for (const QString &email : {user.email, uniqueEmail()}) {
+        const BackendReply recovery = backend->post(u"/auth/v1/recover?redirect_to="_s + callback,
+            QJsonObject {
+                {u"email"_s, email}, {u"code_challenge"_s, verifier}, {u"code_challenge_method"_s, u"plain"_s}});
+        EXPECT_EQ(recovery.status, 400);
+        EXPECT_EQ(recovery.object().value(u"error_code"_s), u"validation_failed"_s);
+    }
+}
+
+TEST_F(Auth, MetadataStaysSmallEnoughForEveryToken)
+{
+    const BackendUser user = backend->createUser();
+    const QString big(20000, u'x');
+    const BackendReply update = backend->send({"PUT", u"/auth/v1/user"_s,
+        QJsonDocument(QJsonObject {{u"data"_s, QJsonObject {{u"display_name"_s, big}}}}).toJson(),
+        {{"Content-Type", "application/json"}}, user.accessToken});
+    EXPECT_EQ(update.status, 422);
+    EXPECT_EQ(update.object().value(u"error_code"_s), u"validation_failed"_s);
+    const BackendReply signUp = backend->post(u"/auth/v1/signup"_s,
+        QJsonObject {{u"email"_s, uniqueEmail()}, {u"password"_s, u"long enough"_s},
+            {u"data"_s, QJsonObject {{u"note"_s, big}}}});
+    EXPECT_EQ(signUp.status, 422);
+    // The user keeps a session that works, refreshed tokens included.
+    const BackendReply refreshed = backend->post(
+        u"/auth/v1/token?grant_type=refresh_token"_s, QJsonObject {{u"refresh_token"_s, user.refreshToken}});
+    ASSERT_EQ(refreshed.status, 200);
+    EXPECT_EQ(backend->get(u"/auth/v1/user"_s, refreshed.object().value(u"access_token"_s).toString()).status, 200);
+}
+
+TEST(AuthLimits, SignUpsPerClientAddressAreLimited)
+{
+    LocalBackend server(QJsonObject {{u"auth.signups_per_ip_per_hour"_s, 3}, {u"auth.autoconfirm"_s, true}});
+    ASSERT_TRUE(server.start());
+    for (int i = 0; i < 3; ++i) {
+        const BackendReply reply = server.post(u"/auth/v1/signup"_s,
+            QJsonObject {{u"email"_s, u"many%1@example.com"_s.arg(i)}, {u"password"_s, u"long enough"_s}});
+        ASSERT_EQ(reply.status, 200) << reply.body.constData();
+    }
+    const BackendReply limited = server.post(
+        u"/auth/v1/signup"_s, QJsonObject {{u"email"_s, u"one-more@example.com"_s}, {u"password"_s, u"long enough"_s}});
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.object().value(u"error_code"_s), u"over_request_rate_limit"_s);
+    const BackendReply guest = server.post(u"/auth/v1/signup"_s, QJsonObject {{u"data"_s, QJsonObject()}});
+    EXPECT_EQ(guest.status, 429);
+    EXPECT_TRUE(guest.object().value(u"msg"_s).toString().contains(u"guest_signup_limit"_s));
+    // An hour later the address may sign up again.
+    server.setClockOffset(3601);
+    EXPECT_EQ(server.post(u"/auth/v1/signup"_s, QJsonObject {{u"data"_s, QJsonObject()}}).status, 200);
+}
+
+// With the real hash cost, an unknown address must not answer at once while a known one
+// takes the time of a password check.
+TEST(AuthLimits, UnknownAddressesTakeAsLongAsWrongPasswords)
+{
+    LocalBackend server(QJsonObject {{u"auth.password_hash_cost"_s, u"interactive"_s}});
+    ASSERT_TRUE(server.start());
+    const BackendUser user = server.createUser();
+    const auto median = [&](const QString &email) {
+        QList<qint64> times;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const BackendReply reply = server.post(u"/auth/v1/token?grant_type=password"_s,
+                QJsonObject {{u"email"_s, email}, {u"password"_s, u"not the password"_s}});
+            times.append(timer.nsecsElapsed());
+            EXPECT_EQ(reply.object().value(u"error_code"_s), u"invalid_credentials"_s);
+        }
+        std::sort(times.begin(), times.end());
+        return times.at(1);
+    };
+    const qint64 known = median(user.email);
+    const qint64 unknown = median(u"nobody-here@example.com"_s);
+    EXPECT_GT(unknown * 3, known) << "unknown " << unknown << " ns, known " << known << " ns";
 }
 
 } // namespace

@@ -35,7 +35,8 @@ BackendContext::BackendContext(const ServerOptions &options) :
     for (const QString &folder :
         {u"storage/avatars"_s, u"storage/node-files"_s, u"storage/announcements"_s, u"outbox"_s})
         dir.mkpath(folder);
-    _db = std::make_unique<Database>(dir.filePath(u"kirt.sqlite"_s));
+    _db = std::make_unique<Database>(
+        dir.filePath(u"kirt.sqlite"_s), int(_config.integer(u"database.busy_timeout_ms"_s, 5000)));
     QFile::setPermissions(dir.filePath(u"kirt.sqlite"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A fresh folder gets the single rows the app reads before sign-in.

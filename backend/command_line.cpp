@@ -9,8 +9,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -18,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,10 +32,25 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// How long a stop may wait for the request in progress before the process ends anyway.
+constexpr unsigned shutdownGraceSeconds = 2;
+
+void onGraceOver(int)
+{
+    // The request in progress did not finish: end as a plain SIGTERM would. SQLite's journal
+    // rolls back whatever it left uncommitted.
+    std::signal(SIGTERM, SIG_DFL);
+    std::raise(SIGTERM);
+}
+
 void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+    // The event loop sees the byte only between requests; one that runs long (a lock held
+    // elsewhere, a large cascade) must not keep the server from stopping.
+    std::signal(SIGALRM, onGraceOver);
+    ::alarm(shutdownGraceSeconds);
 }
 
 // SIGTERM and SIGINT end the event loop, so the database closes cleanly.
@@ -56,6 +74,21 @@ int fail(const QString &message)
     return 1;
 }
 
+// A running server marks its data folder, so that no second writer works on it behind its
+// back. The mark names the process and goes stale when that process is gone.
+std::unique_ptr<QLockFile> claimDataFolder(const QString &dataDir)
+{
+    QDir().mkpath(dataDir);
+    auto lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(u"server.lock"_s));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+const QString folderInUse = u"the data folder is in use by a running kirt-backend; stop it first, or load the "
+                            u"fixture through the server's test mode (POST /_test/fixture)"_s;
+
 int serve(const QCommandLineParser &parser, const ServerOptions &options)
 {
     bool ok = false;
@@ -65,6 +98,9 @@ int serve(const QCommandLineParser &parser, const ServerOptions &options)
     const QHostAddress address(parser.value(u"host"_s));
     if (address.isNull())
         return fail(u"--host needs an IP address"_s);
+    const std::unique_ptr<QLockFile> folderLock = claimDataFolder(options.dataDir);
+    if (!folderLock)
+        return fail(u"another kirt-backend already serves this data folder"_s);
     BackendServer server(options);
     server.setAccessLog(!parser.isSet(u"quiet"_s));
     if (!address.isLoopback()) {
@@ -180,6 +216,13 @@ int runCommandLine(const QStringList &arguments)
         crypto::initialize();
         if (command.isEmpty() || command == u"serve")
             return serve(parser, options);
+        // A fixture written beside a running server would race its transactions.
+        std::unique_ptr<QLockFile> folderLock;
+        if (command == u"load-fixture") {
+            folderLock = claimDataFolder(options.dataDir);
+            if (!folderLock)
+                return fail(folderInUse);
+        }
         BackendContext ctx(options);
         if (command == u"print-anon-key") {
             std::printf("%s\n", qPrintable(ctx.anonKey()));

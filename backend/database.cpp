@@ -6,6 +6,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
@@ -58,6 +60,9 @@ const char16_t *const internalSchema[] = {
     u"KEY (user_id, day))",
 };
 
+// Enough for every query shape the app sends; beyond it the least recently used goes.
+constexpr qsizetype maxCachedStatements = 256;
+
 } // namespace
 
 DatabaseError::DatabaseError(const QString &message, const QString &nativeCode) :
@@ -70,12 +75,20 @@ bool DatabaseError::isUniqueViolation() const
     return _nativeCode == u"2067" || _nativeCode == u"1555";
 }
 
-Database::Database(const QString &filePath) :
+bool DatabaseError::isBusy() const
+{
+    // SQLITE_BUSY and SQLITE_LOCKED with their extended codes.
+    bool ok = false;
+    const int primary = _nativeCode.toInt(&ok) & 0xff;
+    return ok && (primary == 5 || primary == 6);
+}
+
+Database::Database(const QString &filePath, int busyTimeoutMs) :
     _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     _db = QSqlDatabase::addDatabase(u"QSQLITE"_s, _connectionName);
     _db.setDatabaseName(filePath);
-    _db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    _db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(std::max(0, busyTimeoutMs)));
     if (!_db.open())
         throw DatabaseError(u"cannot open the database: "_s + _db.lastError().text(), {});
     for (const QString &pragma :
@@ -108,15 +121,29 @@ QSqlQuery &Database::prepared(const QString &sql)
 {
     auto it = _statements.find(sql);
     if (it == _statements.end()) {
+        if (qsizetype(_statements.size()) >= maxCachedStatements)
+            evictLeastRecentlyUsed();
         QSqlQuery query(_db);
         // Rows are read once, front to back: no cache of earlier rows is needed.
         query.setForwardOnly(true);
         if (!query.prepare(sql))
             throw DatabaseError(
                 u"prepare failed: "_s + query.lastError().text() + u" in " + sql, query.lastError().nativeErrorCode());
-        it = _statements.insert(sql, query);
+        it = _statements.emplace(sql, CachedStatement {std::move(query)}).first;
     }
-    return *it;
+    it->second.lastUse = ++_useCount;
+    return it->second.query;
+}
+
+void Database::evictLeastRecentlyUsed()
+{
+    auto oldest = _statements.begin();
+    for (auto it = _statements.begin(); it != _statements.end(); ++it) {
+        if (it->second.lastUse < oldest->second.lastUse)
+            oldest = it;
+    }
+    if (oldest != _statements.end())
+        _statements.erase(oldest);
 }
 
 QSqlQuery &Database::run(const QString &sql, const QVariantList &binds)
@@ -172,27 +199,40 @@ Database::Result Database::exec(const QString &sql, const QVariantList &binds)
 
 void Database::begin()
 {
-    if (_depth++ == 0) {
+    // Counted only once the transaction is open: a BEGIN refused for a busy lock must not
+    // leave later requests believing they run inside one.
+    if (_depth == 0) {
         _failed = false;
         exec(u"BEGIN IMMEDIATE"_s);
     }
+    ++_depth;
 }
 
 void Database::commit()
 {
-    if (--_depth == 0) {
-        if (_failed)
+    if (_depth == 0 || --_depth > 0)
+        return;
+    if (_failed) {
+        exec(u"ROLLBACK"_s);
+        return;
+    }
+    try {
+        exec(u"COMMIT"_s);
+    } catch (const DatabaseError &) {
+        // A failed COMMIT can leave the transaction open; end it before reporting.
+        try {
             exec(u"ROLLBACK"_s);
-        else
-            exec(u"COMMIT"_s);
+        } catch (const DatabaseError &) { }
+        throw;
     }
 }
 
 void Database::rollback()
 {
     _failed = true;
-    if (--_depth == 0)
-        exec(u"ROLLBACK"_s);
+    if (_depth == 0 || --_depth > 0)
+        return;
+    exec(u"ROLLBACK"_s);
 }
 
 Transaction::~Transaction()

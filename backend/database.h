@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kirt::backend {
 
@@ -17,6 +18,8 @@ public:
     DatabaseError(const QString &message, const QString &nativeCode);
     // A unique or primary-key constraint failed.
     bool isUniqueViolation() const;
+    // Another connection held the database lock for longer than the busy timeout.
+    bool isBusy() const;
     const QString &nativeCode() const { return _nativeCode; }
 
 private:
@@ -24,11 +27,13 @@ private:
 };
 
 // The one SQLite file of a data folder. SQL text is built only from allow-listed names;
-// every value is bound. Prepared statements are kept per SQL text, and results are read
+// every value is bound. Prepared statements are kept per SQL text, the most recently used
+// ones only, so that a stream of distinct queries cannot pile up memory; results are read
 // out at once, so a statement can be reused while the caller still holds rows of it.
 class Database {
 public:
-    explicit Database(const QString &filePath);
+    // busyTimeoutMs bounds how long a write waits for a lock that another connection holds.
+    explicit Database(const QString &filePath, int busyTimeoutMs = 5000);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -44,7 +49,8 @@ public:
     };
     Result exec(const QString &sql, const QVariantList &binds = {});
 
-    // Nested transactions join the outermost one.
+    // Nested transactions join the outermost one. A begin that throws leaves no transaction
+    // open, and a commit or rollback always ends its level, whatever it throws.
     void begin();
     void commit();
     void rollback();
@@ -54,9 +60,16 @@ private:
     QSqlQuery &run(const QString &sql, const QVariantList &binds);
     void createSchema();
 
+    struct CachedStatement {
+        QSqlQuery query;
+        quint64 lastUse = 0;
+    };
+    void evictLeastRecentlyUsed();
+
     QString _connectionName;
     QSqlDatabase _db;
-    QHash<QString, QSqlQuery> _statements;
+    std::unordered_map<QString, CachedStatement> _statements;
+    quint64 _useCount = 0;
     int _depth = 0;
     bool _failed = false;
 };

@@ -182,6 +182,9 @@ HttpResponse dispatchRequest(BackendContext &ctx, const HttpRequest &request)
         }
         return error.response();
     } catch (const DatabaseError &error) {
+        // Another writer (a command-line tool, a second server) held the lock too long.
+        if (error.isBusy())
+            return restError(503, u"55P03"_s, u"the database is busy; try again"_s).response();
         // Internals go to the server's own log, never into the reply.
         std::fprintf(stderr, "kirt-backend: database error on %s %s: %s\n", request.method.constData(),
             qPrintable(request.path), error.what());

@@ -12,43 +12,42 @@ namespace kirt::backend {
 namespace {
 
 // The client sends only the root's id; the rest of the subtree goes in the same transaction.
-// Descendants are found by "parent_id" inside the workspace, with a visited set, so a stored
-// cycle cannot loop. Completion history stays, and stored files are the client's to remove.
+// Descendants are found by "parent_id" inside the workspace with one recursive query per
+// deleted row (its set semantics keep a stored cycle from looping), gathered in a temporary
+// table, and removed with one statement per table, so the work grows with the subtree and
+// not with its square. Completion history stays, and stored files are the client's to remove.
 void deleteSubtrees(BackendContext &ctx, const Caller &, const QList<QJsonObject> &deleted)
 {
     Database &db = ctx.db();
-    QHash<QString, QSet<QString>> visitedByWorkspace;
+    QSet<QString> workspaces;
     for (const QJsonObject &row : deleted) {
         const QString workspace = row.value(u"workspace_id"_s).toString();
-        QSet<QString> &visited = visitedByWorkspace[workspace];
-        QStringList pending {row.value(u"id"_s).toString()};
-        visited.insert(pending.first());
-        while (!pending.isEmpty()) {
-            const QString parent = pending.takeLast();
-            for (const Database::Row &child :
-                db.select(u"SELECT id FROM nodes WHERE workspace_id = ? AND parent_id = ?"_s, {workspace, parent})) {
-                const QString id = child.first().toString();
-                if (visited.contains(id))
-                    continue;
-                visited.insert(id);
-                pending.append(id);
-            }
-        }
+        workspaces.insert(workspace);
+        db.exec(u"WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT n.id FROM nodes n JOIN sub ON n.parent_id = "
+                u"sub.id WHERE n.workspace_id = ?) INSERT OR IGNORE INTO doomed_nodes (workspace_id, id) "
+                u"SELECT ?, id FROM sub"_s,
+            {row.value(u"id"_s).toString(), workspace, workspace});
     }
-    for (auto it = visitedByWorkspace.cbegin(); it != visitedByWorkspace.cend(); ++it) {
-        for (const QString &id : it.value()) {
-            db.exec(u"DELETE FROM nodes WHERE workspace_id = ? AND id = ?"_s, {it.key(), id});
-            db.exec(u"DELETE FROM node_comments WHERE workspace_id = ? AND node_id = ?"_s, {it.key(), id});
-            db.exec(
-                u"DELETE FROM edges WHERE workspace_id = ? AND (from_node = ? OR to_node = ?)"_s, {it.key(), id, id});
-        }
+    for (const QString &workspace : workspaces) {
+        const QString doomed = u"(SELECT id FROM doomed_nodes WHERE workspace_id = ?)"_s;
+        db.exec(u"DELETE FROM nodes WHERE workspace_id = ? AND id IN "_s + doomed, {workspace, workspace});
+        db.exec(u"DELETE FROM node_comments WHERE workspace_id = ? AND node_id IN "_s + doomed, {workspace, workspace});
+        db.exec(u"DELETE FROM edges WHERE workspace_id = ? AND (from_node IN "_s + doomed + u" OR to_node IN "_s
+                + doomed + u")"_s,
+            {workspace, workspace, workspace});
     }
+    db.exec(u"DELETE FROM doomed_nodes"_s);
 }
 
 } // namespace
 
 void registerNodeEffects(BackendContext &ctx)
 {
+    // Subtree walks follow "parent_id" inside one workspace.
+    ctx.db().exec(u"CREATE INDEX IF NOT EXISTS nodes_parent ON nodes (workspace_id, parent_id)"_s);
+    ctx.db().exec(
+        u"CREATE TEMP TABLE IF NOT EXISTS doomed_nodes (workspace_id TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY "
+        u"(workspace_id, id))"_s);
     ctx.addDeleteHook(u"nodes"_s, deleteSubtrees);
 }
 

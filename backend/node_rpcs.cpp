@@ -18,9 +18,6 @@ namespace kirt::backend {
 
 namespace {
 
-// A completion never steps further than this many occurrences to reach a day after today.
-constexpr int maxRecurrenceSteps = 100000;
-
 const Table &nodesTable()
 {
     static const Table *table = Schema::instance().table(u"nodes"_s);
@@ -84,21 +81,27 @@ public:
         return rows;
     }
 
-    // The descendants of root by "parent_id" inside its workspace, root first; a visited set
-    // keeps a stored cycle from looping.
+    // The descendants of root by "parent_id" inside its workspace, root first and every node
+    // after its parent. One recursive query over the parent index loads them all; its set
+    // semantics keep a stored cycle from looping.
     QList<QJsonObject> subtree(const QJsonObject &root)
     {
         const QString workspace = text(root, u"workspace_id"_s);
+        const QString rootId = text(root, u"id"_s);
+        const QList<QJsonObject> loaded
+            = select(u"workspace_id = ? AND id IN (WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT n.id FROM nodes n "
+                     u"JOIN sub ON n.parent_id = sub.id WHERE n.workspace_id = ?) SELECT id FROM sub) "
+                     u"ORDER BY sort_order, created_at, id"_s,
+                {workspace, rootId, workspace});
+        QHash<QString, QList<qsizetype>> childrenOf;
+        for (qsizetype i = 0; i < loaded.size(); ++i) {
+            if (text(loaded.at(i), u"id"_s) != rootId)
+                childrenOf[text(loaded.at(i), u"parent_id"_s)].append(i);
+        }
         QList<QJsonObject> nodes {root};
-        QSet<QString> visited {text(root, u"id"_s)};
         for (qsizetype i = 0; i < nodes.size(); ++i) {
-            for (const QJsonObject &child : children(workspace, text(nodes.at(i), u"id"_s))) {
-                const QString id = text(child, u"id"_s);
-                if (visited.contains(id))
-                    continue;
-                visited.insert(id);
-                nodes.append(child);
-            }
+            for (qsizetype child : childrenOf.take(text(nodes.at(i), u"id"_s)))
+                nodes.append(loaded.at(child));
         }
         return nodes;
     }
@@ -179,28 +182,44 @@ QString newNodeId(BackendContext &ctx)
 }
 
 // The goal a completion counts for: the node's own "goal_id", else the nearest one up the
-// parents.
-QJsonValue countedGoalId(NodeRows &rows, const QJsonObject &node)
+// parents. Answers are remembered per node, so a cascade down a long chain walks it once.
+QJsonValue countedGoalId(NodeRows &rows, const QJsonObject &node, QHash<QString, QJsonValue> &known)
 {
     QSet<QString> visited;
+    QStringList path;
+    QJsonValue goal = QJsonValue::Null;
     std::optional<QJsonObject> current = node;
     while (current && !visited.contains(text(*current, u"id"_s))) {
-        visited.insert(text(*current, u"id"_s));
-        const QString goal = text(*current, u"goal_id"_s);
-        if (!goal.isEmpty())
-            return goal;
+        const QString id = text(*current, u"id"_s);
+        if (const auto it = known.constFind(id); it != known.constEnd()) {
+            goal = *it;
+            break;
+        }
+        visited.insert(id);
+        path.append(id);
+        const QString own = text(*current, u"goal_id"_s);
+        if (!own.isEmpty()) {
+            goal = own;
+            break;
+        }
         const QString parent = text(*current, u"parent_id"_s);
         if (parent.isEmpty())
             break;
+        if (const auto it = known.constFind(parent); it != known.constEnd()) {
+            goal = *it;
+            break;
+        }
         current = rows.find(parent);
         if (current && text(*current, u"workspace_id"_s) != text(node, u"workspace_id"_s))
             break;
     }
-    return QJsonValue::Null;
+    for (const QString &id : path)
+        known.insert(id, goal);
+    return goal;
 }
 
-void writeCompletion(
-    BackendContext &ctx, NodeRows &rows, const Caller &caller, const QJsonObject &node, const QString &completedAt)
+void writeCompletion(BackendContext &ctx, NodeRows &rows, const Caller &caller, const QJsonObject &node,
+    const QString &completedAt, QHash<QString, QJsonValue> &knownGoals)
 {
     const auto orNull = [](const QJsonValue &value) { return value.isNull() ? QVariant() : value.toVariant(); };
     ctx.db().exec(u"INSERT INTO task_completions (workspace_id, user_id, node_id, completed_at, created_at, "
@@ -208,28 +227,44 @@ void writeCompletion(
         {text(node, u"workspace_id"_s), caller.userId, text(node, u"id"_s), completedAt,
             node.value(u"created_at"_s).toString(completedAt), orNull(node.value(u"estimate_min"_s)),
             text(node, u"parent_id"_s).isEmpty() ? 1 : 0, orNull(node.value(u"project_id"_s)),
-            orNull(countedGoalId(rows, node)), orNull(node.value(u"deadline"_s))});
+            orNull(countedGoalId(rows, node, knownGoals)), orNull(node.value(u"deadline"_s))});
 }
 
 // The first day after today that the series lands on, stepping from base; none for an unknown
-// frequency.
-std::optional<QDate> nextOccurrenceDay(const QDate &base, const QDate &today, const QString &frequency, int interval)
+// frequency or a day beyond the calendar's years. Computed in a fixed number of steps
+// whatever the interval, so that neither a large interval nor a distant base can stall it.
+std::optional<QDate> nextOccurrenceDay(const QDate &base, const QDate &today, const QString &frequency, qint64 interval)
 {
-    for (int step = 1; step <= maxRecurrenceSteps; ++step) {
-        const qint64 count = qint64(step) * interval;
-        QDate day;
-        if (frequency == u"daily")
-            day = base.addDays(count);
-        else if (frequency == u"weekly")
-            day = base.addDays(7 * count);
-        else if (frequency == u"monthly")
-            day = base.addMonths(int(count)); // from the base each time, so the 31st comes back
-        else if (frequency == u"yearly")
-            day = base.addYears(int(count));
-        else
+    constexpr qint64 maxMonths = 12 * 10000;
+    const QDate lastDay(9999, 12, 31);
+    if (interval < 1 || !base.isValid() || !today.isValid())
+        return std::nullopt;
+    if (frequency == u"daily" || frequency == u"weekly") {
+        const qint64 stepDays = frequency == u"daily" ? interval : 7 * interval;
+        if (stepDays > base.daysTo(lastDay))
             return std::nullopt;
-        if (day > today)
-            return day;
+        const qint64 gap = base.daysTo(today);
+        const qint64 steps = gap < 0 ? 1 : gap / stepDays + 1;
+        if (steps > base.daysTo(lastDay) / stepDays)
+            return std::nullopt;
+        return base.addDays(steps * stepDays);
+    }
+    if (frequency == u"monthly" || frequency == u"yearly") {
+        const qint64 stepMonths = frequency == u"monthly" ? interval : 12 * interval;
+        if (stepMonths > maxMonths)
+            return std::nullopt;
+        const qint64 gap = (qint64(today.year()) - base.year()) * 12 + (today.month() - base.month());
+        qint64 steps = std::max<qint64>(1, gap / stepMonths);
+        // From the base each time, so that the 31st comes back after shorter months.
+        for (;; ++steps) {
+            if (steps * stepMonths > maxMonths)
+                return std::nullopt;
+            const QDate day = base.addMonths(int(steps * stepMonths));
+            if (!day.isValid() || day > lastDay)
+                return std::nullopt;
+            if (day > today)
+                return day;
+        }
     }
     return std::nullopt;
 }
@@ -283,7 +318,7 @@ QJsonValue createNextOccurrence(
     const std::optional<QDateTime> due = instant(node.value(u"due_date"_s));
     const QDate dueDay = due ? due->toTimeZone(zone).date() : today;
     const QDate base = text(node, u"recurrence_anchor"_s) == u"completion" ? today : dueDay;
-    const int interval = std::max<qint64>(1, node.value(u"recurrence_interval"_s).toInteger(1));
+    const qint64 interval = std::max<qint64>(1, node.value(u"recurrence_interval"_s).toInteger(1));
     const std::optional<QDate> next = nextOccurrenceDay(base, today, frequency, interval);
     if (!next)
         return QJsonValue::Null;
@@ -331,14 +366,17 @@ QJsonValue completeNode(RpcCall &call)
     const QList<QJsonObject> targets
         = call.args.value(u"p_cascade_children"_s).toBool() ? rows.subtree(node) : QList<QJsonObject> {node};
     bool nodeChanged = false;
+    QHash<QString, QJsonValue> knownGoals;
     for (const QJsonObject &target : targets) {
         if (text(target, u"status"_s) == u"done" || isItemKind(target))
             continue;
         const QString id = text(target, u"id"_s);
-        rows.update(
-            id, {{u"status"_s, u"done"_s}, {u"completed_at"_s, now}, {u"updated_at"_s, now}, {u"touched_at"_s, now}});
+        // One fixed statement per target: a cascade may reach thousands of nodes.
+        call.ctx.db().exec(
+            u"UPDATE nodes SET status = 'done', completed_at = ?, updated_at = ?, touched_at = ? WHERE id = ?"_s,
+            {now, now, now, id});
         if (text(target, u"kind"_s) == u"task")
-            writeCompletion(call.ctx, rows, call.caller, target, now);
+            writeCompletion(call.ctx, rows, call.caller, target, now, knownGoals);
         if (id == text(node, u"id"_s))
             nodeChanged = true;
     }
@@ -435,8 +473,13 @@ QJsonValue moveNodeToWorkspace(RpcCall &call)
         if (keptTags.size() != tags.size())
             changes.insert(u"tag_ids"_s, keptTags);
         rows.update(id, changes);
-        db.exec(u"UPDATE node_comments SET workspace_id = ? WHERE workspace_id = ? AND node_id = ?"_s,
-            {target, source, id});
+    }
+    // Comments and goal links are read once and matched in memory: a statement per moved node
+    // would scan the workspace once per node.
+    for (const Database::Row &comment :
+        db.select(u"SELECT id, node_id FROM node_comments WHERE workspace_id = ?"_s, {source})) {
+        if (moved.contains(comment.at(1).toString()))
+            db.exec(u"UPDATE node_comments SET workspace_id = ? WHERE id = ?"_s, {target, comment.at(0)});
     }
     for (const Database::Row &edge :
         db.select(u"SELECT id, from_node, to_node FROM edges WHERE workspace_id = ?"_s, {source})) {
@@ -447,8 +490,11 @@ QJsonValue moveNodeToWorkspace(RpcCall &call)
         else if (from || to)
             db.exec(u"DELETE FROM edges WHERE id = ?"_s, {edge.at(0)});
     }
-    for (const QString &id : moved)
-        db.exec(u"UPDATE nodes SET goal_id = NULL WHERE workspace_id = ? AND goal_id = ?"_s, {source, id});
+    for (const Database::Row &linked :
+        db.select(u"SELECT id, goal_id FROM nodes WHERE workspace_id = ? AND goal_id IS NOT NULL"_s, {source})) {
+        if (moved.contains(linked.at(1).toString()))
+            db.exec(u"UPDATE nodes SET goal_id = NULL WHERE id = ?"_s, {linked.at(0)});
+    }
     return qint64(subtree.size());
 }
 

@@ -12,8 +12,31 @@ void RateLimiter::prune(QList<qint64> &events, qint64 windowSeconds, qint64 nowM
         events.remove(0, drop);
 }
 
+namespace {
+
+// The longest window any caller counts in (guest sign-ups per day).
+constexpr qint64 longestWindowSeconds = 86400;
+constexpr quint32 operationsPerSweep = 4096;
+
+} // namespace
+
+void RateLimiter::sweep(qint64 nowMicros)
+{
+    if (++_sinceSweep < operationsPerSweep)
+        return;
+    _sinceSweep = 0;
+    const qint64 start = nowMicros - longestWindowSeconds * 1000000;
+    for (auto it = _events.begin(); it != _events.end();) {
+        if (it->isEmpty() || it->last() <= start)
+            it = _events.erase(it);
+        else
+            ++it;
+    }
+}
+
 bool RateLimiter::allow(const QString &key, int max, qint64 windowSeconds, qint64 nowMicros)
 {
+    sweep(nowMicros);
     QList<qint64> &events = _events[key];
     prune(events, windowSeconds, nowMicros);
     if (events.size() >= max)
@@ -24,6 +47,7 @@ bool RateLimiter::allow(const QString &key, int max, qint64 windowSeconds, qint6
 
 void RateLimiter::hit(const QString &key, qint64 nowMicros)
 {
+    sweep(nowMicros);
     _events[key].append(nowMicros);
 }
 

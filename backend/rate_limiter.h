@@ -16,10 +16,16 @@ public:
     void hit(const QString &key, qint64 nowMicros);
     int count(const QString &key, qint64 windowSeconds, qint64 nowMicros);
     void clear(const QString &key) { _events.remove(key); }
+    // Keys still remembered; a key is forgotten a day after its last event.
+    qsizetype keyCount() const { return _events.size(); }
 
 private:
     void prune(QList<qint64> &events, qint64 windowSeconds, qint64 nowMicros);
+    // Callers choose keys from outside input (addresses, e-mail addresses): keys whose events
+    // all lie beyond the longest window are dropped now and then, so they cannot pile up.
+    void sweep(qint64 nowMicros);
     QHash<QString, QList<qint64>> _events;
+    quint32 _sinceSweep = 0;
 };
 
 } // namespace kirt::backend

@@ -20,6 +20,14 @@ JsonBodyError::JsonBodyError(const QString &message) : std::runtime_error(messag
 
 namespace {
 
+// Bounds on the size of one statement: every distinct query shape is compiled and kept for a
+// while, so a query string must not be able to make one arbitrarily large. The app sends
+// in-lists of at most 80 ids and select lists of at most the columns of one table.
+constexpr qsizetype maxInListValues = 1000;
+constexpr qsizetype maxSelectItems = 200;
+constexpr qsizetype maxFilters = 100;
+constexpr qsizetype maxOrderTerms = 20;
+
 qint64 readCount(const QString &name, const QString &text)
 {
     bool ok = false;
@@ -198,6 +206,17 @@ RestQuery parseRestQuery(QByteArrayView rawQuery)
         else
             query.filters.append(readFilter(key, value));
     }
+    qsizetype inValues = 0;
+    for (const RestFilter &filter : query.filters)
+        inValues += filter.values.size();
+    if (inValues > maxInListValues)
+        throw RestQueryError(u"in-lists may hold at most %1 values in all"_s.arg(maxInListValues));
+    if (query.select && query.select->size() > maxSelectItems)
+        throw RestQueryError(u"a select list may name at most %1 columns"_s.arg(maxSelectItems));
+    if (query.filters.size() > maxFilters)
+        throw RestQueryError(u"at most %1 filters per request"_s.arg(maxFilters));
+    if (query.order.size() > maxOrderTerms)
+        throw RestQueryError(u"at most %1 order terms per request"_s.arg(maxOrderTerms));
     return query;
 }
 

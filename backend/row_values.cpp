@@ -275,7 +275,10 @@ void checkRow(const Table &table, const QJsonObject &row)
         static const QStringList freqs {u""_s, u"daily"_s, u"weekly"_s, u"monthly"_s, u"yearly"_s};
         if (freq.isString() && !freqs.contains(freq.toString()))
             fail23514(table, u"recurrence_freq"_s);
-        if (row.contains(u"recurrence_interval"_s) && row.value(u"recurrence_interval"_s).toDouble() < 1)
+        // Every step counts as a day, week, month or year: a thousand is far beyond any plan.
+        if (row.contains(u"recurrence_interval"_s)
+            && (row.value(u"recurrence_interval"_s).toDouble() < 1
+                || row.value(u"recurrence_interval"_s).toDouble() > 1000))
             fail23514(table, u"recurrence_interval"_s);
         static const QRegularExpression hhmm(u"^([01][0-9]|2[0-3]):[0-5][0-9]$"_s);
         const QJsonValue time = row.value(u"deadline_time"_s);

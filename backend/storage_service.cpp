@@ -336,6 +336,17 @@ HttpResponse copy(BackendContext &ctx, const HttpRequest &request)
     const std::optional<StoredObject> object = findObject(ctx, bucket, source);
     if (!object)
         throw notFound();
+    // The copy's name meets the upload's rules: a copy must not turn an allowed file into one
+    // served under a type uploads refuse.
+    QString contentType = object->contentType;
+    if (bucket == u"node-files") {
+        const QString extension = extensionOf(destination);
+        if (!nodeFileExtensions.contains(extension))
+            throw storageError(415, u"invalid_mime_type"_s, u"file type is not allowed"_s);
+        contentType = contentTypeForExtension(extension);
+    } else if (extensionOf(destination) != extensionOf(source)) {
+        throw storageError(415, u"invalid_mime_type"_s, u"a copy keeps the file type of its source"_s);
+    }
     if (findObject(ctx, bucket, destination))
         throw storageError(400, u"Duplicate"_s, u"The resource already exists"_s, SecurityKind::None, u"409"_s);
     QFile file(ctx.storageFilePath(bucket, source));
@@ -345,8 +356,8 @@ HttpResponse copy(BackendContext &ctx, const HttpRequest &request)
     Transaction transaction(ctx.db());
     ctx.db().exec(u"INSERT INTO storage_objects (bucket, path, id, owner, size, content_type, cache_control, "
                   u"created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {bucket, destination, crypto::uuid(), caller.userId, object->size, object->contentType, object->cacheControl,
-            now, now});
+        {bucket, destination, crypto::uuid(), caller.userId, object->size, contentType, object->cacheControl, now,
+            now});
     writeFile(ctx.storageFilePath(bucket, destination), file.readAll());
     transaction.commit();
     const QString key = bucket + u'/' + destination;

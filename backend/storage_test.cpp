@@ -165,6 +165,16 @@ TEST_F(Storage, ListCopyAndRemove)
     EXPECT_EQ(copy(alice, folder + u"/missing.txt", target + u"/node-3/m.txt").status, 404);
     EXPECT_EQ(copy(bob, folder + u"/a-1.txt", bobWs + u"/stolen/a-1.txt").status, 403);
     EXPECT_EQ(copy(alice, folder + u"/a-1.txt", bobWs + u"/planted/a-1.txt").status, 403);
+    // A copy's name follows the upload's rules, and its type follows the name.
+    for (const QString &name : {u"page.html"_s, u"image.svg"_s, u"no-extension"_s}) {
+        const BackendReply refused = copy(alice, folder + u"/a-1.txt", target + u"/node-3/"_s + name);
+        EXPECT_EQ(refused.status, 415) << qPrintable(name);
+        EXPECT_EQ(refused.object().value(u"error"_s), u"invalid_mime_type"_s) << qPrintable(name);
+    }
+    ASSERT_EQ(copy(alice, folder + u"/a-1.txt", target + u"/node-3/a-1.csv").status, 200);
+    const BackendReply asCsv = sign(alice, u"node-files"_s, target + u"/node-3/a-1.csv", 60);
+    ASSERT_EQ(asCsv.status, 200);
+    EXPECT_EQ(fetch(asCsv.object().value(u"signedURL"_s).toString()).header("content-type"), "text/csv");
 
     EXPECT_EQ(remove(bob, u"node-files"_s, {folder + u"/b-1.txt"}).status, 403);
     const BackendReply removed = remove(alice, u"node-files"_s, {folder + u"/b-1.txt", folder + u"/never-there.txt"});

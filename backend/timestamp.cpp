@@ -115,6 +115,12 @@ std::optional<qint64> parseTimestampMicros(QStringView input)
         return std::nullopt;
     const qint64 days = date->toJulianDay() - unixEpochJulianDay;
     const qint64 seconds = days * secondsPerDay + hour * 3600 + minute * 60 + second - offsetSeconds;
+    // An offset can carry the instant out of the years the stored form has digits for; such
+    // a value would be stored, then refused by every filter that names it.
+    static const qint64 firstSecond = (QDate(1, 1, 1).toJulianDay() - unixEpochJulianDay) * secondsPerDay;
+    static const qint64 lastSecond = (QDate(9999, 12, 31).toJulianDay() - unixEpochJulianDay + 1) * secondsPerDay - 1;
+    if (seconds < firstSecond || seconds > lastSecond)
+        return std::nullopt;
     return seconds * microsPerSecond + fraction;
 }
 

@@ -87,6 +87,11 @@ bool LocalBackend::isRunning() const
     return _process && _process->state() == QProcess::Running;
 }
 
+qint64 LocalBackend::processId() const
+{
+    return isRunning() ? _process->processId() : 0;
+}
+
 bool LocalBackend::start()
 {
     if (isRunning())

@@ -72,6 +72,8 @@ public:
     bool isRunning() const;
 
     quint16 port() const { return _port; }
+    // The server process's id (0 when it does not run), to look at it from outside.
+    qint64 processId() const;
     // "http://127.0.0.1:<port>", no trailing slash.
     QString baseUrl() const;
     QString dataDir() const;
