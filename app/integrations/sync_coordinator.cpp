@@ -309,16 +309,21 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
     QPointer<SyncCoordinator> self(this);
     const qint64 sequence = ++_issueCounter;
     const QStringList nodeIds = nodeIdsOf(label, options.dedupeKey, options.persistPayload);
-    for (const QString &id : nodeIds)
-        _newestNodeWrite.insert(id, sequence);
-    // Forgets this write as the newest of its nodes however the guard ends.
-    const auto release = qScopeGuard([self, nodeIds, sequence] {
+    for (const QString &id : nodeIds) {
+        NodeWrites &writes = _nodeWrites[id];
+        writes.newest = sequence;
+        ++writes.running;
+    }
+    // A node is forgotten once none of its guarded writes runs any more: until then an older
+    // one still waiting for its second try must see that a newer one was issued, even when that
+    // newer one has already gone through.
+    const auto release = qScopeGuard([self, nodeIds] {
         if (!self)
             return;
         for (const QString &id : nodeIds) {
-            const auto it = self->_newestNodeWrite.constFind(id);
-            if (it != self->_newestNodeWrite.cend() && *it == sequence)
-                self->_newestNodeWrite.erase(it);
+            const auto it = self->_nodeWrites.find(id);
+            if (it != self->_nodeWrites.end() && --it->running <= 0)
+                self->_nodeWrites.erase(it);
         }
     });
 
@@ -362,8 +367,9 @@ bool SyncCoordinator::isSuperseded(const QStringList &nodeIds, qint64 sequence) 
 {
     if (nodeIds.isEmpty())
         return false;
-    return std::all_of(nodeIds.cbegin(), nodeIds.cend(),
-        [&](const QString &id) { return _newestNodeWrite.value(id, sequence) > sequence; });
+    return std::all_of(nodeIds.cbegin(), nodeIds.cend(), [&](const QString &id) {
+        return _nodeWrites.value(id, {sequence, 0}).newest > sequence;
+    });
 }
 
 void SyncCoordinator::settle(const QString &label, const GuardOptions &options, qint64 sequence)

@@ -181,8 +181,12 @@ private:
     QString _userId;
     qint64 _sequence = 0;
     qint64 _issueCounter = 0;
-    // The newest guarded write issued per node id, while it runs.
-    QHash<QString, qint64> _newestNodeWrite;
+    // Per node id while guarded writes of it run: the newest one issued and how many run.
+    struct NodeWrites {
+        qint64 newest = 0;
+        int running = 0;
+    };
+    QHash<QString, NodeWrites> _nodeWrites;
     // When the current pass sent its recent requests (epoch ms), for its pace.
     std::deque<qint64> _sentAt;
 };

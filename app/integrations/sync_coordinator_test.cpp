@@ -366,6 +366,19 @@ INSTANTIATE_TEST_SUITE_P(SyncTest, OlderWrite,
         OlderWriteCase {"RetrySucceedsAfterTheNewerWrite", Outcome::Unreachable, Outcome::SlowSucceed}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(SyncTest, AnOlderWriteIsNotSentAgainAfterANewerOneWentThrough)
+{
+    auto coordinator = started();
+    auto [older, olderRun] = scripted({Outcome::Unreachable, Outcome::Succeed});
+    auto olderTask = coordinator->guard(olderRun, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    runTask(coordinator->guard(
+        scripted({Outcome::Succeed}).second, u"deleteNode"_s, {u"n1"_s, QJsonObject {{u"id"_s, u"n1"_s}}}));
+    _clock.advance(SyncCoordinator::retryDelay);
+    EXPECT_NO_THROW(runTask(std::move(olderTask)));
+    EXPECT_EQ(older->runs, 1) << "sending the upsert after the delete would bring the node back";
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+}
+
 TEST_F(SyncTest, ATickDuringARunningPassDoesNothing)
 {
     auto coordinator = started();
