@@ -431,6 +431,7 @@ TEST_F(RateLimitedSyncTest, FourHundredWritesQueuedOfflineAllArriveWithinTheLimi
                                        << " given up, first: " << run.givenUp.value(0).toStdString();
     EXPECT_EQ(run.coordinator->pendingCount(), 0) << "one pass within the limit sends everything";
     EXPECT_EQ(run.requests.count("POST /rest/v1/nodes"), 2) << "250 node upserts go out in batches";
+    EXPECT_EQ(run.requests.count("POST /rest/v1/tags"), 1);
     const QStringList ids = serverValues(u"nodes"_s, u"id"_s);
     EXPECT_EQ(ids.size(), 250);
     EXPECT_TRUE(ids.front().startsWith(u"new-"_s));

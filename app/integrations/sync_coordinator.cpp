@@ -167,9 +167,16 @@ QCoro::Task<void> deleteAreaRows(QPointer<BackendClient> client, QString workspa
     co_await requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name).remove();
 }
 
-QCoro::Task<void> upsertNodeBatch(QPointer<BackendClient> client, QJsonArray rows)
+QCoro::Task<void> upsertBatch(QPointer<BackendClient> client, QString table, QJsonArray rows)
 {
-    co_await requireClient(client).from(u"nodes"_s).upsert(rows);
+    co_await requireClient(client).from(table).upsert(rows);
+}
+
+// The kinds whose queued writes go out together as one batch upsert, with their tables.
+const QHash<QString, QString> &batchTables()
+{
+    static const QHash<QString, QString> tables {{upsertNodeKind, u"nodes"_s}, {u"upsertTag"_s, u"tags"_s}};
+    return tables;
 }
 
 // The texts of these keys, or none when one is missing or not a text.
@@ -741,17 +748,23 @@ QCoro::Task<void> SyncCoordinator::retryAll()
         if (it == _queue.end())
             continue;
         bool goOn = false;
-        if (it->kind == upsertNodeKind && it->payload) {
-            // The node upserts of the pass go out together when this one's turn comes: moving
-            // a node's write earlier never breaks a write that relies on the node, and a node
-            // never has an upsert and a delete queued at once.
+        if (batchTables().contains(it->kind) && it->payload) {
+            // The upserts of one table go out together when the first one's turn comes. Moving
+            // a row's write earlier never breaks a write that relies on the row; a row with
+            // another write of its own in between keeps its place.
+            const QString kind = it->kind;
             QStringList upserts;
+            QSet<QString> keptInPlace;
             for (qsizetype j = i; j < snapshot.size(); ++j) {
                 const auto queued = findOp(snapshot[j]);
-                if (queued != _queue.end() && queued->kind == upsertNodeKind && queued->payload)
+                if (queued == _queue.end())
+                    continue;
+                if (queued->kind != kind || !queued->payload)
+                    keptInPlace.insert(queued->key);
+                else if (!keptInPlace.contains(queued->key))
                     upserts.append(snapshot[j]);
             }
-            goOn = co_await replayUpserts(upserts);
+            goOn = co_await replayUpserts(kind, upserts);
         } else {
             goOn = co_await replayOne(snapshot[i]);
         }
@@ -858,7 +871,7 @@ QCoro::Task<bool> SyncCoordinator::replayOne(QString id)
     }
 }
 
-QCoro::Task<bool> SyncCoordinator::replayUpserts(QStringList ids)
+QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
 {
     QPointer<SyncCoordinator> self(this);
     // A batch upsert takes rows of one key set only.
@@ -896,7 +909,7 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QStringList ids)
                 co_return false;
             std::exception_ptr error;
             try {
-                co_await upsertNodeBatch(QPointer<BackendClient>(client()), batch);
+                co_await upsertBatch(QPointer<BackendClient>(client()), batchTables().value(kind), batch);
             } catch (...) {
                 error = std::current_exception();
             }

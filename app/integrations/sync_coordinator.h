@@ -39,10 +39,10 @@ using WriteOperation = std::function<QCoro::Task<void>()>;
 // goes back to the caller. The offline mark means that the backend gave no answer at all.
 //
 // The queue is replayed every 25 s, in order, at a pace the backend's request limit allows,
-// with queued node upserts sent as batch upserts. A write that meets a server error stays
-// queued and the pass goes on; a throttled write waits as long as the backend asks; a pass
-// ends early only when the backend cannot be reached. Only refusals count against a write:
-// the sixth gives it up. Every queued kind that can be rebuilt from its payload outlives the
+// with queued node and tag upserts sent as batch upserts. A write that meets a server error
+// stays queued and the pass goes on; a throttled write waits as long as the backend asks; a
+// pass ends early only when the backend cannot be reached. Only refusals count against a
+// write: the sixth gives it up. Every queued kind that can be rebuilt from its payload outlives the
 // process in the device store. Of two writes of one node, the one issued later wins, whatever
 // order they complete in. The queue belongs to the signed-in user: another user's writes are
 // kept aside, neither replayed nor counted, until that user returns.
@@ -58,7 +58,7 @@ public:
     // Requests per second a replay pass sends at most: well inside the backend's limit per
     // session, leaving room for what the app sends meanwhile.
     static constexpr int replayRequestsPerSecond = 20;
-    // Rows per batch upsert of queued node writes.
+    // Rows per batch upsert of queued writes of one table.
     static constexpr qsizetype replayBatchSize = 200;
     // A throttled replay waits as long as the backend asks, within these bounds, and the pass
     // ends after this many throttles in a row.
@@ -160,7 +160,7 @@ private:
     void cancelRetryTimer();
     QCoro::Task<void> retryAll();
     QCoro::Task<bool> replayOne(QString id);
-    QCoro::Task<bool> replayUpserts(QStringList ids);
+    QCoro::Task<bool> replayUpserts(QString kind, QStringList ids);
     QCoro::Task<void> pace(int requests);
     ReplayStep afterReplay(
         const QString &id, const std::exception_ptr &error, int throttles, std::chrono::milliseconds *wait);
