@@ -379,6 +379,30 @@ TEST_F(SyncTest, AnOlderWriteIsNotSentAgainAfterANewerOneWentThrough)
     EXPECT_EQ(coordinator->pendingCount(), 0);
 }
 
+QCoro::Task<void> logged(std::shared_ptr<QStringList> log, QString name, std::shared_ptr<Script> script)
+{
+    co_await runScripted(script);
+    log->append(name);
+}
+
+TEST_F(SyncTest, AnUpsertWithAnotherWriteOfItsRowInBetweenKeepsItsPlace)
+{
+    auto coordinator = started();
+    auto log = std::make_shared<QStringList>();
+    const auto write = [&](const QString &name, const QString &label, const QString &key) {
+        auto script = std::make_shared<Script>();
+        script->outcomes = {Outcome::Unreachable, Outcome::Unreachable, Outcome::Succeed};
+        guardFails(*coordinator, [log, name, script] { return logged(log, name, script); }, label,
+            {key, QJsonObject {{u"id"_s, key}}});
+    };
+    write(u"save t2"_s, u"upsertTag"_s, u"t2"_s);
+    write(u"delete t1"_s, u"deleteTag"_s, u"t1"_s);
+    write(u"save t1"_s, u"upsertTag"_s, u"t1"_s);
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(*log, (QStringList {u"save t2"_s, u"delete t1"_s, u"save t1"_s}));
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+}
+
 TEST_F(SyncTest, ATickDuringARunningPassDoesNothing)
 {
     auto coordinator = started();
