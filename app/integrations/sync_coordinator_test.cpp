@@ -306,6 +306,11 @@ TEST_F(SyncTest, AServerErrorKeepsAWriteQueuedWithoutHoldingUpTheOthers)
     EXPECT_EQ(failing->runs, 2 + 11);
     EXPECT_TRUE(_givenUp.isEmpty()) << "server errors never give a write up";
     EXPECT_EQ(coordinator->pendingCount(), 1);
+
+    // A write that meets a server error on both tries waits as pending; the app stays online.
+    EXPECT_TRUE(guardFails(*coordinator, scripted({Outcome::ServerError}).second, u"deleteArea"_s));
+    EXPECT_EQ(coordinator->pendingCount(), 2);
+    EXPECT_FALSE(coordinator->isOffline());
 }
 
 TEST_F(SyncTest, AThrottledWriteIsQueuedWaitsAsAskedAndNeverCounts)
