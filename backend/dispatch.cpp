@@ -172,6 +172,10 @@ HttpResponse dispatchRequest(BackendContext &ctx, const HttpRequest &request)
     try {
         if (qint64(request.body.size()) > bodyLimit(*found))
             throw tooLarge(found->family);
+        if (ctx.testMode() && (found->family == Family::Rest || found->family == Family::Rpc)) {
+            if (std::optional<HttpResponse> failure = injectedFailure(request))
+                return *failure;
+        }
         return route(ctx, request, *found);
     } catch (const HttpError &error) {
         if (error.securityKind() != SecurityKind::None) {

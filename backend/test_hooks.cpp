@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QSaveFile>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,25 @@ namespace {
 HttpError badBody(const QString &reason)
 {
     return jsonError(400, QJsonObject {{u"message"_s, reason}});
+}
+
+// One server runs per process, so the texts live with the process.
+QStringList &failingTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
+HttpResponse setFailingTexts(const HttpRequest &request)
+{
+    QStringList texts;
+    for (const QJsonValue &text : readObjectBody(request, badBody).value(u"containing"_s).toArray()) {
+        if (!text.isString() || text.toString().isEmpty())
+            throw badBody(u"containing must be a list of non-empty texts"_s);
+        texts.append(text.toString());
+    }
+    failingTexts() = texts;
+    return HttpResponse::json(200, QJsonObject {{u"containing"_s, QJsonArray::fromStringList(texts)}});
 }
 
 QJsonObject readObject(const HttpRequest &request)
@@ -144,9 +164,25 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
         return setClock(ctx, request);
     if (path == u"users" && method == "POST")
         return createTestUser(ctx, request);
+    if (path == u"fail_requests" && method == "POST")
+        return setFailingTexts(request);
     if (path == u"fixture" && method == "POST")
         return HttpResponse::json(200, QJsonObject {{u"users"_s, loadFixture(ctx, readObject(request))}});
     throw jsonError(404, QJsonObject {{u"message"_s, u"not_found"_s}});
+}
+
+std::optional<HttpResponse> injectedFailure(const HttpRequest &request)
+{
+    const QStringList &texts = failingTexts();
+    if (texts.isEmpty())
+        return std::nullopt;
+    const QString address = request.path + u'?' + QUrl::fromPercentEncoding(request.rawQuery);
+    const QString body = QString::fromUtf8(request.body);
+    for (const QString &text : texts) {
+        if (address.contains(text) || body.contains(text))
+            return restError(500, u"XX000"_s, u"injected failure"_s).response();
+    }
+    return std::nullopt;
 }
 
 } // namespace kirt::backend

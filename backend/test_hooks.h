@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 
+#include <optional>
+
 namespace kirt::backend {
 
 class BackendContext;
@@ -18,5 +20,11 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
 //  "objects": [{"bucket", "path", "content_type", "data_base64"}]}.
 // Answers the ids of the users by e-mail (or by position for guests). Throws HttpError.
 QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture);
+
+// The failure that the test mode injects: a table or RPC request whose decoded address or body
+// holds one of the texts set through "/_test/fail_requests" ({"containing": [text, ...]}; an
+// empty list ends it) is answered with 500, as a backend failing on one row would. None
+// otherwise.
+std::optional<HttpResponse> injectedFailure(const HttpRequest &request);
 
 } // namespace kirt::backend

@@ -57,8 +57,12 @@ QJsonValue BackendReply::json() const
 LocalBackend::LocalBackend(const QJsonObject &config) : _network(std::make_unique<QNetworkAccessManager>())
 {
     _config = QJsonObject {{u"auth.password_hash_cost"_s, u"minimal"_s}, {u"rate.rest_per_second"_s, 0}};
-    for (auto it = config.begin(); it != config.end(); ++it)
-        _config.insert(it.key(), it.value());
+    for (auto it = config.begin(); it != config.end(); ++it) {
+        if (it.value().isNull())
+            _config.remove(it.key());
+        else
+            _config.insert(it.key(), it.value());
+    }
     _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -326,6 +330,14 @@ void LocalBackend::setClockOffset(qint64 seconds)
     const BackendReply reply = post(u"/_test/clock"_s, QJsonObject {{u"offset_seconds"_s, seconds}});
     if (reply.status != 200)
         ADD_FAILURE() << "moving the server clock failed: " << reply.status;
+}
+
+void LocalBackend::failRequestsContaining(const QStringList &texts)
+{
+    const BackendReply reply
+        = post(u"/_test/fail_requests"_s, QJsonObject {{u"containing"_s, QJsonArray::fromStringList(texts)}});
+    if (reply.status != 200)
+        ADD_FAILURE() << "setting the failing requests failed: " << reply.status;
 }
 
 } // namespace kirt::testing

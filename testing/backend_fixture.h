@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ public:
     // config: settings merged into the server's configuration file (dotted keys such as
     // "auth.autoconfirm"). The fixture's defaults: the cheapest password hash (tests create
     // many users) and no per-token request limit ("rate.rest_per_second": 0); pass your own
-    // values to test those.
+    // values to test those, or null to run with the server's own default.
     explicit LocalBackend(const QJsonObject &config = {});
     ~LocalBackend();
     LocalBackend(const LocalBackend &) = delete;
@@ -115,6 +116,9 @@ public:
     QJsonArray outbox();
     // Moves the server's clock: now = real time + seconds.
     void setClockOffset(qint64 seconds);
+    // Makes the server answer 500 to every table and RPC request whose address or body holds
+    // one of these texts (a row id, say); an empty list ends it.
+    void failRequestsContaining(const QStringList &texts);
 
 private:
     bool launch();

@@ -41,15 +41,7 @@ constexpr qint64 kMinutesPerDay = 24 * 60;
 // A deadline time that carries the moment further than this is far beyond any real date.
 constexpr qint64 kMaxCarriedDays = 1'000'000;
 
-constexpr qint64 kJulianDayOfEpoch = 2440588; // 1 January 1970
-
 const QString kOpen = QStringLiteral("open");
-
-// Milliseconds from the epoch to a wall-clock time, as if it were UTC.
-qint64 wallMs(const QDate &date, const QTime &time)
-{
-    return (date.toJulianDay() - kJulianDayOfEpoch) * kMsPerDay + time.msecsSinceStartOfDay();
-}
 
 bool isInactive(const Node &node)
 {
@@ -185,34 +177,14 @@ AttentionMoment::AttentionMoment(const QDateTime &now) :
     _local(now.toLocalTime()), _today(_local.date()), _epochMs(now.toMSecsSinceEpoch())
 { }
 
-std::optional<int> AttentionMoment::offsetOfDay(const QDate &date) const
-{
-    const auto known = _dayOffsets.constFind(date.toJulianDay());
-    if (known != _dayOffsets.constEnd())
-        return *known;
-    const QDateTime first(date, QTime(0, 0), Qt::LocalTime);
-    const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
-    std::optional<int> offset;
-    if (first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc())
-        offset = first.offsetFromUtc();
-    _dayOffsets.insert(date.toJulianDay(), offset);
-    return offset;
-}
-
 qint64 AttentionMoment::epochMsOf(const QDateTime &moment) const
 {
-    if (moment.timeSpec() == Qt::LocalTime && moment.isValid()) {
-        if (const auto offset = offsetOfDay(moment.date()))
-            return wallMs(moment.date(), moment.time()) - qint64(*offset) * 1000;
-    }
-    return moment.toMSecsSinceEpoch();
+    return _localDays.epochMsOf(moment);
 }
 
 qint64 AttentionMoment::epochMsOf(const QDate &date, const QTime &time) const
 {
-    if (const auto offset = offsetOfDay(date))
-        return wallMs(date, time) - qint64(*offset) * 1000;
-    return localDateTime(date, time).toMSecsSinceEpoch();
+    return _localDays.epochMsOf(date, time);
 }
 
 AttentionScoreBreakdown AttentionScoreBreakdown::inactiveBreakdown()

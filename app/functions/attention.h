@@ -1,5 +1,7 @@
 #pragma once
 
+#include "functions/local_days.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -65,13 +67,10 @@ public:
     qint64 epochMsOf(const QDate &date, const QTime &time) const;
 
 private:
-    // The offset of every time of the day, or none on a day whose offset changes.
-    std::optional<int> offsetOfDay(const QDate &date) const;
-
     QDateTime _local;
     QDate _today;
     qint64 _epochMs = 0;
-    mutable QHash<qint64, std::optional<int>> _dayOffsets;
+    mutable LocalDays _localDays;
 };
 
 // The overloads without `now` read the clock on each call. Callers that score many nodes at

@@ -117,7 +117,7 @@ std::optional<QDateTime> dailyBandDayOfStamp(const QString &stamp)
     const QDate date = first.addDays(qint64(numbers[2]) - 1);
     if (!date.isValid())
         return std::nullopt;
-    return localDateTime(date, QTime(0, 0));
+    return localMidnight(date);
 }
 
 } // namespace kirt

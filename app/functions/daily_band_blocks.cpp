@@ -79,7 +79,7 @@ QList<DailyBandBlock> dailyBandBlocks(bool countTentative, const QDateTime &day,
     if (workStart >= workEnd)
         return blocks;
 
-    const QDateTime dayStart(day.date(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime dayStart = localMidnight(day.date());
     const QDateTime dayEnd = addCalendarDays(dayStart, 1);
     const qint64 dayStartMs = dayStart.toMSecsSinceEpoch();
     const qint64 dayEndMs = dayEnd.toMSecsSinceEpoch();

@@ -1,10 +1,12 @@
 #include "functions/daily_band_blocks.h"
 
+#include "functions/date_utils.h"
 #include "models/daily_band_entry.h"
 #include "models/meeting.h"
 #include "testing/case_name.h"
 #include "testing/meeting_fixture.h"
 #include "testing/moments.h"
+#include "testing/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,18 @@ TEST(DailyBandBlocks, MergedBlocksListTheirMeetings)
 
     const auto single = blocksOf({meeting(u"A"_s, at(9), at(10))});
     EXPECT_EQ(single[0].meetings(), single);
+}
+
+TEST(DailyBandBlocks, ADayWithoutMidnightCountsItsMinutesFromTheClockTime)
+{
+    // Havana's clock jumps from midnight to 1:00 on 9 March 2025.
+    testing::ScopedTimeZone havana("America/Havana");
+    const QDate day(2025, 3, 9);
+    const auto blocks = dailyBandBlocks(false, localMidnight(day), kWorkStart,
+        {meeting(u"A"_s, localAt(2025, 3, 9, 10), localAt(2025, 3, 9, 11)),
+            meeting(u"Eve"_s, localAt(2025, 3, 8, 20), localAt(2025, 3, 8, 21))},
+        {}, kWorkEnd, false);
+    EXPECT_EQ(spans(blocks), QStringList {u"600-660 A"_s});
 }
 
 TEST(DailyBandBlocks, ReleasedMeetingsAreLeftOutOrTakenAlone)

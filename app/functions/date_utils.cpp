@@ -47,6 +47,11 @@ QDate localDateOf(const QDateTime &t)
     return t.toLocalTime().date();
 }
 
+QDateTime localMidnight(const QDate &date)
+{
+    return localDateTime(date, QTime(0, 0));
+}
+
 qint64 minuteOnDay(const QDateTime &dayStart, const QDateTime &t)
 {
     const QDateTime local = t.toLocalTime();

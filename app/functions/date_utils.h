@@ -29,6 +29,9 @@ QDateTime addCalendarDays(const QDateTime &t, qint64 n);
 bool isSameDay(const std::optional<QDateTime> &a, const QDateTime &b);
 // The calendar date of t in the local zone, whatever zone t was read in.
 QDate localDateOf(const QDateTime &t);
+// The first moment of the local calendar date: midnight, or the wall time the clock jumps to
+// on a day whose clock change skips midnight (Havana, Santiago, Beirut).
+QDateTime localMidnight(const QDate &date);
 // The minute of t, read in local time, counted from the midnight that starts dayStart's
 // date: 0..1439 on that day, 1440 and more on the days after, negative on the days before.
 // Seconds are dropped.

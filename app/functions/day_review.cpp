@@ -1,5 +1,6 @@
 #include "functions/day_review.h"
 
+#include "functions/date_utils.h"
 #include "models/daily_band_entry.h"
 
 #include <QHash>
@@ -32,8 +33,7 @@ bool doneBefore(const Node &node, const QDateTime &day)
 {
     if (!isDone(node))
         return false;
-    const QDateTime completionMidnight(node.completedAt->toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
-    return completionMidnight < day;
+    return localMidnight(node.completedAt->toLocalTime().date()) < day;
 }
 
 DayLogEntry freshEntry(const QString &id)

@@ -1,9 +1,11 @@
 #include "functions/day_review.h"
 
+#include "functions/date_utils.h"
 #include "models/daily_band_entry.h"
 #include "testing/case_name.h"
 #include "testing/moments.h"
 #include "testing/node_fixture.h"
+#include "testing/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,19 @@ TEST_F(DayFollowed, TakenOffTwoMinutesBeforeCompletionIsUnplanned)
     EXPECT_EQ(idsOf(r.donePlanned), (QStringList {u"A"_s, u"D"_s}));
     EXPECT_EQ(idsOf(r.doneUnplanned), (QStringList {u"C"_s, u"H"_s, u"F"_s}));
     EXPECT_EQ(r.doneMinutes, 30 + 15 + 60 + 45 + 25);
+}
+
+TEST(DayReview, ATaskDoneTheDayAfterAClockChangeAtMidnightStaysOnTheDayBefore)
+{
+    // Havana's clock jumps from midnight to 1:00 on 9 March 2025: that day has no midnight.
+    testing::ScopedTimeZone havana("America/Havana");
+    const QDate planDay(2025, 3, 8);
+    const Node doneNextDay = task(u"A"_s, 30, localAt(2025, 3, 9, 10));
+    const DayReview r = dayReview(
+        localMidnight(planDay), {planned(u"A"_s)}, {line(u"A"_s, 480)}, [](const Node &) { return 30; }, {doneNextDay});
+    EXPECT_EQ(r.open.size(), 1) << "done after the day, so still open for it";
+    EXPECT_EQ(r.plannedMinutes, 30);
+    EXPECT_EQ(localMidnight(QDate(2025, 3, 9)), localAt(2025, 3, 9, 1));
 }
 
 TEST(DayReview, EmptyDayAndALogLineListedOnce)

@@ -330,6 +330,34 @@ TEST(ExportMarkdown, TasksByProjectThenNotesByFolder)
         u"* beans\n* peas\n\n"_s);
 }
 
+TEST(ExportMarkdown, TasksWhoseParentsFormACycleAreWrittenOnce)
+{
+    ExportWorkspace ws;
+    ws.name = u"Loop"_s;
+    Node a = makeNode(u"a"_s, u"A"_s);
+    a.parentId = u"b"_s;
+    Node b = makeNode(u"b"_s, u"B"_s);
+    b.parentId = u"a"_s;
+    Node c = makeNode(u"c"_s, u"C"_s);
+    c.parentId = u"b"_s;
+    Node self = makeNode(u"s"_s, u"S"_s);
+    self.parentId = u"s"_s;
+    ws.items = {c, a, b, makeNode(u"r"_s, u"R"_s), self};
+
+    EXPECT_EQ(buildKirtExportMarkdown(kNow, false, {ws}),
+        u"# Kirt export\n\n"
+        u"Generated: 2025-01-31 09:05\n\n"
+        u"---\n\n"
+        u"## Loop\n\n"
+        u"### No project\n\n"
+        u"- [ ] R\n"
+        u"- [ ] A\n"
+        u"  - [ ] B\n"
+        u"    - [ ] C\n"
+        u"- [ ] S\n"
+        u"\n"_s);
+}
+
 TEST(ExportMarkdown, WorkspaceWithNotesOnlyAndGermanLabels)
 {
     ExportWorkspace ws;

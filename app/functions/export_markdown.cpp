@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -70,6 +71,7 @@ private:
     QString _out;
     QHash<QString, QList<const NodeComment *>> _comments;
     QHash<QString, QList<const Node *>> _children;
+    QSet<const Node *> _written;
 };
 
 QString MarkdownWriter::metaSuffix(const Node &task) const
@@ -98,6 +100,10 @@ QString MarkdownWriter::metaSuffix(const Node &task) const
 
 void MarkdownWriter::taskTree(const Node &task, int depth)
 {
+    // Parents that form a cycle lead back to a task already written.
+    if (_written.contains(&task))
+        return;
+    _written.insert(&task);
     const QString indent(depth * 2, u' ');
     const bool done = exportvalue::status(task) == u"done";
     const QString title = singleLine(orLabel(task.title.trimmed(), label("export_md_untitled_item")));
@@ -152,6 +158,49 @@ void MarkdownWriter::workspace(const ExportWorkspace &ws)
         else
             roots.append(task);
     }
+    // Tasks whose parents form a cycle hang below no root: of each cycle, the member that comes
+    // first in the workspace is written as a root, with the rest of the cycle and what hangs
+    // from it below.
+    QHash<QString, const Node *> taskById;
+    QHash<const Node *, qsizetype> order;
+    for (const Node *task : std::as_const(tasks)) {
+        taskById.insert(task->id.trimmed(), task);
+        order.insert(task, order.size());
+    }
+    QSet<const Node *> reached;
+    const auto reach = [&](const Node *top) {
+        QList<const Node *> pending {top};
+        while (!pending.isEmpty()) {
+            const Node *node = pending.takeLast();
+            if (reached.contains(node))
+                continue;
+            reached.insert(node);
+            pending.append(_children.value(node->id.trimmed()));
+        }
+    };
+    for (const Node *root : std::as_const(roots))
+        reach(root);
+    for (const Node *task : std::as_const(tasks)) {
+        if (reached.contains(task))
+            continue;
+        // Climb the parents until one repeats: from there on the climb runs round the cycle.
+        QList<const Node *> climb;
+        QSet<const Node *> climbed;
+        const Node *at = task;
+        while (!climbed.contains(at)) {
+            climb.append(at);
+            climbed.insert(at);
+            at = taskById.value(text(at->parentId));
+        }
+        const Node *first = at;
+        for (qsizetype i = climb.indexOf(at); i < climb.size(); ++i) {
+            if (order.value(climb[i]) < order.value(first))
+                first = climb[i];
+        }
+        roots.append(first);
+        reach(first);
+    }
+    _written.clear();
 
     if (roots.isEmpty()) {
         line(u'_' + label("export_md_no_tasks") + u'_');

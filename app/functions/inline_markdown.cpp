@@ -233,6 +233,15 @@ FormattedSpan spanStyledAs(const LineMarks &marks, qsizetype i)
     return span;
 }
 
+// Characters belong to one span only when their links go to the same address, whichever link
+// of the line they came from.
+bool sameLink(const LineMarks &marks, qsizetype a, qsizetype b)
+{
+    if (marks.link[a] == marks.link[b])
+        return true;
+    return marks.link[a] >= 0 && marks.link[b] >= 0 && marks.links[marks.link[a]] == marks.links[marks.link[b]];
+}
+
 std::pair<qsizetype, qsizetype> orderedSelection(const QString &text, qsizetype start, qsizetype end)
 {
     const qsizetype size = text.size();
@@ -340,7 +349,7 @@ QList<FormattedSpan> parseInlineFormatting(const QString &text)
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (marks.hidden[i])
             continue;
-        if (first >= 0 && (marks.styles[i] != marks.styles[first] || marks.link[i] != marks.link[first]))
+        if (first >= 0 && (marks.styles[i] != marks.styles[first] || !sameLink(marks, i, first)))
             first = -1;
         if (first < 0) {
             first = i;

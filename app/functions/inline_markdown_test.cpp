@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Markdown, InlineSpans,
         SpanCase {u"<u>a\rb</u>", u"<u>a\rb</u>"},
         // Links and images need the whole "[text](address)".
         SpanCase {u"[a](b.com", u"[a](b.com"}, SpanCase {u"[a] (b.com)", u"[a] (b.com)"},
-        SpanCase {u"x![a](b.com) [c](d.com)", u"xa |c{L:d.com}"}));
+        SpanCase {u"x![a](b.com) [c](d.com)", u"xa |c{L:d.com}"},
+        // Adjacent links to one address read as one; to two addresses as two.
+        SpanCase {u"[a](x.com)[b](x.com)", u"ab{L:x.com}"},
+        SpanCase {u"[a](x.com)[b](y.com)", u"a{L:x.com}|b{L:y.com}"}));
 
 // Markers that never close, over a long line: read in one pass, and everything stays visible.
 TEST(FormattedText, LongLineOfUnclosedMarkersStaysAsWritten)

@@ -10,6 +10,12 @@ constexpr qint64 kMsPerDay = 86400000;
 // The Julian day of 1 January 1970.
 constexpr qint64 kEpochJulianDay = 2440588;
 
+// Milliseconds from the epoch to a wall-clock time, as if it were UTC.
+qint64 wallMs(const QDate &date, const QTime &time)
+{
+    return (date.toJulianDay() - kEpochJulianDay) * kMsPerDay + time.msecsSinceStartOfDay();
+}
+
 qint64 localOffsetMsAt(qint64 epochMs)
 {
     return qint64(QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime).offsetFromUtc()) * 1000;
@@ -44,6 +50,36 @@ QDate LocalDays::dateOf(const QDateTime &moment)
     if (!*found)
         return moment.toLocalTime().date();
     return QDate::fromJulianDay(floorDiv(epochMs + **found, kMsPerDay) + kEpochJulianDay);
+}
+
+std::optional<int> LocalDays::offsetOnLocalDay(const QDate &date)
+{
+    const auto known = _offsetOnLocalDay.constFind(date.toJulianDay());
+    if (known != _offsetOnLocalDay.cend())
+        return *known;
+    const QDateTime first = localMidnight(date);
+    const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
+    std::optional<int> offset;
+    if (first.time() == QTime(0, 0) && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc())
+        offset = first.offsetFromUtc();
+    _offsetOnLocalDay.insert(date.toJulianDay(), offset);
+    return offset;
+}
+
+qint64 LocalDays::epochMsOf(const QDateTime &moment)
+{
+    if (moment.timeSpec() == Qt::LocalTime && moment.isValid()) {
+        if (const auto offset = offsetOnLocalDay(moment.date()))
+            return wallMs(moment.date(), moment.time()) - qint64(*offset) * 1000;
+    }
+    return moment.toMSecsSinceEpoch();
+}
+
+qint64 LocalDays::epochMsOf(const QDate &date, const QTime &time)
+{
+    if (const auto offset = offsetOnLocalDay(date))
+        return wallMs(date, time) - qint64(*offset) * 1000;
+    return localDateTime(date, time).toMSecsSinceEpoch();
 }
 
 } // namespace kirt

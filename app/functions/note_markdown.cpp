@@ -117,7 +117,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
         const QRegularExpressionMatch match = lines.next();
         tokenized += QStringView(markdown).mid(last, match.capturedStart(0) - last);
         tokenized += tokens.token(images.size());
-        images.append({match.captured(1), match.captured(2)});
+        images.append({noteImageAlt(match), match.captured(2)});
         last = match.capturedEnd(0);
     }
     tokenized += QStringView(markdown).mid(last);

@@ -888,30 +888,113 @@ NoteLine textLine(QStringView text, const NoteAttributes &format)
     return line;
 }
 
-bool readsBackAs(const QString &markup, const QList<NoteRun> &runs)
+QList<NoteRun> readBack(const QString &markup)
 {
     QList<NoteRun> read = InlineReader(markup, true).read();
     mergeRuns(read);
-    return read == runs;
+    return read;
+}
+
+constexpr bool NoteAttributes::*kEmphasis[] = {&NoteAttributes::italic, &NoteAttributes::bold, &NoteAttributes::strike};
+
+// The runs with one emphasis given up where the line did not read back as written, or none when
+// the read-back text cannot be lined up with the written one (markers that did not pair read
+// back as extra characters and are skipped). Italic goes first, then bold, then strike, one per
+// call, and only on the stretches that did not read back; a stretch with blanks at its edges
+// first gives it up on those blanks only (a marker cannot open or close next to a blank). lost
+// tells whether anything was given up.
+std::optional<QList<NoteRun>> keepingWhatCameBack(const QList<NoteRun> &runs, const QList<NoteRun> &read, bool *lost)
+{
+    QString text;
+    QList<NoteAttributes> wanted;
+    for (const NoteRun &run : runs) {
+        text += run.text;
+        wanted.insert(wanted.size(), run.text.size(), run.attributes);
+    }
+    QList<NoteAttributes> found;
+    found.reserve(text.size());
+    for (const NoteRun &run : read) {
+        for (const QChar c : run.text) {
+            if (found.size() < text.size() && c == text[found.size()])
+                found.append(run.attributes);
+        }
+    }
+    if (found.size() != text.size())
+        return std::nullopt;
+    // A character is damaged where any emphasis did not read back as written.
+    QList<bool> damaged(text.size(), false);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        for (bool NoteAttributes::*field : kEmphasis)
+            damaged[i] = damaged[i] || wanted[i].*field != found[i].*field;
+    }
+    *lost = false;
+    for (bool NoteAttributes::*field : kEmphasis) {
+        for (qsizetype start = 0; start < text.size();) {
+            if (!damaged[start] || !(wanted[start].*field)) {
+                ++start;
+                continue;
+            }
+            qsizetype end = start;
+            while (end < text.size() && damaged[end] && wanted[end].*field)
+                ++end;
+            qsizetype from = start;
+            qsizetype to = end;
+            while (from < to && text[from].isSpace())
+                ++from;
+            while (to > from && text[to - 1].isSpace())
+                --to;
+            const bool edgeBlanks = from > start || to < end;
+            for (qsizetype i = start; i < end; ++i) {
+                if (!edgeBlanks || i < from || i >= to)
+                    wanted[i].*field = false;
+            }
+            *lost = true;
+            start = end;
+        }
+        // One emphasis per round, italic first: giving it up may be enough for the others.
+        if (*lost)
+            break;
+    }
+    QList<NoteRun> out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!out.isEmpty() && out.last().attributes == wanted[i])
+            out.last().text += text[i];
+        else
+            out.append({QString(text[i]), wanted[i]});
+    }
+    return out;
 }
 
 QString writeInline(QList<NoteRun> runs, bool paragraph)
 {
     prepareInlineRuns(runs);
-    const QString markup = inlineMarkup(runs, paragraph);
-    if (readsBackAs(markup, runs))
-        return markup;
+    QString markup = inlineMarkup(runs, paragraph);
+    QList<NoteRun> read = readBack(markup);
     // Markdown cannot put every emphasis everywhere: a marker between a punctuation mark and a
-    // letter neither opens nor closes, and markers that meet merge into one run. Such a line
-    // gives up italic, then bold, then strike, until it reads back; its text, links, code and
-    // underline stay. Written this way, the line reads back the same on every later save.
-    bool NoteAttributes::*const emphasis[] = {&NoteAttributes::italic, &NoteAttributes::bold, &NoteAttributes::strike};
-    for (bool NoteAttributes::*field : emphasis) {
+    // letter, or before a blank, neither opens nor closes, and markers that meet merge into one
+    // run. Where a stretch does not read back, that stretch alone gives up the emphasis that
+    // did not come back, and the line is written again; every other stretch keeps its formats.
+    // Written this way, the line reads back the same on every later save.
+    for (int round = 0; round < 8 && read != runs; ++round) {
+        bool lost = false;
+        std::optional<QList<NoteRun>> kept = keepingWhatCameBack(runs, read, &lost);
+        if (!kept || !lost)
+            break;
+        prepareInlineRuns(*kept);
+        runs = std::move(*kept);
+        markup = inlineMarkup(runs, paragraph);
+        read = readBack(markup);
+    }
+    if (read == runs)
+        return markup;
+    // What is still off (markers pairing across stretches) gives up italic, then bold, then
+    // strike on the whole line; its text, links, code and underline stay.
+    for (bool NoteAttributes::*field : kEmphasis) {
         for (NoteRun &run : runs)
             run.attributes.*field = false;
         mergeRuns(runs);
         const QString plainer = inlineMarkup(runs, paragraph);
-        if (readsBackAs(plainer, runs))
+        if (readBack(plainer) == runs)
             return plainer;
     }
     return markup;
@@ -921,9 +1004,13 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
 
 const QRegularExpression &noteImageLinePattern()
 {
-    static const QRegularExpression pattern
-        = ecmaRegex(u"^[ \\t]*!\\[([^\\[\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
+    static const QRegularExpression pattern = ecmaRegex(u"^[ \\t]*!\\[([^\\]\\n]*)\\]\\(([^)\\s]+)\\)[ \\t]*$", true);
     return pattern;
+}
+
+QString noteImageAlt(const QRegularExpressionMatch &imageLine)
+{
+    return imageLine.captured(1).remove(u'[');
 }
 
 QString noteImageMarkdown(const NoteEmbed &image)
@@ -1046,7 +1133,7 @@ NoteDocument readNoteMarkdown(const QString &markdown)
         }
         if (const auto image = noteImageLinePattern().match(source); image.hasMatch()) {
             NoteLine line;
-            line.embed = NoteEmbed::image(image.captured(1), image.captured(2));
+            line.embed = NoteEmbed::image(noteImageAlt(image), image.captured(2));
             lines.append(std::move(line));
             continue;
         }

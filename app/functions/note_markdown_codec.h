@@ -3,6 +3,7 @@
 #include <QString>
 
 class QRegularExpression;
+class QRegularExpressionMatch;
 
 namespace kirt {
 
@@ -28,8 +29,11 @@ QString writeNoteMarkdown(const NoteDocument &document);
 NoteDocument readNoteMarkdown(const QString &markdown);
 
 // An image alone on its line, blanks or tabs around it allowed (matched line by line): group 1
-// is the alternative text (no "[" or "]" in it), group 2 the source.
+// is the alternative text (no "]" in it), group 2 the source.
 const QRegularExpression &noteImageLinePattern();
+// The alternative text of a matched image line as the document keeps it: without "[", which
+// the written form cannot hold, so that the image reads the same after every save.
+QString noteImageAlt(const QRegularExpressionMatch &imageLine);
 
 // The Markdown line of an image embed, with "[" and "]" removed from the alternative text.
 QString noteImageMarkdown(const NoteEmbed &image);

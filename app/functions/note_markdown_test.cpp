@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, DocumentRoundTrip,
     CaseName());
 
 // Markdown cannot hold every emphasis: a marker between a punctuation mark and a letter neither
-// opens nor closes. Such a line gives up italic first, then bold, and keeps every character.
+// opens nor closes. Such a stretch gives up italic first, then bold, and keeps every character.
 TEST(NoteMarkdown, EmphasisMarkdownCannotHoldIsDroppedAndTheTextKept)
 {
     // Italic would have to close between "!" and "I" and open again between "I" and ",".
@@ -207,6 +207,41 @@ TEST(NoteMarkdown, EmphasisMarkdownCannotHoldIsDroppedAndTheTextKept)
     EXPECT_EQ(read, noteDoc({paragraph({run(u"!I,"_s, "b")})})) << "written as:\n" << str(markdown);
     EXPECT_EQ(str(noteMarkdownFromDocument(read)), str(markdown)) << "not stable";
 }
+
+// Where one stretch cannot be written as it stands, only that stretch gives up its emphasis,
+// and only as far as it must; the rest of the line keeps every format.
+struct FallbackCase {
+    const char *name;
+    NoteDocument document;
+    NoteDocument read;
+};
+
+void PrintTo(const FallbackCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class EmphasisFallback : public ::testing::TestWithParam<FallbackCase> { };
+
+TEST_P(EmphasisFallback, KeepsWhatMarkdownCanCarry)
+{
+    const QString markdown = noteMarkdownFromDocument(GetParam().document);
+    const NoteDocument read = noteDocumentFromMarkdown(markdown);
+    EXPECT_EQ(read, GetParam().read) << "written as:\n" << str(markdown);
+    EXPECT_EQ(str(noteMarkdownFromDocument(read)), str(markdown)) << "not stable";
+}
+
+INSTANTIATE_TEST_SUITE_P(NoteMarkdown, EmphasisFallback,
+    ::testing::Values(
+        // Italic cannot reopen before the blank: only the blank gives it up.
+        FallbackCase {"bold then bold italic then italic",
+            noteDoc({paragraph({run(u"a "_s, "b"), run(u"b"_s, "bi"), run(u" c"_s, "i")})}),
+            noteDoc({paragraph({run(u"a "_s, "b"), run(u"b"_s, "bi"), run(u" "_s), run(u"c"_s, "i")})})},
+        FallbackCase {"a broken stretch beside italic later in the line",
+            noteDoc({paragraph(
+                {run(u"!"_s, "bi"), run(u"I"_s, "b"), run(u","_s, "bi"), run(u" and "_s), run(u"later"_s, "i")})}),
+            noteDoc({paragraph({run(u"!I,"_s, "b"), run(u" and "_s), run(u"later"_s, "i")})})}),
+    CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Hand-written Markdown reads sensibly and is written in the stored form.
@@ -255,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, HandWrittenMarkdown,
             u"\\*\\*open and \\`tick and \\[bracket and \\<u>x"_s},
         VariantCase {"emphasis needs text next to its markers", u"a * b * c and ** d **"_s,
             u"a \\* b \\* c and \\*\\* d \\*\\*"_s},
-        VariantCase {"image text holding a bracket stays text", u"![![x](https://e.org/i.png)"_s,
-            u"!\\[!\\[x\\](https://e.org/i.png)"_s},
+        VariantCase {"image text holding an opening bracket is an image without it", u"![![x](https://e.org/i.png)"_s,
+            u"![!x](https://e.org/i.png)"_s},
         VariantCase {"blank lines before a fence never closed", u"a\n\n\n\n```"_s, u"a"_s},
         VariantCase {"link without an address opening a line", u"[ x]() y"_s, u"x y"_s},
         VariantCase {"inline image stays text", u"See ![a](kirt-file://x.png) here"_s,
@@ -279,6 +314,13 @@ TEST(NoteMarkdownImages, ImageEmbedBecomesItsOwnLineWithoutBracketsInTheAltText)
     ASSERT_EQ(lines.size(), 3);
     ASSERT_TRUE(lines[1].embed.has_value());
     EXPECT_EQ(*lines[1].embed, NoteEmbed::image(u"Chart v2"_s, u"kirt-file://ws1/node-1/chart-abc.png"_s));
+
+    // An opening bracket in the alt text still makes an image line; the bracket is dropped.
+    const NoteDocument bracketed = noteDocumentFromMarkdown(u"![a[b](kirt-file://p.png)"_s);
+    ASSERT_EQ(bracketed.lines().size(), 1);
+    ASSERT_TRUE(bracketed.lines()[0].embed.has_value());
+    EXPECT_EQ(*bracketed.lines()[0].embed, NoteEmbed::image(u"ab"_s, u"kirt-file://p.png"_s));
+    EXPECT_EQ(str(noteMarkdownFromDocument(bracketed)), "![ab](kirt-file://p.png)");
 }
 
 TEST(NoteMarkdownImages, ImageLinesWithBlanksAroundAndWebImagesBecomeEmbeds)
@@ -395,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, NoteImagePaths,
         PathsCase {"web image", u"![logo](https://example.com/logo.png)"_s, {}},
         PathsCase {"image inside a sentence", u"See ![a](kirt-file://x.png) here"_s, {}},
         PathsCase {"empty path", u"![a](kirt-file://)"_s, {}},
-        PathsCase {"brackets in the alt text", u"![a [b]](kirt-file://x.png)"_s, {}},
+        PathsCase {"a closing bracket in the alt text", u"![a [b]](kirt-file://x.png)"_s, {}},
+        PathsCase {"an opening bracket in the alt text", u"![a[b](kirt-file://p.png)"_s, {u"p.png"_s}},
         PathsCase {"carriage return line ends", u"![a](kirt-file://1.png)\r\n![b](kirt-file://2.png)\r"_s,
             {u"1.png"_s, u"2.png"_s}}),
     CaseName());

@@ -94,11 +94,6 @@ bool hasLetter(QStringView word)
     return false;
 }
 
-QDateTime midnight(const QDate &date)
-{
-    return localDateTime(date, QTime(0, 0));
-}
-
 // Minutes of an effort word ("90m", "45min", "1.5h", "1,5h", "2h", "1h30"), 1 to 1440.
 std::optional<qint64> parseEffort(const QString &lower)
 {
@@ -148,7 +143,7 @@ std::optional<QDateTime> parseDate(const QString &word, const QDate &today)
     const QString rest = (atSign ? word.mid(1) : word).toLower();
     if (rest.isEmpty())
         return std::nullopt;
-    const QDateTime start = midnight(today);
+    const QDateTime start = localMidnight(today);
     if (rest == u"heute" || rest == u"today")
         return start;
     if (rest == u"morgen" || rest == u"tomorrow")
@@ -176,11 +171,11 @@ std::optional<QDateTime> parseDate(const QString &word, const QDate &today)
     if (!date.isValid())
         return std::nullopt;
     if (!yearText.isEmpty() || date >= today)
-        return midnight(date);
+        return localMidnight(date);
     // A day and month already past this year mean next year. 29 February rolling into a year
     // without it becomes 1 March, as calendar normalisation would have it.
     const QDate next(year + 1, month, day);
-    return midnight(next.isValid() ? next : QDate(year + 1, 3, 1));
+    return localMidnight(next.isValid() ? next : QDate(year + 1, 3, 1));
 }
 
 bool isStarsWord(const QString &word)

@@ -69,7 +69,9 @@ void throwBackendError(const HttpReply &reply)
     QString message = textOf(body.value(u"message"_s));
     if (message.isEmpty())
         message = body.isEmpty() ? QString::fromUtf8(reply.body.left(500)) : reply.reasonPhrase;
-    throw BackendError(reply.status, code, message, details, textOf(body.value(u"hint"_s)));
+    BackendError error(reply.status, code, message, details, textOf(body.value(u"hint"_s)));
+    error.setRetryAfter(parseRetryAfter(reply.retryAfter, Clock::current().now()));
+    throw error;
 }
 
 void throwAuthError(const HttpReply &reply)
@@ -198,6 +200,7 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
         result.status = status.toInt();
         result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         result.contentType = reply->rawHeader("Content-Type");
+        result.retryAfter = reply->rawHeader("Retry-After");
         result.body = reply->readAll();
     } else {
         result.transportError = transportErrorText(reply->error());

@@ -1,5 +1,7 @@
 #include "integrations/backend_errors.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,29 @@ EdgeFunctionError::EdgeFunctionError(int status, QJsonValue details, QString rea
     _details(std::move(details)),
     _reasonPhrase(std::move(reasonPhrase))
 { }
+
+std::optional<std::chrono::milliseconds> parseRetryAfter(const QByteArray &value, const QDateTime &now)
+{
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    if (ok) {
+        if (seconds < 0)
+            return std::nullopt;
+        // A day is far beyond any wait a client honours; it also keeps the product in range.
+        return std::chrono::milliseconds(std::min<qint64>(seconds, 86400) * 1000);
+    }
+    // HTTP dates end in "GMT", which Qt's reader of mail dates does not take.
+    QString date = QString::fromLatin1(text);
+    if (date.endsWith(u" GMT"_s))
+        date = date.chopped(3) + u"+0000"_s;
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(at)));
+}
 
 bool isUnreachableFailure(const std::exception &error)
 {

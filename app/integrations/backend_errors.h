@@ -3,8 +3,13 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+
+class QByteArray;
+class QDateTime;
 
 namespace kirt {
 
@@ -17,10 +22,18 @@ public:
     // True when the backend could not be reached or failed on its own side (no answer or a
     // 5xx): the same request may well succeed later. A 4xx is a refusal and will not.
     bool isUnreachable() const { return _status == 0 || _status >= 500; }
+    // How long the backend asked the client to wait before trying again, when it said so.
+    std::optional<std::chrono::milliseconds> retryAfter() const { return _retryAfter; }
+    void setRetryAfter(std::optional<std::chrono::milliseconds> wait) { _retryAfter = wait; }
 
 private:
     int _status;
+    std::optional<std::chrono::milliseconds> _retryAfter;
 };
+
+// The wait that a "Retry-After" header asks for: whole seconds or an HTTP date (counted from
+// now, never negative); none for an empty or unreadable value.
+std::optional<std::chrono::milliseconds> parseRetryAfter(const QByteArray &value, const QDateTime &now);
 
 // A refused or failed table, RPC or storage request, with the backend's code, message,
 // details and hint ("42501", "PGRST116", "Duplicate", …).

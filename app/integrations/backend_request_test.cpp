@@ -323,5 +323,17 @@ TEST(NodeDeleteChunks, SplitIntoRequestsOfAtMost80Ids)
     EXPECT_TRUE(chunkIds({}, 80).isEmpty());
 }
 
+TEST(RetryAfter, ReadsSecondsAndDatesAndIgnoresTheRest)
+{
+    const QDateTime now(QDate(2025, 3, 4), QTime(9, 0), Qt::UTC);
+    EXPECT_EQ(parseRetryAfter("3", now), std::chrono::milliseconds(3000));
+    EXPECT_EQ(parseRetryAfter(" 0 ", now), std::chrono::milliseconds(0));
+    EXPECT_EQ(parseRetryAfter("Tue, 04 Mar 2025 09:00:10 GMT", now), std::chrono::milliseconds(10000));
+    EXPECT_EQ(parseRetryAfter("Tue, 04 Mar 2025 08:59:00 GMT", now), std::chrono::milliseconds(0));
+    EXPECT_EQ(parseRetryAfter("99999999999", now), std::chrono::milliseconds(86400 * 1000));
+    for (const QByteArray &unreadable : {QByteArray(), QByteArray("-5"), QByteArray("soon")})
+        EXPECT_EQ(parseRetryAfter(unreadable, now), std::nullopt) << unreadable.constData();
+}
+
 } // namespace
 } // namespace kirt

@@ -34,6 +34,8 @@ struct HttpReply {
     QByteArray contentType;
     QByteArray body;
     QString transportError;
+    // The "Retry-After" header of a throttled or unavailable answer, as sent.
+    QByteArray retryAfter;
 
     bool isSuccess() const { return status >= 200 && status < 300; }
     bool isJson() const;

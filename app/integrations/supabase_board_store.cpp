@@ -18,16 +18,6 @@ namespace {
 const QString completionColumns = u"node_id,completed_at,created_at,estimate_min,is_root,project_id,deadline"_s;
 
 // Built outside the coroutines: the compiler mishandles braced JSON objects inside them.
-QJsonObject areaRow(const QString &workspaceId, const QString &name)
-{
-    return {{u"workspace_id"_s, workspaceId}, {u"name"_s, name}};
-}
-
-QJsonObject nameChange(const QString &name)
-{
-    return {{u"name"_s, name}};
-}
-
 QJsonArray capacityRows(const QString &workspaceId, const QMap<QString, qint64> &minutesByDay)
 {
     QJsonArray rows;
@@ -42,40 +32,19 @@ QJsonObject idPayload(const QString &id)
     return {{u"id"_s, id}};
 }
 
+QJsonObject areaPayload(const QString &workspaceId, const QString &name)
+{
+    return {{u"workspace_id"_s, workspaceId}, {u"name"_s, name}};
+}
+
+QJsonObject areaRenamePayload(const QString &workspaceId, const QString &currentName, const QString &newName)
+{
+    return {{u"workspace_id"_s, workspaceId}, {u"name"_s, currentName}, {u"new_name"_s, newName}};
+}
+
 QCoro::Task<bool> alreadyDone()
 {
     co_return true;
-}
-
-QCoro::Task<void> insertAreaRow(QPointer<BackendClient> client, QString workspaceId, QString name)
-{
-    const QJsonObject row = areaRow(workspaceId, name);
-    co_await SupabaseService::requireClient(client).from(u"areas"_s).insert(row);
-}
-
-QCoro::Task<void> renameAreaRows(
-    QPointer<BackendClient> client, QString newName, QString currentName, QString workspaceId)
-{
-    const QJsonObject changes = nameChange(newName);
-    co_await SupabaseService::requireClient(client)
-        .from(u"areas"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"name"_s, currentName)
-        .update(changes);
-}
-
-QCoro::Task<void> deleteAreaRows(QPointer<BackendClient> client, QString workspaceId, QString name)
-{
-    co_await SupabaseService::requireClient(client)
-        .from(u"areas"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"name"_s, name)
-        .remove();
-}
-
-QCoro::Task<void> upsertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
-{
-    co_await SupabaseService::requireClient(client).from(table).upsert(row);
 }
 
 bool isMissingTable(const BackendError &error)
@@ -98,14 +67,12 @@ SyncCoordinator &SupabaseBoardStore::sync() const
     return _sync ? *_sync : SyncCoordinator::instance();
 }
 
-QCoro::Task<void> SupabaseBoardStore::guarded(std::function<QCoro::Task<void>(QPointer<BackendClient>)> request,
-    QString label, std::optional<QString> key, std::optional<QJsonObject> payload)
+QCoro::Task<void> SupabaseBoardStore::queued(QString kind, std::optional<QString> key, QJsonObject payload)
 {
     SyncCoordinator::GuardOptions options;
     options.dedupeKey = std::move(key);
-    options.persistPayload = std::move(payload);
-    QPointer<BackendClient> backend(&client());
-    return sync().guard([request, backend] { return request(backend); }, label, options);
+    options.persistPayload = payload;
+    return sync().guard(queuedWrite(QPointer<BackendClient>(&client()), kind, payload), kind, options);
 }
 
 QCoro::Task<QStringList> SupabaseBoardStore::loadAreas(QString workspaceId)
@@ -122,36 +89,22 @@ QCoro::Task<QStringList> SupabaseBoardStore::loadAreas(QString workspaceId)
 
 QCoro::Task<void> SupabaseBoardStore::insertArea(QString workspaceId, QString name)
 {
-    return guarded(
-        [workspaceId, name](QPointer<BackendClient> backend) { return insertAreaRow(backend, workspaceId, name); },
-        u"insertArea"_s, std::nullopt);
+    return queued(u"insertArea"_s, std::nullopt, areaPayload(workspaceId, name));
 }
 
 QCoro::Task<void> SupabaseBoardStore::updateArea(QString newName, QString currentName, QString workspaceId)
 {
-    return guarded(
-        [newName, currentName, workspaceId](
-            QPointer<BackendClient> backend) { return renameAreaRows(backend, newName, currentName, workspaceId); },
-        u"updateArea"_s, std::nullopt);
+    return queued(u"updateArea"_s, std::nullopt, areaRenamePayload(workspaceId, currentName, newName));
 }
 
 QCoro::Task<void> SupabaseBoardStore::deleteArea(QString workspaceId, QString name)
 {
-    return guarded(
-        [workspaceId, name](QPointer<BackendClient> backend) { return deleteAreaRows(backend, workspaceId, name); },
-        u"deleteArea"_s, std::nullopt);
+    return queued(u"deleteArea"_s, std::nullopt, areaPayload(workspaceId, name));
 }
 
 QCoro::Task<QJsonArray> SupabaseBoardStore::workspaceRows(QString table, QString workspaceId, QString orderColumn)
 {
     return client().from(table).select(u"*"_s).eq(u"workspace_id"_s, workspaceId).order(orderColumn).fetch();
-}
-
-QCoro::Task<void> SupabaseBoardStore::guardedDelete(
-    QString table, QString label, QString id, std::optional<QJsonObject> payload)
-{
-    return guarded([table, id](QPointer<BackendClient> backend) { return deleteRowById(backend, table, id); }, label,
-        id, std::move(payload));
 }
 
 QCoro::Task<QJsonArray> SupabaseBoardStore::loadProjects(QString workspaceId)
@@ -166,7 +119,7 @@ QCoro::Task<QJsonObject> SupabaseBoardStore::upsertProject(QJsonObject row)
 
 QCoro::Task<void> SupabaseBoardStore::deleteProject(QString id)
 {
-    return guardedDelete(u"projects"_s, u"deleteProject"_s, id);
+    return queued(u"deleteProject"_s, id, idPayload(id));
 }
 
 QCoro::Task<QJsonArray> SupabaseBoardStore::loadTags(QString workspaceId)
@@ -183,13 +136,12 @@ QCoro::Task<QJsonArray> SupabaseBoardStore::loadTags(QString workspaceId)
 QCoro::Task<void> SupabaseBoardStore::upsertTag(QJsonObject row)
 {
     const QJsonValue id = row.value(u"id"_s);
-    return guarded([row](QPointer<BackendClient> backend) { return upsertRow(backend, u"tags"_s, row); },
-        u"upsertTag"_s, id.isString() ? std::optional<QString>(id.toString()) : std::nullopt);
+    return queued(u"upsertTag"_s, id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, row);
 }
 
 QCoro::Task<void> SupabaseBoardStore::deleteTag(QString id)
 {
-    return guardedDelete(u"tags"_s, u"deleteTag"_s, id);
+    return queued(u"deleteTag"_s, id, idPayload(id));
 }
 
 QCoro::Task<QJsonArray> SupabaseBoardStore::loadNodeComments(QString workspaceId)
@@ -204,8 +156,7 @@ QCoro::Task<QJsonObject> SupabaseBoardStore::upsertNodeComment(QJsonObject row)
 
 QCoro::Task<void> SupabaseBoardStore::deleteNodeComment(QString id)
 {
-    // The one delete of this store that the replay queue can rebuild after a restart.
-    return guardedDelete(u"node_comments"_s, u"deleteNodeComment"_s, id, idPayload(id));
+    return queued(u"deleteNodeComment"_s, id, idPayload(id));
 }
 
 QCoro::Task<std::optional<QMap<QString, qint64>>> SupabaseBoardStore::loadWorkdayCapacity(

@@ -66,10 +66,8 @@ private:
     QCoro::Task<bool> saveCapacityRows(QJsonArray rows);
     // All rows of the workspace, ordered by one column ascending, empty values last.
     QCoro::Task<QJsonArray> workspaceRows(QString table, QString workspaceId, QString orderColumn);
-    QCoro::Task<void> guardedDelete(
-        QString table, QString label, QString id, std::optional<QJsonObject> payload = std::nullopt);
-    QCoro::Task<void> guarded(std::function<QCoro::Task<void>(QPointer<BackendClient>)> request, QString label,
-        std::optional<QString> key, std::optional<QJsonObject> payload = std::nullopt);
+    // A write through the sync guard, with the payload the replay queue rebuilds it from.
+    QCoro::Task<void> queued(QString kind, std::optional<QString> key, QJsonObject payload);
 
     QPointer<BackendClient> _client;
     QPointer<SyncCoordinator> _sync;

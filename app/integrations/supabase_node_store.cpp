@@ -18,27 +18,16 @@ namespace {
 
 const QString nodesTable = u"nodes"_s;
 
-QCoro::Task<void> insertEdgeRow(QPointer<BackendClient> client, QJsonObject row)
-{
-    co_await SupabaseService::requireClient(client).from(u"edges"_s).insert(row);
-}
-
-QCoro::Task<void> deleteEdgeRows(
-    QPointer<BackendClient> client, QString fromNode, QString toNode, QString type, QString workspaceId)
-{
-    co_await SupabaseService::requireClient(client)
-        .from(u"edges"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"from_node"_s, fromNode)
-        .eq(u"to_node"_s, toNode)
-        .eq(u"type"_s, type)
-        .remove();
-}
-
 // Built outside the coroutines: the compiler mishandles braced JSON objects inside them.
 QJsonObject idPayload(const QString &id)
 {
     return {{u"id"_s, id}};
+}
+
+QJsonObject edgeKeyPayload(
+    const QString &fromNode, const QString &toNode, const QString &type, const QString &workspaceId)
+{
+    return {{u"workspace_id"_s, workspaceId}, {u"from_node"_s, fromNode}, {u"to_node"_s, toNode}, {u"type"_s, type}};
 }
 
 QJsonObject idParams(const QString &id)
@@ -179,6 +168,7 @@ QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
             continue;
         }
         bool written = false;
+        const qint64 issued = sync().issueMark();
         try {
             QJsonArray batch;
             for (const QJsonObject &row : group)
@@ -195,7 +185,7 @@ QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
         for (const QJsonObject &row : group) {
             if (const std::optional<QString> id = textId(row)) {
                 sync().markOnline();
-                sync().drop(u"upsertNode"_s, *id);
+                sync().drop(u"upsertNode"_s, *id, issued);
             }
         }
     }
@@ -259,19 +249,20 @@ QCoro::Task<qint64> SupabaseNodeStore::moveNodeToWorkspace(QString nodeId, QStri
 
 QCoro::Task<void> SupabaseNodeStore::insertEdge(QJsonObject row)
 {
-    QPointer<BackendClient> backend(&client());
-    return loggingFailure(sync().guard([backend, row] { return insertEdgeRow(backend, row); }, u"insertEdge"_s),
-        u"Error inserting edge: "_s);
+    return loggingFailure(queued(u"insertEdge"_s, row), u"Error inserting edge: "_s);
 }
 
 QCoro::Task<void> SupabaseNodeStore::deleteEdge(QString fromNode, QString toNode, QString type, QString workspaceId)
 {
-    QPointer<BackendClient> backend(&client());
     return loggingFailure(
-        sync().guard([backend, fromNode, toNode, type,
-                         workspaceId] { return deleteEdgeRows(backend, fromNode, toNode, type, workspaceId); },
-            u"deleteEdge"_s),
-        u"Error deleting edge: "_s);
+        queued(u"deleteEdge"_s, edgeKeyPayload(fromNode, toNode, type, workspaceId)), u"Error deleting edge: "_s);
+}
+
+QCoro::Task<void> SupabaseNodeStore::queued(QString kind, QJsonObject payload)
+{
+    SyncCoordinator::GuardOptions options;
+    options.persistPayload = payload;
+    return sync().guard(queuedWrite(QPointer<BackendClient>(&client()), kind, payload), kind, options);
 }
 
 } // namespace kirt

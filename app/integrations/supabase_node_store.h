@@ -61,6 +61,8 @@ protected:
 
 private:
     QCoro::Task<QStringList> upsertRowByRow(QList<QJsonObject> rows);
+    // A write through the sync guard, with the payload the replay queue rebuilds it from.
+    QCoro::Task<void> queued(QString kind, QJsonObject payload);
 
     QPointer<BackendClient> _client;
     QPointer<SyncCoordinator> _sync;

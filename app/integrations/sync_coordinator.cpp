@@ -3,12 +3,16 @@
 #include "integrations/backend_client.h"
 #include "integrations/backend_errors.h"
 #include "integrations/pending_writes_store.h"
+#include "integrations/supabase_node_store.h"
 #include "integrations/supabase_service.h"
 #include "support/clock.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +23,9 @@ namespace {
 const QString upsertNodeKind = u"upsertNode"_s;
 const QString deleteNodeKind = u"deleteNode"_s;
 const QString deleteNodesKind = u"deleteNodes"_s;
-const QString deleteNodeCommentKind = u"deleteNodeComment"_s;
+const QString saveUserPreferencesKind = u"saveUserPreferences"_s;
+// The de-duplication key of the preferences write: one row per user.
+const QString preferencesKey = u"prefs"_s;
 
 BackendClient &requireClient(const QPointer<BackendClient> &client)
 {
@@ -53,6 +59,139 @@ void reportFailure(const std::function<void(const QString &, const std::exceptio
     }
 }
 
+// What a failed write tells about the backend.
+enum class FailureKind {
+    Unanswered, // no answer at all: the backend cannot be reached
+    Transient,  // a server error or a throttle (408, 429): the same write may succeed later
+    Refusal,    // anything else: the backend will not take this write
+};
+
+struct FailureInfo {
+    FailureKind kind = FailureKind::Refusal;
+    int status = 0;
+    std::optional<std::chrono::milliseconds> retryAfter;
+};
+
+FailureInfo classify(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendFailure &failure) {
+        const int status = failure.status();
+        FailureInfo info {FailureKind::Refusal, status, failure.retryAfter()};
+        if (status == 0)
+            info.kind = FailureKind::Unanswered;
+        else if (status >= 500 || status == 408 || status == 429)
+            info.kind = FailureKind::Transient;
+        return info;
+    } catch (...) {
+        return {};
+    }
+}
+
+// The node ids a write of this kind touches.
+QStringList nodeIdsOf(const QString &kind, const std::optional<QString> &key, const std::optional<QJsonObject> &payload)
+{
+    if (kind == upsertNodeKind || kind == deleteNodeKind)
+        return key ? QStringList {*key} : QStringList {};
+    if (kind == deleteNodesKind && payload)
+        return idsOf(*payload);
+    return {};
+}
+
+// The de-duplication key of a write with this payload when the caller gave none: the row's
+// "id", the one preferences row, else the write's own id.
+QString defaultKeyOf(const QString &kind, const std::optional<QJsonObject> &payload, const QString &writeId)
+{
+    if (kind == saveUserPreferencesKind)
+        return preferencesKey;
+    if (payload) {
+        const QJsonValue id = payload->value(u"id"_s);
+        if (id.isString())
+            return id.toString();
+    }
+    return writeId;
+}
+
+QCoro::Task<void> insertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
+{
+    co_await requireClient(client).from(table).insert(row);
+}
+
+QCoro::Task<void> upsertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
+{
+    co_await requireClient(client).from(table).upsert(row);
+}
+
+QCoro::Task<void> deleteEdgeRows(
+    QPointer<BackendClient> client, QString workspaceId, QString fromNode, QString toNode, QString type)
+{
+    co_await requireClient(client)
+        .from(u"edges"_s)
+        .eq(u"workspace_id"_s, workspaceId)
+        .eq(u"from_node"_s, fromNode)
+        .eq(u"to_node"_s, toNode)
+        .eq(u"type"_s, type)
+        .remove();
+}
+
+QJsonObject nameChange(const QString &name)
+{
+    return {{u"name"_s, name}};
+}
+
+QJsonObject areaRow(const QString &workspaceId, const QString &name)
+{
+    return {{u"workspace_id"_s, workspaceId}, {u"name"_s, name}};
+}
+
+QCoro::Task<void> insertAreaRow(QPointer<BackendClient> client, QString workspaceId, QString name)
+{
+    const QJsonObject row = areaRow(workspaceId, name);
+    co_await requireClient(client).from(u"areas"_s).insert(row);
+}
+
+QCoro::Task<void> renameAreaRows(
+    QPointer<BackendClient> client, QString workspaceId, QString currentName, QString newName)
+{
+    const QJsonObject changes = nameChange(newName);
+    co_await requireClient(client)
+        .from(u"areas"_s)
+        .eq(u"workspace_id"_s, workspaceId)
+        .eq(u"name"_s, currentName)
+        .update(changes);
+}
+
+QCoro::Task<void> deleteAreaRows(QPointer<BackendClient> client, QString workspaceId, QString name)
+{
+    co_await requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name).remove();
+}
+
+QCoro::Task<void> upsertBatch(QPointer<BackendClient> client, QString table, QJsonArray rows)
+{
+    co_await requireClient(client).from(table).upsert(rows);
+}
+
+// The kinds whose queued writes go out together as one batch upsert, with their tables.
+const QHash<QString, QString> &batchTables()
+{
+    static const QHash<QString, QString> tables {{upsertNodeKind, u"nodes"_s}, {u"upsertTag"_s, u"tags"_s}};
+    return tables;
+}
+
+// The texts of these keys, or none when one is missing or not a text.
+std::optional<QStringList> texts(const QJsonObject &payload, std::initializer_list<const char16_t *> keys)
+{
+    QStringList values;
+    for (const char16_t *key : keys) {
+        const QJsonValue value = payload.value(QStringView(key));
+        if (!value.isString())
+            return std::nullopt;
+        values.append(value.toString());
+    }
+    return values;
+}
+
 } // namespace
 
 QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize)
@@ -77,6 +216,47 @@ QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringLis
 {
     for (const QStringList &chunk : chunkIds(ids, SyncCoordinator::deleteChunkSize))
         co_await requireClient(client).from(u"nodes"_s).in(u"id"_s, chunk).remove();
+}
+
+WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, const QJsonObject &payload)
+{
+    static const QHash<QString, QString> rowTables {
+        {upsertNodeKind, u"nodes"_s}, {u"upsertTag"_s, u"tags"_s}, {saveUserPreferencesKind, u"user_preferences"_s}};
+    static const QHash<QString, QString> deleteTables {{deleteNodeKind, u"nodes"_s},
+        {u"deleteNodeComment"_s, u"node_comments"_s}, {u"deleteProject"_s, u"projects"_s}, {u"deleteTag"_s, u"tags"_s}};
+    if (const auto table = rowTables.constFind(kind); table != rowTables.cend())
+        return [client, table = *table, payload] { return upsertRow(client, table, payload); };
+    if (const auto table = deleteTables.constFind(kind); table != deleteTables.cend()) {
+        const auto id = texts(payload, {u"id"});
+        if (!id)
+            return {};
+        return [client, table = *table, id = id->front()] { return deleteRowById(client, table, id); };
+    }
+    if (kind == deleteNodesKind)
+        return [client, ids = idsOf(payload)] { return deleteNodesInChunks(client, ids); };
+    if (kind == u"insertEdge")
+        return [client, payload] { return insertRow(client, u"edges"_s, payload); };
+    if (kind == u"deleteEdge") {
+        const auto v = texts(payload, {u"workspace_id", u"from_node", u"to_node", u"type"});
+        if (!v)
+            return {};
+        return [client, v = *v] { return deleteEdgeRows(client, v[0], v[1], v[2], v[3]); };
+    }
+    if (kind == u"insertArea" || kind == u"deleteArea") {
+        const auto v = texts(payload, {u"workspace_id", u"name"});
+        if (!v)
+            return {};
+        if (kind == u"insertArea")
+            return [client, v = *v] { return insertAreaRow(client, v[0], v[1]); };
+        return [client, v = *v] { return deleteAreaRows(client, v[0], v[1]); };
+    }
+    if (kind == u"updateArea") {
+        const auto v = texts(payload, {u"workspace_id", u"name", u"new_name"});
+        if (!v)
+            return {};
+        return [client, v = *v] { return renameAreaRows(client, v[0], v[1], v[2]); };
+    }
+    return {};
 }
 
 SyncCoordinator &SyncCoordinator::instance()
@@ -108,21 +288,10 @@ QString SyncCoordinator::newWriteId(const QString &kind)
 
 WriteOperation SyncCoordinator::replayFor(const QString &kind, const QJsonObject &payload) const
 {
-    QPointer<BackendClient> backend(client());
-    if (kind == upsertNodeKind)
-        return [backend, payload] { return upsertNodeRow(backend, payload); };
-    if (kind == deleteNodeKind)
-        return [backend, id = payload.value(u"id"_s).toString()] { return deleteRowById(backend, u"nodes"_s, id); };
-    if (kind == deleteNodesKind)
-        return [backend, ids = idsOf(payload)] { return deleteNodesInChunks(backend, ids); };
-    if (kind == deleteNodeCommentKind)
-        return [backend, id = payload.value(u"id"_s).toString()] {
-            return deleteRowById(backend, u"node_comments"_s, id);
-        };
-    return {};
+    return queuedWrite(QPointer<BackendClient>(client()), kind, payload);
 }
 
-std::optional<SyncCoordinator::PendingOp> SyncCoordinator::rebuild(const PersistedWrite &write) const
+std::optional<SyncCoordinator::PendingOp> SyncCoordinator::rebuild(const PersistedWrite &write)
 {
     WriteOperation run = replayFor(write.kind, write.payload);
     if (!run)
@@ -133,25 +302,51 @@ std::optional<SyncCoordinator::PendingOp> SyncCoordinator::rebuild(const Persist
     PendingOp op;
     op.id = write.id;
     op.kind = write.kind;
-    op.key = payloadId.isString() ? payloadId.toString() : write.id;
+    op.key = defaultKeyOf(write.kind, write.payload, write.id);
     op.run = std::move(run);
     op.payload = write.payload;
     op.userId = write.userId;
+    // Restored writes were issued before anything this run issues.
+    op.sequence = ++_issueCounter;
     return op;
 }
 
 QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label, GuardOptions options)
 {
     QPointer<SyncCoordinator> self(this);
+    const qint64 sequence = ++_issueCounter;
+    const QStringList nodeIds = nodeIdsOf(label, options.dedupeKey, options.persistPayload);
+    for (const QString &id : nodeIds) {
+        NodeWrites &writes = _nodeWrites[id];
+        writes.newest = sequence;
+        ++writes.running;
+    }
+    // A node is forgotten once none of its guarded writes runs any more: until then an older
+    // one still waiting for its second try must see that a newer one was issued, even when that
+    // newer one has already gone through.
+    const auto release = qScopeGuard([self, nodeIds] {
+        if (!self)
+            return;
+        for (const QString &id : nodeIds) {
+            const auto it = self->_nodeWrites.find(id);
+            if (it != self->_nodeWrites.end() && --it->running <= 0)
+                self->_nodeWrites.erase(it);
+        }
+    });
+
     try {
         co_await operation();
         if (self)
-            settle(label, options);
+            settle(label, options, sequence);
         co_return;
     } catch (...) {
         // The first failure is never reported: the write gets its second try.
     }
     co_await Clock::current().delay(retryDelay);
+    // A newer write of the same nodes was issued meanwhile: it carries what the user wants now,
+    // and sending this older one after it could undo it.
+    if (self && isSuperseded(nodeIds, sequence))
+        co_return;
     std::exception_ptr error;
     try {
         co_await operation();
@@ -164,63 +359,135 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
         co_return;
     }
     if (!error) {
-        settle(label, options);
+        settle(label, options, sequence);
         co_return;
     }
-    if (isUnreachableFailure(error))
-        enqueue(std::move(operation), label, options);
+    const FailureInfo failure = classify(error);
+    if (failure.kind != FailureKind::Refusal)
+        enqueue(std::move(operation), label, options, sequence, failure.kind == FailureKind::Unanswered);
+    else
+        markOnline();
     std::rethrow_exception(error);
 }
 
-void SyncCoordinator::settle(const QString &label, const GuardOptions &options)
+bool SyncCoordinator::isSuperseded(const QStringList &nodeIds, qint64 sequence) const
+{
+    if (nodeIds.isEmpty())
+        return false;
+    return std::all_of(nodeIds.cbegin(), nodeIds.cend(), [&](const QString &id) {
+        return _nodeWrites.value(id, {sequence, 0}).newest > sequence;
+    });
+}
+
+void SyncCoordinator::settle(const QString &label, const GuardOptions &options, qint64 sequence)
 {
     markOnline();
     int removed = 0;
     if (options.dedupeKey)
-        removed += removeWhere([&](const PendingOp &op) { return op.kind == label && op.key == *options.dedupeKey; });
-    // A node's newest write wins: a delete that went through makes its queued upserts
-    // obsolete (a replay must not bring the node back), and an upsert that went through
-    // makes its queued deletes obsolete.
-    if (label == upsertNodeKind && options.dedupeKey)
-        removed += dropNodeDeletes({*options.dedupeKey});
-    if (label == deleteNodeKind && options.dedupeKey)
-        removed += dropNodeUpserts({*options.dedupeKey});
-    if (label == deleteNodesKind && options.persistPayload) {
-        const QStringList ids = idsOf(*options.persistPayload);
-        removed += dropNodeUpserts(QSet<QString>(ids.begin(), ids.end()));
-    }
+        removed += removeWhere([&](const PendingOp &op) {
+            return op.kind == label && op.key == *options.dedupeKey && op.sequence < sequence;
+        });
+    // Of two writes of one node the later issued wins: a delete that went through makes the
+    // queued upserts issued before it obsolete (a replay must not bring the node back), and an
+    // upsert that went through makes the queued deletes issued before it obsolete. Writes
+    // issued after it stay queued, whenever this one completed.
+    const QStringList ids = nodeIdsOf(label, options.dedupeKey, options.persistPayload);
+    const QSet<QString> idSet(ids.cbegin(), ids.cend());
+    if (label == upsertNodeKind)
+        removed += dropNodeDeletes(idSet, sequence);
+    else if (label == deleteNodeKind || label == deleteNodesKind)
+        removed += dropNodeUpserts(idSet, sequence);
     if (removed > 0) {
         _flushedCount += removed;
         publish();
     }
 }
 
-void SyncCoordinator::enqueue(WriteOperation operation, const QString &label, const GuardOptions &options)
+bool SyncCoordinator::newerQueued(const QString &kind, const QString &key, qint64 sequence) const
+{
+    return std::any_of(_queue.cbegin(), _queue.cend(),
+        [&](const PendingOp &op) { return op.kind == kind && op.key == key && op.sequence > sequence; });
+}
+
+bool SyncCoordinator::newerNodeDeleteQueued(const QString &id, qint64 sequence) const
+{
+    return std::any_of(_queue.cbegin(), _queue.cend(), [&](const PendingOp &op) {
+        if (op.sequence <= sequence || !op.payload)
+            return false;
+        return (op.kind == deleteNodeKind && op.key == id)
+            || (op.kind == deleteNodesKind && idsOf(*op.payload).contains(id));
+    });
+}
+
+void SyncCoordinator::enqueue(
+    WriteOperation operation, const QString &label, const GuardOptions &options, qint64 sequence, bool unanswered)
 {
     PendingOp op;
     op.id = newWriteId(label);
     op.kind = label;
-    op.key = options.dedupeKey.value_or(op.id);
+    op.key = options.dedupeKey.value_or(defaultKeyOf(label, options.persistPayload, op.id));
     op.run = std::move(operation);
     op.payload = options.persistPayload;
     op.userId = _userId;
+    op.sequence = sequence;
 
-    // The newer write replaces an older queued one of the same kind and key, and goes to the
-    // end of the queue so that it still runs after everything queued before it.
-    removeWhere([&](const PendingOp &queued) { return queued.kind == op.kind && queued.key == op.key; });
-    if (label == upsertNodeKind && options.dedupeKey)
-        dropNodeDeletes({*options.dedupeKey});
-    if (label == deleteNodeKind && options.dedupeKey)
-        dropNodeUpserts({*options.dedupeKey});
-    if (label == deleteNodesKind && options.persistPayload) {
-        const QStringList ids = idsOf(*options.persistPayload);
-        dropNodeUpserts(QSet<QString>(ids.begin(), ids.end()));
+    // A write issued later already waits for the same thing: this one is obsolete.
+    bool obsolete = newerQueued(op.kind, op.key, sequence);
+    QStringList ids = nodeIdsOf(label, options.dedupeKey, options.persistPayload);
+    if (label == upsertNodeKind && !ids.isEmpty())
+        obsolete = obsolete || newerNodeDeleteQueued(ids.front(), sequence);
+    if (label == deleteNodeKind && !ids.isEmpty())
+        obsolete = obsolete || newerQueued(upsertNodeKind, ids.front(), sequence);
+    if (label == deleteNodesKind && op.payload) {
+        // Nodes written again since stay.
+        if (ids.removeIf([&](const QString &id) { return newerQueued(upsertNodeKind, id, sequence); }) > 0) {
+            obsolete = obsolete || ids.isEmpty();
+            op.payload->insert(u"ids"_s, QJsonArray::fromStringList(ids));
+            op.run = replayFor(deleteNodesKind, *op.payload);
+        }
     }
-    _queue.push_back(std::move(op));
-    setOffline(true);
+    if (unanswered)
+        setOffline(true);
+    else
+        markOnline();
+    if (obsolete)
+        return;
+
+    // Preferences are written key by key as well as whole: a queued older write keeps the keys
+    // the newer one does not hold.
+    if (label == saveUserPreferencesKind && op.payload) {
+        for (const PendingOp &queued : _queue) {
+            if (queued.kind != label || queued.key != op.key || !queued.payload)
+                continue;
+            QJsonObject merged = *queued.payload;
+            for (auto it = op.payload->constBegin(); it != op.payload->constEnd(); ++it)
+                merged.insert(it.key(), it.value());
+            op.payload = merged;
+            op.run = replayFor(label, merged);
+        }
+    }
+    removeWhere([&](const PendingOp &queued) { return queued.kind == op.kind && queued.key == op.key; });
+    const QSet<QString> idSet(ids.cbegin(), ids.cend());
+    if (label == upsertNodeKind)
+        dropNodeDeletes(idSet, sequence);
+    else if (label == deleteNodeKind || label == deleteNodesKind)
+        dropNodeUpserts(idSet, sequence);
+    insertInIssueOrder(std::move(op));
     _announceDrain = true;
     publish();
     ensureRetryTimer();
+}
+
+void SyncCoordinator::insertInIssueOrder(PendingOp op)
+{
+    const auto later = std::find_if(
+        _queue.begin(), _queue.end(), [&](const PendingOp &queued) { return queued.sequence > op.sequence; });
+    _queue.insert(later, std::move(op));
+}
+
+std::vector<SyncCoordinator::PendingOp>::iterator SyncCoordinator::findOp(const QString &id)
+{
+    return std::find_if(_queue.begin(), _queue.end(), [&](const PendingOp &op) { return op.id == id; });
 }
 
 int SyncCoordinator::removeWhere(const std::function<bool(const PendingOp &)> &match)
@@ -230,16 +497,20 @@ int SyncCoordinator::removeWhere(const std::function<bool(const PendingOp &)> &m
     return int(before - _queue.size());
 }
 
-int SyncCoordinator::dropNodeUpserts(const QSet<QString> &ids)
+int SyncCoordinator::dropNodeUpserts(const QSet<QString> &ids, qint64 olderThan)
 {
-    return removeWhere([&](const PendingOp &op) { return op.kind == upsertNodeKind && ids.contains(op.key); });
+    return removeWhere([&](const PendingOp &op) {
+        return op.kind == upsertNodeKind && ids.contains(op.key) && op.sequence < olderThan;
+    });
 }
 
-int SyncCoordinator::dropNodeDeletes(const QSet<QString> &ids)
+int SyncCoordinator::dropNodeDeletes(const QSet<QString> &ids, qint64 olderThan)
 {
-    int removed = removeWhere([&](const PendingOp &op) { return op.kind == deleteNodeKind && ids.contains(op.key); });
+    int removed = removeWhere([&](const PendingOp &op) {
+        return op.kind == deleteNodeKind && ids.contains(op.key) && op.sequence < olderThan;
+    });
     for (auto it = _queue.begin(); it != _queue.end();) {
-        if (it->kind != deleteNodesKind || !it->payload) {
+        if (it->kind != deleteNodesKind || !it->payload || it->sequence >= olderThan) {
             ++it;
             continue;
         }
@@ -265,11 +536,13 @@ void SyncCoordinator::markOnline()
     setOffline(false);
 }
 
-void SyncCoordinator::drop(const QString &kind, const QString &key)
+void SyncCoordinator::drop(const QString &kind, const QString &key, std::optional<qint64> issuedAt)
 {
-    int removed = removeWhere([&](const PendingOp &op) { return op.kind == kind && op.key == key; });
+    const qint64 sequence = issuedAt.value_or(++_issueCounter);
+    int removed
+        = removeWhere([&](const PendingOp &op) { return op.kind == kind && op.key == key && op.sequence < sequence; });
     if (kind == upsertNodeKind)
-        removed += dropNodeDeletes({key});
+        removed += dropNodeDeletes({key}, sequence);
     if (removed > 0) {
         _flushedCount += removed;
         publish();
@@ -417,7 +690,7 @@ void SyncCoordinator::setUserId(const QString &userId)
                 continue;
             }
             if (auto op = rebuild(*it)) {
-                _queue.push_back(std::move(*op));
+                insertInIssueOrder(std::move(*op));
                 resumed = true;
             }
             it = _parked.erase(it);
@@ -469,11 +742,111 @@ QCoro::Task<void> SyncCoordinator::retryAll()
     for (const PendingOp &op : _queue)
         snapshot.append(op.id);
 
-    for (const QString &id : std::as_const(snapshot)) {
-        auto it = std::find_if(_queue.begin(), _queue.end(), [&](const PendingOp &op) { return op.id == id; });
+    for (qsizetype i = 0; i < snapshot.size(); ++i) {
+        const auto it = findOp(snapshot[i]);
         // A guarded write of the same kind and key may have made it obsolete meanwhile.
         if (it == _queue.end())
             continue;
+        bool goOn = false;
+        if (batchTables().contains(it->kind) && it->payload) {
+            // The upserts of one table go out together when the first one's turn comes. Moving
+            // a row's write earlier never breaks a write that relies on the row; a row with
+            // another write of its own in between keeps its place.
+            const QString kind = it->kind;
+            QStringList upserts;
+            QSet<QString> keptInPlace;
+            for (qsizetype j = i; j < snapshot.size(); ++j) {
+                const auto queued = findOp(snapshot[j]);
+                if (queued == _queue.end())
+                    continue;
+                if (queued->kind != kind || !queued->payload)
+                    keptInPlace.insert(queued->key);
+                else if (!keptInPlace.contains(queued->key))
+                    upserts.append(snapshot[j]);
+            }
+            goOn = co_await replayUpserts(kind, upserts);
+        } else {
+            goOn = co_await replayOne(snapshot[i]);
+        }
+        if (!self)
+            co_return;
+        if (!goOn)
+            break;
+    }
+    _retrying = false;
+    publish();
+    emit replayPassFinished();
+}
+
+QCoro::Task<void> SyncCoordinator::pace(int requests)
+{
+    QPointer<SyncCoordinator> self(this);
+    while (self) {
+        const qint64 now = Clock::current().now().toMSecsSinceEpoch();
+        while (!_sentAt.empty() && _sentAt.front() <= now - 1000)
+            _sentAt.pop_front();
+        if (_sentAt.empty() || qsizetype(_sentAt.size()) + requests <= replayRequestsPerSecond) {
+            for (int i = 0; i < requests; ++i)
+                _sentAt.push_back(now);
+            co_return;
+        }
+        co_await Clock::current().delay(std::chrono::milliseconds(std::max<qint64>(1, _sentAt.front() + 1000 - now)));
+    }
+}
+
+SyncCoordinator::ReplayStep SyncCoordinator::afterReplay(
+    const QString &id, const std::exception_ptr &error, int throttles, std::chrono::milliseconds *wait)
+{
+    auto it = findOp(id);
+    if (!error) {
+        markOnline();
+        if (it != _queue.end())
+            _queue.erase(it);
+        ++_flushedCount;
+        return ReplayStep::Next;
+    }
+    const FailureInfo failure = classify(error);
+    if (failure.kind == FailureKind::Unanswered) {
+        // Still offline: the writes behind this one wait too, so they keep their order, and
+        // none of them counts an attempt against it.
+        setOffline(true);
+        return ReplayStep::EndPass;
+    }
+    markOnline();
+    if (failure.kind == FailureKind::Transient) {
+        // The backend is busy or failing on its side: nothing counts against the write. A
+        // throttle (or an answer that names a wait) pauses the pass and tries it again.
+        if (failure.status != 429 && !failure.retryAfter)
+            return ReplayStep::Next;
+        if (throttles + 1 >= maxThrottlesPerPass)
+            return ReplayStep::EndPass;
+        *wait = std::clamp(failure.retryAfter.value_or(defaultThrottleWait), defaultThrottleWait, maxThrottleWait);
+        return ReplayStep::Again;
+    }
+    if (it != _queue.end() && ++it->attempts >= maxReplayAttempts) {
+        const QString kind = it->kind;
+        _queue.erase(it);
+        reportFailure(onPermanentFailure, kind, error);
+    }
+    return ReplayStep::Next;
+}
+
+QCoro::Task<bool> SyncCoordinator::replayOne(QString id)
+{
+    QPointer<SyncCoordinator> self(this);
+    for (int throttles = 0;; ++throttles) {
+        auto it = findOp(id);
+        if (it == _queue.end())
+            co_return true;
+        const int requests = it->kind == deleteNodesKind && it->payload
+            ? std::max<int>(1, int(chunkIds(idsOf(*it->payload), deleteChunkSize).size()))
+            : 1;
+        co_await pace(requests);
+        if (!self)
+            co_return false;
+        it = findOp(id);
+        if (it == _queue.end())
+            co_return true;
         const WriteOperation run = it->run;
         std::exception_ptr error;
         try {
@@ -482,32 +855,86 @@ QCoro::Task<void> SyncCoordinator::retryAll()
             error = std::current_exception();
         }
         if (!self)
-            co_return;
-        it = std::find_if(_queue.begin(), _queue.end(), [&](const PendingOp &op) { return op.id == id; });
-        if (!error) {
-            markOnline();
-            if (it != _queue.end())
-                _queue.erase(it);
-            ++_flushedCount;
-            continue;
-        }
-        if (isUnreachableFailure(error)) {
-            // Still offline: the writes behind this one wait too, so they keep their order,
-            // and none of them counts an attempt against it.
-            setOffline(true);
+            co_return false;
+        std::chrono::milliseconds wait {0};
+        switch (afterReplay(id, error, throttles, &wait)) {
+        case ReplayStep::Next:
+            co_return true;
+        case ReplayStep::EndPass:
+            co_return false;
+        case ReplayStep::Again:
             break;
         }
-        if (it == _queue.end())
-            continue;
-        if (++it->attempts >= maxReplayAttempts) {
-            const QString kind = it->kind;
-            _queue.erase(it);
-            reportFailure(onPermanentFailure, kind, error);
+        co_await Clock::current().delay(wait);
+        if (!self)
+            co_return false;
+    }
+}
+
+QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
+{
+    QPointer<SyncCoordinator> self(this);
+    // A batch upsert takes rows of one key set only.
+    QList<QStringList> groups;
+    QHash<QString, qsizetype> groupOf;
+    for (const QString &id : std::as_const(ids)) {
+        const QString signature = rowKeySignature(*findOp(id)->payload);
+        auto group = groupOf.constFind(signature);
+        if (group == groupOf.cend()) {
+            group = groupOf.insert(signature, groups.size());
+            groups.append(QStringList());
+        }
+        groups[*group].append(id);
+    }
+    for (const QStringList &group : std::as_const(groups)) {
+        for (qsizetype from = 0; from < group.size(); from += replayBatchSize) {
+            QStringList chunkOps;
+            QJsonArray batch;
+            for (const QString &opId : group.mid(from, replayBatchSize)) {
+                const auto op = findOp(opId);
+                if (op == _queue.end())
+                    continue;
+                chunkOps.append(opId);
+                batch.append(*op->payload);
+            }
+            if (chunkOps.size() == 1) {
+                if (!co_await replayOne(chunkOps.front()))
+                    co_return false;
+                continue;
+            }
+            if (chunkOps.isEmpty())
+                continue;
+            co_await pace(1);
+            if (!self)
+                co_return false;
+            std::exception_ptr error;
+            try {
+                co_await upsertBatch(QPointer<BackendClient>(client()), batchTables().value(kind), batch);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!self)
+                co_return false;
+            if (!error) {
+                for (const QString &opId : std::as_const(chunkOps)) {
+                    std::chrono::milliseconds unused {0};
+                    afterReplay(opId, {}, 0, &unused);
+                }
+                continue;
+            }
+            if (classify(error).kind == FailureKind::Unanswered) {
+                setOffline(true);
+                co_return false;
+            }
+            // One row the backend will not take, or a failure it cannot place: each row on its
+            // own, so that the others go through and only the failing one waits.
+            for (const QString &opId : std::as_const(chunkOps)) {
+                if (!co_await replayOne(opId))
+                    co_return false;
+            }
         }
     }
-    _retrying = false;
-    publish();
-    emit replayPassFinished();
+    co_return true;
 }
 
 } // namespace kirt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -31,13 +33,19 @@ using WriteOperation = std::function<QCoro::Task<void>()>;
 // did not reach the backend.
 //
 // A guarded write that fails is tried once more after 400 ms. When the second try fails
-// because the backend could not be reached (no answer, a transport error, a 5xx), the write
-// goes into the replay queue (replacing an older one of the same kind and key), the app
-// counts as offline, and the queue is replayed every 25 s, in order, until it is empty; a
-// refusal (4xx) is not queued. Either way the second error goes back to the caller.
-// Writes with a payload outlive the process in the device store; a replayed write that the
-// backend refuses six times is given up. The queue belongs to the signed-in user: another
-// user's writes are kept aside, neither replayed nor counted, until that user returns.
+// without a refusal (no answer, a server error, a throttling 408 or 429), the write goes into
+// the replay queue in the order in which writes were issued (replacing an older one of the
+// same kind and key); a refusal (any other 4xx) is not queued. Either way the second error
+// goes back to the caller. The offline mark means that the backend gave no answer at all.
+//
+// The queue is replayed every 25 s, in order, at a pace the backend's request limit allows,
+// with queued node and tag upserts sent as batch upserts. A write that meets a server error
+// stays queued and the pass goes on; a throttled write waits as long as the backend asks; a
+// pass ends early only when the backend cannot be reached. Only refusals count against a
+// write: the sixth gives it up. Every queued kind that can be rebuilt from its payload outlives the
+// process in the device store. Of two writes of one node, the one issued later wins, whatever
+// order they complete in. The queue belongs to the signed-in user: another user's writes are
+// kept aside, neither replayed nor counted, until that user returns.
 class SyncCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
@@ -47,6 +55,16 @@ public:
     static constexpr std::chrono::seconds replayInterval {25};
     static constexpr int maxReplayAttempts = 6;
     static constexpr qsizetype deleteChunkSize = 80;
+    // Requests per second a replay pass sends at most: well inside the backend's limit per
+    // session, leaving room for what the app sends meanwhile.
+    static constexpr int replayRequestsPerSecond = 20;
+    // Rows per batch upsert of queued writes of one table.
+    static constexpr qsizetype replayBatchSize = 200;
+    // A throttled replay waits as long as the backend asks, within these bounds, and the pass
+    // ends after this many throttles in a row.
+    static constexpr std::chrono::milliseconds defaultThrottleWait {1000};
+    static constexpr std::chrono::milliseconds maxThrottleWait {60000};
+    static constexpr int maxThrottlesPerPass = 5;
 
     struct GuardOptions {
         // A later successful write of the same kind and key makes a queued one obsolete.
@@ -89,9 +107,13 @@ public:
 
     // The backend answered: the app is online.
     void markOnline();
-    // A write of this kind and key went through: queued ones of the same kind and key are
-    // obsolete (and, for "upsertNode", so are queued deletes of that node).
-    void drop(const QString &kind, const QString &key);
+    // The place in issue order of a write that does not pass the guard (a batch upsert), taken
+    // when it is issued and handed to drop() when it went through.
+    qint64 issueMark() { return ++_issueCounter; }
+    // A write of this kind and key, issued at issuedAt (now when none), went through: queued
+    // ones of the same kind and key issued before it are obsolete (and, for "upsertNode", so are
+    // queued deletes of that node issued before it).
+    void drop(const QString &kind, const QString &key, std::optional<qint64> issuedAt = std::nullopt);
 
     // The user whose writes are pending. start() follows the backend client's user; a change
     // sets the old user's writes aside and takes up the new user's.
@@ -112,16 +134,24 @@ private:
         std::optional<QJsonObject> payload;
         int attempts = 0;
         QString userId;
+        qint64 sequence = 0; // issue order
     };
+    enum class ReplayStep { Next, Again, EndPass };
 
     BackendClient *client() const;
     WriteOperation replayFor(const QString &kind, const QJsonObject &payload) const;
-    std::optional<PendingOp> rebuild(const PersistedWrite &write) const;
-    void enqueue(WriteOperation operation, const QString &label, const GuardOptions &options);
-    void settle(const QString &label, const GuardOptions &options);
+    std::optional<PendingOp> rebuild(const PersistedWrite &write);
+    void enqueue(
+        WriteOperation operation, const QString &label, const GuardOptions &options, qint64 sequence, bool unanswered);
+    void settle(const QString &label, const GuardOptions &options, qint64 sequence);
+    bool isSuperseded(const QStringList &nodeIds, qint64 sequence) const;
+    bool newerQueued(const QString &kind, const QString &key, qint64 sequence) const;
+    bool newerNodeDeleteQueued(const QString &id, qint64 sequence) const;
     int removeWhere(const std::function<bool(const PendingOp &)> &match);
-    int dropNodeUpserts(const QSet<QString> &ids);
-    int dropNodeDeletes(const QSet<QString> &ids);
+    int dropNodeUpserts(const QSet<QString> &ids, qint64 olderThan);
+    int dropNodeDeletes(const QSet<QString> &ids, qint64 olderThan);
+    std::vector<PendingOp>::iterator findOp(const QString &id);
+    void insertInIssueOrder(PendingOp op);
     void setOffline(bool offline);
     void publish();
     void schedulePersist();
@@ -129,6 +159,11 @@ private:
     void ensureRetryTimer();
     void cancelRetryTimer();
     QCoro::Task<void> retryAll();
+    QCoro::Task<bool> replayOne(QString id);
+    QCoro::Task<bool> replayUpserts(QString kind, QStringList ids);
+    QCoro::Task<void> pace(int requests);
+    ReplayStep afterReplay(
+        const QString &id, const std::exception_ptr &error, int throttles, std::chrono::milliseconds *wait);
     QString newWriteId(const QString &kind);
 
     QPointer<BackendClient> _client;
@@ -145,7 +180,26 @@ private:
     int _flushedCount = 0;
     QString _userId;
     qint64 _sequence = 0;
+    qint64 _issueCounter = 0;
+    // Per node id while guarded writes of it run: the newest one issued and how many run.
+    struct NodeWrites {
+        qint64 newest = 0;
+        int running = 0;
+    };
+    QHash<QString, NodeWrites> _nodeWrites;
+    // When the current pass sent its recent requests (epoch ms), for its pace.
+    std::deque<qint64> _sentAt;
 };
+
+// The write of a kind that the queue can rebuild, bound to its payload, or none for any other
+// kind or a payload that lacks what the write needs. The stores send these same writes, so a
+// replayed write does exactly what the first try did. Payloads:
+//   "upsertNode", "upsertTag", "insertEdge", "saveUserPreferences": the row;
+//   "deleteNode", "deleteNodeComment", "deleteProject", "deleteTag": {"id"};
+//   "deleteNodes": {"ids"}; "deleteEdge": {"workspace_id", "from_node", "to_node", "type"};
+//   "insertArea", "deleteArea": {"workspace_id", "name"};
+//   "updateArea": {"workspace_id", "name" (the current one), "new_name"}.
+WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, const QJsonObject &payload);
 
 // The requests of the guarded writes that the queue can rebuild: the stores send the same
 // ones, so a replayed write does exactly what the first try did.

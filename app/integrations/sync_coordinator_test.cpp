@@ -32,7 +32,17 @@ namespace kirt {
 namespace {
 
 // What one run of a scripted write does.
-enum class Outcome { Succeed, Refuse, Unreachable, HangThenSucceed };
+enum class Outcome {
+    Succeed,
+    Refuse,
+    Unreachable,
+    HangThenSucceed,
+    ServerError,     // 503 without a wait
+    Throttled,       // 429 asking for a wait of 3 s
+    TimedOut,        // 408
+    SlowUnreachable, // no answer after 1 s
+    SlowSucceed,     // succeeds after 1 s
+};
 
 struct Script {
     std::deque<Outcome> outcomes; // the last one repeats
@@ -54,6 +64,21 @@ QCoro::Task<void> runScripted(std::shared_ptr<Script> script)
         throw BackendError(0, u"network_error"_s, u"ConnectionRefusedError"_s);
     case Outcome::HangThenSucceed:
         co_await Clock::current().delay(40s);
+        co_return;
+    case Outcome::ServerError:
+        throw BackendError(503, u"XX000"_s, u"unavailable"_s);
+    case Outcome::Throttled: {
+        BackendError error(429, u"PGRST429"_s, u"Too many requests"_s);
+        error.setRetryAfter(3s);
+        throw error;
+    }
+    case Outcome::TimedOut:
+        throw BackendError(408, QString(), u"Request Timeout"_s);
+    case Outcome::SlowUnreachable:
+        co_await Clock::current().delay(1s);
+        throw BackendError(0, u"network_error"_s, u"RemoteHostClosedError"_s);
+    case Outcome::SlowSucceed:
+        co_await Clock::current().delay(1s);
         co_return;
     }
 }
@@ -263,6 +288,126 @@ TEST_F(SyncTest, AWriteRefusedInSixPassesIsGivenUp)
     EXPECT_EQ(refused->runs, 8);
 }
 
+TEST_F(SyncTest, AServerErrorKeepsAWriteQueuedWithoutHoldingUpTheOthers)
+{
+    auto coordinator = started();
+    auto [failing, failingRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::ServerError});
+    auto [later, laterRun] = scripted({Outcome::Unreachable, Outcome::Unreachable, Outcome::Succeed});
+    guardFails(*coordinator, failingRun, u"insertEdge"_s);
+    guardFails(*coordinator, laterRun, u"deleteEdge"_s);
+    ASSERT_TRUE(coordinator->isOffline());
+
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(later->runs, 3) << "the pass goes on past a server error";
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+    EXPECT_FALSE(coordinator->isOffline()) << "the backend answered: the write is pending, the app is online";
+
+    _clock.advance(SyncCoordinator::replayInterval * 10);
+    EXPECT_EQ(failing->runs, 2 + 11);
+    EXPECT_TRUE(_givenUp.isEmpty()) << "server errors never give a write up";
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+
+    // A write that meets a server error on both tries waits as pending; the app stays online.
+    EXPECT_TRUE(guardFails(*coordinator, scripted({Outcome::ServerError}).second, u"deleteArea"_s));
+    EXPECT_EQ(coordinator->pendingCount(), 2);
+    EXPECT_FALSE(coordinator->isOffline());
+}
+
+TEST_F(SyncTest, AThrottledWriteIsQueuedWaitsAsAskedAndNeverCounts)
+{
+    auto coordinator = started();
+    auto [throttled, throttledRun]
+        = scripted({Outcome::Throttled, Outcome::Throttled, Outcome::Throttled, Outcome::Succeed});
+    EXPECT_TRUE(guardFails(*coordinator, throttledRun, u"upsertTag"_s, {u"tag-1"_s, std::nullopt}));
+    ASSERT_EQ(coordinator->pendingCount(), 1) << "a throttle is not a refusal";
+    EXPECT_FALSE(coordinator->isOffline());
+
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(throttled->runs, 3);
+    _clock.advance(2999ms);
+    EXPECT_EQ(throttled->runs, 3) << "the pass waits the 3 s the backend asked for";
+    _clock.advance(1ms);
+    EXPECT_EQ(throttled->runs, 4);
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+
+    auto [timedOut, timedOutRun] = scripted({Outcome::TimedOut});
+    guardFails(*coordinator, timedOutRun, u"deleteTag"_s, {u"tag-2"_s, std::nullopt});
+    _clock.advance(SyncCoordinator::replayInterval * 10);
+    EXPECT_EQ(timedOut->runs, 2 + 10);
+    EXPECT_TRUE(_givenUp.isEmpty());
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+}
+
+// How the older of two writes of one node ends, relative to a newer delete that is queued
+// while the older one is still on its way.
+struct OlderWriteCase {
+    const char *name;
+    Outcome firstTry;
+    Outcome secondTry;
+};
+
+class OlderWrite : public SyncTest, public ::testing::WithParamInterface<OlderWriteCase> { };
+
+TEST_P(OlderWrite, NeverUndoesANewerDeleteOfTheSameNode)
+{
+    auto coordinator = started();
+    auto [older, olderRun] = scripted({GetParam().firstTry, GetParam().secondTry});
+    auto olderTask = coordinator->guard(olderRun, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    _clock.advance(500ms);
+    EXPECT_TRUE(guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"deleteNode"_s,
+        {u"n1"_s, QJsonObject {{u"id"_s, u"n1"_s}}}));
+    _clock.advance(2s);
+    try {
+        runTask(std::move(olderTask));
+    } catch (const BackendError &) { }
+    EXPECT_EQ(coordinator->pendingNodeDeletes(), QSet<QString> {u"n1"_s});
+    EXPECT_TRUE(coordinator->pendingNodeUpserts().isEmpty());
+    EXPECT_EQ(coordinator->pendingCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncTest, OlderWrite,
+    ::testing::Values(OlderWriteCase {"RetryDueAfterTheNewerWrite", Outcome::SlowUnreachable, Outcome::Succeed},
+        OlderWriteCase {"RetryFailsAfterTheNewerWrite", Outcome::Unreachable, Outcome::SlowUnreachable},
+        OlderWriteCase {"RetrySucceedsAfterTheNewerWrite", Outcome::Unreachable, Outcome::SlowSucceed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SyncTest, AnOlderWriteIsNotSentAgainAfterANewerOneWentThrough)
+{
+    auto coordinator = started();
+    auto [older, olderRun] = scripted({Outcome::Unreachable, Outcome::Succeed});
+    auto olderTask = coordinator->guard(olderRun, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    runTask(coordinator->guard(
+        scripted({Outcome::Succeed}).second, u"deleteNode"_s, {u"n1"_s, QJsonObject {{u"id"_s, u"n1"_s}}}));
+    _clock.advance(SyncCoordinator::retryDelay);
+    EXPECT_NO_THROW(runTask(std::move(olderTask)));
+    EXPECT_EQ(older->runs, 1) << "sending the upsert after the delete would bring the node back";
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+}
+
+QCoro::Task<void> logged(std::shared_ptr<QStringList> log, QString name, std::shared_ptr<Script> script)
+{
+    co_await runScripted(script);
+    log->append(name);
+}
+
+TEST_F(SyncTest, AnUpsertWithAnotherWriteOfItsRowInBetweenKeepsItsPlace)
+{
+    auto coordinator = started();
+    auto log = std::make_shared<QStringList>();
+    const auto write = [&](const QString &name, const QString &label, const QString &key) {
+        auto script = std::make_shared<Script>();
+        script->outcomes = {Outcome::Unreachable, Outcome::Unreachable, Outcome::Succeed};
+        guardFails(*coordinator, [log, name, script] { return logged(log, name, script); }, label,
+            {key, QJsonObject {{u"id"_s, key}}});
+    };
+    write(u"save t2"_s, u"upsertTag"_s, u"t2"_s);
+    write(u"delete t1"_s, u"deleteTag"_s, u"t1"_s);
+    write(u"save t1"_s, u"upsertTag"_s, u"t1"_s);
+    _clock.advance(SyncCoordinator::replayInterval);
+    EXPECT_EQ(*log, (QStringList {u"save t2"_s, u"delete t1"_s, u"save t1"_s}));
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+}
+
 TEST_F(SyncTest, ATickDuringARunningPassDoesNothing)
 {
     auto coordinator = started();
@@ -281,7 +426,7 @@ TEST_F(SyncTest, RestoreTakesTheReplayableKindsAndArmsTheDrainReport)
 {
     storeQueue(uR"([{"id":"w1","kind":"upsertNode","payload":{"id":"n1","title":"A"}},
                     {"id":"w2","kind":"deleteNodes","payload":{"ids":["n2","n3"]}},
-                    {"id":"w3","kind":"insertEdge","payload":{"from_node":"a"}}])"_s);
+                    {"id":"w3","kind":"archiveBoard","payload":{"from_node":"a"}}])"_s);
     auto coordinator = started();
     EXPECT_EQ(coordinator->pendingCount(), 2);
     EXPECT_EQ(coordinator->pendingNodeUpserts(), (QList<QJsonObject> {{{u"id"_s, u"n1"_s}, {u"title"_s, u"A"_s}}}));
