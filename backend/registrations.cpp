@@ -2,6 +2,7 @@
 
 #include "node_effects.h"
 #include "node_rpcs.h"
+#include "operator_rpcs.h"
 #include "workspace_rpcs.h"
 
 namespace kirt::backend {
@@ -11,6 +12,7 @@ void registerAll(BackendContext &ctx)
     registerWorkspaceRpcs(ctx);
     registerNodeEffects(ctx);
     registerNodeRpcs(ctx);
+    registerOperatorRpcs(ctx);
 }
 
 } // namespace kirt::backend
