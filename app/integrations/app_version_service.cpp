@@ -1,5 +1,6 @@
 #include "integrations/app_version_service.h"
 
+#include "functions/inline_markdown.h"
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
@@ -93,6 +94,13 @@ std::optional<AppAnnouncement> AppInfoService::announcementFromReply(const QJson
     if (!isHttpsAddress(announcement.imageUrl))
         announcement.imageUrl.clear();
     return announcement;
+}
+
+std::optional<QUrl> AppInfoService::announcementLinkUrl(const AppAnnouncement &announcement)
+{
+    if (announcement.linkUrl.trimmed().isEmpty())
+        return std::nullopt;
+    return openableLinkUrl(announcement.linkUrl);
 }
 
 QCoro::Task<std::optional<AppAnnouncement>> AppInfoService::nextAnnouncement()

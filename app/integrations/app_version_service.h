@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -63,6 +64,10 @@ public:
     // it is an object. Addresses that are not https are not kept: a link leads to the web
     // site instead, an image is left out.
     std::optional<AppAnnouncement> announcementFromReply(const QJsonValue &reply) const;
+
+    // Where the announcement's link leads, through the app's rule for addresses it may hand
+    // to the system; none without a link.
+    static std::optional<QUrl> announcementLinkUrl(const AppAnnouncement &announcement);
 
 signals:
     void versionChanged(const QString &version);

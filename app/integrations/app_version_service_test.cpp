@@ -107,6 +107,11 @@ TEST_F(AppInfoServiceTest, AnnouncementComesUntilMarkedSeenInUtc)
     EXPECT_EQ(next->linkUrl, u"https://site.example"_s);
     EXPECT_EQ(next->imageUrl, u""_s);
 
+    EXPECT_EQ(AppInfoService::announcementLinkUrl(*next), QUrl(u"https://site.example"_s));
+    AppAnnouncement withoutLink = *next;
+    withoutLink.linkUrl.clear();
+    EXPECT_FALSE(AppInfoService::announcementLinkUrl(withoutLink));
+
     // A local time is sent as the same instant in UTC.
     const QDateTime local = published.toTimeZone(QTimeZone("Europe/Berlin"));
     backend.requests.clear();
