@@ -2,6 +2,7 @@
 
 #include "integrations/backend_client.h"
 #include "integrations/backend_errors.h"
+#include "integrations/device_copy.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
 #include "support/device_store.h"
@@ -47,15 +48,9 @@ BackendClient &MaintenanceService::client() const
 void MaintenanceService::start(DeviceStore &store)
 {
     _store = &store;
-    const QString cached = store.getString(cacheKey).value_or(QString());
-    if (!cached.isEmpty()) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(cached.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            qDebug().noquote() << u"MaintenanceService.start: "_s + error.errorString();
-        else if (document.isObject())
-            apply(MaintenanceNotice::fromJson(document.object()));
-    }
+    const std::optional<QJsonDocument> kept = readDeviceCopy(store, cacheKey, u"MaintenanceService.start: "_s);
+    if (kept && kept->isObject())
+        apply(MaintenanceNotice::fromJson(kept->object()));
     refresh();
 }
 
@@ -97,7 +92,7 @@ void MaintenanceService::apply(const MaintenanceNotice &notice)
     if (!_store)
         return;
     try {
-        _store->setString(cacheKey, QString::fromUtf8(QJsonDocument(notice.toJson()).toJson(QJsonDocument::Compact)));
+        writeDeviceCopy(*_store, cacheKey, QJsonDocument(notice.toJson()));
     } catch (const std::exception &error) {
         qDebug().noquote() << u"MaintenanceService._apply: "_s + QString::fromUtf8(error.what());
     }

@@ -3,6 +3,7 @@
 #include "app_translations.h"
 #include "functions/translation_overrides.h"
 #include "integrations/backend_client.h"
+#include "integrations/device_copy.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
 #include "support/clock.h"
@@ -10,7 +11,6 @@
 #include "support/iso_date.h"
 
 #include <QCoroTask>
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -58,15 +58,10 @@ BackendClient &TranslationOverridesService::client() const
 void TranslationOverridesService::start(DeviceStore &store)
 {
     _store = &store;
-    const QString cached = store.getString(cacheKey).value_or(QString());
-    if (!cached.isEmpty()) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(cached.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            qDebug().noquote() << u"TranslationOverridesService.start: "_s + error.errorString();
-        else
-            apply(parse(document.isArray() ? QJsonValue(document.array()) : QJsonValue()), false);
-    }
+    const std::optional<QJsonDocument> kept
+        = readDeviceCopy(store, cacheKey, u"TranslationOverridesService.start: "_s);
+    if (kept)
+        apply(parse(kept->isArray() ? QJsonValue(kept->array()) : QJsonValue()), false);
     refresh();
 }
 
@@ -173,7 +168,7 @@ void TranslationOverridesService::apply(QList<TextOverride> rows, bool persist)
         QJsonArray cached;
         for (const TextOverride &row : std::as_const(_rows))
             cached.append(row.toJson());
-        _store->setString(cacheKey, QString::fromUtf8(QJsonDocument(cached).toJson(QJsonDocument::Compact)));
+        writeDeviceCopy(*_store, cacheKey, QJsonDocument(cached));
     }
     emit revisionChanged(++_revision);
 }
