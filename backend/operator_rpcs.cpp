@@ -20,8 +20,8 @@ namespace {
 // The feedback board's identity token is short-lived: the page asks for a fresh one each time.
 constexpr qint64 identityTokenSeconds = 10 * 60;
 
-const QStringList announcementTexts {u"title"_s, u"body"_s, u"title_en"_s, u"body_en"_s, u"image_url"_s,
-    u"link_url"_s, u"link_label"_s, u"link_label_en"_s};
+const QStringList announcementTexts {u"title"_s, u"body"_s, u"title_en"_s, u"body_en"_s, u"image_url"_s, u"link_url"_s,
+    u"link_label"_s, u"link_label_en"_s};
 
 void createTables(Database &db)
 {
@@ -182,8 +182,8 @@ void registerOperatorRpcs(BackendContext &ctx)
     createTables(ctx.db());
     RpcRegistry &rpcs = ctx.rpcs();
     rpcs.add(u"admin_set_maintenance"_s,
-        RpcFunction {{u"p_enabled"_s, u"p_title"_s, u"p_message"_s, u"p_title_en"_s, u"p_message_en"_s,
-                         u"p_image_url"_s},
+        RpcFunction {
+            {u"p_enabled"_s, u"p_title"_s, u"p_message"_s, u"p_title_en"_s, u"p_message_en"_s, u"p_image_url"_s},
             setMaintenance});
     rpcs.add(u"next_announcement"_s, RpcFunction {{}, nextAnnouncement});
     rpcs.add(u"mark_announcements_seen"_s, RpcFunction {{u"p_until"_s}, markAnnouncementsSeen});

@@ -27,8 +27,8 @@ QString minutesFromNow(int minutes)
 
 QJsonObject announcement(const QString &id, bool active, const QJsonValue &publishedAt)
 {
-    return {{u"id"_s, id}, {u"title"_s, QString(u"Neu: "_s + id)}, {u"title_en"_s, QString(u"New: "_s + id)}, {u"is_active"_s, active},
-        {u"published_at"_s, publishedAt}};
+    return {{u"id"_s, id}, {u"title"_s, QString(u"Neu: "_s + id)}, {u"title_en"_s, QString(u"New: "_s + id)},
+        {u"is_active"_s, active}, {u"published_at"_s, publishedAt}};
 }
 
 class OperatorRpcs : public kirt::testing::BackendSuite {
@@ -65,15 +65,15 @@ TEST_F(OperatorRpcs, OnlyAdminsReplaceTheSingleMaintenanceRow)
     EXPECT_EQ(refused.object().value(u"code"_s), u"42501"_s);
     EXPECT_EQ(refused.object().value(u"message"_s), u"admin_required"_s);
     // Nor can anyone write the table directly, admins included.
-    EXPECT_EQ(backend->post(u"/rest/v1/app_maintenance"_s, QJsonObject {{u"enabled"_s, true}}, admin.accessToken)
-                  .status,
+    EXPECT_EQ(
+        backend->post(u"/rest/v1/app_maintenance"_s, QJsonObject {{u"enabled"_s, true}}, admin.accessToken).status,
         403);
     EXPECT_EQ(maintenanceRows(), before);
 
     for (bool enabled : {true, false, true})
-        ASSERT_EQ(backend->rpc(u"admin_set_maintenance"_s, notice(enabled, u"https://cdn.example/a.png"_s),
-                           admin.accessToken)
-                      .status,
+        ASSERT_EQ(
+            backend->rpc(u"admin_set_maintenance"_s, notice(enabled, u"https://cdn.example/a.png"_s), admin.accessToken)
+                .status,
             204);
     const QJsonArray after = maintenanceRows();
     ASSERT_EQ(after.size(), 1);
@@ -119,7 +119,8 @@ TEST(OperatorAnnouncements, NewestUnseenLiveAnnouncementUntilMarkedSeen)
     const QString newer = minutesFromNow(-120);
     server.loadFixture({{u"announcements"_s,
         QJsonArray {announcement(u"older"_s, true, older), announcement(u"newer"_s, true, newer),
-            announcement(u"draft"_s, false, minutesFromNow(-60)), announcement(u"unpublished"_s, true, QJsonValue::Null),
+            announcement(u"draft"_s, false, minutesFromNow(-60)),
+            announcement(u"unpublished"_s, true, QJsonValue::Null),
             announcement(u"scheduled"_s, true, minutesFromNow(30))}}});
     const BackendUser reader = server.createUser();
     const BackendUser other = server.createUser();
@@ -179,8 +180,8 @@ TEST_F(OperatorRpcs, FeedbackIdentityNeedsAConfiguredSecretAndARealAccount)
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.object(), (QJsonObject {{u"error"_s, u"not_configured"_s}}));
     EXPECT_EQ(backend->post(u"/functions/v1/userjot"_s, identify).status, 401);
-    EXPECT_EQ(backend->post(u"/functions/v1/userjot"_s, QJsonObject {{u"action"_s, u"other"_s}}, user.accessToken)
-                  .status,
+    EXPECT_EQ(
+        backend->post(u"/functions/v1/userjot"_s, QJsonObject {{u"action"_s, u"other"_s}}, user.accessToken).status,
         400);
 }
 

@@ -31,8 +31,8 @@ public:
     // The process's one service, on the process's backend client and this build's addresses.
     static AppInfoService &instance();
     // client defaults to the process's backend client.
-    explicit AppInfoService(BackendClient *client = nullptr,
-        ProductAddresses addresses = ProductAddresses::fromBuild(), QObject *parent = nullptr);
+    explicit AppInfoService(BackendClient *client = nullptr, ProductAddresses addresses = ProductAddresses::fromBuild(),
+        QObject *parent = nullptr);
 
     // Reads the release settings; every value is trimmed, a missing one is empty.
     QCoro::Task<void> loadVersion();

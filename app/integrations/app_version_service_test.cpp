@@ -40,7 +40,7 @@ struct UpdateCase {
     DesktopUpdateState state;
 };
 
-class DesktopUpdate : public AppInfoServiceTest, public ::testing::WithParamInterface<UpdateCase> {};
+class DesktopUpdate : public AppInfoServiceTest, public ::testing::WithParamInterface<UpdateCase> { };
 
 TEST_P(DesktopUpdate, ForThisBuildsVersion)
 {
@@ -54,8 +54,7 @@ TEST_P(DesktopUpdate, ForThisBuildsVersion)
 INSTANTIATE_TEST_SUITE_P(AppInfoService, DesktopUpdate,
     ::testing::Values(UpdateCase {"1.12.0", "1.11.1", DesktopUpdateState::Required},
         UpdateCase {"1.12.0", "1.11.0", DesktopUpdateState::Available},
-        UpdateCase {"1.11.0", "1.11.0+7", DesktopUpdateState::None},
-        UpdateCase {"", "", DesktopUpdateState::None}));
+        UpdateCase {"1.11.0", "1.11.0+7", DesktopUpdateState::None}, UpdateCase {"", "", DesktopUpdateState::None}));
 
 TEST_F(AppInfoServiceTest, ValuesAreTrimmedAndOnlyAnHttpsDownloadIsOffered)
 {
@@ -118,7 +117,8 @@ TEST_F(AppInfoServiceTest, AnnouncementComesUntilMarkedSeenInUtc)
     backend.run(service.markAnnouncementsSeen(local));
     const QList<HttpRequest> sent = backend.takeRequests("POST", u"/rest/v1/rpc/mark_announcements_seen"_s);
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(sent.first().body.value_or(QByteArray())).object().value(u"p_until"_s), u"2026-03-01T09:30:00.000Z"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(sent.first().body.value_or(QByteArray())).object().value(u"p_until"_s),
+        u"2026-03-01T09:30:00.000Z"_s);
     EXPECT_FALSE(backend.run(service.nextAnnouncement()));
 }
 
@@ -128,7 +128,7 @@ struct ReplyCase {
     bool announcement;
 };
 
-class AnnouncementReply : public ::testing::TestWithParam<ReplyCase> {};
+class AnnouncementReply : public ::testing::TestWithParam<ReplyCase> { };
 
 TEST_P(AnnouncementReply, OnlyAListLedByAnObjectIsAnAnnouncement)
 {

@@ -123,7 +123,9 @@ void UserJotService::warmUp(bool)
 QCoro::Task<QJsonValue> UserJotService::pageData(QUrl pageUrl)
 {
     if (!mayReceiveIdentityToken(pageUrl)) {
-        qDebug().noquote() << u"UserJotService: no page data for "_s + pageUrl.toString(QUrl::RemoveQuery);
+        qDebug().noquote() << u"UserJotService: no page data for "_s
+                + pageUrl.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                      .toString();
         co_return QJsonValue(QJsonValue::Null);
     }
     const std::optional<QString> token = co_await fetchIdentityToken();

@@ -68,7 +68,7 @@ struct AddressCase {
     const char *boardPath;
 };
 
-class FeedbackAddresses : public ::testing::TestWithParam<AddressCase> {};
+class FeedbackAddresses : public ::testing::TestWithParam<AddressCase> { };
 
 TEST_P(FeedbackAddresses, PageQueryAndBoardPath)
 {

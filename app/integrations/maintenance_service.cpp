@@ -20,8 +20,7 @@ namespace {
 QJsonObject saveParameters(const MaintenanceNotice &notice)
 {
     return {{u"p_enabled"_s, notice.enabled}, {u"p_title"_s, notice.title}, {u"p_message"_s, notice.message},
-        {u"p_title_en"_s, notice.titleEn}, {u"p_message_en"_s, notice.messageEn},
-        {u"p_image_url"_s, notice.imageUrl}};
+        {u"p_title_en"_s, notice.titleEn}, {u"p_message_en"_s, notice.messageEn}, {u"p_image_url"_s, notice.imageUrl}};
 }
 
 } // namespace

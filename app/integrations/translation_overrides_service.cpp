@@ -58,8 +58,7 @@ BackendClient &TranslationOverridesService::client() const
 void TranslationOverridesService::start(DeviceStore &store)
 {
     _store = &store;
-    const std::optional<QJsonDocument> kept
-        = readDeviceCopy(store, cacheKey, u"TranslationOverridesService.start: "_s);
+    const std::optional<QJsonDocument> kept = readDeviceCopy(store, cacheKey, u"TranslationOverridesService.start: "_s);
     if (kept)
         apply(parse(kept->isArray() ? QJsonValue(kept->array()) : QJsonValue()), false);
     refresh();

@@ -45,7 +45,7 @@ protected:
 TEST_F(TranslationOverridesServiceTest, KeptRowsAreListedButShownOnlyWhenTheyKeepThePlaceholders)
 {
     backend.prefs.setString(TranslationOverridesService::cacheKey,
-        listText({row(todayKey, u"en"_s, u"Now, {time} at {place}"_s), // adds a placeholder
+        listText({row(todayKey, u"en"_s, u"Now, {time} at {place}"_s),        // adds a placeholder
             row(everyKey, u"en"_s, u"{unit}: each {interval}, {interval}"_s), // reordered and repeated
             row(u"no_such_key"_s, u"en"_s, u"Ghost"_s), row(todayKey, u"de"_s, u"Erst {time}"_s),
             row(todayKey, u"de"_s, u"Zuletzt {time}"_s), u"not a row"_s}));
@@ -59,7 +59,7 @@ TEST_F(TranslationOverridesServiceTest, KeptRowsAreListedButShownOnlyWhenTheyKee
     EXPECT_EQ(AppTranslations::get(everyKey, u"en"_s), u"{unit}: each {interval}, {interval}"_s);
     EXPECT_EQ(AppTranslations::get(u"no_such_key"_s, u"en"_s), u"no_such_key"_s);
     EXPECT_EQ(AppTranslations::get(todayKey, u"de"_s), u"Zuletzt {time}"_s); // the later row wins
-    EXPECT_EQ(service.find(todayKey, u"de"_s)->value, u"Erst {time}"_s);    // find gives the first
+    EXPECT_EQ(service.find(todayKey, u"de"_s)->value, u"Erst {time}"_s);     // find gives the first
 
     // The backend cannot be reached: the kept rows stay in force.
     backend.run(service.refresh());
@@ -94,9 +94,9 @@ TEST_F(TranslationOverridesServiceTest, AdminSavesAndResetsTexts)
     // A second save replaces the row; the kept copy follows.
     backend.run(service.save(todayKey, u"en"_s, u"Just now, {time}"_s));
     EXPECT_EQ(service.rows(), (QList<TextOverride> {{todayKey, u"en"_s, u"Just now, {time}"_s, u"Today, {time}"_s}}));
-    EXPECT_EQ(TranslationOverridesService::parse(QJsonDocument::fromJson(
-                  backend.prefs.getString(TranslationOverridesService::cacheKey)->toUtf8())
-                                                      .array()),
+    EXPECT_EQ(
+        TranslationOverridesService::parse(
+            QJsonDocument::fromJson(backend.prefs.getString(TranslationOverridesService::cacheKey)->toUtf8()).array()),
         service.rows());
 
     // Saving the built-in text deletes the row instead of storing it.
