@@ -84,6 +84,21 @@ TEST_F(OperatorRpcs, OnlyAdminsReplaceTheSingleMaintenanceRow)
     EXPECT_EQ(row.value(u"updated_by"_s), admin.id);
 }
 
+TEST_F(OperatorRpcs, TextOverrideNamesItsLastWriter)
+{
+    const BackendUser first = backend->createUser({}, {{u"admin"_s, true}});
+    const BackendUser second = backend->createUser({}, {{u"admin"_s, true}});
+    for (const BackendUser &admin : {first, second}) {
+        const BackendReply written = backend->post(u"/rest/v1/translation_overrides"_s,
+            QJsonObject {{u"key"_s, u"stamp_today"_s}, {u"lang"_s, u"en"_s}, {u"value"_s, admin.id}}, admin.accessToken,
+            {{"Prefer", "resolution=merge-duplicates"}});
+        ASSERT_EQ(written.status, 201) << written.body.toStdString();
+    }
+    const QJsonArray rows
+        = backend->get(u"/rest/v1/translation_overrides?select=value,updated_by&key=eq.stamp_today"_s).array();
+    EXPECT_EQ(rows, (QJsonArray {QJsonObject {{u"value"_s, second.id}, {u"updated_by"_s, second.id}}}));
+}
+
 TEST_F(OperatorRpcs, MaintenanceImageMustBeHttpsAndArgumentsTyped)
 {
     const BackendUser admin = backend->createUser({}, {{u"admin"_s, true}});

@@ -72,6 +72,13 @@ TEST_F(AppInfoServiceTest, ValuesAreTrimmedAndOnlyAnHttpsDownloadIsOffered)
     backend.run(service.loadVersion());
     EXPECT_EQ(versions.size(), 1); // told once, when it changed
 
+    // No row at all reads as nothing published.
+    backend.server().loadFixture({{u"rows"_s, QJsonObject {{u"app_settings"_s, QJsonArray {}}}}});
+    backend.run(service.loadVersion());
+    EXPECT_EQ(service.desktopLatestVersion(), u""_s);
+    EXPECT_EQ(service.macDownloadUrl(), u""_s);
+    EXPECT_EQ(service.desktopUpdateState(), DesktopUpdateState::None);
+
     for (const QString &unsafe : {u"http://dl.example/k.exe"_s, u"file:///tmp/k.exe"_s, u""_s}) {
         publishSettings({{u"win_download_url"_s, unsafe}});
         backend.run(service.loadVersion());
@@ -79,6 +86,7 @@ TEST_F(AppInfoServiceTest, ValuesAreTrimmedAndOnlyAnHttpsDownloadIsOffered)
     }
     EXPECT_EQ(service.version(), u""_s);
     EXPECT_EQ(versions.size(), 2);
+    EXPECT_EQ(service.desktopLatestVersion(), u""_s);
 }
 
 TEST_F(AppInfoServiceTest, FailedLoadKeepsThePreviousValues)
