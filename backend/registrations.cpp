@@ -3,6 +3,7 @@
 #include "account_rpcs.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
+#include "operator_rpcs.h"
 #include "workspace_rpcs.h"
 
 namespace kirt::backend {
@@ -13,6 +14,7 @@ void registerAll(BackendContext &ctx)
     registerNodeEffects(ctx);
     registerNodeRpcs(ctx);
     registerAccountRpcs(ctx);
+    registerOperatorRpcs(ctx);
 }
 
 } // namespace kirt::backend

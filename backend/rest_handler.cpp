@@ -400,6 +400,10 @@ void updateRow(WriteState &state, qint64 rowId, const QJsonObject &row)
         if (column.access == ColumnAccess::Touched) {
             sets.append(quoteIdentifier(column.name) + u" = ?");
             values.append(state.ctx.now());
+        } else if (column.access == ColumnAccess::Filled && column.name == u"updated_by") {
+            // The last writer, as on insert, not the first one.
+            sets.append(quoteIdentifier(column.name) + u" = ?");
+            values.append(state.caller.userId);
         }
     }
     if (sets.isEmpty())

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "backend_context.h"
 #include "crypto.h"
+#include "operator_rpcs.h"
 #include "rest_handler.h"
 #include "rest_query.h"
 #include "schema.h"
@@ -130,9 +131,14 @@ QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture)
         const Table *table = Schema::instance().table(tableName);
         if (!table)
             throw jsonError(400, QJsonObject {{u"message"_s, QString(u"unknown table "_s + tableName)}});
+        // The operators' single rows replace the ones a fresh server starts with.
+        if (tableName == u"app_settings" || tableName == u"app_maintenance")
+            ctx.db().exec(u"DELETE FROM "_s + quoteIdentifier(tableName));
         for (const QJsonValue &row : rows.value(tableName).toArray())
             insertTableRow(ctx, *table, row.toObject(), {});
     }
+    for (const QJsonValue &announcement : fixture.value(u"announcements"_s).toArray())
+        insertAnnouncement(ctx, announcement.toObject());
     for (const QJsonValue &value : fixture.value(u"objects"_s).toArray()) {
         const QJsonObject object = value.toObject();
         const QString bucket = object.value(u"bucket"_s).toString();

@@ -17,7 +17,9 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
 // Loads a fixture as the server itself, bypassing row rights:
 // {"users": [{"id"?, "email", "password", "confirmed", "admin", "anonymous", "user_metadata"}],
 //  "rows": {"<table>": [row, ...]},
-//  "objects": [{"bucket", "path", "content_type", "data_base64"}]}.
+//  "objects": [{"bucket", "path", "content_type", "data_base64"}],
+//  "announcements": [{"id"?, the texts, "is_active", "published_at"?, "created_at"?}]}.
+// Rows of "app_settings" and "app_maintenance" replace the single row a fresh server has.
 // Answers the ids of the users by e-mail (or by position for guests). Throws HttpError.
 QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture);
 

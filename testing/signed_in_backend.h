@@ -96,6 +96,16 @@ public:
         return matching;
     }
 
+    // A second client of the same backend, signed in as a new administrator.
+    std::unique_ptr<BackendClient> signInAdmin()
+    {
+        const BackendUser admin = server().createUser({}, {{QStringLiteral("admin"), true}});
+        auto adminClient
+            = std::make_unique<BackendClient>(BackendClient::Options {{QUrl(_server.baseUrl()), _server.anonKey()}});
+        run(adminClient->signInWithPassword(admin.email, admin.password));
+        return adminClient;
+    }
+
     // Writes rows straight through the server, as another device would have.
     void seed(const QString &table, const QJsonArray &rows)
     {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QUrl>
+
+namespace kirt {
+
+// The product's own addresses on the web, settings of the build (CMake cache variables
+// KIRT_WEBSITE_URL, KIRT_FEEDBACK_PAGE_URL and KIRT_FEEDBACK_BOARD_URL), all https.
+struct ProductAddresses {
+    // The product's web site: where a release is downloaded when the published address is
+    // unusable.
+    QUrl website;
+    // The product's feedback page ("/app/feedback.html" on the web site), which embeds the
+    // feedback board and receives the user's identity token.
+    QUrl feedbackPage;
+    // The feedback board's own site, opened in the browser when no dialog can be shown.
+    QUrl feedbackBoard;
+
+    // The addresses this build was made with.
+    static ProductAddresses fromBuild();
+};
+
+// True for an address that starts with "https://", the only scheme the app opens or loads
+// from what operators publish.
+bool isHttpsAddress(const QString &address);
+
+} // namespace kirt
