@@ -70,6 +70,10 @@ public:
     void stop();
     bool restart();
     bool isRunning() const;
+    // Set before start(): the server's access and error log goes to logFile() in the data
+    // folder instead of nowhere, for tests that check what it writes.
+    bool captureLog = false;
+    QString logFile() const;
 
     quint16 port() const { return _port; }
     // "http://127.0.0.1:<port>", no trailing slash.
