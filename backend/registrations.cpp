@@ -1,6 +1,7 @@
 #include "registrations.h"
 
 #include "calendar_mail_rpcs.h"
+#include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
 #include "workspace_rpcs.h"
@@ -13,6 +14,7 @@ void registerAll(BackendContext &ctx)
     registerNodeEffects(ctx);
     registerNodeRpcs(ctx);
     registerCalendarMailRpcs(ctx);
+    registerInboundLink(ctx);
 }
 
 } // namespace kirt::backend
