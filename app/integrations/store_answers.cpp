@@ -45,6 +45,11 @@ QCoro::Task<void> discardRows(QCoro::Task<QJsonArray> write)
     co_await std::move(write);
 }
 
+QCoro::Task<void> discardAnswer(QCoro::Task<QJsonValue> call)
+{
+    co_await std::move(call);
+}
+
 QCoro::Task<QJsonArray> readyRows(QJsonArray rows)
 {
     co_return rows;

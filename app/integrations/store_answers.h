@@ -25,8 +25,9 @@ QCoro::Task<std::optional<QString>> optionalText(QCoro::Task<QJsonValue> answer)
 QCoro::Task<QString> textOrEmpty(QCoro::Task<QJsonValue> answer);
 // The whole part of a number answer; 0 for anything else.
 QCoro::Task<qint64> wholeCount(QCoro::Task<QJsonValue> answer);
-// Runs a write and forgets the rows it answered.
+// Runs a call and forgets what it answered.
 QCoro::Task<void> discardRows(QCoro::Task<QJsonArray> write);
+QCoro::Task<void> discardAnswer(QCoro::Task<QJsonValue> call);
 // Finished tasks, for calls that need no request.
 QCoro::Task<QJsonArray> readyRows(QJsonArray rows);
 QCoro::Task<void> done();
