@@ -4,6 +4,7 @@
 #include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
+#include "oauth_consent.h"
 #include "workspace_rpcs.h"
 
 namespace kirt::backend {
@@ -15,6 +16,7 @@ void registerAll(BackendContext &ctx)
     registerNodeRpcs(ctx);
     registerCalendarMailRpcs(ctx);
     registerInboundLink(ctx);
+    registerOAuthConsent(ctx);
 }
 
 } // namespace kirt::backend
