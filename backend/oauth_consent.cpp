@@ -207,7 +207,7 @@ void registerOAuthConsent(BackendContext &ctx)
     db.exec(u"CREATE TABLE IF NOT EXISTS oauth_clients (client_id TEXT PRIMARY KEY, client_name TEXT NOT NULL, "
             u"redirect_uris TEXT NOT NULL)"_s);
     db.exec(u"CREATE TABLE IF NOT EXISTS oauth_authorizations (id TEXT PRIMARY KEY, client_id TEXT NOT NULL, "
-            u"user_id TEXT NOT NULL, redirect_uri TEXT NOT NULL, scope TEXT NOT NULL, state TEXT NOT NULL, "
+            u"user_id TEXT NOT NULL, redirect_uri TEXT NOT NULL, scope TEXT, state TEXT, "
             u"created_at TEXT NOT NULL, expires_at TEXT NOT NULL, decided_at TEXT, code_hash TEXT)"_s);
     db.exec(u"CREATE TABLE IF NOT EXISTS oauth_grants (user_id TEXT NOT NULL, client_id TEXT NOT NULL, "
             u"scopes TEXT NOT NULL, granted_at TEXT NOT NULL, PRIMARY KEY (user_id, client_id))"_s);
