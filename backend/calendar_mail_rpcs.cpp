@@ -238,27 +238,16 @@ QString field(const QJsonObject &row, const QString &key)
     return row.value(key).toString();
 }
 
-// A deleted account takes its secret, its workspace links and its cached rows with it.
 void deleteCalendarAccounts(BackendContext &ctx, const Caller &, const QList<QJsonObject> &rows)
 {
-    Database &db = ctx.db();
-    for (const QJsonObject &row : rows) {
-        const QString id = field(row, u"id"_s);
-        db.exec(u"DELETE FROM account_secrets WHERE kind = 'calendar' AND account_id = ?"_s, {id});
-        db.exec(u"DELETE FROM workspace_account_links WHERE account_kind = 'calendar' AND account_id = ?"_s, {id});
-        db.exec(u"DELETE FROM meetings WHERE calendar_account_id = ?"_s, {id});
-    }
+    for (const QJsonObject &row : rows)
+        removeAccountData(ctx.db(), u"calendar"_s, field(row, u"id"_s));
 }
 
 void deleteEmailAccounts(BackendContext &ctx, const Caller &, const QList<QJsonObject> &rows)
 {
-    Database &db = ctx.db();
-    for (const QJsonObject &row : rows) {
-        const QString id = field(row, u"id"_s);
-        db.exec(u"DELETE FROM account_secrets WHERE kind = 'email' AND account_id = ?"_s, {id});
-        db.exec(u"DELETE FROM workspace_account_links WHERE account_kind = 'email' AND account_id = ?"_s, {id});
-        db.exec(u"DELETE FROM email_messages WHERE account_id = ?"_s, {id});
-    }
+    for (const QJsonObject &row : rows)
+        removeAccountData(ctx.db(), u"email"_s, field(row, u"id"_s));
 }
 
 void deleteM365Connections(BackendContext &ctx, const Caller &, const QList<QJsonObject> &rows)
@@ -277,6 +266,16 @@ void deleteM365Connections(BackendContext &ctx, const Caller &, const QList<QJso
 }
 
 } // namespace
+
+void removeAccountData(Database &db, const QString &kind, const QString &accountId)
+{
+    db.exec(u"DELETE FROM account_secrets WHERE kind = ? AND account_id = ?"_s, {kind, accountId});
+    db.exec(u"DELETE FROM workspace_account_links WHERE account_kind = ? AND account_id = ?"_s, {kind, accountId});
+    if (kind == u"email")
+        db.exec(u"DELETE FROM email_messages WHERE account_id = ?"_s, {accountId});
+    else
+        db.exec(u"DELETE FROM meetings WHERE calendar_account_id = ?"_s, {accountId});
+}
 
 void registerCalendarMailRpcs(BackendContext &ctx)
 {

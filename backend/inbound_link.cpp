@@ -57,22 +57,24 @@ QJsonValue createInboundToken(RpcCall &call)
     return token;
 }
 
-QJsonValue setTokensWorkspace(RpcCall &call)
+// The workspace that takes the captured tasks of the caller's channels in one table.
+QJsonValue setChannelWorkspace(RpcCall &call, const QString &table)
 {
     const QJsonValue workspace = call.args.value(u"p_workspace_id"_s);
     requireMemberOrNull(call.ctx, call.caller, workspace);
-    call.ctx.db().exec(u"UPDATE inbound_tokens SET workspace_id = ? WHERE user_id = ?"_s,
+    call.ctx.db().exec(u"UPDATE %1 SET workspace_id = ? WHERE user_id = ?"_s.arg(table),
         {workspaceValue(workspace), call.caller.userId});
     return QJsonValue::Undefined;
 }
 
+QJsonValue setTokensWorkspace(RpcCall &call)
+{
+    return setChannelWorkspace(call, u"inbound_tokens"_s);
+}
+
 QJsonValue setPhoneWorkspace(RpcCall &call)
 {
-    const QJsonValue workspace = call.args.value(u"p_workspace_id"_s);
-    requireMemberOrNull(call.ctx, call.caller, workspace);
-    call.ctx.db().exec(u"UPDATE inbound_phone_links SET workspace_id = ? WHERE user_id = ?"_s,
-        {workspaceValue(workspace), call.caller.userId});
-    return QJsonValue::Undefined;
+    return setChannelWorkspace(call, u"inbound_phone_links"_s);
 }
 
 HttpResponse status(const QString &text, int httpStatus = 200)

@@ -143,14 +143,18 @@ TEST_P(CalendarEventPaging, ReadsTheWindowInPagesOfAThousand)
     rows.append(event(u"too-old"_s, inHours(-24 * 31)));
     rows.append(event(u"too-far"_s, inHours(24 * 91)));
     rows.append(event(u"cancelled"_s, inHours(3), true));
+    QJsonObject foreign = event(u"foreign"_s, inHours(3));
+    foreign.insert(u"user_id"_s, backend.server().createUser().id);
+    rows.append(foreign);
     addRows(u"calendar_events"_s, rows);
 
     backend.requests.clear();
     const QJsonArray loaded = backend.run(store.loadCalendarEvents(backend.user.id));
     EXPECT_EQ(loaded.size(), GetParam().events);
     EXPECT_EQ(backend.takeRequests("GET", u"/rest/v1/calendar_events"_s).size(), GetParam().requests);
-    QStringList ids = idsOf(loaded);
-    EXPECT_FALSE(ids.contains(u"cancelled"_s) || ids.contains(u"too-old"_s) || ids.contains(u"too-far"_s));
+    const QStringList ids = idsOf(loaded);
+    for (const QString &unseen : {u"cancelled"_s, u"too-old"_s, u"too-far"_s, u"foreign"_s})
+        EXPECT_FALSE(ids.contains(unseen)) << qPrintable(unseen);
     for (qsizetype i = 1; i < loaded.size(); ++i) { // by start, then by id
         const QJsonObject a = loaded.at(i - 1).toObject();
         const QJsonObject b = loaded.at(i).toObject();
