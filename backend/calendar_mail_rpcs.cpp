@@ -39,10 +39,9 @@ QJsonValue setAccountSecret(RpcCall &call)
     if (table.isEmpty())
         throw rpcRefusal(u"invalid_kind"_s);
     const QString accountId = call.args.value(u"p_account_id"_s).toString();
-    const bool owned
-        = db.selectOne(u"SELECT 1 FROM %1 WHERE id = ? AND user_id = ?"_s.arg(quoteIdentifier(table)),
-                {accountId, call.caller.userId})
-              .has_value();
+    const bool owned = db.selectOne(u"SELECT 1 FROM %1 WHERE id = ? AND user_id = ?"_s.arg(quoteIdentifier(table)),
+                             {accountId, call.caller.userId})
+                           .has_value();
     if (!owned)
         throw rpcRefusal(u"account_not_found"_s);
     const QString secret = call.args.value(u"p_secret"_s).toString();
@@ -120,8 +119,9 @@ QJsonValue createTaskFromEvent(RpcCall &call)
     Database &db = ctx.db();
     const QString eventId = call.args.value(u"p_event_id"_s).toString();
     const QString workspaceId = call.args.value(u"p_workspace_id"_s).toString();
-    const std::optional<Database::Row> stored = db.selectOne(
-        u"SELECT "_s + eventColumns + u" FROM calendar_events WHERE id = ? AND user_id = ?", {eventId, call.caller.userId});
+    const std::optional<Database::Row> stored
+        = db.selectOne(u"SELECT "_s + eventColumns + u" FROM calendar_events WHERE id = ? AND user_id = ?",
+            {eventId, call.caller.userId});
     if (!stored)
         throw rpcRefusal(u"event_not_found"_s);
     if (!ctx.isMember(call.caller.userId, workspaceId))
@@ -171,9 +171,9 @@ QList<SeriesRule> enabledRules(Database &db, const QString &userId)
                   u"due_offset_min, lead_days FROM calendar_series_rules WHERE user_id = ? AND enabled = 1 "
                   u"ORDER BY created_at, id"_s,
             {userId}))
-        rules.append(SeriesRule {row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
-            row.at(3).toString(), row.at(4).toString(), row.at(5).toString(), row.at(6).toString(),
-            row.at(7).toLongLong(), row.at(8).toLongLong(), row.at(9).toLongLong()});
+        rules.append(SeriesRule {row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
+            row.at(4).toString(), row.at(5).toString(), row.at(6).toString(), row.at(7).toLongLong(),
+            row.at(8).toLongLong(), row.at(9).toLongLong()});
     return rules;
 }
 
@@ -196,8 +196,8 @@ QJsonValue applySeriesRules(RpcCall &call)
             continue;
         const QVariant projectName = rule.projectId.isEmpty()
             ? QVariant()
-            : db.selectValue(u"SELECT name FROM projects WHERE id = ? AND workspace_id = ?"_s,
-                  {rule.projectId, rule.workspaceId});
+            : db.selectValue(
+                u"SELECT name FROM projects WHERE id = ? AND workspace_id = ?"_s, {rule.projectId, rule.workspaceId});
         const QList<Database::Row> events = db.select(u"SELECT "_s + eventColumns
                 + u" FROM calendar_events WHERE user_id = ? AND source = ? AND source_uid = ? AND is_cancelled = 0 "
                   u"AND task_id IS NULL AND starts_at > ? ORDER BY starts_at, id",
@@ -218,8 +218,7 @@ QJsonValue applySeriesRules(RpcCall &call)
             QJsonObject task {{u"title"_s, title}, {u"estimate_min"_s, rule.estimateMin},
                 {u"body"_s, rule.body.isEmpty() ? eventBody(event) : rule.body}, {u"due_date"_s, dueText},
                 {u"deadline"_s, dueText},
-                {u"deadline_time"_s,
-                    QDateTime::fromMSecsSinceEpoch(due / 1000, zone).time().toString(u"HH:mm"_s)},
+                {u"deadline_time"_s, QDateTime::fromMSecsSinceEpoch(due / 1000, zone).time().toString(u"HH:mm"_s)},
                 {u"workspace_id"_s, rule.workspaceId}};
             if (!rule.projectId.isEmpty()) {
                 task.insert(u"project_id"_s, rule.projectId);
@@ -282,8 +281,7 @@ void registerCalendarMailRpcs(BackendContext &ctx)
     RpcRegistry &rpcs = ctx.rpcs();
     rpcs.add(u"set_account_secret"_s, RpcFunction {{u"p_kind"_s, u"p_account_id"_s, u"p_secret"_s}, setAccountSecret});
     rpcs.add(u"apply_my_calendar_series_rules"_s, RpcFunction {{}, applySeriesRules});
-    rpcs.add(
-        u"create_task_from_event"_s, RpcFunction {{u"p_event_id"_s, u"p_workspace_id"_s}, createTaskFromEvent});
+    rpcs.add(u"create_task_from_event"_s, RpcFunction {{u"p_event_id"_s, u"p_workspace_id"_s}, createTaskFromEvent});
     ctx.addDeleteHook(u"calendar_accounts"_s, deleteCalendarAccounts);
     ctx.addDeleteHook(u"email_accounts"_s, deleteEmailAccounts);
     ctx.addDeleteHook(u"m365_connections"_s, deleteM365Connections);

@@ -35,14 +35,16 @@ protected:
         bob = backend.createUser(u"bob@example.com"_s);
         aliceWs = backend.personalWorkspace(alice);
         bobWs = backend.personalWorkspace(bob);
-        ASSERT_EQ(backend.post(u"/rest/v1/calendar_accounts"_s,
-                      QJsonObject {{u"id"_s, u"cal-1"_s}, {u"workspace_id"_s, aliceWs}, {u"name"_s, u"Work"_s}},
-                      alice.accessToken)
+        ASSERT_EQ(backend
+                      .post(u"/rest/v1/calendar_accounts"_s,
+                          QJsonObject {{u"id"_s, u"cal-1"_s}, {u"workspace_id"_s, aliceWs}, {u"name"_s, u"Work"_s}},
+                          alice.accessToken)
                       .status,
             201);
-        ASSERT_EQ(backend.post(u"/rest/v1/email_accounts"_s,
-                      QJsonObject {{u"id"_s, u"mail-1"_s}, {u"workspace_id"_s, aliceWs}, {u"name"_s, u"Inbox"_s}},
-                      alice.accessToken)
+        ASSERT_EQ(backend
+                      .post(u"/rest/v1/email_accounts"_s,
+                          QJsonObject {{u"id"_s, u"mail-1"_s}, {u"workspace_id"_s, aliceWs}, {u"name"_s, u"Inbox"_s}},
+                          alice.accessToken)
                       .status,
             201);
     }
@@ -149,8 +151,8 @@ TEST_F(CalendarMailRpcs, TaskFromEventIsMadeOnceInAMemberWorkspace)
     addEvents({event(u"ev-1"_s, u"2030-05-06T09:00:00Z"_s,
         {{u"ends_at"_s, u"2030-05-06T09:45:00Z"_s}, {u"location"_s, u"Room 4"_s},
             {u"web_link"_s, u"https://example.com/ev"_s}})});
-    const BackendReply made = backend.rpc(u"create_task_from_event"_s,
-        {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, aliceWs}}, alice.accessToken);
+    const BackendReply made = backend.rpc(
+        u"create_task_from_event"_s, {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, aliceWs}}, alice.accessToken);
     ASSERT_EQ(made.status, 200) << made.body.constData();
     const QString taskId = made.json().toString();
     const QJsonObject task
@@ -161,15 +163,15 @@ TEST_F(CalendarMailRpcs, TaskFromEventIsMadeOnceInAMemberWorkspace)
     EXPECT_EQ(task.value(u"workspace_id"_s), aliceWs);
     EXPECT_TRUE(task.value(u"due_date"_s).toString().startsWith(u"2030-05-06T09:00:00"_s));
 
-    const BackendReply again = backend.rpc(u"create_task_from_event"_s,
-        {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, aliceWs}}, alice.accessToken);
+    const BackendReply again = backend.rpc(
+        u"create_task_from_event"_s, {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, aliceWs}}, alice.accessToken);
     EXPECT_EQ(again.json().toString(), taskId);
 
     const BackendReply foreignEvent = backend.rpc(
         u"create_task_from_event"_s, {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, bobWs}}, bob.accessToken);
     EXPECT_EQ(foreignEvent.object().value(u"message"_s), u"event_not_found"_s);
-    const BackendReply foreignWorkspace = backend.rpc(u"create_task_from_event"_s,
-        {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, bobWs}}, alice.accessToken);
+    const BackendReply foreignWorkspace = backend.rpc(
+        u"create_task_from_event"_s, {{u"p_event_id"_s, u"ev-1"_s}, {u"p_workspace_id"_s, bobWs}}, alice.accessToken);
     EXPECT_EQ(foreignWorkspace.status, 403);
 }
 
@@ -188,16 +190,20 @@ TEST_F(CalendarMailRpcs, SeriesRulesMakeTasksForMeetingsWithinTheLeadDaysOnce)
     const BackendReply applied = backend.rpc(u"apply_my_calendar_series_rules"_s, {}, alice.accessToken);
     ASSERT_EQ(applied.status, 200) << applied.body.constData();
     EXPECT_EQ(applied.json(), 1);
-    const QJsonArray events = backend.get(u"/rest/v1/calendar_events?select=id,task_id,auto_rule_id&task_id=not.is.null"_s,
-        alice.accessToken).array();
+    const QJsonArray events
+        = backend
+              .get(u"/rest/v1/calendar_events?select=id,task_id,auto_rule_id&task_id=not.is.null"_s, alice.accessToken)
+              .array();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events.first().toObject().value(u"id"_s), u"soon"_s);
     EXPECT_EQ(events.first().toObject().value(u"auto_rule_id"_s), rule.array().first().toObject().value(u"id"_s));
-    const QJsonObject task = backend.get(u"/rest/v1/nodes?select=*&id=eq."_s
-            + events.first().toObject().value(u"task_id"_s).toString(), alice.accessToken)
-                                 .array()
-                                 .first()
-                                 .toObject();
+    const QJsonObject task
+        = backend
+              .get(u"/rest/v1/nodes?select=*&id=eq."_s + events.first().toObject().value(u"task_id"_s).toString(),
+                  alice.accessToken)
+              .array()
+              .first()
+              .toObject();
     EXPECT_EQ(task.value(u"title"_s), u"Prepare stand-up"_s);
     EXPECT_EQ(task.value(u"estimate_min"_s), 15);
     EXPECT_FALSE(task.value(u"deadline_time"_s).toString().isEmpty());
@@ -209,23 +215,28 @@ TEST_F(CalendarMailRpcs, SeriesRulesMakeTasksForMeetingsWithinTheLeadDaysOnce)
 TEST_F(CalendarMailRpcs, DeletingAnAccountTakesItsMeetingsLinksAndMessages)
 {
     const QList<QPair<QByteArray, QByteArray>> merge {{"Prefer", "resolution=merge-duplicates"}};
-    ASSERT_EQ(backend.post(u"/rest/v1/meetings"_s,
-                  QJsonObject {{u"id"_s, u"cal-cal-1-a"_s}, {u"title"_s, u"A"_s}, {u"start_time"_s, inHours(1)},
-                      {u"end_time"_s, inHours(2)}, {u"workspace_id"_s, aliceWs}, {u"calendar_account_id"_s, u"cal-1"_s}},
-                  alice.accessToken)
-                  .status,
+    ASSERT_EQ(
+        backend
+            .post(u"/rest/v1/meetings"_s,
+                QJsonObject {{u"id"_s, u"cal-cal-1-a"_s}, {u"title"_s, u"A"_s}, {u"start_time"_s, inHours(1)},
+                    {u"end_time"_s, inHours(2)}, {u"workspace_id"_s, aliceWs}, {u"calendar_account_id"_s, u"cal-1"_s}},
+                alice.accessToken)
+            .status,
         201);
-    ASSERT_EQ(backend.post(u"/rest/v1/email_messages"_s,
-                  QJsonObject {{u"id"_s, u"msg-1"_s}, {u"account_id"_s, u"mail-1"_s}, {u"received_at"_s, inHours(-1)},
-                      {u"workspace_id"_s, aliceWs}},
-                  alice.accessToken)
+    ASSERT_EQ(backend
+                  .post(u"/rest/v1/email_messages"_s,
+                      QJsonObject {{u"id"_s, u"msg-1"_s}, {u"account_id"_s, u"mail-1"_s},
+                          {u"received_at"_s, inHours(-1)}, {u"workspace_id"_s, aliceWs}},
+                      alice.accessToken)
                   .status,
         201);
     for (const auto &[kind, account] : {std::pair {u"calendar"_s, u"cal-1"_s}, std::pair {u"email"_s, u"mail-1"_s}})
-        ASSERT_EQ(backend.post(u"/rest/v1/workspace_account_links?on_conflict=workspace_id,account_kind,account_id"_s,
-                      QJsonObject {{u"workspace_id"_s, aliceWs}, {u"account_kind"_s, kind}, {u"account_id"_s, account}},
-                      alice.accessToken, merge)
-                      .status,
+        ASSERT_EQ(
+            backend
+                .post(u"/rest/v1/workspace_account_links?on_conflict=workspace_id,account_kind,account_id"_s,
+                    QJsonObject {{u"workspace_id"_s, aliceWs}, {u"account_kind"_s, kind}, {u"account_id"_s, account}},
+                    alice.accessToken, merge)
+                .status,
             201);
     // Bob's delete reaches nothing of Alice's.
     EXPECT_EQ(backend.del(u"/rest/v1/calendar_accounts?id=eq.cal-1"_s, bob.accessToken).status, 204);
@@ -233,10 +244,12 @@ TEST_F(CalendarMailRpcs, DeletingAnAccountTakesItsMeetingsLinksAndMessages)
 
     ASSERT_EQ(backend.del(u"/rest/v1/calendar_accounts?id=eq.cal-1"_s, alice.accessToken).status, 204);
     EXPECT_TRUE(backend.get(u"/rest/v1/meetings?select=id"_s, alice.accessToken).array().isEmpty());
-    EXPECT_EQ(backend.get(u"/rest/v1/workspace_account_links?select=account_id"_s, alice.accessToken).array().size(), 1);
+    EXPECT_EQ(
+        backend.get(u"/rest/v1/workspace_account_links?select=account_id"_s, alice.accessToken).array().size(), 1);
     ASSERT_EQ(backend.del(u"/rest/v1/email_accounts?id=eq.mail-1"_s, alice.accessToken).status, 204);
     EXPECT_TRUE(backend.get(u"/rest/v1/email_messages?select=id"_s, alice.accessToken).array().isEmpty());
-    EXPECT_TRUE(backend.get(u"/rest/v1/workspace_account_links?select=account_id"_s, alice.accessToken).array().isEmpty());
+    EXPECT_TRUE(
+        backend.get(u"/rest/v1/workspace_account_links?select=account_id"_s, alice.accessToken).array().isEmpty());
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "testing/backend_fixture.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -119,11 +119,11 @@ TEST_F(InboundLink, CodeBySmsVerifiesTheNumber)
     EXPECT_EQ(start(bob, u"+49 170 1234567"_s), u"taken"_s);
     EXPECT_TRUE(backend.get(u"/rest/v1/inbound_phone_links?select=phone"_s, bob.accessToken).array().isEmpty());
 
-    ASSERT_EQ(backend.rpc(u"set_inbound_phone_workspace"_s, {{u"p_workspace_id"_s, aliceWs}}, alice.accessToken).status,
-        204);
+    ASSERT_EQ(
+        backend.rpc(u"set_inbound_phone_workspace"_s, {{u"p_workspace_id"_s, aliceWs}}, alice.accessToken).status, 204);
     EXPECT_EQ(phoneRow(alice).value(u"workspace_id"_s), aliceWs);
-    EXPECT_EQ(backend.rpc(u"set_inbound_phone_workspace"_s, {{u"p_workspace_id"_s, bobWs}}, alice.accessToken).status,
-        403);
+    EXPECT_EQ(
+        backend.rpc(u"set_inbound_phone_workspace"_s, {{u"p_workspace_id"_s, bobWs}}, alice.accessToken).status, 403);
     EXPECT_EQ(backend.del(u"/rest/v1/inbound_phone_links?user_id=eq."_s + alice.id, alice.accessToken).status, 204);
     EXPECT_EQ(start(bob, u"+49 170 1234567"_s), u"ok"_s); // free again
 }
@@ -170,8 +170,8 @@ TEST_F(InboundLink, CodesAreSentAtMostOnceAMinuteAndFiveTimesADay)
 
 TEST_F(InboundLink, RefusalsStillAnswerAStatus)
 {
-    const BackendReply anonymous = backend.post(u"/functions/v1/inbound-link"_s,
-        QJsonObject {{u"action"_s, u"start"_s}, {u"phone"_s, u"+491701234567"_s}});
+    const BackendReply anonymous = backend.post(
+        u"/functions/v1/inbound-link"_s, QJsonObject {{u"action"_s, u"start"_s}, {u"phone"_s, u"+491701234567"_s}});
     EXPECT_EQ(anonymous.status, 401);
     EXPECT_EQ(anonymous.object().value(u"status"_s), u"failed"_s);
     const BackendReply unknown
@@ -202,9 +202,10 @@ TEST_F(InboundLink, TokensAreAnsweredOnceAndLimitedToTen)
     EXPECT_FALSE(listed.body.contains(token.toUtf8()));
     EXPECT_EQ(listed.array().first().toObject().value(u"label"_s), u"Phone"_s);
 
-    EXPECT_EQ(backend.rpc(u"create_inbound_token"_s, {{u"p_label"_s, u"x"_s}, {u"p_workspace_id"_s, bobWs}},
-                  alice.accessToken)
-                  .status,
+    EXPECT_EQ(
+        backend
+            .rpc(u"create_inbound_token"_s, {{u"p_label"_s, u"x"_s}, {u"p_workspace_id"_s, bobWs}}, alice.accessToken)
+            .status,
         403);
     for (int i = 2; i <= 10; ++i)
         ASSERT_EQ(backend.rpc(u"create_inbound_token"_s, {{u"p_label"_s, u"t"_s}}, alice.accessToken).status, 200);
@@ -215,7 +216,8 @@ TEST_F(InboundLink, TokensAreAnsweredOnceAndLimitedToTen)
     ASSERT_EQ(
         backend.rpc(u"set_inbound_tokens_workspace"_s, {{u"p_workspace_id"_s, QJsonValue()}}, alice.accessToken).status,
         204);
-    for (const QJsonValue &row : backend.get(u"/rest/v1/inbound_tokens?select=workspace_id"_s, alice.accessToken).array())
+    for (const QJsonValue &row :
+        backend.get(u"/rest/v1/inbound_tokens?select=workspace_id"_s, alice.accessToken).array())
         EXPECT_TRUE(row.toObject().value(u"workspace_id"_s).isNull());
     EXPECT_TRUE(backend.get(u"/rest/v1/inbound_tokens?select=id"_s, bob.accessToken).array().isEmpty());
 }

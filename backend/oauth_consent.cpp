@@ -181,7 +181,8 @@ HttpResponse listGrants(BackendContext &ctx, const Caller &caller)
              u"ON c.client_id = g.client_id WHERE g.user_id = ? ORDER BY g.granted_at, g.client_id"_s,
              {caller.userId}))
         grants.append(QJsonObject {
-            {u"client"_s, QJsonObject {{u"client_id"_s, row.at(0).toString()}, {u"client_name"_s, row.at(1).toString()}}},
+            {u"client"_s,
+                QJsonObject {{u"client_id"_s, row.at(0).toString()}, {u"client_name"_s, row.at(1).toString()}}},
             {u"scopes"_s, QJsonDocument::fromJson(row.at(2).toString().toUtf8()).array()},
             {u"granted_at"_s, row.at(3).toString()}});
     return HttpResponse::json(200, grants);
@@ -239,9 +240,8 @@ HttpResponse handleOAuthConsent(BackendContext &ctx, const HttpRequest &request,
         response = details(ctx, caller, parts.first());
     else if (authPath.startsWith(authorizationsPrefix) && parts.size() == 2 && parts.last() == u"consent"
         && request.method == "POST")
-        response = consent(ctx, caller, parts.first(), readObjectBody(request, [](const QString &reason) {
-            return authError(400, u"bad_json"_s, reason);
-        }));
+        response = consent(ctx, caller, parts.first(),
+            readObjectBody(request, [](const QString &reason) { return authError(400, u"bad_json"_s, reason); }));
     else
         throw authError(404, u"not_found"_s, u"Not found"_s);
     transaction.commit();

@@ -40,8 +40,8 @@ protected:
     }
     BackendReply decide(const QString &id, const QString &action, const QString &token)
     {
-        return backend.post(u"/auth/v1/oauth/authorizations/"_s + id + u"/consent"_s,
-            QJsonObject {{u"action"_s, action}}, token);
+        return backend.post(
+            u"/auth/v1/oauth/authorizations/"_s + id + u"/consent"_s, QJsonObject {{u"action"_s, action}}, token);
     }
 
     LocalBackend backend;

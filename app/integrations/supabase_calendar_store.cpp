@@ -17,8 +17,8 @@ namespace kirt {
 namespace {
 
 constexpr qint64 eventPageSize = 1000;
-constexpr qint64 eventWindowPastSeconds = 2592000;   // 30 days
-constexpr qint64 eventWindowAheadSeconds = 7776000;  // 90 days
+constexpr qint64 eventWindowPastSeconds = 2592000;  // 30 days
+constexpr qint64 eventWindowAheadSeconds = 7776000; // 90 days
 
 const QString googleColumns = u"id, user_id, google_sub, account_email, hosted_domain, scope_granted, calendar_ids, "
                               u"use_for_availability, last_sync_at, last_sync_error, created_at, color, name"_s;
@@ -66,7 +66,8 @@ BackendClient &requireClient(const QPointer<BackendClient> &client)
     return client ? *client : SupabaseService::requireClient();
 }
 
-QCoro::Task<void> replaceMeetings(QPointer<BackendClient> client, QString workspaceId, QString accountId, QJsonArray rows)
+QCoro::Task<void> replaceMeetings(
+    QPointer<BackendClient> client, QString workspaceId, QString accountId, QJsonArray rows)
 {
     if (rows.isEmpty()) {
         co_await accountMeetings(requireClient(client), workspaceId, accountId).remove();
@@ -75,8 +76,10 @@ QCoro::Task<void> replaceMeetings(QPointer<BackendClient> client, QString worksp
     co_await requireClient(client).from(u"meetings"_s).upsert(rows);
     const QStringList keptIds = idsOf(rows);
     const QSet<QString> kept(keptIds.cbegin(), keptIds.cend());
+    const QJsonArray stored
+        = co_await accountMeetings(requireClient(client), workspaceId, accountId).select(u"id"_s).fetch();
     QStringList stale;
-    for (const QString &id : idsOf(co_await accountMeetings(requireClient(client), workspaceId, accountId).select(u"id"_s).fetch())) {
+    for (const QString &id : idsOf(stored)) {
         if (!kept.contains(id))
             stale.append(id);
     }
@@ -149,7 +152,8 @@ QCoro::Task<QJsonArray> SupabaseCalendarStore::loadMeetingsForCalendarAccounts(Q
     return client().from(u"meetings"_s).in(u"calendar_account_id"_s, accountIds).fetch();
 }
 
-QCoro::Task<void> SupabaseCalendarStore::replaceCalendarMeetings(QString workspaceId, QString accountId, QJsonArray rows)
+QCoro::Task<void> SupabaseCalendarStore::replaceCalendarMeetings(
+    QString workspaceId, QString accountId, QJsonArray rows)
 {
     return replaceMeetings(_client, workspaceId, accountId, distinctById(rows));
 }
@@ -198,14 +202,18 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseCalendarStore::loadM365Connectio
     return client().from(u"m365_connections"_s).eq(u"user_id"_s, userId).fetchMaybeSingle();
 }
 
-QCoro::Task<void> SupabaseCalendarStore::setM365Details(QString connectionId, std::optional<QString> name, QString color)
+QCoro::Task<void> SupabaseCalendarStore::setM365Details(
+    QString connectionId, std::optional<QString> name, QString color)
 {
     return client().from(u"m365_connections"_s).eq(u"id"_s, connectionId).update(detailsChanges(name, color));
 }
 
 QCoro::Task<void> SupabaseCalendarStore::setM365Availability(QString connectionId, bool useForAvailability)
 {
-    return client().from(u"m365_connections"_s).eq(u"id"_s, connectionId).update(availabilityChange(useForAvailability));
+    return client()
+        .from(u"m365_connections"_s)
+        .eq(u"id"_s, connectionId)
+        .update(availabilityChange(useForAvailability));
 }
 
 QCoro::Task<void> SupabaseCalendarStore::deleteM365Connection(QString connectionId)
@@ -250,8 +258,9 @@ QCoro::Task<std::optional<QJsonArray>> SupabaseCalendarStore::fetchAccountLinks(
 
 QCoro::Task<void> SupabaseCalendarStore::upsertAccountLink(QJsonObject row)
 {
-    return discardRows(
-        client().from(u"workspace_account_links"_s).upsert(row, UpsertOptions {u"workspace_id,account_kind,account_id"_s}));
+    return discardRows(client()
+                           .from(u"workspace_account_links"_s)
+                           .upsert(row, UpsertOptions {u"workspace_id,account_kind,account_id"_s}));
 }
 
 QCoro::Task<void> SupabaseCalendarStore::deleteAccountLink(QString accountId, QString accountKind, QString workspaceId)

@@ -45,8 +45,8 @@ public:
 
     QCoro::Task<QJsonArray> loadGoogleConnections(QString userId);
     // Sends only the arguments given; with neither, nothing is sent.
-    QCoro::Task<void> updateGoogleConnection(QString connectionId, std::optional<QStringList> calendarIds = std::nullopt,
-        std::optional<bool> useForAvailability = std::nullopt);
+    QCoro::Task<void> updateGoogleConnection(QString connectionId,
+        std::optional<QStringList> calendarIds = std::nullopt, std::optional<bool> useForAvailability = std::nullopt);
     QCoro::Task<void> setGoogleDetails(QString connectionId, std::optional<QString> name, QString color);
 
     QCoro::Task<std::optional<QJsonObject>> loadM365Connection(QString userId);

@@ -40,8 +40,8 @@ protected:
     }
     QJsonObject event(const QString &id, const QString &startsAt, bool cancelled = false) const
     {
-        return {{u"id"_s, id}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"google"_s},
-            {u"starts_at"_s, startsAt}, {u"ends_at"_s, startsAt}, {u"is_cancelled"_s, cancelled}};
+        return {{u"id"_s, id}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"google"_s}, {u"starts_at"_s, startsAt},
+            {u"ends_at"_s, startsAt}, {u"is_cancelled"_s, cancelled}};
     }
     void addRows(const QString &table, const QJsonArray &rows)
     {
@@ -73,7 +73,8 @@ TEST_F(CalendarStoreTest, AccountsAreCreatedReadBackAndStayTheirOwners)
 
     const QString secretId = backend.run(store.setCalendarSecret(id, u"hunter22"_s));
     EXPECT_FALSE(secretId.isEmpty());
-    EXPECT_EQ(backend.run(store.loadOwnCalendarAccounts(backend.user.id)).first().toObject().value(u"password_secret_id"_s),
+    EXPECT_EQ(
+        backend.run(store.loadOwnCalendarAccounts(backend.user.id)).first().toObject().value(u"password_secret_id"_s),
         secretId);
 
     const testing::BackendUser other = backend.server().createUser();
@@ -132,7 +133,7 @@ struct PagingCase {
     qsizetype requests;
 };
 
-class CalendarEventPaging : public CalendarStoreTest, public ::testing::WithParamInterface<PagingCase> {};
+class CalendarEventPaging : public CalendarStoreTest, public ::testing::WithParamInterface<PagingCase> { };
 
 TEST_P(CalendarEventPaging, ReadsTheWindowInPagesOfAThousand)
 {
@@ -168,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(CalendarStore, CalendarEventPaging,
 
 TEST_F(CalendarStoreTest, GoogleAndMicrosoftConnectionsAreUpdatedByTheirColumns)
 {
-    addRows(u"google_connections"_s, {QJsonObject {{u"id"_s, u"g1"_s}, {u"user_id"_s, backend.user.id},
-                                         {u"google_sub"_s, u"sub"_s}, {u"calendar_ids"_s, QJsonArray {u"primary"_s}}}});
+    addRows(u"google_connections"_s,
+        {QJsonObject {{u"id"_s, u"g1"_s}, {u"user_id"_s, backend.user.id}, {u"google_sub"_s, u"sub"_s},
+            {u"calendar_ids"_s, QJsonArray {u"primary"_s}}}});
     backend.requests.clear();
     backend.run(store.updateGoogleConnection(u"g1"_s));
     EXPECT_TRUE(backend.requests.isEmpty());
@@ -187,8 +189,9 @@ TEST_F(CalendarStoreTest, GoogleAndMicrosoftConnectionsAreUpdatedByTheirColumns)
 
     EXPECT_FALSE(backend.run(store.loadM365Connection(backend.user.id)).has_value());
     addRows(u"m365_connections"_s, {QJsonObject {{u"id"_s, u"ms1"_s}, {u"user_id"_s, backend.user.id}}});
-    addRows(u"calendar_events"_s, {QJsonObject {{u"id"_s, u"ms-ev"_s}, {u"user_id"_s, backend.user.id},
-                                      {u"source"_s, u"m365"_s}, {u"starts_at"_s, inHours(2)}, {u"ends_at"_s, inHours(3)}}});
+    addRows(u"calendar_events"_s,
+        {QJsonObject {{u"id"_s, u"ms-ev"_s}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"m365"_s},
+            {u"starts_at"_s, inHours(2)}, {u"ends_at"_s, inHours(3)}}});
     backend.run(store.setM365Details(u"ms1"_s, u"Office"_s, u"#445566"_s));
     backend.run(store.setM365Availability(u"ms1"_s, false));
     const std::optional<QJsonObject> m365 = backend.run(store.loadM365Connection(backend.user.id));
@@ -203,12 +206,11 @@ TEST_F(CalendarStoreTest, GoogleAndMicrosoftConnectionsAreUpdatedByTheirColumns)
 TEST_F(CalendarStoreTest, SeriesRulesAreKeyedBySourceAndMakeTasks)
 {
     EXPECT_EQ(backend.run(store.applySeriesRules()), 0);
-    addRows(u"calendar_events"_s, {QJsonObject {{u"id"_s, u"ev-1"_s}, {u"user_id"_s, backend.user.id},
-                                      {u"source"_s, u"google"_s}, {u"source_uid"_s, u"weekly"_s},
-                                      {u"starts_at"_s, inHours(2)}, {u"ends_at"_s, inHours(3)}},
-                                      QJsonObject {{u"id"_s, u"ev-2"_s}, {u"user_id"_s, backend.user.id},
-                                          {u"source"_s, u"google"_s}, {u"starts_at"_s, inHours(4)},
-                                          {u"ends_at"_s, inHours(5)}, {u"subject"_s, u"Review"_s}}});
+    addRows(u"calendar_events"_s,
+        {QJsonObject {{u"id"_s, u"ev-1"_s}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"google"_s},
+             {u"source_uid"_s, u"weekly"_s}, {u"starts_at"_s, inHours(2)}, {u"ends_at"_s, inHours(3)}},
+            QJsonObject {{u"id"_s, u"ev-2"_s}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"google"_s},
+                {u"starts_at"_s, inHours(4)}, {u"ends_at"_s, inHours(5)}, {u"subject"_s, u"Review"_s}}});
     const QJsonObject rule {{u"user_id"_s, backend.user.id}, {u"source"_s, u"google"_s}, {u"source_uid"_s, u"weekly"_s},
         {u"workspace_id"_s, backend.workspace}, {u"title"_s, u"Weekly"_s}, {u"lead_days"_s, 1}};
     const QJsonObject first = backend.run(store.upsertSeriesRule(rule));

@@ -79,11 +79,11 @@ QString SupabaseInboundStore::statusOf(const QJsonValue &answer)
 QCoro::Task<QList<InboundToken>> SupabaseInboundStore::loadTokens()
 {
     return readTokens(client()
-            .from(u"inbound_tokens"_s)
-            .select(u"id, label, created_at, last_used_at, workspace_id"_s)
-            .eq(u"user_id"_s, currentUserId())
-            .order(u"created_at"_s, false)
-            .fetch());
+                          .from(u"inbound_tokens"_s)
+                          .select(u"id, label, created_at, last_used_at, workspace_id"_s)
+                          .eq(u"user_id"_s, currentUserId())
+                          .order(u"created_at"_s, false)
+                          .fetch());
 }
 
 QCoro::Task<QString> SupabaseInboundStore::createToken(QString label, std::optional<QString> workspaceId)
@@ -104,10 +104,10 @@ QCoro::Task<void> SupabaseInboundStore::setTokensWorkspace(std::optional<QString
 QCoro::Task<std::optional<InboundPhoneLink>> SupabaseInboundStore::loadPhoneLink()
 {
     return readPhoneLink(client()
-            .from(u"inbound_phone_links"_s)
-            .select(u"phone, verified_at, otp_expires_at, workspace_id"_s)
-            .eq(u"user_id"_s, currentUserId())
-            .fetchMaybeSingle());
+                             .from(u"inbound_phone_links"_s)
+                             .select(u"phone, verified_at, otp_expires_at, workspace_id"_s)
+                             .eq(u"user_id"_s, currentUserId())
+                             .fetchMaybeSingle());
 }
 
 QCoro::Task<QString> SupabaseInboundStore::startPhoneLink(QString phone)

@@ -43,11 +43,7 @@ QCoro::Task<QJsonArray> SupabaseMailStore::loadEmailMessagesForAccounts(QStringL
 {
     if (accountIds.isEmpty())
         return readyRows({});
-    return client()
-        .from(u"email_messages"_s)
-        .in(u"account_id"_s, accountIds)
-        .order(u"received_at"_s, false)
-        .fetch();
+    return client().from(u"email_messages"_s).in(u"account_id"_s, accountIds).order(u"received_at"_s, false).fetch();
 }
 
 QCoro::Task<void> SupabaseMailStore::insertEmailMessages(QJsonArray rows)

@@ -24,8 +24,7 @@ protected:
     QJsonObject message(const QString &id, const QString &accountId, const QString &subject, int minutesAgo) const
     {
         return {{u"id"_s, id}, {u"account_id"_s, accountId}, {u"subject"_s, subject},
-            {u"received_at"_s,
-                QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs)},
+            {u"received_at"_s, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs)},
             {u"workspace_id"_s, backend.workspace}};
     }
     QStringList subjects(const QStringList &accounts)
@@ -57,7 +56,8 @@ TEST_F(MailStoreTest, AccountsAreCreatedReadBackAndKeepTheirSecretOnTheServer)
     EXPECT_FALSE(secretId.isEmpty());
     // The password travels only in the RPC's parameters.
     for (const HttpRequest &request : std::as_const(backend.requests))
-        EXPECT_EQ(request.body.value_or(QByteArray()).contains("hunter22"), request.path == u"/rest/v1/rpc/set_account_secret"_s);
+        EXPECT_EQ(request.body.value_or(QByteArray()).contains("hunter22"),
+            request.path == u"/rest/v1/rpc/set_account_secret"_s);
     EXPECT_THROW(backend.run(store.setEmailSecret(u"someone-elses"_s, u"hunter22"_s)), BackendError);
 
     const testing::BackendUser other = backend.server().createUser();
@@ -77,11 +77,11 @@ TEST_F(MailStoreTest, MessagesAreAddedOnceUpdatedAndDeleted)
     EXPECT_TRUE(backend.run(store.loadEmailMessagesForAccounts({})).isEmpty());
     EXPECT_TRUE(backend.requests.isEmpty());
 
-    backend.run(store.insertEmailMessages(
-        {message(u"a"_s, inbox, u"Older"_s, 30), message(u"b"_s, inbox, u"Newer"_s, 5),
-            message(u"c"_s, other, u"Elsewhere"_s, 10)}));
+    backend.run(store.insertEmailMessages({message(u"a"_s, inbox, u"Older"_s, 30),
+        message(u"b"_s, inbox, u"Newer"_s, 5), message(u"c"_s, other, u"Elsewhere"_s, 10)}));
     // A second sync with the same ids never overwrites what is stored.
-    backend.run(store.insertEmailMessages({message(u"a"_s, inbox, u"Changed"_s, 30), message(u"d"_s, inbox, u"New"_s, 1)}));
+    backend.run(
+        store.insertEmailMessages({message(u"a"_s, inbox, u"Changed"_s, 30), message(u"d"_s, inbox, u"New"_s, 1)}));
     EXPECT_EQ(subjects({inbox}), (QStringList {u"New"_s, u"Newer"_s, u"Older"_s}));
     EXPECT_EQ(subjects({inbox, other}), (QStringList {u"New"_s, u"Newer"_s, u"Elsewhere"_s, u"Older"_s}));
 

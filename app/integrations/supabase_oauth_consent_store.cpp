@@ -64,9 +64,9 @@ QList<OAuthConnection> SupabaseOAuthConsentStore::connectionsFrom(const QJsonArr
         QString name = text(client, u"client_name"_s).trimmed();
         if (name.isEmpty())
             name = text(row, u"client_name"_s);
-        connections.append(OAuthConnection {clientId, name, text(row, u"redirect_host"_s),
-            row.value(u"can_write"_s).toBool(false),
-            parseIsoDateTime(text(grant, u"granted_at"_s)).value_or(QDateTime())});
+        connections.append(
+            OAuthConnection {clientId, name, text(row, u"redirect_host"_s), row.value(u"can_write"_s).toBool(false),
+                parseIsoDateTime(text(grant, u"granted_at"_s)).value_or(QDateTime())});
     }
     std::stable_sort(connections.begin(), connections.end(),
         [](const OAuthConnection &a, const OAuthConnection &b) { return a.grantedAt > b.grantedAt; });

@@ -43,8 +43,8 @@ public:
     // The grants joined with the stored rows, newest grant first.
     static QList<OAuthConnection> connectionsFrom(const QJsonArray &grants, const QJsonArray &rows);
     // The row upserted into "mcp_client_grants" (the backend fills in the user).
-    static QJsonObject grantRow(const QString &clientId, const QString &clientName, const QString &redirectHost,
-        bool canWrite);
+    static QJsonObject grantRow(
+        const QString &clientId, const QString &clientName, const QString &redirectHost, bool canWrite);
 
 private:
     BackendClient &client() const;

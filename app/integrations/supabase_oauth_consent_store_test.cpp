@@ -118,7 +118,8 @@ TEST(ConsentAnswers, GrantsAreJoinedWithTheirRowsNewestFirst)
             {u"granted_at"_s, u"2025-01-01T10:00:00Z"_s}},
         QJsonObject {{u"client"_s, QJsonObject {{u"client_id"_s, u"new"_s}, {u"client_name"_s, u" Bot "_s}}},
             {u"granted_at"_s, u"2025-03-01T10:00:00Z"_s}},
-        QJsonObject {{u"client"_s, QJsonObject {{u"client_id"_s, u"bare"_s}}}, {u"granted_at"_s, u"2025-02-01T10:00:00Z"_s}},
+        QJsonObject {
+            {u"client"_s, QJsonObject {{u"client_id"_s, u"bare"_s}}}, {u"granted_at"_s, u"2025-02-01T10:00:00Z"_s}},
     };
     const QJsonArray rows {
         QJsonObject {{u"client_id"_s, u"old"_s}, {u"client_name"_s, u"Stored"_s}, {u"redirect_host"_s, u"a.example"_s},
