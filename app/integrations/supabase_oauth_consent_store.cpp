@@ -29,6 +29,59 @@ QString text(const QJsonObject &object, const QString &key)
     return object.value(key).toString();
 }
 
+// The operations run on the client rather than on the store, which may be gone when a
+// request comes back.
+BackendClient &live(const QPointer<BackendClient> &client)
+{
+    if (!client)
+        throw BackendError(0, u"client_closed"_s, u"The backend client is gone"_s);
+    return *client;
+}
+
+// Every authorisation call starts from a live session: none fails, an expired one is renewed.
+QCoro::Task<void> freshSession(QPointer<BackendClient> client)
+{
+    if (!live(client).hasSession())
+        throw AuthError(401, u"oauth_consent_no_session"_s, u"oauth_consent_no_session"_s);
+    if (live(client).session()->expiresAt <= Clock::current().now())
+        co_await live(client).refreshSession();
+}
+
+QCoro::Task<OAuthConsentRequest> consentRequest(QPointer<BackendClient> client, QString authorizationId)
+{
+    co_await freshSession(client);
+    const QJsonObject answer = co_await live(client).oauthAuthorizationDetails(authorizationId);
+    co_return SupabaseOAuthConsentStore::requestFrom(authorizationId, answer);
+}
+
+QCoro::Task<QString> decide(QPointer<BackendClient> client, QString authorizationId, bool approve)
+{
+    co_await freshSession(client);
+    const QJsonObject answer = co_await live(client).oauthConsent(authorizationId, approve);
+    const QString redirect = text(answer, u"redirect_url"_s);
+    if (approve && redirect.isEmpty())
+        throw AuthError(500, u"oauth_consent_no_redirect"_s, u"oauth_consent_no_redirect"_s);
+    co_return redirect;
+}
+
+QCoro::Task<QList<OAuthConnection>> connections(QPointer<BackendClient> client)
+{
+    co_await freshSession(client);
+    const QJsonArray grants = co_await live(client).oauthGrants();
+    const QJsonArray rows
+        = co_await live(client).from(grantsTable).select(u"client_id, client_name, redirect_host, can_write"_s).fetch();
+    co_return SupabaseOAuthConsentStore::connectionsFrom(grants, rows);
+}
+
+QCoro::Task<void> disconnectClient(QPointer<BackendClient> client, QString clientId)
+{
+    co_await freshSession(client);
+    // The backend limits the delete to the caller's rows anyway; naming the user says so here.
+    const QString userId = live(client).userId();
+    co_await live(client).from(grantsTable).eq(u"user_id"_s, userId).eq(u"client_id"_s, clientId).remove();
+    co_await live(client).revokeOAuthGrant(clientId);
+}
+
 } // namespace
 
 SupabaseOAuthConsentStore::SupabaseOAuthConsentStore(BackendClient *client) : _client(client)
@@ -80,20 +133,9 @@ QJsonObject SupabaseOAuthConsentStore::grantRow(
         {u"redirect_host"_s, redirectHost.left(maxRedirectHost)}, {u"can_write"_s, canWrite}};
 }
 
-QCoro::Task<void> SupabaseOAuthConsentStore::_freshSession()
-{
-    BackendClient &backend = client();
-    if (!backend.hasSession())
-        throw AuthError(401, u"oauth_consent_no_session"_s, u"oauth_consent_no_session"_s);
-    if (backend.session()->expiresAt <= Clock::current().now())
-        co_await backend.refreshSession();
-}
-
 QCoro::Task<OAuthConsentRequest> SupabaseOAuthConsentStore::loadRequest(QString authorizationId)
 {
-    co_await _freshSession();
-    const QJsonObject answer = co_await client().oauthAuthorizationDetails(authorizationId);
-    co_return requestFrom(authorizationId, answer);
+    return consentRequest(&client(), authorizationId);
 }
 
 QCoro::Task<void> SupabaseOAuthConsentStore::upsertGrant(QJsonObject row)
@@ -109,28 +151,17 @@ QCoro::Task<void> SupabaseOAuthConsentStore::saveClientGrant(
 
 QCoro::Task<QString> SupabaseOAuthConsentStore::approve(QString authorizationId)
 {
-    co_await _freshSession();
-    const QJsonObject answer = co_await client().oauthConsent(authorizationId, true);
-    const QString redirect = text(answer, u"redirect_url"_s);
-    if (redirect.isEmpty())
-        throw AuthError(500, u"oauth_consent_no_redirect"_s, u"oauth_consent_no_redirect"_s);
-    co_return redirect;
+    return decide(&client(), authorizationId, true);
 }
 
 QCoro::Task<QString> SupabaseOAuthConsentStore::deny(QString authorizationId)
 {
-    co_await _freshSession();
-    const QJsonObject answer = co_await client().oauthConsent(authorizationId, false);
-    co_return text(answer, u"redirect_url"_s);
+    return decide(&client(), authorizationId, false);
 }
 
 QCoro::Task<QList<OAuthConnection>> SupabaseOAuthConsentStore::loadConnections()
 {
-    co_await _freshSession();
-    const QJsonArray grants = co_await client().oauthGrants();
-    const QJsonArray rows
-        = co_await client().from(grantsTable).select(u"client_id, client_name, redirect_host, can_write"_s).fetch();
-    co_return connectionsFrom(grants, rows);
+    return connections(&client());
 }
 
 QCoro::Task<void> SupabaseOAuthConsentStore::setCanWrite(OAuthConnection connection, bool canWrite)
@@ -142,10 +173,7 @@ QCoro::Task<void> SupabaseOAuthConsentStore::setCanWrite(OAuthConnection connect
 
 QCoro::Task<void> SupabaseOAuthConsentStore::disconnect(QString clientId)
 {
-    co_await _freshSession();
-    // The backend limits the delete to the caller's rows anyway; naming the user says so here.
-    co_await client().from(grantsTable).eq(u"user_id"_s, client().userId()).eq(u"client_id"_s, clientId).remove();
-    co_await client().revokeOAuthGrant(clientId);
+    return disconnectClient(&client(), clientId);
 }
 
 } // namespace kirt

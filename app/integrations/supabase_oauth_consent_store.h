@@ -48,7 +48,6 @@ public:
 
 private:
     BackendClient &client() const;
-    QCoro::Task<void> _freshSession();
     QCoro::Task<void> upsertGrant(QJsonObject row);
 
     QPointer<BackendClient> _client;
