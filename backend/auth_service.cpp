@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "backend_context.h"
 #include "crypto.h"
+#include "oauth_consent.h"
 #include "request_auth.h"
 #include "rest_query.h"
 #include "timestamp.h"
@@ -710,6 +711,8 @@ HttpResponse handleAuth(BackendContext &ctx, const HttpRequest &request, const Q
     const QByteArray &method = request.method;
     if (path == u"health" || path == u"settings")
         return HttpResponse::json(200, QJsonObject {{u"name"_s, u"kirt-backend"_s}});
+    if (isOAuthConsentPath(path))
+        return handleOAuthConsent(ctx, request, path);
     AuthRequest in {
         ctx, request, method == "GET" || method == "DELETE" ? QJsonObject() : readObjectBody(request, badJson)};
     // Only the hashed form: a plain challenge is the verifier itself. Checked before any

@@ -1,8 +1,11 @@
 #include "registrations.h"
 
 #include "account_rpcs.h"
+#include "calendar_mail_rpcs.h"
+#include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
+#include "oauth_consent.h"
 #include "operator_rpcs.h"
 #include "workspace_rpcs.h"
 
@@ -15,6 +18,9 @@ void registerAll(BackendContext &ctx)
     registerNodeRpcs(ctx);
     registerAccountRpcs(ctx);
     registerOperatorRpcs(ctx);
+    registerCalendarMailRpcs(ctx);
+    registerInboundLink(ctx);
+    registerOAuthConsent(ctx);
 }
 
 } // namespace kirt::backend

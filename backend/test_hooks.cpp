@@ -4,6 +4,7 @@
 #include "backend_context.h"
 #include "crypto.h"
 #include "operator_rpcs.h"
+#include "oauth_consent.h"
 #include "rest_handler.h"
 #include "rest_query.h"
 #include "schema.h"
@@ -172,6 +173,12 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
         return createTestUser(ctx, request);
     if (path == u"fail_requests" && method == "POST")
         return setFailingTexts(request);
+    if (path == u"oauth/authorizations" && method == "POST") {
+        Transaction transaction(ctx.db());
+        const QJsonObject answer = createTestAuthorization(ctx, readObject(request));
+        transaction.commit();
+        return HttpResponse::json(200, answer);
+    }
     if (path == u"fixture" && method == "POST")
         return HttpResponse::json(200, QJsonObject {{u"users"_s, loadFixture(ctx, readObject(request))}});
     throw jsonError(404, QJsonObject {{u"message"_s, u"not_found"_s}});

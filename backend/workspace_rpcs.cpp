@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "backend_context.h"
+#include "calendar_mail_rpcs.h"
 #include "crypto.h"
 #include "registries.h"
 
@@ -111,14 +112,7 @@ void deleteWorkspaceData(BackendContext &ctx, const QString &id)
     for (const QString &kind : {u"calendar"_s, u"email"_s}) {
         const QString table = kind == u"calendar" ? u"calendar_accounts"_s : u"email_accounts"_s;
         for (const Database::Row &row : db.select(u"SELECT id FROM "_s + table + u" WHERE workspace_id = ?", {id})) {
-            const QString accountId = row.first().toString();
-            db.exec(u"DELETE FROM account_secrets WHERE kind = ? AND account_id = ?"_s, {kind, accountId});
-            db.exec(
-                u"DELETE FROM workspace_account_links WHERE account_kind = ? AND account_id = ?"_s, {kind, accountId});
-            if (kind == u"email")
-                db.exec(u"DELETE FROM email_messages WHERE account_id = ?"_s, {accountId});
-            else
-                db.exec(u"DELETE FROM meetings WHERE calendar_account_id = ?"_s, {accountId});
+            removeAccountData(db, kind, row.first().toString());
         }
         db.exec(u"DELETE FROM "_s + table + u" WHERE workspace_id = ?", {id});
     }

@@ -146,6 +146,11 @@ bool LocalBackend::start()
     return false;
 }
 
+QString LocalBackend::logFile() const
+{
+    return dataDir() + u"/server.log"_s;
+}
+
 bool LocalBackend::launch()
 {
     _process = std::make_unique<QProcess>();
@@ -159,13 +164,15 @@ bool LocalBackend::launch()
     _process->setProcessEnvironment(environment);
     // The server's log stays quiet unless KIRT_BACKEND_LOG asks for it on the test's stderr.
     const bool log = qEnvironmentVariableIsSet("KIRT_BACKEND_LOG");
-    if (log)
+    if (captureLog && QDir().mkpath(dataDir()))
+        _process->setStandardErrorFile(logFile(), QIODevice::Append);
+    else if (log)
         _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else
         _process->setStandardErrorFile(QProcess::nullDevice());
     QStringList arguments {
         u"--port"_s, QString::number(_port), u"--data"_s, dataDir(), u"--config"_s, configFile(), u"--test-mode"_s};
-    if (!log)
+    if (!log && !captureLog)
         arguments.append(u"--quiet"_s);
     _process->start(QStringLiteral(KIRT_BACKEND_EXECUTABLE), arguments);
     if (!_process->waitForStarted(startTimeoutMs))

@@ -71,6 +71,10 @@ public:
     void stop();
     bool restart();
     bool isRunning() const;
+    // Set before start(): the server's access and error log goes to logFile() in the data
+    // folder instead of nowhere, for tests that check what it writes.
+    bool captureLog = false;
+    QString logFile() const;
 
     quint16 port() const { return _port; }
     // The server process's id (0 when it does not run), to look at it from outside.

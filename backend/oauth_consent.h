@@ -1,0 +1,23 @@
+#pragma once
+
+#include "http_message.h"
+
+#include <QJsonObject>
+
+namespace kirt::backend {
+
+class BackendContext;
+
+// The consent side of the authorisation server for assistant clients: the details of a
+// pending authorisation, its approval or denial, and the user's grants with their revocation
+// ("/auth/v1/oauth/authorizations/...", "/auth/v1/user/oauth/grants"). Clients are registered
+// from the configuration ("oauth.clients") or by the test hook.
+void registerOAuthConsent(BackendContext &ctx);
+bool isOAuthConsentPath(const QString &authPath);
+HttpResponse handleOAuthConsent(BackendContext &ctx, const HttpRequest &request, const QString &authPath);
+
+// The test hook: registers the client when the spec names its "redirect_uri", and makes a
+// pending authorisation of it for the user. Answers {"authorization_id"}.
+QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &spec);
+
+} // namespace kirt::backend
