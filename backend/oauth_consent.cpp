@@ -248,13 +248,13 @@ HttpResponse handleOAuthConsent(BackendContext &ctx, const HttpRequest &request,
     return response;
 }
 
-QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &spec)
+QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &wanted)
 {
     Database &db = ctx.db();
-    const QString clientId = spec.value(u"client_id"_s).toString();
-    const QString redirectUri = spec.value(u"redirect_uri"_s).toString();
+    const QString clientId = wanted.value(u"client_id"_s).toString();
+    const QString redirectUri = wanted.value(u"redirect_uri"_s).toString();
     if (!redirectUri.isEmpty())
-        registerClient(db, clientId, spec.value(u"client_name"_s).toString(), QJsonArray {redirectUri});
+        registerClient(db, clientId, wanted.value(u"client_name"_s).toString(), QJsonArray {redirectUri});
     const QVariant uris = db.selectValue(u"SELECT redirect_uris FROM oauth_clients WHERE client_id = ?"_s, {clientId});
     const QJsonArray registered = QJsonDocument::fromJson(uris.toString().toUtf8()).array();
     if (!uris.isValid() || registered.isEmpty())
@@ -263,8 +263,8 @@ QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &spec
     const qint64 now = ctx.clock().nowMicros();
     db.exec(u"INSERT INTO oauth_authorizations (id, client_id, user_id, redirect_uri, scope, state, created_at, "
             u"expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {id, clientId, spec.value(u"user_id"_s).toString(), registered.first().toString(),
-            spec.value(u"scope"_s).toString(), spec.value(u"state"_s).toString(), formatTimestampMicros(now),
+        {id, clientId, wanted.value(u"user_id"_s).toString(), registered.first().toString(),
+            wanted.value(u"scope"_s).toString(), wanted.value(u"state"_s).toString(), formatTimestampMicros(now),
             formatTimestampMicros(now + authorizationSeconds * microsPerSecond)});
     return QJsonObject {{u"authorization_id"_s, id}};
 }
