@@ -16,8 +16,8 @@ void registerOAuthConsent(BackendContext &ctx);
 bool isOAuthConsentPath(const QString &authPath);
 HttpResponse handleOAuthConsent(BackendContext &ctx, const HttpRequest &request, const QString &authPath);
 
-// The test hook: registers the client when the wanted authorisation names its "redirect_uri", and makes a
-// pending authorisation of it for the user. Answers {"authorization_id"}.
+// The test hook: registers the client when the wanted authorisation names its "redirect_uri",
+// and makes a pending authorisation of it for the user. Answers {"authorization_id"}.
 QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &wanted);
 
 } // namespace kirt::backend
