@@ -11,13 +11,27 @@ namespace {
 
 const QString kM365Color = u"#00A4EF"_s;
 
+QDateTime localTimeOf(const QDateTime &moment)
+{
+    return moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
+}
+
 } // namespace
 
-std::optional<QString> CalendarState::occurrenceKey(const std::optional<QString> &uid, const QDateTime &start)
+std::optional<CalendarState::OccurrenceKey> CalendarState::occurrenceKey(
+    const std::optional<QString> &uid, const QDateTime &start)
 {
     if (!uid || uid->isEmpty())
         return std::nullopt;
-    return *uid + u'|' + QString::number(start.toMSecsSinceEpoch() * 1000);
+    // Two local times with the same wall clock are the same instant, so the wall clock serves as
+    // the instant without asking the zone database for every meeting of every read.
+    const QDateTime local = localTimeOf(start);
+    return OccurrenceKey {*uid, local.date().toJulianDay(), local.time().msecsSinceStartOfDay()};
+}
+
+size_t qHash(const CalendarState::OccurrenceKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.uid, key.day, key.msecsOfDay);
 }
 
 Meeting CalendarState::meetingFromEvent(const CalendarEventItem &event, const QString &title,
@@ -26,8 +40,8 @@ Meeting CalendarState::meetingFromEvent(const CalendarEventItem &event, const QS
     Meeting meeting;
     meeting.id = event.id;
     meeting.title = title;
-    meeting.startTime = event.startsAt.toLocalTime();
-    meeting.endTime = event.endsAt.toLocalTime();
+    meeting.startTime = localTimeOf(event.startsAt);
+    meeting.endTime = localTimeOf(event.endsAt);
     // Synced events carry no description; the location shows in both places.
     meeting.description = event.location;
     meeting.location = event.location;
@@ -62,7 +76,9 @@ QList<Meeting> CalendarState::compose(const std::optional<QString> &activeWorksp
     }
 
     QSet<QString> ids;
-    QSet<QString> keys;
+    QSet<OccurrenceKey> keys;
+    ids.reserve(result.size() + m365Events.size());
+    keys.reserve(result.size() + m365Events.size() + googleMeetings.size());
     for (const Meeting &meeting : std::as_const(result)) {
         ids.insert(meeting.id);
         if (auto key = occurrenceKey(meeting.uid, meeting.startTime))
@@ -71,7 +87,7 @@ QList<Meeting> CalendarState::compose(const std::optional<QString> &activeWorksp
 
     if (m365Connection && isM365Shown && (!availability || m365Connection->useForAvailability)) {
         for (const CalendarEventItem &event : m365Events) {
-            const std::optional<QString> key = occurrenceKey(event.sourceUid, event.startsAt);
+            const std::optional<OccurrenceKey> key = occurrenceKey(event.sourceUid, event.startsAt);
             if (ids.contains(event.id) || (key && keys.contains(*key)))
                 continue;
             // A missing subject gets the default title; an empty one stays empty.
@@ -83,7 +99,7 @@ QList<Meeting> CalendarState::compose(const std::optional<QString> &activeWorksp
     }
 
     for (const Meeting &meeting : googleMeetings) {
-        const std::optional<QString> key = occurrenceKey(meeting.uid, meeting.startTime);
+        const std::optional<OccurrenceKey> key = occurrenceKey(meeting.uid, meeting.startTime);
         if (key && keys.contains(*key))
             continue;
         result.append(meeting);

@@ -42,9 +42,17 @@ struct CalendarState {
     // The meeting a synced event shows as.
     static Meeting meetingFromEvent(const CalendarEventItem &event, const QString &title,
         const std::optional<QString> &connectionColor, const QString &defaultColor);
-    // The key under which two sources' copies of one occurrence meet: uid, "|", start in epoch
-    // microseconds; none without a uid.
-    static std::optional<QString> occurrenceKey(const std::optional<QString> &uid, const QDateTime &start);
+    // The key under which two sources' copies of one occurrence meet: the uid and the start
+    // instant; none without a uid.
+    struct OccurrenceKey {
+        QString uid;
+        qint64 day = 0;
+        int msecsOfDay = 0;
+        bool operator==(const OccurrenceKey &) const = default;
+    };
+    static std::optional<OccurrenceKey> occurrenceKey(const std::optional<QString> &uid, const QDateTime &start);
 };
+
+size_t qHash(const CalendarState::OccurrenceKey &key, size_t seed = 0);
 
 } // namespace kirt
