@@ -1,0 +1,52 @@
+#include "globals/text_lookup.h"
+
+#include "app_translations.h"
+
+#include <QJSEngine>
+#include <QJSValueIterator>
+#include <QQmlEngine>
+
+namespace kirt {
+
+TextLookup::TextLookup(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TextLookup *TextLookup::instance()
+{
+    static TextLookup *lookup = new TextLookup;
+    return lookup;
+}
+
+TextLookup *TextLookup::create(QQmlEngine *, QJSEngine *)
+{
+    TextLookup *lookup = instance();
+    QJSEngine::setObjectOwnership(lookup, QJSEngine::CppOwnership);
+    return lookup;
+}
+
+void TextLookup::setGerman(bool german)
+{
+    if (german == _german)
+        return;
+    _german = german;
+    emit changed();
+}
+
+void TextLookup::notifyOverridesChanged() { emit changed(); }
+
+QString TextLookup::t(const QString &key, bool isGerman, const QJSValue &params) const
+{
+    TextParams values;
+    if (params.isObject()) {
+        QJSValueIterator it(params);
+        while (it.hasNext()) {
+            it.next();
+            values.append({it.name(), it.value().toVariant()});
+        }
+    }
+    return AppTranslations::t(key, isGerman, values);
+}
+
+} // namespace kirt
