@@ -7,6 +7,11 @@ namespace kirt {
 namespace {
 
 const QColor defaultSeed(0x0E, 0x64, 0x70);
+// The accent colours that the default appearance derives from its base colour.
+const QColor defaultPrimaryLight(0x0E, 0x64, 0x70);
+const QColor defaultAccentLight(0x18, 0x7D, 0x8B);
+const QColor defaultPrimaryDark(0x18, 0x7D, 0x8B);
+const QColor defaultAccentDark(0x4F, 0xB3, 0xBF);
 
 QColor withAlpha(const QColor &color, double alpha)
 {
@@ -20,11 +25,10 @@ QColor withAlpha(const QColor &color, double alpha)
 ThemeTokens::ThemeTokens(QObject *parent)
     : QObject(parent)
     , _theme(lightTheme())
-    , _primary(defaultSeed)
-    , _primaryAccent(defaultSeed)
+    , _primary(defaultPrimaryLight)
+    , _primaryAccent(defaultAccentLight)
     , _success(QColor(0x16, 0xA3, 0x4A))
     , _warning(QColor(0xD9, 0x77, 0x06))
-    , _seed(defaultSeed)
 {
 }
 
@@ -67,8 +71,8 @@ void ThemeTokens::setDarkMode(bool dark)
 {
     if (dark == _theme.dark)
         return;
-    apply(buildAppTheme(QStringLiteral("default"), dark, _seed, _theme.fontFamily, _grayscale),
-          _primary, _primaryAccent, _grayscale);
+    apply(buildAppTheme(QStringLiteral("default"), dark, defaultSeed, _theme.fontFamily),
+          dark ? defaultPrimaryDark : defaultPrimaryLight, dark ? defaultAccentDark : defaultAccentLight, false);
 }
 
 QColor ThemeTokens::hoverFill() const { return withAlpha(_theme.text, _theme.dark ? 0.07 : 0.05); }

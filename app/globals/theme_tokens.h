@@ -78,7 +78,7 @@ public:
     void apply(const AppTheme &theme, const QColor &primaryColor, const QColor &primaryAccentColor,
                bool isGrayscale);
     void setStatusColors(const QColor &success, const QColor &warning);
-    // Switches between the default light and dark theme of the current seed colour.
+    // Switches between the light and dark theme of the default appearance.
     void setDarkMode(bool dark);
 
     bool isDarkMode() const { return _theme.dark; }
@@ -123,7 +123,6 @@ private:
     QColor _primaryAccent;
     QColor _success;
     QColor _warning;
-    QColor _seed;
     bool _grayscale = false;
 };
 

@@ -40,17 +40,21 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     onClosed: root.dragOffset = Qt.point(0, 0)
 
-    background: Rectangle {
-        objectName: "barrier"
-        color: Theme.dialogBarrier
-
-        TapHandler {
-            onTapped: root.requestClose()
-        }
-    }
+    background: Item {}
 
     contentItem: Item {
         id: layer
+
+        Rectangle {
+            objectName: "barrier"
+            anchors.fill: parent
+            color: Theme.dialogBarrier
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.requestClose()
+            }
+        }
 
         UiModalCard {
             id: card

@@ -1,4 +1,7 @@
+#include "font_manager.h"
 #include "globals/modal_focus.h"
+#include "globals/text_lookup.h"
+#include "testing/run_task.h"
 #include "globals/theme_tokens.h"
 #include "testing/view_harness.h"
 
@@ -282,6 +285,226 @@ Item {
     EXPECT_EQ(labelOf("on")->property("color").value<QColor>(), theme->textPrimary());
     EXPECT_EQ(prop(QStringLiteral("on"), "fillColor").value<QColor>(), theme->selectedFill());
 }
+
+// Dialogs open through the one dialog host; pop-up menus do not count.
+constexpr const char *backdropScreen = R"(
+import QtQuick.Controls.Basic
+Item {
+    id: root
+    objectName: "root"
+    property var dialogs: []
+    function openDialog() { root.dialogs = root.dialogs.concat([ModalFocusObserver.open(dialog, root)]); }
+    function closeDialog(i) { root.dialogs[i].close(); }
+    function openMenu() { menu.open(); }
+    UiModalBackdrop {
+        objectName: "backdrop"
+        anchors.fill: parent
+        Rectangle { anchors.fill: parent; color: "#3366aa"; Text { anchors.centerIn: parent; text: "Screen" } }
+    }
+    Component {
+        id: dialog
+        Popup { width: 120; height: 80; x: 20; y: 20; modal: true; dim: false }
+    }
+    Menu { id: menu; MenuItem { text: "One" } }
+}
+)";
+
+TEST_F(KitView, BackdropBlursAndDarkensWhileAnyDialogIsOpen)
+{
+    QQuickItem *root = load(backdropScreen);
+    QQuickItem *backdrop = item(QStringLiteral("backdrop"));
+    EXPECT_EQ(backdrop->property("strength").toDouble(), 0);
+    EXPECT_FALSE(backdrop->findChild<QQuickItem *>(QStringLiteral("blur"))->isVisible());
+
+    QMetaObject::invokeMethod(root, "openMenu");
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+
+    QMetaObject::invokeMethod(root, "openDialog");
+    QMetaObject::invokeMethod(root, "openDialog");
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 2);
+    QTRY_COMPARE(backdrop->property("strength").toDouble(), 1.0);
+    EXPECT_TRUE(backdrop->findChild<QQuickItem *>(QStringLiteral("blur"))->isVisible());
+    EXPECT_DOUBLE_EQ(backdrop->findChild<QQuickItem *>(QStringLiteral("shade"))->opacity(), theme->backdropStrength());
+    harness.screenshot(QStringLiteral("backdrop-dimmed"));
+
+    QMetaObject::invokeMethod(root, "closeDialog", Q_ARG(QVariant, 0));
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 1);
+    EXPECT_EQ(backdrop->property("strength").toDouble(), 1.0);
+
+    QMetaObject::invokeMethod(root, "closeDialog", Q_ARG(QVariant, 1));
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+    QTRY_COMPARE(backdrop->property("strength").toDouble(), 0.0);
+    EXPECT_FALSE(backdrop->findChild<QQuickItem *>(QStringLiteral("blur"))->isVisible());
+}
+
+TEST_F(KitView, DialogTornDownByTheAppLeavesTheCount)
+{
+    QQuickItem *root = load(backdropScreen);
+    QMetaObject::invokeMethod(root, "openDialog");
+    harness.settle();
+    ASSERT_EQ(ModalFocus::instance()->depth(), 1);
+    const QVariantList dialogs = root->property("dialogs").toList();
+    delete dialogs.value(0).value<QObject *>();
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+}
+
+constexpr const char *draggable = R"(
+import QtQuick.Controls.Basic
+Item {
+    id: root
+    objectName: "root"
+    property int closes: 0
+    property var dialog: null
+    function openDialog() { root.dialog = ModalFocusObserver.open(component, root); }
+    Component {
+        id: component
+        UiDraggableDialog {
+            objectName: "dialog"
+            icon: "\ue087"
+            title: "Planning meeting"
+            subtitle: Text { text: "09:00 – 10:00"; color: Theme.textMuted; font.pixelSize: 12 }
+            body: Text { text: "Agenda"; color: Theme.textPrimary; wrapMode: Text.Wrap }
+            actions: [ UiPillButton { label: "Join" } ]
+            closeAction: () => { root.closes++; root.dialog.close(); }
+        }
+    }
+}
+)";
+
+TEST_F(KitView, DraggableDialogMovesByItsHeaderAndClosesFromTheBackdrop)
+{
+    QQuickItem *root = load(draggable, QSize(800, 600));
+    QMetaObject::invokeMethod(root, "openDialog");
+    harness.settle();
+    QObject *dialog = root->property("dialog").value<QObject *>();
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem *card = dialog->property("card").value<QQuickItem *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 480);
+    QQuickItem *header = card->findChild<QQuickItem *>(QStringLiteral("header"));
+    ASSERT_NE(header, nullptr);
+    harness.moveMouse(header, QPointF(150, 20));
+    EXPECT_EQ(harness.window()->cursor().shape(), Qt::SizeAllCursor);
+
+    const QPoint start = header->mapToScene(QPointF(150, 20)).toPoint();
+    QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(harness.window(), start + QPoint(6 * step, 4 * step));
+    QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 40));
+    harness.settle();
+    EXPECT_EQ(dialog->property("dragOffset").toPointF(), QPointF(60, 40));
+    harness.screenshot(QStringLiteral("draggable-dialog"));
+
+    harness.click(card, QPointF(200, card->height() / 2));
+    EXPECT_EQ(root->property("closes").toInt(), 0);
+    harness.click(header->window()->contentItem(), QPointF(10, 10));
+    EXPECT_EQ(root->property("closes").toInt(), 1);
+}
+
+TEST_F(KitView, AdminFrameShowsSubtitleAndErrorOnlyWhenGiven)
+{
+    QQuickItem *root = load(R"(
+import QtQuick.Controls.Basic
+Item {
+    id: root
+    objectName: "root"
+    property string subtitle
+    property string error
+    function openFrame() { ModalFocusObserver.open(component, root, { subtitle: root.subtitle, error: root.error }); }
+    Component {
+        id: component
+        AdminDialogFrame {
+            title: "Announcement"
+            frameWidth: 440
+            Text { text: "Body"; color: Theme.textPrimary }
+        }
+    }
+}
+)", QSize(600, 500));
+    QMetaObject::invokeMethod(root, "openFrame");
+    harness.settle();
+    EXPECT_FALSE(harness.find(QStringLiteral("subtitle"))->isVisible());
+    EXPECT_FALSE(harness.find(QStringLiteral("errorBanner"))->isVisible());
+}
+
+TEST_F(KitView, DialogFooterCallsCancelAndPrimary)
+{
+    load(R"(
+Item {
+    id: root
+    objectName: "root"
+    property var calls: []
+    UiDialogFooter {
+        objectName: "footer"
+        width: 360
+        primaryLabel: "Create"
+        primaryAction: () => root.calls = root.calls.concat(["primary"])
+        cancelAction: () => root.calls = root.calls.concat(["cancel"])
+    }
+}
+)");
+    QQuickItem *footer = item(QStringLiteral("footer"));
+    harness.click(footer->findChild<QQuickItem *>(QStringLiteral("cancel")));
+    harness.click(footer->findChild<QQuickItem *>(QStringLiteral("primary")));
+    EXPECT_EQ(harness.findObject(QStringLiteral("root"))->property("calls").toStringList(),
+              QStringList({QStringLiteral("cancel"), QStringLiteral("primary")}));
+}
+
+// Renders every control, then the dialogs over the dimmed screen, in both themes and languages.
+// With KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept for review.
+struct Look {
+    bool dark;
+    bool german;
+};
+
+class KitScreenshots : public KitView, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(KitScreenshots, RenderEveryControl)
+{
+    const Look look = GetParam();
+    testing::runTask(FontManager::ensureFontLoaded(QStringLiteral("Onest")));
+    theme->setDarkMode(look.dark);
+    TextLookup::instance()->setGerman(look.german);
+    const QString name = QString::fromLatin1(look.dark ? "dark-" : "light-") + QString::fromLatin1(look.german ? "de" : "en");
+
+    QQuickItem *root = harness.loadFile(QStringLiteral(KIRT_SOURCE_DIR "/testing/views/KitGallery.qml"), QSize(900, 640));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+    harness.moveMouse(item(QStringLiteral("hoverMe")));
+    item(QStringLiteral("focusMe"))->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(item(QStringLiteral("focusMe"))->property("focusHighlight").toBool());
+    // The fill and the ring fade in; the picture shows them once they have.
+    QObject *hovered = item(QStringLiteral("hoverMe"))->property("background").value<QObject *>();
+    QTRY_COMPARE(hovered->property("color").value<QColor>(), theme->hoverFill());
+    QObject *ring = item(QStringLiteral("focusMe"))->property("background").value<QObject *>()->property("border").value<QObject *>();
+    QTRY_COMPARE(ring->property("color").value<QColor>(), theme->primaryAccent());
+    const QImage controls = harness.grab();
+    EXPECT_FALSE(controls.isNull());
+    harness.screenshot(u"kit-" + name);
+
+    QMetaObject::invokeMethod(root, "openDialogs");
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 2);
+    QTRY_COMPARE(item(QStringLiteral("backdrop"))->property("strength").toDouble(), 1.0);
+    harness.screenshot(u"dialogs-" + name);
+    for (const QVariant &dialog : root->property("dialogs").toList())
+        QMetaObject::invokeMethod(dialog.value<QObject *>(), "close");
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+
+    theme->setDarkMode(false);
+    TextLookup::instance()->setGerman(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, KitScreenshots,
+                         ::testing::Values(Look{false, true}, Look{true, true}, Look{false, false}, Look{true, false}),
+                         [](const auto &info) {
+                             return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
+                         });
 
 } // namespace
 } // namespace kirt
