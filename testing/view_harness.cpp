@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -141,7 +142,7 @@ QObject *ViewHarness::findObject(const QString &objectName) const
 void ViewHarness::click(QQuickItem *item, QPointF at)
 {
     const QPoint pos = centreOr(item, at).toPoint();
-    QTest::mouseMove(_window.get(), pos);
+    moveMouseTo(pos);
     QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, pos);
     settle();
 }
@@ -150,8 +151,23 @@ void ViewHarness::moveMouse(QQuickItem *item, QPointF at) { moveMouseTo(centreOr
 
 void ViewHarness::moveMouseTo(QPointF windowPos)
 {
+    // The application drops a move to the position it last saw, even in another window, so the
+    // pointer steps beside the target first.
+    QTest::mouseMove(_window.get(), windowPos.toPoint() + QPoint(1, 1));
     QTest::mouseMove(_window.get(), windowPos.toPoint());
     settle();
+}
+
+bool ViewHarness::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 void ViewHarness::press(int key, Qt::KeyboardModifiers modifiers)

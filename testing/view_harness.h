@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -51,6 +52,8 @@ public:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Lets pending events, queued calls and one frame pass.
     void settle();
+    // Processes events until `condition` holds (an animation ends, say); false after the timeout.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 2000);
 
     QImage grab();
     // Saves the window as NAME.png into the folder that KIRT_SCREENSHOT_DIR names; does nothing

@@ -27,6 +27,7 @@ Popup {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     dim: false
     padding: 24
     closePolicy: Popup.CloseOnEscape

@@ -36,6 +36,7 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: true
+    focus: true
     dim: false
     closePolicy: Popup.CloseOnEscape
     onClosed: root.dragOffset = Qt.point(0, 0)

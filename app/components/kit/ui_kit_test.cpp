@@ -260,7 +260,7 @@ Item {
     EXPECT_EQ(label->property("color").value<QColor>(), theme->textPrimary());
     QQuickItem *track = child("switched", "switchTrack");
     QQuickItem *knob = child("switched", "switchKnob");
-    QTRY_COMPARE(knob->x(), track->width() - knob->width() - 2);
+    EXPECT_TRUE(harness.waitFor([&] { return knob->x() == track->width() - knob->width() - 2; }));
 }
 
 TEST_F(KitView, PillButtonIsBolderWhenSelected)
@@ -324,7 +324,7 @@ TEST_F(KitView, BackdropBlursAndDarkensWhileAnyDialogIsOpen)
     QMetaObject::invokeMethod(root, "openDialog");
     harness.settle();
     EXPECT_EQ(ModalFocus::instance()->depth(), 2);
-    QTRY_COMPARE(backdrop->property("strength").toDouble(), 1.0);
+    EXPECT_TRUE(harness.waitFor([&] { return backdrop->property("strength").toDouble() == 1.0; }));
     EXPECT_TRUE(backdrop->findChild<QQuickItem *>(QStringLiteral("blur"))->isVisible());
     EXPECT_DOUBLE_EQ(backdrop->findChild<QQuickItem *>(QStringLiteral("shade"))->opacity(), theme->backdropStrength());
     harness.screenshot(QStringLiteral("backdrop-dimmed"));
@@ -337,7 +337,7 @@ TEST_F(KitView, BackdropBlursAndDarkensWhileAnyDialogIsOpen)
     QMetaObject::invokeMethod(root, "closeDialog", Q_ARG(QVariant, 1));
     harness.settle();
     EXPECT_EQ(ModalFocus::instance()->depth(), 0);
-    QTRY_COMPARE(backdrop->property("strength").toDouble(), 0.0);
+    EXPECT_TRUE(harness.waitFor([&] { return backdrop->property("strength").toDouble() == 0.0; }));
     EXPECT_FALSE(backdrop->findChild<QQuickItem *>(QStringLiteral("blur"))->isVisible());
 }
 
@@ -430,6 +430,18 @@ Item {
     harness.settle();
     EXPECT_FALSE(harness.find(QStringLiteral("subtitle"))->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("errorBanner"))->isVisible());
+    harness.press(Qt::Key_Escape);
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+
+    root->setProperty("subtitle", QStringLiteral("All users"));
+    root->setProperty("error", QStringLiteral("Saving failed."));
+    QMetaObject::invokeMethod(root, "openFrame");
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 1);
+    EXPECT_TRUE(harness.find(QStringLiteral("subtitle"))->isVisible());
+    EXPECT_TRUE(harness.find(QStringLiteral("errorBanner"))->isVisible());
+    harness.click(harness.find(QStringLiteral("close")));
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
 }
 
 TEST_F(KitView, DialogFooterCallsCancelAndPrimary)
@@ -476,12 +488,12 @@ TEST_P(KitScreenshots, RenderEveryControl)
     ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
     harness.moveMouse(item(QStringLiteral("hoverMe")));
     item(QStringLiteral("focusMe"))->forceActiveFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(item(QStringLiteral("focusMe"))->property("focusHighlight").toBool());
+    EXPECT_TRUE(item(QStringLiteral("focusMe"))->property("focusHighlight").toBool());
     // The fill and the ring fade in; the picture shows them once they have.
     QObject *hovered = item(QStringLiteral("hoverMe"))->property("background").value<QObject *>();
-    QTRY_COMPARE(hovered->property("color").value<QColor>(), theme->hoverFill());
+    EXPECT_TRUE(harness.waitFor([&] { return hovered->property("color").value<QColor>() == theme->hoverFill(); }));
     QObject *ring = item(QStringLiteral("focusMe"))->property("background").value<QObject *>()->property("border").value<QObject *>();
-    QTRY_COMPARE(ring->property("color").value<QColor>(), theme->primaryAccent());
+    EXPECT_TRUE(harness.waitFor([&] { return ring->property("color").value<QColor>() == theme->primaryAccent(); }));
     const QImage controls = harness.grab();
     EXPECT_FALSE(controls.isNull());
     harness.screenshot(u"kit-" + name);
@@ -489,7 +501,8 @@ TEST_P(KitScreenshots, RenderEveryControl)
     QMetaObject::invokeMethod(root, "openDialogs");
     harness.settle();
     EXPECT_EQ(ModalFocus::instance()->depth(), 2);
-    QTRY_COMPARE(item(QStringLiteral("backdrop"))->property("strength").toDouble(), 1.0);
+    QQuickItem *backdrop = item(QStringLiteral("backdrop"));
+    EXPECT_TRUE(harness.waitFor([&] { return backdrop->property("strength").toDouble() == 1.0; }));
     harness.screenshot(u"dialogs-" + name);
     for (const QVariant &dialog : root->property("dialogs").toList())
         QMetaObject::invokeMethod(dialog.value<QObject *>(), "close");
