@@ -1,8 +1,9 @@
 #include "font_manager.h"
 
+#include "globals/qml_singleton.h"
+
 #include <QFile>
 #include <QFontDatabase>
-#include <QJSEngine>
 #include <QQmlEngine>
 
 namespace kirt {
@@ -59,12 +60,7 @@ FontManager *FontManager::instance()
     return manager;
 }
 
-FontManager *FontManager::create(QQmlEngine *, QJSEngine *)
-{
-    FontManager *manager = instance();
-    QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
-    return manager;
-}
+FontManager *FontManager::create(QQmlEngine *, QJSEngine *) { return sharedWithQml(instance()); }
 
 QString FontManager::resolve(const QString &family)
 {

@@ -1,6 +1,7 @@
 #include "globals/modal_focus.h"
 
-#include <QJSEngine>
+#include "globals/qml_singleton.h"
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -18,12 +19,7 @@ ModalFocus *ModalFocus::instance()
     return focus;
 }
 
-ModalFocus *ModalFocus::create(QQmlEngine *, QJSEngine *)
-{
-    ModalFocus *focus = instance();
-    QJSEngine::setObjectOwnership(focus, QJSEngine::CppOwnership);
-    return focus;
-}
+ModalFocus *ModalFocus::create(QQmlEngine *, QJSEngine *) { return sharedWithQml(instance()); }
 
 void ModalFocus::setDepth(int depth)
 {
@@ -45,12 +41,7 @@ ModalFocusObserver *ModalFocusObserver::instance()
     return observer;
 }
 
-ModalFocusObserver *ModalFocusObserver::create(QQmlEngine *, QJSEngine *)
-{
-    ModalFocusObserver *observer = instance();
-    QJSEngine::setObjectOwnership(observer, QJSEngine::CppOwnership);
-    return observer;
-}
+ModalFocusObserver *ModalFocusObserver::create(QQmlEngine *, QJSEngine *) { return sharedWithQml(instance()); }
 
 void ModalFocusObserver::didPush(WindowKind kind)
 {

@@ -2,7 +2,8 @@
 
 #include "app_translations.h"
 
-#include <QJSEngine>
+#include "globals/qml_singleton.h"
+
 #include <QJSValueIterator>
 #include <QQmlEngine>
 
@@ -19,12 +20,7 @@ TextLookup *TextLookup::instance()
     return lookup;
 }
 
-TextLookup *TextLookup::create(QQmlEngine *, QJSEngine *)
-{
-    TextLookup *lookup = instance();
-    QJSEngine::setObjectOwnership(lookup, QJSEngine::CppOwnership);
-    return lookup;
-}
+TextLookup *TextLookup::create(QQmlEngine *, QJSEngine *) { return sharedWithQml(instance()); }
 
 void TextLookup::setGerman(bool german)
 {

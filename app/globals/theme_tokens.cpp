@@ -1,6 +1,7 @@
 #include "globals/theme_tokens.h"
 
-#include <QJSEngine>
+#include "globals/qml_singleton.h"
+
 #include <QQmlEngine>
 
 namespace kirt {
@@ -38,12 +39,7 @@ ThemeTokens *ThemeTokens::instance()
     return tokens;
 }
 
-ThemeTokens *ThemeTokens::create(QQmlEngine *, QJSEngine *)
-{
-    ThemeTokens *tokens = instance();
-    QJSEngine::setObjectOwnership(tokens, QJSEngine::CppOwnership);
-    return tokens;
-}
+ThemeTokens *ThemeTokens::create(QQmlEngine *, QJSEngine *) { return sharedWithQml(instance()); }
 
 void ThemeTokens::apply(const AppTheme &theme, const QColor &primaryColor,
                         const QColor &primaryAccentColor, bool isGrayscale)
