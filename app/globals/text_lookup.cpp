@@ -7,6 +7,8 @@
 #include <QJSValueIterator>
 #include <QQmlEngine>
 
+#include <cmath>
+
 namespace kirt {
 
 TextLookup::TextLookup(QObject *parent)
@@ -39,7 +41,13 @@ QString TextLookup::t(const QString &key, bool isGerman, const QJSValue &params)
         QJSValueIterator it(params);
         while (it.hasNext()) {
             it.next();
-            values.append({it.name(), it.value().toVariant()});
+            const QJSValue value = it.value();
+            // JavaScript has one number type; a whole number is shown as one ("3", not "3.0").
+            const double number = value.toNumber();
+            if (value.isNumber() && std::isfinite(number) && number == std::trunc(number) && std::abs(number) < 9.0e15)
+                values.append({it.name(), QVariant::fromValue(qint64(number))});
+            else
+                values.append({it.name(), value.toVariant()});
         }
     }
     return AppTranslations::t(key, isGerman, values);
