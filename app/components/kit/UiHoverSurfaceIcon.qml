@@ -19,7 +19,6 @@ AbstractButton {
 
     contentItem: UiIcon {
         glyph: KirtIcons.tagIcon(root.iconName)
-        fullSet: KirtIcons.needsFullSet(root.iconName)
         size: 18
         color: root.color
     }
