@@ -1,5 +1,6 @@
 #include "font_manager.h"
 #include "globals/modal_focus.h"
+#include "app_translations.h"
 #include "globals/text_lookup.h"
 #include "testing/run_task.h"
 #include "globals/theme_tokens.h"
@@ -284,6 +285,25 @@ Item {
     EXPECT_EQ(labelOf("on")->property("font").value<QFont>().weight(), QFont::DemiBold);
     EXPECT_EQ(labelOf("on")->property("color").value<QColor>(), theme->textPrimary());
     EXPECT_EQ(prop(QStringLiteral("on"), "fillColor").value<QColor>(), theme->selectedFill());
+}
+
+TEST_F(KitView, TextsFollowTheLanguageSwitch)
+{
+    // "facet_goal_upper" reads "Ziel" and "Goal".
+    TextLookup::instance()->setGerman(true);
+    load(R"(
+Text { objectName: "label"; text: Tr.t("facet_goal_upper", Tr.isGerman) }
+)");
+    EXPECT_EQ(prop(QStringLiteral("label"), "text").toString(), QStringLiteral("Ziel"));
+    TextLookup::instance()->setGerman(false);
+    EXPECT_EQ(prop(QStringLiteral("label"), "text").toString(), QStringLiteral("Goal"));
+
+    const TextOverrides saved = AppTranslations::overrides;
+    AppTranslations::overrides = {{QStringLiteral("facet_goal_upper"), {{QStringLiteral("en"), QStringLiteral("Aim")}}}};
+    TextLookup::instance()->notifyOverridesChanged();
+    EXPECT_EQ(prop(QStringLiteral("label"), "text").toString(), QStringLiteral("Aim"));
+    AppTranslations::overrides = saved;
+    TextLookup::instance()->setGerman(true);
 }
 
 // Dialogs open through the one dialog host; pop-up menus do not count.
