@@ -23,8 +23,19 @@ function(kirt_add_folder_tests root)
     add_executable(${target} ${dir_tests})
     target_link_libraries(${target} PRIVATE ${ARGN} kirt_testing)
     target_precompile_headers(${target} REUSE_FROM kirt_testing)
-    set(env "TZ=Europe/Berlin" "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8"
+    # Views render on the X display that the test run provides, where shader effects (blur,
+    # shadows, masks) draw as on a desktop; everything else runs without a display.
+    set(platform offscreen)
+    if(rel MATCHES "(^|/)(components|pages)(/|$)")
+      set(platform xcb)
+    endif()
+    set(env "TZ=Europe/Berlin" "QT_QPA_PLATFORM=${platform}" "LANG=C.UTF-8"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
+    if(platform STREQUAL "xcb")
+      # The X keyboard library hands strndup names that are bounded but not terminated, which
+      # the strict string check reports although strndup reads no further than the bound.
+      list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
+    endif()
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   endforeach()

@@ -22,7 +22,13 @@ packages=(
   clang libclang-rt-14-dev
   # an independent QR decoder for the QR encoder's tests
   zbar-tools
+  # the text fonts that Debian ships
+  fonts-inter fonts-roboto-unhinted fonts-jetbrains-mono
+  # rename the packaged fonts at build time (and read their WOFF2 files)
+  python3-fonttools python3-brotli
 )
+# The npm client: Debian's, unless one came with the machine's Node.js already.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -40,3 +46,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 echo "setup: all ${#packages[@]} packages present"
+
+# Fonts that Debian does not ship, and the icon font, come from the npm registry at pinned
+# versions. They land in a cache folder outside the tree; the build compiles them into the
+# app's resources and reaches no network itself.
+npm_dir="${KIRT_NPM_DIR:-$HOME/.cache/kirt/npm}"
+npm_packages=(
+  lucide-static@1.62.0
+  @fontsource/onest@5.3.1 @fontsource/hanken-grotesk@5.3.0 @fontsource/plus-jakarta-sans@5.3.0
+  @fontsource/poppins@5.3.0 @fontsource/outfit@5.3.0 @fontsource/lora@5.3.0
+)
+npm_missing=0
+for p in "${npm_packages[@]}"; do
+  name="${p%@*}"; version="${p##*@}"
+  manifest="$npm_dir/node_modules/$name/package.json"
+  if [ ! -f "$manifest" ] || ! grep -q "\"version\": \"$version\"" "$manifest"; then npm_missing=1; fi
+done
+if [ "$npm_missing" -eq 1 ]; then
+  mkdir -p "$npm_dir"
+  npm install --prefix "$npm_dir" --no-save --no-audit --no-fund --no-package-lock "${npm_packages[@]}"
+fi
+echo "setup: ${#npm_packages[@]} npm font packages present in $npm_dir"

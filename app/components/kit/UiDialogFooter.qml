@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kirt
+
+// The footer bar of a form dialog: cancel at the left, the primary button at the right.
+Rectangle {
+    id: root
+
+    property string primaryLabel
+    property var primaryAction: null
+    property string primaryTooltip
+    property var cancelAction: null
+
+    implicitHeight: Math.max(cancel.implicitHeight, primary.implicitHeight) + 24
+    implicitWidth: cancel.implicitWidth + primary.implicitWidth + 48
+    color: Theme.footerBackground
+
+    Rectangle {
+        width: parent.width
+        height: 1
+        color: Theme.footerDivider
+    }
+
+    AbstractButton {
+        id: cancel
+        objectName: "cancel"
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalPadding: 16
+        verticalPadding: 8
+        hoverEnabled: true
+        onClicked: if (root.cancelAction) root.cancelAction()
+
+        contentItem: Text {
+            text: Tr.t("cancel", Tr.isGerman)
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: 600
+            color: Theme.textMuted
+        }
+        background: Rectangle {
+            radius: Theme.radiusControl
+            color: cancel.pressed ? Theme.selectedFill : cancel.hovered || cancel.visualFocus ? Theme.hoverFill : "transparent"
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
+
+    AbstractButton {
+        id: primary
+        objectName: "primary"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        horizontalPadding: 24
+        verticalPadding: 8
+        hoverEnabled: true
+        onClicked: if (root.primaryAction) root.primaryAction()
+
+        contentItem: Text {
+            text: root.primaryLabel
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: 600
+            color: Theme.onPrimaryButton
+        }
+        background: Rectangle {
+            radius: Theme.radiusControl
+            color: primary.pressed ? Qt.darker(Theme.primary, 1.15)
+                 : primary.hovered ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
+            border.width: primary.visualFocus ? 1.5 : 0
+            border.color: Theme.primaryAccent
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+        ToolTip.visible: primary.hovered && root.primaryTooltip.length > 0
+        ToolTip.delay: Theme.tooltipDelayMs
+        ToolTip.text: root.primaryTooltip
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Kirt
+
+// The rounded card every modal window sits on: never wider than the window allows, never taller
+// than `maxHeight`, its content clipped to the rounded corners.
+Item {
+    id: root
+
+    property real wantedWidth: 480
+    property real maxHeight: 600
+    property real windowWidth: root.Window.window ? root.Window.window.width : root.wantedWidth + 32
+    default property Item content: null
+
+    width: DialogLayout.fitDialogWidth(root.windowWidth, root.wantedWidth)
+    height: Math.min(root.maxHeight, root.content ? root.content.implicitHeight : 0)
+    implicitWidth: root.width
+    implicitHeight: root.height
+
+    DropShadow {
+        anchors.fill: card
+        source: card
+        color: Theme.modalShadow.color
+        verticalOffset: Theme.modalShadow.offsetY
+        horizontalOffset: Theme.modalShadow.offsetX
+        radius: Theme.modalShadow.blur
+        samples: 2 * Theme.modalShadow.blur + 1
+        transparentBorder: true
+    }
+
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        radius: Theme.radiusModal
+        color: Theme.modalCard
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        children: root.content ? [root.content] : []
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: holder.width; height: holder.height; radius: Theme.radiusModal }
+        }
+
+        Binding {
+            target: root.content
+            when: root.content !== null
+            property: "width"
+            value: holder.width
+        }
+        Binding {
+            target: root.content
+            when: root.content !== null
+            property: "height"
+            value: holder.height
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusModal
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.divider
+    }
+}
