@@ -133,7 +133,7 @@ Popup {
                         size: 20
                         padding: 6
                         color: Theme.textMuted
-                        semanticLabel: Tr.t("close", Tr.isGerman)
+                        semanticLabel: Tr.t("control_close", Tr.isGerman)
                         tapAction: () => root.requestClose()
                     }
                     Rectangle {
