@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace kirt::backend {
 
 class DatabaseError : public std::runtime_error {
@@ -43,6 +45,9 @@ public:
         QVariant lastInsertId;
     };
     Result exec(const QString &sql, const QVariantList &binds = {});
+
+    // The connection itself, for read paths written on SQLite's own API (json_rows.h).
+    sqlite3 *handle() const;
 
     // Nested transactions join the outermost one.
     void begin();

@@ -175,6 +175,26 @@ const TableSpec tableSpecs[] = {
         u"key,lang", {}, Rights::PublicReadAdminWrite, u"iud"},
 };
 
+// The orders the app reads tables in, each behind the equality filters of its read: with an
+// index per pair SQLite walks the rows in order instead of sorting all of them on every page.
+// (Reads by "workspace_id" alone, or ordered by an identity key, are served by the scope index
+// below, whose entries follow the row id.)
+const std::pair<const char16_t *, const char16_t *> readOrderIndexes[] = {
+    {u"nodes", u"workspace_id,sort_order,created_at"},
+    {u"projects", u"workspace_id,created_at"},
+    {u"tags", u"workspace_id,name"},
+    {u"node_comments", u"workspace_id,created_at"},
+    {u"task_completions", u"workspace_id,node_id"},
+    {u"workspace_members", u"user_id,created_at"},
+    {u"calendar_accounts", u"user_id,created_at"},
+    {u"calendar_events", u"user_id,is_cancelled,starts_at,id"},
+    {u"google_connections", u"user_id,created_at"},
+    {u"calendar_series_rules", u"user_id,created_at"},
+    {u"email_accounts", u"user_id,created_at"},
+    {u"email_messages", u"user_id,received_at"},
+    {u"inbound_tokens", u"user_id,created_at"},
+};
+
 ColumnType readType(QStringView &spec)
 {
     static const std::pair<QStringView, ColumnType> types[] = {
@@ -393,6 +413,16 @@ QStringList createTableStatements(const Table &table)
         if (table.hasColumn(scope) && table.primaryKey != QStringList {scope})
             statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
                 quoteIdentifier(table.name + u"_" + scope), quoteIdentifier(table.name), quoteIdentifier(scope)));
+    }
+    for (const auto &[name, key] : readOrderIndexes) {
+        if (table.name != QStringView(name))
+            continue;
+        QStringList quoted;
+        for (const QString &column : QString::fromUtf16(key).split(u','))
+            quoted.append(quoteIdentifier(column));
+        statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
+            quoteIdentifier(table.name + u"_read" + QString::number(index++)), quoteIdentifier(table.name),
+            quoted.join(u", ")));
     }
     return statements;
 }
