@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -49,6 +51,64 @@ QJsonValue HttpReply::decodedBody() const
     if (error.error == QJsonParseError::NoError && document.isArray() && document.array().size() == 1)
         return document.array().first();
     return QString::fromUtf8(body);
+}
+
+qsizetype countJsonArrayElements(QByteArrayView json)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const char *p = json.data();
+    const char *const end = p + json.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    if (p == end || *p != '[')
+        return -1;
+    ++p;
+    // Depth 0 is the level of the array's own elements.
+    int depth = 0;
+    qsizetype commas = 0;
+    bool any = false;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            // A quote ends the string unless an odd run of backslashes escapes it.
+            ++p;
+            for (;;) {
+                const auto *quote = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+                if (!quote)
+                    return -1;
+                const char *run = quote;
+                while (run > p && run[-1] == '\\')
+                    --run;
+                p = quote + 1;
+                if ((quote - run) % 2 == 0)
+                    break;
+            }
+            any = true;
+            continue;
+        }
+        switch (c) {
+        case '[':
+        case '{':
+            ++depth;
+            any = true;
+            break;
+        case ']':
+        case '}':
+            if (depth == 0)
+                return c == ']' ? (any ? commas + 1 : 0) : -1;
+            --depth;
+            break;
+        case ',':
+            if (depth == 0)
+                ++commas;
+            break;
+        default:
+            if (!isBlank(c))
+                any = true;
+        }
+        ++p;
+    }
+    return -1;
 }
 
 QString encodeQueryValue(const QString &value)

@@ -43,6 +43,10 @@ struct HttpReply {
     QJsonValue decodedBody() const;
 };
 
+// The number of elements of a JSON array text, counted without building it: a light scan
+// that knows strings and nesting. -1 when the text is not an array that can be counted.
+qsizetype countJsonArrayElements(QByteArrayView json);
+
 // The percent-encoded form of one query value or path segment: everything but letters,
 // digits and "-._~*" is escaped, so "+" travels as "%2B" and "," as "%2C".
 QString encodeQueryValue(const QString &value);
