@@ -273,6 +273,14 @@ QStringList splitKey(const char16_t *key)
     return text.isEmpty() ? QStringList() : text.split(u',');
 }
 
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(quoteIdentifier(name));
+    return quoted.join(u", ");
+}
+
 QString sqlType(ColumnType type)
 {
     switch (type) {
@@ -392,22 +400,15 @@ QStringList createTableStatements(const Table &table)
             definition += u" NOT NULL"_s;
         definitions.append(definition);
     }
-    if (!table.primaryKey.isEmpty() && !identityKey) {
-        QStringList quoted;
-        for (const QString &name : table.primaryKey)
-            quoted.append(quoteIdentifier(name));
-        definitions.append(u"PRIMARY KEY ("_s + quoted.join(u", ") + u')');
-    }
+    if (!table.primaryKey.isEmpty() && !identityKey)
+        definitions.append(u"PRIMARY KEY ("_s + quotedList(table.primaryKey) + u')');
     QStringList statements {
         u"CREATE TABLE IF NOT EXISTS %1 (%2)"_s.arg(quoteIdentifier(table.name), definitions.join(u", "))};
     int index = 0;
     for (const QStringList &key : table.uniqueKeys) {
-        QStringList quoted;
-        for (const QString &name : key)
-            quoted.append(quoteIdentifier(name));
         statements.append(u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
             quoteIdentifier(table.name + u"_key" + QString::number(index++)), quoteIdentifier(table.name),
-            quoted.join(u", ")));
+            quotedList(key)));
     }
     for (const QString &scope : {u"workspace_id"_s, u"user_id"_s}) {
         if (table.hasColumn(scope) && table.primaryKey != QStringList {scope})
@@ -417,12 +418,9 @@ QStringList createTableStatements(const Table &table)
     for (const auto &[name, key] : readOrderIndexes) {
         if (table.name != QStringView(name))
             continue;
-        QStringList quoted;
-        for (const QString &column : QString::fromUtf16(key).split(u','))
-            quoted.append(quoteIdentifier(column));
         statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
             quoteIdentifier(table.name + u"_read" + QString::number(index++)), quoteIdentifier(table.name),
-            quoted.join(u", ")));
+            quotedList(QString::fromUtf16(key).split(u','))));
     }
     return statements;
 }
