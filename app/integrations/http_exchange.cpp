@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <cctype>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -33,9 +34,19 @@ QJsonValue HttpReply::json() const
 {
     if (body.trimmed().isEmpty())
         return QJsonValue::Null;
+    QJsonParseError error;
+    // An array or object is read as it stands: a page of rows is a megabyte, not worth copying.
+    qsizetype first = 0;
+    while (first < body.size() && std::isspace(uchar(body.at(first))))
+        ++first;
+    if (first < body.size() && (body.at(first) == '[' || body.at(first) == '{')) {
+        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError)
+            return QJsonValue::Null;
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
     // Wrapping in an array also reads scalar answers ("text", 42, true) that
     // QJsonDocument alone refuses.
-    QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
         return QJsonValue::Null;
