@@ -1,5 +1,5 @@
 // Imports and exports boards of 1,000, 10,000 and 50,000 rows in each format: the largest files
-// a user moves in or out in one go. "us_per_row" must stay flat as the rows grow (Google
+// a user moves in or out in one go. "per_row" must stay flat as the rows grow (Google
 // Benchmark also fits the growth: "_BigO" should read N, not N^2 or NlgN with a large RMS).
 #include "functions/export_file.h"
 #include "functions/import_file.h"
@@ -71,8 +71,8 @@ const QDateTime kNow(QDate(2025, 3, 1), QTime(9, 0), Qt::LocalTime);
 void setRows(benchmark::State &state)
 {
     state.SetComplexityN(state.range(0));
-    state.counters["us_per_row"] = benchmark::Counter(
-        double(state.range(0)) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_row"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ImportCsv(benchmark::State &state)
