@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
@@ -183,6 +185,17 @@ QList<const Column *> selectedColumns(const Table &table, const RestQuery &query
     return columns;
 }
 
+// The columns of a read, in the order their keys are written. Key order means nothing in JSON,
+// but a reader that sorts each object's keys (Qt's does) has far less to do when they arrive
+// sorted, and a board load is ten thousand objects of fifty keys.
+QList<const Column *> readColumns(const Table &table, const RestQuery &query)
+{
+    QList<const Column *> columns = selectedColumns(table, query);
+    std::stable_sort(columns.begin(), columns.end(),
+        [](const Column *a, const Column *b) { return a->name.toUtf8() < b->name.toUtf8(); });
+    return columns;
+}
+
 QString columnList(const QList<const Column *> &columns)
 {
     QStringList names;
@@ -272,7 +285,7 @@ QList<QJsonObject> readObjectsById(Database &db, const Table &table, const QList
 HttpResponse readTable(
     BackendContext &ctx, const HttpRequest &request, const Caller &caller, const Table &table, const RestQuery &query)
 {
-    const QList<const Column *> columns = selectedColumns(table, query);
+    const QList<const Column *> columns = readColumns(table, query);
     const ReadStatement read = readStatement(table, caller, query);
     // Written straight into the answer: reads are the bulk of the traffic.
     HttpResponse response;
@@ -611,7 +624,7 @@ HttpResponse deleteRows(
 
 ReadStatement readStatement(const Table &table, const Caller &caller, const RestQuery &query)
 {
-    const QList<const Column *> columns = selectedColumns(table, query);
+    const QList<const Column *> columns = readColumns(table, query);
     Sql sql;
     addScope(sql, table, caller, Access::Read);
     addFilters(sql, table, query.filters);
