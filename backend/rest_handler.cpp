@@ -187,12 +187,13 @@ QList<const Column *> selectedColumns(const Table &table, const RestQuery &query
 
 // The columns of a read, in the order their keys are written. Key order means nothing in JSON,
 // but a reader that sorts each object's keys (Qt's does) has far less to do when they arrive
-// sorted, and a board load is ten thousand objects of fifty keys.
+// sorted, and a board load is ten thousand objects of fifty keys. (Column names are ASCII, so
+// UTF-16 order is the byte order such a reader sorts by.)
 QList<const Column *> readColumns(const Table &table, const RestQuery &query)
 {
     QList<const Column *> columns = selectedColumns(table, query);
     std::stable_sort(columns.begin(), columns.end(),
-        [](const Column *a, const Column *b) { return a->name.toUtf8() < b->name.toUtf8(); });
+        [](const Column *a, const Column *b) { return a->name < b->name; });
     return columns;
 }
 
