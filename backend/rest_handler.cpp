@@ -300,8 +300,14 @@ HttpResponse readTable(
     }
     response.setHeader("content-type", "application/json; charset=utf-8");
     response.body.append('[');
-    appendJsonRows(ctx.db().handle(), read.sql, read.binds, columns, response.body);
+    const qsizetype count = appendJsonRows(ctx.db().handle(), read.sql, read.binds, columns, response.body);
     response.body.append(']');
+    // The rows' place in the whole result, as the hosted backend answers it ("first-last/*",
+    // "*/*" for none): a reader paging through a table knows a full page without counting it.
+    const qint64 first = query.offset.value_or(0);
+    response.setHeader("content-range",
+        count > 0 ? QByteArray(QByteArray::number(first) + '-' + QByteArray::number(first + count - 1) + "/*")
+                  : QByteArray("*/*"));
     return response;
 }
 

@@ -198,6 +198,7 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
         result.status = status.toInt();
         result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         result.contentType = reply->rawHeader("Content-Type");
+        result.contentRange = reply->rawHeader("Content-Range");
         result.body = reply->readAll();
     } else {
         result.transportError = transportErrorText(reply->error());

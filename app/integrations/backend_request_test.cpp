@@ -284,6 +284,16 @@ INSTANTIATE_TEST_SUITE_P(BackendAnswers, ArrayElements,
         ArrayCount {"[\"a,b\",\"],[\",\"\\\"},{\"]", 3}, ArrayCount {"[\"\\\\\",\"x\"]", 2},
         ArrayCount {"{\"a\":1}", -1}, ArrayCount {"", -1}, ArrayCount {"[1,2", -1}, ArrayCount {"[\"open", -1}));
 
+TEST(BackendAnswers, ContentRangeGivesTheRowsOfAPage)
+{
+    EXPECT_EQ(rowsInContentRange("0-999/*"), 1000);
+    EXPECT_EQ(rowsInContentRange("1000-1000/1001"), 1);
+    EXPECT_EQ(rowsInContentRange("*/*"), 0);
+    EXPECT_EQ(rowsInContentRange("*/0"), 0);
+    for (const char *bad : {"", "0-999", "5-3/*", "a-b/*", "-1-4/*"})
+        EXPECT_EQ(rowsInContentRange(bad), std::nullopt) << bad;
+}
+
 TEST(Pkce, ChallengeIsTheBase64urlOfTheVerifiersSha256)
 {
     // The example of RFC 7636, appendix B.

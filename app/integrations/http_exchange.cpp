@@ -122,6 +122,26 @@ qsizetype countJsonArrayElements(QByteArrayView json)
     return -1;
 }
 
+std::optional<qsizetype> rowsInContentRange(QByteArrayView contentRange)
+{
+    const qsizetype slash = contentRange.indexOf('/');
+    if (slash < 0)
+        return std::nullopt;
+    const QByteArrayView range = contentRange.first(slash).trimmed();
+    if (range == "*")
+        return 0;
+    const qsizetype dash = range.indexOf('-');
+    if (dash < 0)
+        return std::nullopt;
+    bool firstOk = false;
+    bool lastOk = false;
+    const qint64 first = range.first(dash).toLongLong(&firstOk);
+    const qint64 last = range.sliced(dash + 1).toLongLong(&lastOk);
+    if (!firstOk || !lastOk || first < 0 || last < first)
+        return std::nullopt;
+    return last - first + 1;
+}
+
 QString encodeQueryValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value, "*"));

@@ -76,7 +76,8 @@ QCoro::Task<QJsonArray> fetchPages(QPointer<BackendClient> client, RestQuery que
         // A full page means that another one follows. It is asked for before this one is read,
         // so that the server writes the next page while this one is parsed.
         std::optional<QCoro::Task<HttpReply>> next;
-        if (countJsonArrayElements(reply.body) >= pageSize)
+        const std::optional<qsizetype> announced = rowsInContentRange(reply.contentRange);
+        if ((announced ? *announced : countJsonArrayElements(reply.body)) >= pageSize)
             next.emplace(requestPage(client, query, offset + pageSize, pageSize));
         const QJsonArray page = rowsOf(reply);
         for (const QJsonValue &row : page)
