@@ -35,6 +35,8 @@ protected:
             delete socket;
             return;
         }
+        // An answer leaves as a head and a body; neither may wait for the peer's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Connected before the HTTP server's own slot, so it sees the bytes first.
         connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             const qint64 received = socket->property(receivedProperty).toLongLong() + socket->bytesAvailable();
@@ -181,9 +183,10 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     if (close)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!noBody)
-        out += response.body;
     socket->write(out);
+    // Written on its own: the socket keeps a large array as it is instead of copying it.
+    if (!noBody && !response.body.isEmpty())
+        socket->write(response.body);
     if (close)
         socket->disconnectFromHost();
 

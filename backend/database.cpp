@@ -2,6 +2,7 @@
 
 #include "schema.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
@@ -195,6 +196,14 @@ Database::Result Database::exec(const QString &sql, const QVariantList &binds)
     Result result {query.numRowsAffected(), query.lastInsertId()};
     query.finish();
     return result;
+}
+
+sqlite3 *Database::handle() const
+{
+    const QVariant handle = _db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(u"the database driver is not SQLite"_s, {});
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 void Database::begin()

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+struct sqlite3;
+
 namespace kirt::backend {
 
 class DatabaseError : public std::runtime_error {
@@ -48,6 +50,9 @@ public:
         QVariant lastInsertId;
     };
     Result exec(const QString &sql, const QVariantList &binds = {});
+
+    // The connection itself, for read paths written on SQLite's own API (json_rows.h).
+    sqlite3 *handle() const;
 
     // Nested transactions join the outermost one. A begin that throws leaves no transaction
     // open, and a commit or rollback always ends its level, whatever it throws.

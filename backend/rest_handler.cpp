@@ -2,6 +2,7 @@
 
 #include "backend_context.h"
 #include "crypto.h"
+#include "json_rows.h"
 #include "registries.h"
 #include "rest_query.h"
 #include "row_values.h"
@@ -9,6 +10,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -155,11 +158,16 @@ QString orderClause(const Table &table, const QList<RestOrder> &order)
     for (const RestOrder &item : order) {
         const Column &column = requireColumn(table, item.column);
         const bool nullsFirst = item.nullsFirst.value_or(item.descending);
+        // SQLite sorts nulls first going up and last going down. Only the other placement is
+        // spelled out, and never for a column without nulls: an index serves an order that
+        // SQLite's own placement covers, and any other order sorts every row per request.
+        const bool sqliteDefault = nullsFirst != item.descending;
         terms.append(quoteIdentifier(column.name) + (item.descending ? u" DESC"_s : u" ASC"_s)
-            + (nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
+            + (sqliteDefault || !column.nullable ? QString() : nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
     }
-    // The row id breaks ties, so that pages stay stable.
-    return u" ORDER BY "_s + terms.join(u", ") + u", rowid";
+    // The row id breaks ties, so that pages stay stable. It runs the way the last column runs,
+    // so that an index on the ordered columns serves a descending order too.
+    return u" ORDER BY "_s + terms.join(u", ") + (order.last().descending ? u", rowid DESC"_s : u", rowid"_s);
 }
 
 QList<const Column *> selectedColumns(const Table &table, const RestQuery &query)
@@ -174,6 +182,18 @@ QList<const Column *> selectedColumns(const Table &table, const RestQuery &query
     }
     for (const QString &name : *query.select)
         columns.append(&requireColumn(table, name));
+    return columns;
+}
+
+// The columns of a read, in the order their keys are written. Key order means nothing in JSON,
+// but a reader that sorts each object's keys (Qt's does) has far less to do when they arrive
+// sorted, and a board load is ten thousand objects of fifty keys. (Column names are ASCII, so
+// UTF-16 order is the byte order such a reader sorts by.)
+QList<const Column *> readColumns(const Table &table, const RestQuery &query)
+{
+    QList<const Column *> columns = selectedColumns(table, query);
+    std::stable_sort(columns.begin(), columns.end(),
+        [](const Column *a, const Column *b) { return a->name < b->name; });
     return columns;
 }
 
@@ -266,32 +286,28 @@ QList<QJsonObject> readObjectsById(Database &db, const Table &table, const QList
 HttpResponse readTable(
     BackendContext &ctx, const HttpRequest &request, const Caller &caller, const Table &table, const RestQuery &query)
 {
-    const QList<const Column *> columns = selectedColumns(table, query);
-    Sql sql;
-    addScope(sql, table, caller, Access::Read);
-    addFilters(sql, table, query.filters);
-    QString text = u"SELECT %1 FROM %2 WHERE %3"_s.arg(
-                       columns.isEmpty() ? u"1"_s : columnList(columns), quoteIdentifier(table.name), sql.where())
-        + orderClause(table, query.order);
-    if (query.limit || query.offset) {
-        text += u" LIMIT ? OFFSET ?"_s;
-        sql.binds.append(query.limit.value_or(-1));
-        sql.binds.append(query.offset.value_or(0));
-    }
+    const QList<const Column *> columns = readColumns(table, query);
+    const ReadStatement read = readStatement(table, caller, query);
     // Written straight into the answer: reads are the bulk of the traffic.
-    const QList<Database::Row> rows = ctx.db().select(text, sql.binds);
-    if (wantsObject(request))
-        return rowsResponse(200, request,
-            rows.size() == 1 ? QList<QByteArray> {rowText(columns, rows.first())} : QList<QByteArray>(rows.size()));
     HttpResponse response;
+    if (wantsObject(request)) {
+        const qsizetype count = appendJsonRows(ctx.db().handle(), read.sql, read.binds, columns, response.body);
+        if (count != 1)
+            throw restError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s,
+                u"The result contains %1 rows"_s.arg(count));
+        response.setHeader("content-type", objectMediaType.toUtf8() + "; charset=utf-8");
+        return response;
+    }
     response.setHeader("content-type", "application/json; charset=utf-8");
     response.body.append('[');
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            response.body.append(',');
-        appendRowText(response.body, columns, rows.at(i));
-    }
+    const qsizetype count = appendJsonRows(ctx.db().handle(), read.sql, read.binds, columns, response.body);
     response.body.append(']');
+    // The rows' place in the whole result, as the hosted backend answers it ("first-last/*",
+    // "*/*" for none): a reader paging through a table knows a full page without counting it.
+    const qint64 first = query.offset.value_or(0);
+    response.setHeader("content-range",
+        count > 0 ? QByteArray(QByteArray::number(first) + '-' + QByteArray::number(first + count - 1) + "/*")
+                  : QByteArray("*/*"));
     return response;
 }
 
@@ -616,6 +632,23 @@ HttpResponse deleteRows(
 }
 
 } // namespace
+
+ReadStatement readStatement(const Table &table, const Caller &caller, const RestQuery &query)
+{
+    const QList<const Column *> columns = readColumns(table, query);
+    Sql sql;
+    addScope(sql, table, caller, Access::Read);
+    addFilters(sql, table, query.filters);
+    QString text = u"SELECT %1 FROM %2 WHERE %3"_s.arg(
+                       columns.isEmpty() ? u"1"_s : columnList(columns), quoteIdentifier(table.name), sql.where())
+        + orderClause(table, query.order);
+    if (query.limit || query.offset) {
+        text += u" LIMIT ? OFFSET ?"_s;
+        sql.binds.append(query.limit.value_or(-1));
+        sql.binds.append(query.offset.value_or(0));
+    }
+    return {text, sql.binds};
+}
 
 qint64 insertTableRow(BackendContext &ctx, const Table &table, const QJsonObject &row, const QString &actingUserId)
 {

@@ -98,6 +98,10 @@ TEST_F(RestTable, FiltersOrderAndPagesRows)
         EXPECT_EQ(reply.status, 200) << qPrintable(c.query) << reply.body.constData();
         EXPECT_EQ(ids(reply), c.expected) << qPrintable(c.query);
     }
+    // A page says where its rows stand in the whole result.
+    EXPECT_EQ(read(base + u"&order=id.asc&offset=1&limit=2"_s).header("content-range"), "1-2/*");
+    EXPECT_EQ(read(base + u"&order=id.asc"_s).header("content-range"), "0-3/*");
+    EXPECT_EQ(read(base + u"&order=id.asc&offset=4&limit=1000"_s).header("content-range"), "*/*");
 }
 
 TEST_F(RestTable, AnswersStoredTypesAndDefaults)

@@ -175,6 +175,26 @@ const TableSpec tableSpecs[] = {
         u"key,lang", {}, Rights::PublicReadAdminWrite, u"iud"},
 };
 
+// The orders the app reads tables in, each behind the equality filters of its read: with an
+// index per pair SQLite walks the rows in order instead of sorting all of them on every page.
+// (Reads by "workspace_id" alone, or ordered by an identity key, are served by the scope index
+// below, whose entries follow the row id.)
+const std::pair<const char16_t *, const char16_t *> readOrderIndexes[] = {
+    {u"nodes", u"workspace_id,sort_order,created_at"},
+    {u"projects", u"workspace_id,created_at"},
+    {u"tags", u"workspace_id,name"},
+    {u"node_comments", u"workspace_id,created_at"},
+    {u"task_completions", u"workspace_id,node_id"},
+    {u"workspace_members", u"user_id,created_at"},
+    {u"calendar_accounts", u"user_id,created_at"},
+    {u"calendar_events", u"user_id,is_cancelled,starts_at,id"},
+    {u"google_connections", u"user_id,created_at"},
+    {u"calendar_series_rules", u"user_id,created_at"},
+    {u"email_accounts", u"user_id,created_at"},
+    {u"email_messages", u"user_id,received_at"},
+    {u"inbound_tokens", u"user_id,created_at"},
+};
+
 ColumnType readType(QStringView &spec)
 {
     static const std::pair<QStringView, ColumnType> types[] = {
@@ -251,6 +271,14 @@ QStringList splitKey(const char16_t *key)
 {
     const QString text = QString::fromUtf16(key);
     return text.isEmpty() ? QStringList() : text.split(u',');
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted.append(quoteIdentifier(name));
+    return quoted.join(u", ");
 }
 
 QString sqlType(ColumnType type)
@@ -372,27 +400,27 @@ QStringList createTableStatements(const Table &table)
             definition += u" NOT NULL"_s;
         definitions.append(definition);
     }
-    if (!table.primaryKey.isEmpty() && !identityKey) {
-        QStringList quoted;
-        for (const QString &name : table.primaryKey)
-            quoted.append(quoteIdentifier(name));
-        definitions.append(u"PRIMARY KEY ("_s + quoted.join(u", ") + u')');
-    }
+    if (!table.primaryKey.isEmpty() && !identityKey)
+        definitions.append(u"PRIMARY KEY ("_s + quotedList(table.primaryKey) + u')');
     QStringList statements {
         u"CREATE TABLE IF NOT EXISTS %1 (%2)"_s.arg(quoteIdentifier(table.name), definitions.join(u", "))};
     int index = 0;
     for (const QStringList &key : table.uniqueKeys) {
-        QStringList quoted;
-        for (const QString &name : key)
-            quoted.append(quoteIdentifier(name));
         statements.append(u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
             quoteIdentifier(table.name + u"_key" + QString::number(index++)), quoteIdentifier(table.name),
-            quoted.join(u", ")));
+            quotedList(key)));
     }
     for (const QString &scope : {u"workspace_id"_s, u"user_id"_s}) {
         if (table.hasColumn(scope) && table.primaryKey != QStringList {scope})
             statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
                 quoteIdentifier(table.name + u"_" + scope), quoteIdentifier(table.name), quoteIdentifier(scope)));
+    }
+    for (const auto &[name, key] : readOrderIndexes) {
+        if (table.name != QStringView(name))
+            continue;
+        statements.append(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
+            quoteIdentifier(table.name + u"_read" + QString::number(index++)), quoteIdentifier(table.name),
+            quotedList(QString::fromUtf16(key).split(u','))));
     }
     return statements;
 }

@@ -14,7 +14,7 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # libraries
-  qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev
+  qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
   # the public roots the app carries besides the system's own
   ca-certificates
   # tests, benchmarks and fuzzing

@@ -1,5 +1,6 @@
-// Imports a table of ten thousand rows and exports a board of ten thousand nodes in each format:
-// the largest files a user moves in or out in one go.
+// Imports and exports boards of 1,000, 10,000 and 50,000 rows in each format: the largest files
+// a user moves in or out in one go. "per_row" must stay flat as the rows grow (Google
+// Benchmark also fits the growth: "_BigO" should read N, not N^2 or NlgN with a large RMS).
 #include "functions/export_file.h"
 #include "functions/import_file.h"
 
@@ -8,8 +9,6 @@
 using namespace kirt;
 
 namespace {
-
-constexpr int kCount = 10000;
 
 QList<ExportWorkspace> makeBoard(int count)
 {
@@ -69,37 +68,66 @@ QString makeTable(int count)
 
 const QDateTime kNow(QDate(2025, 3, 1), QTime(9, 0), Qt::LocalTime);
 
+void setRows(benchmark::State &state)
+{
+    state.SetComplexityN(state.range(0));
+    state.counters["per_row"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ImportCsv(benchmark::State &state)
 {
-    const QString table = makeTable(kCount);
+    const QString table = makeTable(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(parseImportFile(table, QStringLiteral("tasks.csv"), kNow, QStringLiteral("1")));
+    setRows(state);
+}
+
+void BM_ImportJson(benchmark::State &state)
+{
+    const QString file = buildKirtExportJson(kNow, QStringLiteral("workspace"), makeBoard(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseImportFile(file, QStringLiteral("export.json"), kNow, QStringLiteral("1")));
+    setRows(state);
 }
 
 void BM_ExportJson(benchmark::State &state)
 {
-    const QList<ExportWorkspace> board = makeBoard(kCount);
+    const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(buildKirtExportJson(kNow, QStringLiteral("workspace"), board));
+    setRows(state);
 }
 
 void BM_ExportCsv(benchmark::State &state)
 {
-    const QList<ExportWorkspace> board = makeBoard(kCount);
+    const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(buildKirtExportCsv(board));
+    setRows(state);
 }
 
 void BM_ExportMarkdown(benchmark::State &state)
 {
-    const QList<ExportWorkspace> board = makeBoard(kCount);
+    const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(buildKirtExportMarkdown(kNow, false, board));
+    setRows(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportMarkdown)->Unit(benchmark::kMillisecond);
+namespace {
+
+void rowCounts(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(1000)->Arg(10000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportCsv)->Apply(rowCounts);
+BENCHMARK(BM_ImportJson)->Apply(rowCounts);
+BENCHMARK(BM_ExportJson)->Apply(rowCounts);
+BENCHMARK(BM_ExportCsv)->Apply(rowCounts);
+BENCHMARK(BM_ExportMarkdown)->Apply(rowCounts);

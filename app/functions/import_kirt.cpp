@@ -54,7 +54,7 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
 {
     const QString source = QStringLiteral("kirt_json");
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8(), &error);
+    QJsonDocument document = QJsonDocument::fromJson(content.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()
         || !document.object().value(QStringLiteral("workspaces")).isArray())
         return import::errorBundle(source, QStringLiteral("import_error_format"));
@@ -69,6 +69,9 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
         appendObjects(tags, ws.value(QStringLiteral("tags")));
         appendObjects(links, ws.value(QStringLiteral("links")));
     }
+    // The item rows are changed below. Once neither the document nor a second list holds them,
+    // each is changed in place instead of copied, so a large file does not need twice its memory.
+    document = QJsonDocument();
 
     ImportBundle bundle;
     bundle.source = source;
@@ -119,10 +122,12 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
         itemIds.insert(oldId, import::itemId(stamp, accepted.size()));
         accepted.append(item);
     }
+    items.clear();
 
     QList<QJsonObject> rows;
     rows.reserve(accepted.size());
-    for (QJsonObject item : std::as_const(accepted)) {
+    for (QJsonObject &held : accepted) {
+        QJsonObject item = std::move(held);
         const QJsonValue oldParent = item.value(QStringLiteral("parent_id"));
         const QJsonValue oldGoal = item.value(QStringLiteral("goal_id"));
         const QJsonValue oldProject = item.value(QStringLiteral("project_id"));
@@ -148,7 +153,7 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
         const QString area = import::valueTextOf(item.value(QStringLiteral("area")));
         if (!area.isEmpty() && !bundle.areas.contains(area))
             bundle.areas.append(area);
-        rows.append(item);
+        rows.append(std::move(item));
     }
 
     for (const QJsonObject &link : std::as_const(links)) {

@@ -201,6 +201,7 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
         result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         result.contentType = reply->rawHeader("Content-Type");
         result.retryAfter = reply->rawHeader("Retry-After");
+        result.contentRange = reply->rawHeader("Content-Range");
         result.body = reply->readAll();
     } else {
         result.transportError = transportErrorText(reply->error());

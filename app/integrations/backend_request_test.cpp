@@ -264,6 +264,36 @@ TEST(BackendAnswers, ScalarAnswersDecode)
     EXPECT_TRUE(reply(200, "not json").json().isNull());
 }
 
+struct ArrayCount {
+    QByteArray body;
+    qsizetype elements;
+};
+
+class ArrayElements : public ::testing::TestWithParam<ArrayCount> {};
+
+// The count decides whether the next page is asked for before a page is read: strings with
+// brackets, commas and escaped quotes inside must not move it.
+TEST_P(ArrayElements, AreCountedWithoutParsing)
+{
+    EXPECT_EQ(countJsonArrayElements(GetParam().body), GetParam().elements);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendAnswers, ArrayElements,
+    ::testing::Values(ArrayCount {"[]", 0}, ArrayCount {" [ ] ", 0}, ArrayCount {"[1]", 1},
+        ArrayCount {"[{\"a\":[1,2,{\"b\":3}]},{\"c\":null}]", 2},
+        ArrayCount {"[\"a,b\",\"],[\",\"\\\"},{\"]", 3}, ArrayCount {"[\"\\\\\",\"x\"]", 2},
+        ArrayCount {"{\"a\":1}", -1}, ArrayCount {"", -1}, ArrayCount {"[1,2", -1}, ArrayCount {"[\"open", -1}));
+
+TEST(BackendAnswers, ContentRangeGivesTheRowsOfAPage)
+{
+    EXPECT_EQ(rowsInContentRange("0-999/*"), 1000);
+    EXPECT_EQ(rowsInContentRange("1000-1000/1001"), 1);
+    EXPECT_EQ(rowsInContentRange("*/*"), 0);
+    EXPECT_EQ(rowsInContentRange("*/0"), 0);
+    for (const char *bad : {"", "0-999", "5-3/*", "a-b/*", "-1-4/*"})
+        EXPECT_EQ(rowsInContentRange(bad), std::nullopt) << bad;
+}
+
 TEST(Pkce, ChallengeIsTheBase64urlOfTheVerifiersSha256)
 {
     // The example of RFC 7636, appendix B.

@@ -32,6 +32,8 @@ struct HttpReply {
     int status = 0;
     QString reasonPhrase;
     QByteArray contentType;
+    // "first-last/total" of a table read ("*/total" for no rows); empty when not sent.
+    QByteArray contentRange;
     QByteArray body;
     QString transportError;
     // The "Retry-After" header of a throttled or unavailable answer, as sent.
@@ -44,6 +46,12 @@ struct HttpReply {
     // The body as JSON when it parses, else as text (null when empty).
     QJsonValue decodedBody() const;
 };
+
+// The number of elements of a JSON array text, counted without building it: a light scan
+// that knows strings and nesting. -1 when the text is not an array that can be counted.
+qsizetype countJsonArrayElements(QByteArrayView json);
+// The number of rows a Content-Range value ("0-999/*", "*/0") announces; none for anything else.
+std::optional<qsizetype> rowsInContentRange(QByteArrayView contentRange);
 
 // The percent-encoded form of one query value or path segment: everything but letters,
 // digits and "-._~*" is escaped, so "+" travels as "%2B" and "," as "%2C".

@@ -60,16 +60,34 @@ QCoro::Task<QJsonObject> fetchOne(QPointer<BackendClient> client, HttpRequest re
     co_return json.toObject();
 }
 
-QCoro::Task<QJsonArray> fetchPages(RestQuery query, qint64 pageSize)
+// Sends the read of one page; the request is on its way when this returns.
+QCoro::Task<HttpReply> requestPage(const QPointer<BackendClient> &client, RestQuery &query, qint64 offset, qint64 size)
+{
+    query.range(offset, offset + size - 1);
+    return requireClient(client).restCall(query.readRequest());
+}
+
+QCoro::Task<QJsonArray> fetchPages(QPointer<BackendClient> client, RestQuery query, qint64 pageSize)
 {
     QJsonArray all;
+    QCoro::Task<HttpReply> pending = requestPage(client, query, 0, pageSize);
     for (qint64 offset = 0;; offset += pageSize) {
-        query.range(offset, offset + pageSize - 1);
-        const QJsonArray page = co_await query.fetch();
+        const HttpReply reply = co_await std::move(pending);
+        // A full page means that another one follows. It is asked for before this one is read,
+        // so that the server writes the next page while this one is parsed.
+        std::optional<QCoro::Task<HttpReply>> next;
+        const std::optional<qsizetype> announced = rowsInContentRange(reply.contentRange);
+        if ((announced ? *announced : countJsonArrayElements(reply.body)) >= pageSize)
+            next.emplace(requestPage(client, query, offset + pageSize, pageSize));
+        const QJsonArray page = rowsOf(reply);
         for (const QJsonValue &row : page)
             all.append(row);
+        // A request sent for a page that turns out not to exist finishes on its own.
         if (page.size() < pageSize)
             break;
+        if (!next)
+            next.emplace(requestPage(client, query, offset + pageSize, pageSize));
+        pending = std::move(*next);
     }
     co_return all;
 }
@@ -226,7 +244,7 @@ QCoro::Task<QJsonArray> RestQuery::fetch() const
 
 QCoro::Task<QJsonArray> RestQuery::fetchAllPages(qint64 pageSize) const
 {
-    return fetchPages(*this, std::max<qint64>(1, pageSize));
+    return fetchPages(_client, *this, std::max<qint64>(1, pageSize));
 }
 
 QCoro::Task<std::optional<QJsonObject>> RestQuery::fetchMaybeSingle() const

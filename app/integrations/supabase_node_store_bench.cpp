@@ -1,5 +1,7 @@
 // Loads a board of ten thousand nodes from the local backend on loopback through the node
-// store: the cost of a board load and of every quiet reload. Reports the requests per load.
+// store: the cost of a board load and of every quiet reload. Reports the requests per load, and
+// beside each load reads the same rows straight from the server's SQLite file, so that the
+// ratio ("store_per_sqlite") compares the two under the same machine load.
 #include "integrations/backend_client.h"
 #include "integrations/supabase_node_store.h"
 #include "integrations/sync_coordinator.h"
@@ -7,10 +9,13 @@
 #include "testing/run_task.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace kirt;
 using namespace Qt::StringLiterals;
@@ -31,6 +36,42 @@ QJsonObject nodeRow(int i, const QString &workspace)
     if (i % 5)
         row.insert(u"parent_id"_s, u"node-%1"_s.arg(i / 5));
     return row;
+}
+
+// Every column of the workspace's rows in the store's order, read as the C API hands them out:
+// the least any server must do to answer the load. Answers the rows read, or -1 on a failure.
+qint64 readRowsStraight(sqlite3 *db, const QByteArray &workspace)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM nodes WHERE workspace_id = ? ORDER BY sort_order, created_at", -1,
+            &statement, nullptr)
+        != SQLITE_OK)
+        return -1;
+    sqlite3_bind_text(statement, 1, workspace.constData(), int(workspace.size()), SQLITE_TRANSIENT);
+    qint64 rows = 0;
+    qint64 checksum = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                checksum += sqlite3_column_int64(statement, i);
+                break;
+            case SQLITE_FLOAT:
+                checksum += qint64(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                checksum += sqlite3_column_text(statement, i)[0] + sqlite3_column_bytes(statement, i);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(checksum);
+    return rows;
 }
 
 void BM_LoadBoardFromLocalBackend(benchmark::State &state)
@@ -55,14 +96,36 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
     int requests = 0;
     QObject::connect(&client, &BackendClient::requestSent, &client, [&requests] { ++requests; });
 
+    sqlite3 *db = nullptr;
+    const QByteArray file = QDir(server.dataDir()).filePath(u"kirt.sqlite"_s).toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("the server's database did not open");
+        return;
+    }
+
     qsizetype loaded = 0;
+    qint64 straightRows = 0;
+    qint64 storeNs = 0;
+    qint64 straightNs = 0;
+    QElapsedTimer timer;
     for (auto _ : state) {
         requests = 0;
+        timer.start();
         loaded = kirt::testing::runTask(store.loadNodes(workspace)).size();
+        storeNs += timer.nsecsElapsed();
+        state.PauseTiming();
+        timer.start();
+        straightRows = readRowsStraight(db, workspace.toUtf8());
+        straightNs += timer.nsecsElapsed();
+        state.ResumeTiming();
     }
+    sqlite3_close(db);
     state.counters["nodes"] = double(loaded);
     state.counters["requests"] = requests;
-    if (loaded != boardSize)
+    state.counters["sqlite_ms"] = double(straightNs) / 1e6 / double(state.iterations());
+    state.counters["store_per_sqlite"] = straightNs > 0 ? double(storeNs) / double(straightNs) : 0.0;
+    if (loaded != boardSize || straightRows != boardSize)
         state.SkipWithError("the board did not load in full");
 }
 

@@ -291,31 +291,57 @@ std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_
 
 namespace {
 
-// Any strict order serves the index; length first, then raw code units, is the cheapest.
-bool keyBefore(QStringView a, QStringView b)
+// Length and three characters tell the keys of a record's row apart well enough for a table
+// that is at most half full, and cost far less than hashing every character.
+size_t keyHash(QStringView key)
 {
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) < 0;
+    const qsizetype n = key.size();
+    if (n == 0)
+        return 0;
+    return size_t(n) * 131 + key[0].unicode() * 31 + key[n / 2].unicode() * 7 + key[n - 1].unicode();
+}
+
+bool sameKey(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
 
 RowView::RowView(const QJsonObject &row)
 {
-    _index.reserve(size_t(row.size()));
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        _index.emplace_back(it.key(), it);
-    std::sort(_index.begin(), _index.end(), [](const auto &a, const auto &b) { return keyBefore(a.first, b.first); });
+    const qsizetype count = row.size();
+    _entries.reserve(count);
+    qsizetype tableSize = 128;
+    while (tableSize < 2 * count)
+        tableSize *= 2;
+    _slots.resize(tableSize);
+    std::fill(_slots.begin(), _slots.end(), quint32(0));
+    // Keys are unique within an object, so each one takes the first free slot of its run.
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const QJsonValue::Type type = it->type();
+        _entries.append({it.key(), it, type == QJsonValue::Null || type == QJsonValue::Undefined});
+        size_t slot = keyHash(_entries.back().key) & size_t(tableSize - 1);
+        while (_slots[qsizetype(slot)] != 0)
+            slot = (slot + 1) & size_t(tableSize - 1);
+        _slots[qsizetype(slot)] = quint32(_entries.size());
+    }
 }
 
 std::optional<QJsonObject::const_iterator> RowView::present(QStringView key) const
 {
-    const auto it = std::lower_bound(
-        _index.begin(), _index.end(), key, [](const auto &entry, QStringView k) { return keyBefore(entry.first, k); });
-    if (it == _index.end() || QStringView(it->first) != key || it->second->isNull() || it->second->isUndefined())
-        return std::nullopt;
-    return it->second;
+    const size_t mask = size_t(_slots.size() - 1);
+    for (size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
+        const quint32 taken = _slots[qsizetype(slot)];
+        if (taken == 0)
+            return std::nullopt;
+        const Entry &entry = _entries[taken - 1];
+        if (sameKey(entry.key, key)) {
+            if (entry.empty)
+                return std::nullopt;
+            return entry.value;
+        }
+    }
 }
 
 namespace rowout {

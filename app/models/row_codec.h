@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <stdexcept>
@@ -34,7 +35,15 @@ public:
     bool has(QStringView key) const { return present(key).has_value(); }
 
 private:
-    std::vector<std::pair<QString, QJsonObject::const_iterator>> _index;
+    struct Entry {
+        QString key;
+        QJsonObject::const_iterator value;
+        bool empty; // null or undefined: reads as absent
+    };
+    // An open-addressed hash table over the entries (index + 1; 0 is a free slot), at most half
+    // full. A row of ordinary size needs no memory beyond the view itself.
+    QVarLengthArray<Entry, 64> _entries;
+    QVarLengthArray<quint32, 128> _slots;
 };
 
 // The readers every record codec shares. An absent key and an explicit null read the same:
