@@ -22,6 +22,8 @@ namespace {
 
 constexpr qint64 maxJsonBodyBytes = 2 * 1024 * 1024;
 constexpr qint64 maxUploadBytes = 10 * 1024 * 1024;
+// A form upload wraps the file in a few part headers; the file itself is checked on its own.
+constexpr qint64 formOverheadBytes = 64 * 1024;
 
 struct Route {
     Family family;
@@ -62,7 +64,7 @@ HttpError tooLarge(Family family)
 qint64 bodyLimit(const Route &route)
 {
     if (route.family == Family::Storage)
-        return maxUploadBytes;
+        return maxUploadBytes + formOverheadBytes;
     if (route.family == Family::Functions && route.rest == u"admin-dashboard")
         return 5 * 1024 * 1024;
     return maxJsonBodyBytes;

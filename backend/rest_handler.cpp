@@ -331,6 +331,16 @@ QJsonObject payloadRow(const Table &table, const QJsonValue &value)
     return row;
 }
 
+QJsonValue onlyColumns(const QJsonValue &item, const QStringList &columns)
+{
+    if (!item.isObject())
+        return item;
+    QJsonObject row = item.toObject();
+    for (auto it = row.begin(); it != row.end();)
+        it = columns.contains(it.key()) ? std::next(it) : row.erase(it);
+    return row;
+}
+
 // Ownership of a written row: "user_id" comes from the token, and a different value is refused.
 void fillOwner(const Table &table, const Caller &caller, QJsonObject &row)
 {
@@ -510,13 +520,9 @@ HttpResponse insertRows(
     QList<qint64> written;
     Transaction transaction(ctx.db());
     for (const QJsonValue &item : items) {
-        QJsonObject row = payloadRow(table, item);
-        if (query.columns) {
-            for (const QString &key : row.keys()) {
-                if (!query.columns->contains(key))
-                    throw restError(400, u"PGRST100"_s, u"the columns parameter must list every payload key"_s);
-            }
-        }
+        // The columns parameter fixes the written column set: other keys are left out, and a
+        // listed key that a row lacks takes its default as in any insert.
+        QJsonObject row = payloadRow(table, query.columns ? onlyColumns(item, *query.columns) : item);
         fillOwner(table, caller, row);
         checkWorkspace(table, state.members, row);
         checkRow(table, row);

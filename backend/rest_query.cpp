@@ -49,6 +49,15 @@ QStringList readNameList(const QString &name, const QString &text)
     return names;
 }
 
+// The column set of a bulk insert: names bare or in double quotes, as clients quote them.
+QStringList readColumnList(const QString &text)
+{
+    QStringList names = parseInList(QString(u'(' + text + u')'));
+    if (names.isEmpty() || names.contains(QString()))
+        throw RestQueryError(u"empty name in \"columns\""_s);
+    return names;
+}
+
 std::optional<QStringList> readSelect(const QString &text)
 {
     const QStringList names = readNameList(u"select"_s, text);
@@ -202,7 +211,7 @@ RestQuery parseRestQuery(QByteArrayView rawQuery)
         else if (key == u"on_conflict")
             query.onConflict = readNameList(key, value);
         else if (key == u"columns")
-            query.columns = readNameList(key, value);
+            query.columns = readColumnList(value);
         else
             query.filters.append(readFilter(key, value));
     }

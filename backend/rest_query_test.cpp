@@ -36,6 +36,13 @@ TEST(RestQuery, ReadsTheFormsTheAppSends)
     EXPECT_EQ(*query.onConflict, (QStringList {u"workspace_id"_s, u"user_id"_s, u"day"_s}));
 }
 
+TEST(RestQuery, ColumnsMayBeQuotedOrBare)
+{
+    EXPECT_EQ(*parseRestQuery("columns=%22id%22,%22title%22,%22a%2Cb%22").columns,
+        (QStringList {u"id"_s, u"title"_s, u"a,b"_s}));
+    EXPECT_EQ(*parseRestQuery("columns=id,%20title").columns, (QStringList {u"id"_s, u"title"_s}));
+}
+
 TEST(RestQuery, StarSelectsEveryColumn)
 {
     EXPECT_FALSE(parseRestQuery("select=*").select.has_value());
@@ -71,7 +78,7 @@ TEST_P(BadQuery, IsRefused)
 INSTANTIATE_TEST_SUITE_P(RestQuery, BadQuery,
     ::testing::Values("id=like.x", "id=eq", "limit=-1", "limit=ten", "offset=1.5", "order=id.sideways", "id=in.(a",
         "id=in.(\"a)", "id=in.(\"a\"b)", "select=a,,b", "select=nodes(*)", "select=alias:id", "goal_id=is.maybe",
-        "=eq.1"));
+        "=eq.1", "columns=", "columns=%22%22", "columns=a,,b", "columns=%22a"));
 
 TEST(JsonBody, ReadsObjectsArraysAndEmpty)
 {

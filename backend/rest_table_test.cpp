@@ -413,4 +413,29 @@ TEST_F(RestTable, BulkInsertWithColumnsParameter)
         (QJsonArray {QJsonObject {{u"name"_s, u"Inbox"_s}}, QJsonObject {{u"name"_s, u"Archive"_s}}}));
 }
 
+TEST_F(RestTable, ColumnsParameterFixesTheWrittenColumns)
+{
+    // Quoted names, as the hosted client sends them; a row that lacks a listed key takes its
+    // default, a key outside the list is left out.
+    const BackendReply reply = backend->post(
+        u"/rest/v1/tags?columns=%22id%22,%22name%22,%22workspace_id%22,%22icon%22&select=id,name,icon"_s,
+        QJsonArray {QJsonObject {{u"id"_s, u"tag-cols-1"_s}, {u"name"_s, u"Home"_s}, {u"workspace_id"_s, workspace},
+                        {u"icon"_s, u"house"_s}},
+            QJsonObject {{u"id"_s, u"tag-cols-2"_s}, {u"name"_s, u"Work"_s}, {u"workspace_id"_s, workspace}}},
+        user.accessToken, {{"Prefer", "return=representation"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.constData();
+    EXPECT_EQ(reply.array(),
+        (QJsonArray {QJsonObject {{u"id"_s, u"tag-cols-1"_s}, {u"name"_s, u"Home"_s}, {u"icon"_s, u"house"_s}},
+            QJsonObject {{u"id"_s, u"tag-cols-2"_s}, {u"name"_s, u"Work"_s}, {u"icon"_s, QJsonValue::Null}}}));
+    const BackendReply narrower = backend->post(u"/rest/v1/tags?columns=id,name,workspace_id&select=icon"_s,
+        QJsonArray {QJsonObject {{u"id"_s, u"tag-cols-3"_s}, {u"name"_s, u"Gym"_s}, {u"workspace_id"_s, workspace},
+            {u"icon"_s, u"dumbbell"_s}}},
+        user.accessToken, {{"Prefer", "return=representation"}});
+    EXPECT_EQ(narrower.array(), (QJsonArray {QJsonObject {{u"icon"_s, QJsonValue::Null}}}));
+    const BackendReply unknown = backend->post(u"/rest/v1/tags?columns=%22id%22,%22colour%22"_s,
+        QJsonArray {QJsonObject {{u"id"_s, u"tag-cols-4"_s}}}, user.accessToken);
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_EQ(unknown.object().value(u"code"_s), u"PGRST204"_s);
+}
+
 } // namespace

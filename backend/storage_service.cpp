@@ -2,6 +2,7 @@
 
 #include "backend_context.h"
 #include "crypto.h"
+#include "form_data.h"
 #include "jwt.h"
 #include "request_auth.h"
 #include "rest_query.h"
@@ -139,15 +140,54 @@ void writeFile(const QString &filePath, const QByteArray &bytes)
         throw std::runtime_error("cannot write a stored object");
 }
 
+struct UploadedFile {
+    QByteArray bytes;
+    QString contentType;
+    QString cacheControl;
+};
+
+// The file of an upload: the raw body with the request's own headers, or the first file of a
+// multipart form, with its part's type and the form's "cacheControl" field (seconds).
+UploadedFile uploadedFile(const HttpRequest &request)
+{
+    const QByteArray type = request.header("content-type");
+    const auto mediaType
+        = [](const QByteArray &text) { return QString::fromLatin1(text).section(u';', 0, 0).trimmed().toLower(); };
+    if (mediaType(type) != u"multipart/form-data")
+        return {request.body, mediaType(type), QString::fromLatin1(request.header("cache-control"))};
+    const std::optional<QList<FormPart>> parts = parseFormData(type, request.body);
+    if (!parts)
+        throw invalidRequest(u"the form is not well formed"_s);
+    UploadedFile file;
+    bool found = false;
+    for (const FormPart &part : *parts) {
+        if (part.isFile && !found) {
+            found = true;
+            file.bytes = part.body;
+            file.contentType = mediaType(part.contentType);
+        } else if (!part.isFile && part.name == "cacheControl") {
+            bool isNumber = false;
+            const qint64 seconds = part.body.trimmed().toLongLong(&isNumber);
+            if (!isNumber || seconds < 0)
+                throw invalidRequest(u"cacheControl must be a number of seconds"_s);
+            file.cacheControl = u"max-age=%1"_s.arg(seconds);
+        }
+    }
+    if (!found)
+        throw invalidRequest(u"the form holds no file"_s);
+    return file;
+}
+
 HttpResponse upload(
     BackendContext &ctx, const HttpRequest &request, const QString &bucket, const QString &path, bool updateOnly)
 {
     const Caller caller = requireUser(ctx, request);
     requirePath(path);
     checkRights(ctx, caller, bucket, path);
-    if (request.body.size() > maxObjectBytes)
+    const UploadedFile file = uploadedFile(request);
+    if (file.bytes.size() > maxObjectBytes)
         throw storageError(413, u"Payload too large"_s, u"The object exceeded the maximum allowed size"_s);
-    QString contentType = QString::fromLatin1(request.header("content-type")).section(u';', 0, 0).trimmed().toLower();
+    QString contentType = file.contentType;
     if (bucket == u"avatars") {
         if (!avatarTypes.contains(contentType))
             throw storageError(415, u"invalid_mime_type"_s, u"mime type %1 is not supported"_s.arg(contentType));
@@ -165,15 +205,15 @@ HttpResponse upload(
         throw storageError(400, u"Duplicate"_s, u"The resource already exists"_s, SecurityKind::None, u"409"_s);
     const QString now = ctx.now();
     const QString id = existing ? existing->id : crypto::uuid();
-    const QString cacheControl = QString::fromLatin1(request.header("cache-control"));
+    const QString &cacheControl = file.cacheControl;
     Transaction transaction(ctx.db());
     ctx.db().exec(u"INSERT INTO storage_objects (bucket, path, id, owner, size, content_type, cache_control, "
                   u"created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, path) DO "
                   u"UPDATE SET owner = excluded.owner, size = excluded.size, content_type = excluded.content_type, "
                   u"cache_control = excluded.cache_control, updated_at = excluded.updated_at"_s,
-        {bucket, path, id, caller.userId, request.body.size(), contentType,
+        {bucket, path, id, caller.userId, file.bytes.size(), contentType,
             cacheControl.isEmpty() ? u"max-age=3600"_s : cacheControl, now, now});
-    writeFile(ctx.storageFilePath(bucket, path), request.body);
+    writeFile(ctx.storageFilePath(bucket, path), file.bytes);
     transaction.commit();
     return HttpResponse::json(200, QJsonObject {{u"Key"_s, QString(bucket + u'/' + path)}, {u"Id"_s, id}});
 }
@@ -224,6 +264,15 @@ HttpResponse serveObject(BackendContext &ctx, const QString &bucket, const QStri
     response.setHeader(
         "content-disposition", (inlineType ? "inline" : "attachment") + QByteArray("; filename*=UTF-8''") + name);
     return response;
+}
+
+// Reading with the caller's own token: the rights of an upload to the same path.
+HttpResponse download(BackendContext &ctx, const HttpRequest &request, const QString &bucket, const QString &path)
+{
+    const Caller caller = requireUser(ctx, request);
+    requirePath(path);
+    checkRights(ctx, caller, bucket, path);
+    return serveObject(ctx, bucket, path);
 }
 
 HttpResponse fetchSigned(BackendContext &ctx, const HttpRequest &request, const QString &bucket, const QString &path)
@@ -404,6 +453,12 @@ HttpResponse handleStorage(BackendContext &ctx, const HttpRequest &request, cons
         if (method == "GET" && bucket == u"announcements" && isValidObjectPath(objectPath))
             return serveObject(ctx, bucket, objectPath);
         throw notFound();
+    } else if (rest.startsWith(u"authenticated/")) {
+        const auto [bucket, objectPath] = splitBucket(rest.mid(14));
+        if (!isUserBucket(bucket))
+            throw storageError(404, u"Bucket not found"_s, u"Bucket not found"_s);
+        if (method == "GET")
+            return download(ctx, request, bucket, objectPath);
     } else if (rest.startsWith(u"list/") && method == "POST") {
         const QString bucket = rest.mid(5);
         if (!isUserBucket(bucket))
@@ -419,6 +474,8 @@ HttpResponse handleStorage(BackendContext &ctx, const HttpRequest &request, cons
             return remove(ctx, request, bucket);
         if (method == "POST" || method == "PUT")
             return upload(ctx, request, bucket, objectPath, method == "PUT");
+        if (method == "GET")
+            return download(ctx, request, bucket, objectPath);
     }
     throw storageError(405, u"method_not_allowed"_s, u"Method not allowed"_s);
 }

@@ -35,6 +35,24 @@ protected:
             {{"Content-Type", type}, {"Cache-Control", "max-age=3600"}, {"x-upsert", upsert ? "true" : "false"}},
             user.accessToken});
     }
+    // The form a Node or browser client sends for a Blob: a cacheControl field, then the file.
+    static QByteArray formBody(
+        const QByteArray &bytes, const QByteArray &partType, const QByteArray &cacheSeconds = "3600")
+    {
+        return "--kirtform\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n" + cacheSeconds
+            + "\r\n--kirtform\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
+            + "Content-Type: " + partType + "\r\n\r\n" + bytes + "\r\n--kirtform--\r\n";
+    }
+    static BackendReply formUpload(const BackendUser &user, const QString &bucket, const QString &path,
+        const QByteArray &body, const QByteArray &type = "multipart/form-data; boundary=kirtform")
+    {
+        return backend->send({"POST", u"/storage/v1/object/"_s + bucket + u'/' + path, body,
+            {{"Content-Type", type}, {"x-upsert", "true"}}, user.accessToken});
+    }
+    static BackendReply download(const BackendUser &user, const QString &route, const QString &path)
+    {
+        return backend->get(u"/storage/v1/object/"_s + route + u'/' + path, user.accessToken);
+    }
     static BackendReply sign(const BackendUser &user, const QString &bucket, const QString &path, qint64 seconds)
     {
         return backend->post(u"/storage/v1/object/sign/"_s + bucket + u'/' + path,
@@ -114,6 +132,65 @@ TEST_F(Storage, NodeFilesNeverOverwriteAndKeepTheirLimits)
                   "application/zip")
                   .status,
         413);
+}
+
+TEST_F(Storage, FormUploadsKeepTheChecksOfRawUploads)
+{
+    const QString path = aliceWs + u"/node-form/sheet-1.csv";
+    const QByteArray bytes = "a,b\r\n--kirtform is inside the file\r\n";
+    const BackendReply stored = formUpload(alice, u"node-files"_s, path, formBody(bytes, "text/csv", "600"));
+    ASSERT_EQ(stored.status, 200) << stored.body.constData();
+    EXPECT_EQ(stored.object().value(u"Key"_s), QString(u"node-files/"_s + path));
+    EXPECT_EQ(download(alice, u"node-files"_s, path).body, bytes);
+    const BackendReply listed = backend->post(u"/storage/v1/object/list/node-files"_s,
+        QJsonObject {{u"prefix"_s, QString(aliceWs + u"/node-form"_s)}}, alice.accessToken);
+    const QJsonObject metadata = listed.array().first().toObject().value(u"metadata"_s).toObject();
+    EXPECT_EQ(metadata.value(u"size"_s).toInteger(), bytes.size());
+    EXPECT_EQ(metadata.value(u"cacheControl"_s), u"max-age=600"_s);
+
+    // The file part counts against the limit, not the form around it.
+    const QString dir = aliceWs + u"/node-form/"_s;
+    EXPECT_EQ(formUpload(alice, u"node-files"_s, dir + u"big-1.zip",
+                  formBody(QByteArray(10 * 1024 * 1024, 'z'), "application/zip"))
+                  .status,
+        200);
+    EXPECT_EQ(formUpload(alice, u"node-files"_s, dir + u"big-2.zip",
+                  formBody(QByteArray(10 * 1024 * 1024 + 1, 'z'), "application/zip"))
+                  .status,
+        413);
+    EXPECT_EQ(formUpload(alice, u"node-files"_s, dir + u"run-1.exe", formBody("MZ", "application/pdf")).status, 415);
+    EXPECT_EQ(formUpload(alice, u"node-files"_s, dir + u"a-1.txt", "--kirtform\r\nbroken").status, 400);
+    EXPECT_EQ(formUpload(alice, u"node-files"_s, dir + u"a-2.txt",
+                  "--kirtform\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n60\r\n--kirtform--")
+                  .status,
+        400);
+    EXPECT_EQ(formUpload(alice, u"node-files"_s, dir + u"a-3.txt", formBody("x", "text/plain", "soon")).status, 400);
+    EXPECT_EQ(formUpload(bob, u"node-files"_s, dir + u"a-4.txt", formBody("x", "text/plain")).status, 403);
+
+    // Avatars take the type of the file part.
+    const QString avatar = alice.id + u"/avatar_9.png";
+    EXPECT_EQ(formUpload(alice, u"avatars"_s, avatar, formBody("png", "image/png")).status, 200);
+    EXPECT_EQ(
+        formUpload(alice, u"avatars"_s, alice.id + u"/avatar_10.png", formBody("svg", "image/svg+xml")).status, 415);
+    EXPECT_EQ(download(alice, u"authenticated/avatars"_s, avatar).header("content-type"), "image/png");
+}
+
+TEST_F(Storage, DownloadsWithTheSessionFollowTheUploadRights)
+{
+    const QString path = aliceWs + u"/node-download/notes-1.md";
+    ASSERT_EQ(upload(alice, u"node-files"_s, path, "# Notes", "text/markdown").status, 200);
+    for (const QString route : {u"node-files"_s, u"authenticated/node-files"_s}) {
+        SCOPED_TRACE(route.toStdString());
+        const BackendReply read = download(alice, route, path);
+        EXPECT_EQ(read.status, 200);
+        EXPECT_EQ(read.body, "# Notes");
+        EXPECT_EQ(read.header("content-type"), "text/markdown");
+        EXPECT_TRUE(read.header("content-disposition").startsWith("attachment"));
+        EXPECT_EQ(download(bob, route, path).status, 403);
+        EXPECT_EQ(backend->get(u"/storage/v1/object/"_s + route + u'/' + path).status, 401);
+        EXPECT_EQ(download(alice, route, aliceWs + u"/node-download/missing.md").status, 404);
+    }
+    EXPECT_EQ(download(alice, u"authenticated/announcements"_s, u"a.png"_s).status, 404);
 }
 
 TEST_F(Storage, AvatarsStayInTheirOwnersFolder)

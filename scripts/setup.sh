@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Kirt needs.
-# Safe to run again: apt-get skips what is already there.
+# Installs every Debian package that building, running and testing Kirt needs, and the pinned npm
+# packages of the client conformance test. Safe to run again: what is there already is skipped.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   # toolchain
@@ -27,8 +28,11 @@ packages=(
   # rename the packaged fonts at build time (and read their WOFF2 files)
   python3-fonttools python3-brotli
 )
-# The npm client: Debian's, unless one came with the machine's Node.js already.
-if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
+# Node and npm run the hosted backend's public JavaScript client against kirt-backend. A Node
+# from another source may already bring its own npm, which conflicts with Debian's package.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -67,3 +71,14 @@ if [ "$npm_missing" -eq 1 ]; then
   npm install --prefix "$npm_dir" --no-save --no-audit --no-fund --no-package-lock "${npm_packages[@]}"
 fi
 echo "setup: ${#npm_packages[@]} npm font packages present in $npm_dir"
+
+# The JavaScript client and its socket transport, at the versions the lock file pins, outside the
+# sources (build/ is ignored). Reinstalled only when the lock file changed.
+js_source="testing/js_client"
+js_dir="${KIRT_JS_CLIENT_DIR:-$PWD/build/js-client}"
+if [ ! -d "$js_dir/node_modules" ] || ! cmp -s "$js_source/package-lock.json" "$js_dir/package-lock.json"; then
+  mkdir -p "$js_dir"
+  cp "$js_source/package.json" "$js_source/package-lock.json" "$js_dir/"
+  (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+echo "setup: JavaScript client in $js_dir"
