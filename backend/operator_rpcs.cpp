@@ -74,16 +74,6 @@ QJsonValue setMaintenance(RpcCall &call)
     return QJsonValue::Undefined;
 }
 
-qint64 seenCount(BackendContext &ctx, const QString &publishedAt)
-{
-    // Guests come and go within days; only real accounts count as readers.
-    return ctx.db()
-        .selectValue(u"SELECT COUNT(*) FROM announcement_marks m JOIN users u ON u.id = m.user_id "
-                     u"WHERE u.is_anonymous = 0 AND m.seen_until >= ?"_s,
-            {publishedAt})
-        .toLongLong();
-}
-
 // The newest live announcement published after the caller's mark, as a list of none or one.
 QJsonValue nextAnnouncement(RpcCall &call)
 {
@@ -104,7 +94,7 @@ QJsonValue nextAnnouncement(RpcCall &call)
     announcement.insert(u"is_active"_s, true);
     announcement.insert(u"published_at"_s, publishedAt);
     announcement.insert(u"created_at"_s, row->at(10).toString());
-    announcement.insert(u"seen_count"_s, seenCount(ctx, publishedAt));
+    announcement.insert(u"seen_count"_s, announcementSeenCount(ctx, publishedAt));
     return QJsonArray {announcement};
 }
 
@@ -150,6 +140,16 @@ HttpResponse userjot(FunctionCall &call)
 }
 
 } // namespace
+
+qint64 announcementSeenCount(BackendContext &ctx, const QString &publishedAt)
+{
+    // Guests come and go within days; only real accounts count as readers.
+    return ctx.db()
+        .selectValue(u"SELECT COUNT(*) FROM announcement_marks m JOIN users u ON u.id = m.user_id "
+                     u"WHERE u.is_anonymous = 0 AND m.seen_until >= ?"_s,
+            {publishedAt})
+        .toLongLong();
+}
 
 void insertAnnouncement(BackendContext &ctx, const QJsonObject &announcement)
 {

@@ -15,4 +15,7 @@ void registerOperatorRpcs(BackendContext &ctx);
 // Adds one announcement as the operators' console would have published it (fixtures).
 void insertAnnouncement(BackendContext &ctx, const QJsonObject &announcement);
 
+// How many accounts (guests aside) have seen an announcement published at that time.
+qint64 announcementSeenCount(BackendContext &ctx, const QString &publishedAt);
+
 } // namespace kirt::backend
