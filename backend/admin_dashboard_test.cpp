@@ -385,10 +385,13 @@ TEST_F(AdminDashboard, AdminRpcsKeepOneAdminAndCheckReleases)
                        other.accessToken)
                   .status,
         204);
+    // Missing arguments count as empty texts.
+    EXPECT_EQ(fresh.rpc(u"admin_set_mac_release"_s, {{u"p_latest"_s, u"2.0"_s}}, other.accessToken).status, 204);
     const QJsonObject settings = fresh.get(u"/rest/v1/app_settings?select=*"_s).array().first().toObject();
     EXPECT_EQ(settings.value(u"win_latest_version"_s), u"1.12.0"_s);
     EXPECT_EQ(settings.value(u"win_min_version"_s), u"1.10"_s);
-    EXPECT_EQ(settings.value(u"mac_latest_version"_s), u""_s);
+    EXPECT_EQ(settings.value(u"mac_latest_version"_s), u"2.0"_s);
+    EXPECT_EQ(settings.value(u"mac_download_url"_s), u""_s);
 
     fresh.rpc(u"log_product_event"_s, {{u"p_event"_s, u"first_task"_s}}, other.accessToken);
     const QJsonArray funnel = fresh.rpc(u"admin_product_funnel"_s, {{u"p_days"_s, 30}}, other.accessToken).array();

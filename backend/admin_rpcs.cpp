@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "backend_context.h"
+#include "operator_rpcs.h"
 #include "registries.h"
 #include "rest_handler.h"
 #include "schema.h"
@@ -21,18 +22,7 @@ constexpr qint64 maxFunnelDays = 3650;
 void requireAdmin(RpcCall &call)
 {
     if (!call.ctx.isAdmin(call.caller))
-        throw restError(
-            403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null, SecurityKind::AdminDenied);
-}
-
-QString textArgument(const QJsonObject &args, const QString &name)
-{
-    const QJsonValue value = args.value(name);
-    if (value.isNull() || value.isUndefined())
-        return {};
-    if (!value.isString())
-        throw rpcRefusal(u"invalid_"_s + name.mid(2));
-    return value.toString();
+        throw adminRequired();
 }
 
 QJsonValue listAdmins(RpcCall &call)
@@ -48,7 +38,7 @@ QJsonValue setAdmin(RpcCall &call)
 {
     requireAdmin(call);
     BackendContext &ctx = call.ctx;
-    const QString userId = textArgument(call.args, u"p_user"_s);
+    const QString userId = rpcTextArgument(call.args, u"p_user"_s);
     const QJsonValue grant = call.args.value(u"p_is_admin"_s);
     if (!grant.isBool())
         throw rpcRefusal(u"invalid_is_admin"_s);
@@ -114,9 +104,9 @@ QJsonValue setRelease(RpcCall &call, const QString &prefix)
 {
     requireAdmin(call);
     BackendContext &ctx = call.ctx;
-    const QString latest = textArgument(call.args, u"p_latest"_s).trimmed();
-    const QString minimum = textArgument(call.args, u"p_min"_s).trimmed();
-    const QString url = textArgument(call.args, u"p_url"_s).trimmed();
+    const QString latest = rpcTextArgument(call.args, u"p_latest"_s).trimmed();
+    const QString minimum = rpcTextArgument(call.args, u"p_min"_s).trimmed();
+    const QString url = rpcTextArgument(call.args, u"p_url"_s).trimmed();
     if ((!latest.isEmpty() && !isVersion(latest)) || (!minimum.isEmpty() && !isVersion(minimum)))
         throw rpcRefusal(u"invalid_version"_s);
     if (!url.isEmpty() && !url.startsWith(u"https://"_s))

@@ -33,23 +33,6 @@ void createTables(Database &db)
     db.exec(u"CREATE TABLE IF NOT EXISTS announcement_marks (user_id TEXT PRIMARY KEY, seen_until TEXT NOT NULL)"_s);
 }
 
-HttpError adminRequired()
-{
-    return restError(
-        403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null, SecurityKind::AdminDenied);
-}
-
-// A text argument: null or absent reads as "", anything but a text is refused.
-QString textArgument(const QJsonObject &args, const QString &name)
-{
-    const QJsonValue value = args.value(name);
-    if (value.isNull() || value.isUndefined())
-        return {};
-    if (!value.isString())
-        throw rpcRefusal(u"invalid_"_s + name.mid(2));
-    return value.toString();
-}
-
 bool isEmptyOrHttps(const QString &address)
 {
     return address.isEmpty() || address.startsWith(u"https://"_s);
@@ -66,7 +49,7 @@ QJsonValue setMaintenance(RpcCall &call)
         throw rpcRefusal(u"invalid_enabled"_s);
     QJsonObject row {{u"enabled"_s, enabled}, {u"updated_by"_s, call.caller.userId}};
     for (const QString &column : {u"title"_s, u"message"_s, u"title_en"_s, u"message_en"_s, u"image_url"_s})
-        row.insert(column, textArgument(call.args, u"p_"_s + column));
+        row.insert(column, rpcTextArgument(call.args, u"p_"_s + column));
     if (!isEmptyOrHttps(row.value(u"image_url"_s).toString()))
         throw rpcRefusal(u"image_url_not_https"_s);
     call.ctx.db().exec(u"DELETE FROM app_maintenance"_s);
@@ -140,6 +123,23 @@ HttpResponse userjot(FunctionCall &call)
 }
 
 } // namespace
+
+HttpError adminRequired()
+{
+    return restError(
+        403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null, SecurityKind::AdminDenied);
+}
+
+QString rpcTextArgument(const QJsonObject &args, const QString &name)
+{
+    const QJsonValue value = args.value(name);
+    // Never a null text: bound into SQL it would be NULL, not "".
+    if (value.isNull() || value.isUndefined())
+        return u""_s;
+    if (!value.isString())
+        throw rpcRefusal(u"invalid_"_s + name.mid(2));
+    return value.toString();
+}
 
 qint64 announcementSeenCount(BackendContext &ctx, const QString &publishedAt)
 {
