@@ -353,10 +353,13 @@ HttpResponse metrics(FunctionCall &call, const QJsonObject &)
                               u"SUM(last_active_at > ?), MIN(substr(created_at, 1, 10)) FROM users "
                               u"WHERE is_anonymous = 0"_s,
             {cut24, cut7, cut30});
-    const Database::Row nodes
-        = *ctx.db().selectOne(u"SELECT COUNT(*), SUM(created_at > ?), SUM(created_at > ?), SUM(created_at > ?), "
-                              u"SUM(updated_at > ?), SUM(updated_at > ?), SUM(updated_at > ?) FROM nodes"_s,
-            {cut24, cut7, cut30, cut24, cut7, cut30});
+    // Each count reads only the index of its column, never the rows.
+    const auto nodesAfter = [&ctx](const QString &column, const QString &cut) {
+        return ctx.db().selectValue(u"SELECT COUNT(*) FROM nodes WHERE %1 > ?"_s.arg(column), {cut});
+    };
+    const Database::Row nodes {ctx.db().selectValue(u"SELECT COUNT(*) FROM nodes"_s),
+        nodesAfter(u"created_at"_s, cut24), nodesAfter(u"created_at"_s, cut7), nodesAfter(u"created_at"_s, cut30),
+        nodesAfter(u"updated_at"_s, cut24), nodesAfter(u"updated_at"_s, cut7), nodesAfter(u"updated_at"_s, cut30)};
     QJsonArray events;
     qint64 events24h = 0;
     for (const Database::Row &row :
