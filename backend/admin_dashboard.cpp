@@ -5,11 +5,11 @@
 #include "auth_service.h"
 #include "backend_context.h"
 #include "crypto.h"
+#include "operator_rpcs.h"
 #include "registries.h"
 #include "rest_handler.h"
 #include "schema.h"
 #include "storage_service.h"
-#include "operator_rpcs.h"
 #include "timestamp.h"
 
 #include <QDate>
@@ -123,8 +123,8 @@ void ensureSettingsRow(BackendContext &ctx)
 
 HttpResponse getSettings(FunctionCall &call, const QJsonObject &)
 {
-    return ok({{u"app_version"_s,
-        call.ctx.db().selectValue(u"SELECT app_version FROM app_settings LIMIT 1"_s).toString()}});
+    return ok(
+        {{u"app_version"_s, call.ctx.db().selectValue(u"SELECT app_version FROM app_settings LIMIT 1"_s).toString()}});
 }
 
 HttpResponse setVersion(FunctionCall &call, const QJsonObject &body)
@@ -211,8 +211,8 @@ QJsonArray dailyActivity(BackendContext &ctx, const QString &userId, const QStri
     for (QDate day = first; day <= today; day = day.addDays(1)) {
         const QString key = day.toString(Qt::ISODate);
         const auto counts = perDay.value(key, {0, 0, 0});
-        daily.append(QJsonObject {{u"day"_s, key}, {u"created"_s, counts[0]}, {u"changed"_s, counts[1]},
-            {u"completed"_s, counts[2]}});
+        daily.append(QJsonObject {
+            {u"day"_s, key}, {u"created"_s, counts[0]}, {u"changed"_s, counts[1]}, {u"completed"_s, counts[2]}});
     }
     return daily;
 }
@@ -273,17 +273,16 @@ HttpResponse userDetail(FunctionCall &call, const QJsonObject &body)
         {u"tasks_done_30d"_s,
             countOf(ctx, u"SELECT COUNT(*) FROM task_completions WHERE user_id = ? AND completed_at > ?"_s,
                 {userId, cut30})},
-        {u"items_created_7d"_s, nodeCount(3)}, {u"items_created_30d"_s, nodeCount(4)},
-        {u"subtasks"_s, nodeCount(5)}, {u"recurring"_s, nodeCount(6)}, {u"with_reminder"_s, nodeCount(7)},
-        {u"with_deadline"_s, nodeCount(8)}, {u"file_bytes"_s, nodeCount(9)},
-        {u"comments"_s, ownRows(u"node_comments"_s)}, {u"calendar_accounts"_s, ownRows(u"calendar_accounts"_s)},
-        {u"email_accounts"_s, ownRows(u"email_accounts"_s)}, {u"m365_connections"_s, ownRows(u"m365_connections"_s)},
+        {u"items_created_7d"_s, nodeCount(3)}, {u"items_created_30d"_s, nodeCount(4)}, {u"subtasks"_s, nodeCount(5)},
+        {u"recurring"_s, nodeCount(6)}, {u"with_reminder"_s, nodeCount(7)}, {u"with_deadline"_s, nodeCount(8)},
+        {u"file_bytes"_s, nodeCount(9)}, {u"comments"_s, ownRows(u"node_comments"_s)},
+        {u"calendar_accounts"_s, ownRows(u"calendar_accounts"_s)}, {u"email_accounts"_s, ownRows(u"email_accounts"_s)},
+        {u"m365_connections"_s, ownRows(u"m365_connections"_s)},
         {u"google_connections"_s, ownRows(u"google_connections"_s)},
         {u"mails_sent"_s,
-            countOf(ctx, u"SELECT COUNT(*) FROM admin_mail_recipients WHERE user_id = ? AND status = 'sent'"_s,
-                {userId})},
-        {u"preferences"_s, preferences},
-        {u"providers"_s, user->appMetadata.value(u"providers"_s).toArray()},
+            countOf(
+                ctx, u"SELECT COUNT(*) FROM admin_mail_recipients WHERE user_id = ? AND status = 'sent'"_s, {userId})},
+        {u"preferences"_s, preferences}, {u"providers"_s, user->appMetadata.value(u"providers"_s).toArray()},
         {u"daily"_s, dailyActivity(ctx, userId, inWorkspaces)}};
     return ok({{u"detail"_s, detail}});
 }
@@ -367,8 +366,8 @@ HttpResponse metrics(FunctionCall &call, const QJsonObject &)
                         u"ORDER BY c DESC, source, kind"_s,
             {cut24})) {
         events24h += row.at(2).toLongLong();
-        events.append(QJsonObject {
-            {u"source"_s, row.at(0).toString()}, {u"kind"_s, row.at(1).toString()}, {u"count"_s, row.at(2).toLongLong()}});
+        events.append(QJsonObject {{u"source"_s, row.at(0).toString()}, {u"kind"_s, row.at(1).toString()},
+            {u"count"_s, row.at(2).toLongLong()}});
     }
     const QJsonObject figures {{u"total_users"_s, users.at(0).toLongLong()},
         {u"active_users_24h"_s, users.at(1).toLongLong()}, {u"active_users_7d"_s, users.at(2).toLongLong()},
@@ -382,8 +381,8 @@ HttpResponse metrics(FunctionCall &call, const QJsonObject &)
     const QDate first = QDate::fromString(users.at(4).toString(), Qt::ISODate);
     if (first.isValid()) {
         const QString from = first.toString(Qt::ISODate);
-        const auto registered = perDay(ctx,
-            u"SELECT substr(created_at, 1, 10) AS d, COUNT(*) FROM users WHERE is_anonymous = 0 GROUP BY d"_s, {});
+        const auto registered = perDay(
+            ctx, u"SELECT substr(created_at, 1, 10) AS d, COUNT(*) FROM users WHERE is_anonymous = 0 GROUP BY d"_s, {});
         const auto active = perDay(ctx,
             u"SELECT a.day, COUNT(*) FROM user_activity a JOIN users u ON u.id = a.user_id "
             u"WHERE u.is_anonymous = 0 AND a.day >= ? GROUP BY a.day"_s,
@@ -414,8 +413,8 @@ HttpResponse mailLog(FunctionCall &call, const QJsonObject &)
         recipients[row.at(0).toLongLong()].append(
             QJsonObject {{u"user_id"_s, row.at(1).toString()}, {u"status"_s, row.at(2).toString()}});
     QJsonArray mails;
-    for (const Database::Row &row : ctx.db().select(
-             u"SELECT id, subject, body, created_at FROM admin_mails ORDER BY created_at DESC, id DESC"_s)) {
+    for (const Database::Row &row :
+        ctx.db().select(u"SELECT id, subject, body, created_at FROM admin_mails ORDER BY created_at DESC, id DESC"_s)) {
         const qint64 id = row.at(0).toLongLong();
         mails.append(QJsonObject {{u"id"_s, QString::number(id)}, {u"subject"_s, row.at(1).toString()},
             {u"body"_s, row.at(2).toString()}, {u"created_at"_s, row.at(3).toString()},
@@ -427,16 +426,20 @@ HttpResponse mailLog(FunctionCall &call, const QJsonObject &)
 HttpResponse sendEmail(FunctionCall &call, const QJsonObject &body)
 {
     BackendContext &ctx = call.ctx;
-    const QString subject = textField(body, u"subject"_s);
+    // The subject is one header line: a line break in it would start headers of its own.
+    const QString subject = textField(body, u"subject"_s).replace(u'\r', u' ').replace(u'\n', u' ');
     const QString text = textField(body, u"body"_s);
     const QJsonValue ids = body.value(u"user_ids"_s);
     if (subject.trimmed().isEmpty() || text.trimmed().isEmpty() || !ids.isArray() || ids.toArray().isEmpty())
         throw failure(400, u"admin_mail_missing_fields"_s);
     const QString now = ctx.now();
-    const qint64 mailId = ctx.db()
-                              .exec(u"INSERT INTO admin_mails (subject, body, created_at, sent_by) VALUES (?, ?, ?, ?)"_s,
-                                  {subject, text, now, call.caller.userId})
-                              .lastInsertId.toLongLong();
+    const std::optional<UserRecord> sender = loadUser(ctx, call.caller.userId);
+    const QString replyTo = sender ? sender->email : QString();
+    const qint64 mailId
+        = ctx.db()
+              .exec(u"INSERT INTO admin_mails (subject, body, created_at, sent_by) VALUES (?, ?, ?, ?)"_s,
+                  {subject, text, now, call.caller.userId})
+              .lastInsertId.toLongLong();
     qint64 sent = 0;
     QJsonArray failed;
     QSet<QString> seen;
@@ -452,7 +455,7 @@ HttpResponse sendEmail(FunctionCall &call, const QJsonObject &body)
             if (name.isEmpty())
                 name = user->email;
             // The body is plain text: the name goes in as text, never as markup.
-            ctx.sendMail(user->email, subject, QString(text).replace(u"{name}"_s, name));
+            ctx.sendMail(user->email, subject, QString(text).replace(u"{name}"_s, name), replyTo);
             ++sent;
         } else {
             failed.append(userId);
@@ -468,8 +471,8 @@ HttpResponse sendEmail(FunctionCall &call, const QJsonObject &body)
 HttpResponse listAnnouncements(FunctionCall &call, const QJsonObject &)
 {
     BackendContext &ctx = call.ctx;
-    static const QStringList texts {u"title"_s, u"body"_s, u"title_en"_s, u"body_en"_s, u"image_url"_s,
-        u"link_url"_s, u"link_label"_s, u"link_label_en"_s};
+    static const QStringList texts {u"title"_s, u"body"_s, u"title_en"_s, u"body_en"_s, u"image_url"_s, u"link_url"_s,
+        u"link_label"_s, u"link_label_en"_s};
     QJsonArray list;
     for (const Database::Row &row :
         ctx.db().select(u"SELECT id, title, body, title_en, body_en, image_url, link_url, link_label, link_label_en, "
@@ -480,8 +483,8 @@ HttpResponse listAnnouncements(FunctionCall &call, const QJsonObject &)
         announcement.insert(u"is_active"_s, row.at(9).toBool());
         announcement.insert(u"published_at"_s, textOrNull(row.at(10)));
         announcement.insert(u"created_at"_s, row.at(11).toString());
-        announcement.insert(u"seen_count"_s,
-            row.at(10).isNull() ? 0 : announcementSeenCount(ctx, row.at(10).toString()));
+        announcement.insert(
+            u"seen_count"_s, row.at(10).isNull() ? 0 : announcementSeenCount(ctx, row.at(10).toString()));
         list.append(announcement);
     }
     return ok({{u"announcements"_s, list}});
@@ -613,12 +616,12 @@ using Action = HttpResponse (*)(FunctionCall &, const QJsonObject &);
 const QHash<QString, Action> &actions()
 {
     static const QHash<QString, Action> table {{u"get_settings"_s, getSettings}, {u"set_version"_s, setVersion},
-        {u"list_users"_s, listUsers}, {u"user_detail"_s, userDetail}, {u"metrics"_s, metrics},
-        {u"mail_log"_s, mailLog}, {u"send_email"_s, sendEmail}, {u"create_user"_s, createUserAction},
-        {u"delete_user"_s, deleteUserAction}, {u"resend_confirmation"_s, resendConfirmation},
-        {u"list_announcements"_s, listAnnouncements}, {u"save_announcement"_s, saveAnnouncement},
-        {u"delete_announcement"_s, deleteAnnouncement}, {u"upload_announcement_image"_s, uploadAnnouncementImage},
-        {u"revenue"_s, revenue}, {u"sync_paddle"_s, syncPaddle}};
+        {u"list_users"_s, listUsers}, {u"user_detail"_s, userDetail}, {u"metrics"_s, metrics}, {u"mail_log"_s, mailLog},
+        {u"send_email"_s, sendEmail}, {u"create_user"_s, createUserAction}, {u"delete_user"_s, deleteUserAction},
+        {u"resend_confirmation"_s, resendConfirmation}, {u"list_announcements"_s, listAnnouncements},
+        {u"save_announcement"_s, saveAnnouncement}, {u"delete_announcement"_s, deleteAnnouncement},
+        {u"upload_announcement_image"_s, uploadAnnouncementImage}, {u"revenue"_s, revenue},
+        {u"sync_paddle"_s, syncPaddle}};
     return table;
 }
 

@@ -1,5 +1,7 @@
 #include "testing/backend_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -65,7 +67,12 @@ TEST_F(AdminDashboard, EveryActionAndRpcRefusesNonAdmins)
     const BackendUser victim = backend->createUser();
     ok(action(u"save_announcement"_s, {{u"id"_s, u""_s}, {u"title"_s, u"Hallo"_s}, {u"is_active"_s, true}}), admin);
     const QString announcementId = ok(action(u"list_announcements"_s), admin)
-                                       .value(u"announcements"_s).toArray().first().toObject().value(u"id"_s).toString();
+                                       .value(u"announcements"_s)
+                                       .toArray()
+                                       .first()
+                                       .toObject()
+                                       .value(u"id"_s)
+                                       .toString();
     const BackendUser visitor = guest();
     // Who exists and what they hold; sign-in and activity times move with every request.
     const auto accounts = [&] {
@@ -80,9 +87,8 @@ TEST_F(AdminDashboard, EveryActionAndRpcRefusesNonAdmins)
         return QJsonArray::fromStringList(rows);
     };
     const auto snapshot = [&] {
-        return QJsonArray {accounts(), ok(action(u"mail_log"_s), admin),
-            ok(action(u"list_announcements"_s), admin), ok(action(u"get_settings"_s), admin),
-            backend->rpc(u"admin_list_admins"_s, {}, admin.accessToken).json(),
+        return QJsonArray {accounts(), ok(action(u"mail_log"_s), admin), ok(action(u"list_announcements"_s), admin),
+            ok(action(u"get_settings"_s), admin), backend->rpc(u"admin_list_admins"_s, {}, admin.accessToken).json(),
             backend->get(u"/rest/v1/app_settings?select=*"_s).json(), backend->outbox().size()};
     };
     const QJsonArray before = snapshot();
@@ -96,7 +102,8 @@ TEST_F(AdminDashboard, EveryActionAndRpcRefusesNonAdmins)
         {"mail_log", false, u"mail_log"_s, {}},
         {"send_email", false, u"send_email"_s,
             {{u"user_ids"_s, QJsonArray {victim.id}}, {u"subject"_s, u"S"_s}, {u"body"_s, u"B"_s}}},
-        {"create_user", false, u"create_user"_s, {{u"email"_s, u"new@example.com"_s}, {u"password"_s, u"longenough"_s}}},
+        {"create_user", false, u"create_user"_s,
+            {{u"email"_s, u"new@example.com"_s}, {u"password"_s, u"longenough"_s}}},
         {"delete_user", false, u"delete_user"_s, {{u"user_id"_s, victim.id}}},
         {"resend_confirmation", false, u"resend_confirmation"_s, {{u"email"_s, victim.email}}},
         {"list_announcements", false, u"list_announcements"_s, {}},
@@ -122,8 +129,8 @@ TEST_F(AdminDashboard, EveryActionAndRpcRefusesNonAdmins)
     for (const BackendUser &caller : {victim, visitor}) {
         for (const RefusedCase &c : cases) {
             SCOPED_TRACE(c.name);
-            const BackendReply reply = c.rpc ? backend->rpc(c.target, c.body, caller.accessToken)
-                                             : call(action(c.target, c.body), caller);
+            const BackendReply reply
+                = c.rpc ? backend->rpc(c.target, c.body, caller.accessToken) : call(action(c.target, c.body), caller);
             EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
             EXPECT_EQ(reply.object().value(u"message"_s), u"admin_required"_s);
             if (c.rpc)
@@ -157,13 +164,15 @@ TEST_F(AdminDashboard, SecondFactorIsRequiredWhenConfigured)
 TEST_F(AdminDashboard, ListsUsersAndGuestsApartWithIntegerCounts)
 {
     const BackendUser admin = backend->createUser({}, {{u"admin"_s, true}});
-    const BackendUser anna = backend->createUser({}, {{u"user_metadata"_s, QJsonObject {{u"display_name"_s, u"Anna"_s}}}});
+    const BackendUser anna
+        = backend->createUser({}, {{u"user_metadata"_s, QJsonObject {{u"display_name"_s, u"Anna"_s}}}});
     const QString workspace = backend->personalWorkspace(anna);
     for (const QString &id : {u"n-admin-1"_s, u"n-admin-2"_s})
-        ASSERT_EQ(backend->post(u"/rest/v1/nodes"_s,
-                      QJsonObject {{u"id"_s, id}, {u"title"_s, u"T"_s}, {u"workspace_id"_s, workspace}},
-                      anna.accessToken)
-                      .status,
+        ASSERT_EQ(
+            backend
+                ->post(u"/rest/v1/nodes"_s,
+                    QJsonObject {{u"id"_s, id}, {u"title"_s, u"T"_s}, {u"workspace_id"_s, workspace}}, anna.accessToken)
+                .status,
             201);
     const BackendUser visitor = guest();
     const QJsonObject reply = ok(action(u"list_users"_s), admin);
@@ -181,8 +190,8 @@ TEST_F(AdminDashboard, ListsUsersAndGuestsApartWithIntegerCounts)
     EXPECT_EQ(guestRow.value(u"is_guest"_s), true);
     EXPECT_TRUE(guestRow.value(u"delete_at"_s).isString());
 
-    const QJsonObject detail = ok(action(u"user_detail"_s, {{u"user_id"_s, anna.id}}), admin)
-                                   .value(u"detail"_s).toObject();
+    const QJsonObject detail
+        = ok(action(u"user_detail"_s, {{u"user_id"_s, anna.id}}), admin).value(u"detail"_s).toObject();
     EXPECT_EQ(detail.value(u"items_total"_s), QJsonValue(2));
     EXPECT_EQ(detail.value(u"items_by_kind"_s).toObject().value(u"task"_s), QJsonValue(2));
     EXPECT_EQ(detail.value(u"tasks_open"_s), QJsonValue(2));
@@ -217,27 +226,37 @@ TEST_F(AdminDashboard, SendsMailsWithNamesAndLogsThem)
     const BackendUser bob = backend->createUser({}, {{u"user_metadata"_s, QJsonObject {{u"name"_s, u"Bob"_s}}}});
     const BackendUser plain = backend->createUser();
     const qsizetype mailsBefore = backend->outbox().size();
-    EXPECT_EQ(call(action(u"send_email"_s, {{u"user_ids"_s, QJsonArray {bob.id}}, {u"subject"_s, u" "_s},
-                        {u"body"_s, u"B"_s}}),
+    EXPECT_EQ(call(action(u"send_email"_s,
+                       {{u"user_ids"_s, QJsonArray {bob.id}}, {u"subject"_s, u" "_s}, {u"body"_s, u"B"_s}}),
                   admin)
                   .object()
                   .value(u"message"_s),
         u"admin_mail_missing_fields"_s);
-    const QJsonObject sent = ok(action(u"send_email"_s,
-                                    {{u"user_ids"_s, QJsonArray {bob.id, plain.id, u"ghost"_s}},
-                                        {u"subject"_s, u"News"_s}, {u"body"_s, u"Hi {name}!"_s}}),
-        admin);
+    const QJsonObject sent
+        = ok(action(u"send_email"_s,
+                 {{u"user_ids"_s, QJsonArray {bob.id, plain.id, u"ghost"_s}},
+                     {u"subject"_s, u"News\r\nBcc: everyone@example.com"_s}, {u"body"_s, u"Hi {name}!"_s}}),
+            admin);
     EXPECT_EQ(sent.value(u"sent"_s), QJsonValue(2));
     EXPECT_EQ(sent.value(u"failed"_s).toArray(), QJsonArray {u"ghost"_s});
     const QJsonArray outbox = backend->outbox();
     ASSERT_EQ(outbox.size(), mailsBefore + 2);
     EXPECT_EQ(outbox.at(mailsBefore).toObject().value(u"body"_s), u"Hi Bob!"_s);
     EXPECT_EQ(outbox.at(mailsBefore + 1).toObject().value(u"body"_s), QString(u"Hi "_s + plain.email + u"!"_s));
+    // A line break in the subject cannot add headers; answers go to the operator.
+    EXPECT_EQ(outbox.at(mailsBefore).toObject().value(u"subject"_s), u"News  Bcc: everyone@example.com"_s);
+    QFile eml(QDir(backend->dataDir())
+                  .filePath(u"outbox/%1.eml"_s.arg(
+                      outbox.at(mailsBefore).toObject().value(u"id"_s).toInteger(), 6, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(eml.open(QIODevice::ReadOnly));
+    const QString headers = QString::fromUtf8(eml.readAll()).section(u"\r\n\r\n"_s, 0, 0);
+    EXPECT_TRUE(headers.contains(QString(u"Reply-To: "_s + admin.email + u"\r\n"_s))) << headers.toStdString();
+    EXPECT_FALSE(headers.contains(u"\r\nBcc:"_s));
 
     const QJsonObject log = ok(action(u"mail_log"_s), admin);
     EXPECT_EQ(log.value(u"available"_s), true);
     const QJsonObject newest = log.value(u"mails"_s).toArray().first().toObject();
-    EXPECT_EQ(newest.value(u"subject"_s), u"News"_s);
+    EXPECT_EQ(newest.value(u"subject"_s), u"News  Bcc: everyone@example.com"_s);
     EXPECT_EQ(newest.value(u"recipients"_s).toArray().size(), 3);
     EXPECT_EQ(newest.value(u"recipients"_s).toArray().last().toObject().value(u"status"_s), u"failed"_s);
 }
@@ -284,29 +303,35 @@ TEST_F(AdminDashboard, AnnouncementsPublishOnceAndImagesAreCheckedByContent)
                   .status,
         400);
     ok(action(u"save_announcement"_s, {{u"id"_s, u""_s}, {u"title"_s, u"Entwurf"_s}, {u"is_active"_s, false}}), admin);
-    QJsonObject draft = ok(action(u"list_announcements"_s), admin).value(u"announcements"_s).toArray().first().toObject();
+    QJsonObject draft
+        = ok(action(u"list_announcements"_s), admin).value(u"announcements"_s).toArray().first().toObject();
     EXPECT_TRUE(draft.value(u"published_at"_s).isNull());
     EXPECT_EQ(draft.value(u"seen_count"_s), QJsonValue(0));
-    ok(action(u"save_announcement"_s,
-           {{u"id"_s, draft.value(u"id"_s)}, {u"title"_s, u"Live"_s}, {u"is_active"_s, true}}),
+    ok(action(
+           u"save_announcement"_s, {{u"id"_s, draft.value(u"id"_s)}, {u"title"_s, u"Live"_s}, {u"is_active"_s, true}}),
         admin);
     const QJsonObject live
         = ok(action(u"list_announcements"_s), admin).value(u"announcements"_s).toArray().first().toObject();
     EXPECT_EQ(live.value(u"title"_s), u"Live"_s);
     EXPECT_TRUE(live.value(u"published_at"_s).isString());
-    ok(action(u"save_announcement"_s,
-           {{u"id"_s, draft.value(u"id"_s)}, {u"title"_s, u"Live"_s}, {u"is_active"_s, false}}),
+    ok(action(
+           u"save_announcement"_s, {{u"id"_s, draft.value(u"id"_s)}, {u"title"_s, u"Live"_s}, {u"is_active"_s, false}}),
         admin);
-    EXPECT_EQ(ok(action(u"list_announcements"_s), admin).value(u"announcements"_s).toArray().first().toObject()
+    EXPECT_EQ(ok(action(u"list_announcements"_s), admin)
+                  .value(u"announcements"_s)
+                  .toArray()
+                  .first()
+                  .toObject()
                   .value(u"published_at"_s),
         live.value(u"published_at"_s));
 
-    const QJsonObject uploaded = ok(action(u"upload_announcement_image"_s,
-                                        {{u"mime_type"_s, u"text/plain"_s},
-                                            {u"data_base64"_s, QString::fromLatin1(pngBytes.toBase64())}}),
-        admin);
+    const QJsonObject uploaded
+        = ok(action(u"upload_announcement_image"_s,
+                 {{u"mime_type"_s, u"text/plain"_s}, {u"data_base64"_s, QString::fromLatin1(pngBytes.toBase64())}}),
+            admin);
     const QString url = uploaded.value(u"url"_s).toString();
-    ASSERT_TRUE(url.startsWith(backend->baseUrl() + u"/storage/v1/object/public/announcements/"_s)) << url.toStdString();
+    ASSERT_TRUE(url.startsWith(backend->baseUrl() + u"/storage/v1/object/public/announcements/"_s))
+        << url.toStdString();
     EXPECT_TRUE(url.endsWith(u".png"_s));
     const BackendReply image = backend->get(url.mid(backend->baseUrl().size()));
     EXPECT_EQ(image.status, 200);
@@ -323,15 +348,15 @@ TEST_F(AdminDashboard, RevenueSettingsAndProviderSync)
 {
     LocalBackend fresh;
     ASSERT_TRUE(fresh.start());
-    fresh.loadFixture(QJsonObject {
-        {u"billing_facts"_s,
-            QJsonArray {QJsonObject {{u"kind"_s, u"subscription"_s}, {u"amount_cents"_s, 999},
-                {u"started_at"_s, u"2025-01-31T10:00:00Z"_s}, {u"cycle"_s, u"month"_s}, {u"cycle_frequency"_s, 1},
-                {u"ref_id"_s, u"sub-1"_s}}}},
-        {u"billing_transactions"_s,
-            QJsonArray {QJsonObject {{u"billed_at"_s, u"2025-01-31T10:00:00Z"_s}, {u"gross_cents"_s, 999},
-                {u"tax_cents"_s, 160}, {u"fee_cents"_s, 90}, {u"net_cents"_s, 749}, {u"kind"_s, u"payment"_s},
-                {u"subscription_id"_s, u"sub-1"_s}}}}});
+    fresh.loadFixture(
+        QJsonObject {{u"billing_facts"_s,
+                         QJsonArray {QJsonObject {{u"kind"_s, u"subscription"_s}, {u"amount_cents"_s, 999},
+                             {u"started_at"_s, u"2025-01-31T10:00:00Z"_s}, {u"cycle"_s, u"month"_s},
+                             {u"cycle_frequency"_s, 1}, {u"ref_id"_s, u"sub-1"_s}}}},
+            {u"billing_transactions"_s,
+                QJsonArray {QJsonObject {{u"billed_at"_s, u"2025-01-31T10:00:00Z"_s}, {u"gross_cents"_s, 999},
+                    {u"tax_cents"_s, 160}, {u"fee_cents"_s, 90}, {u"net_cents"_s, 749}, {u"kind"_s, u"payment"_s},
+                    {u"subscription_id"_s, u"sub-1"_s}}}}});
     const BackendUser admin = fresh.createUser({}, {{u"admin"_s, true}});
     const auto run = [&](const QJsonObject &body) {
         return fresh.post(u"/functions/v1/admin-dashboard"_s, body, admin.accessToken);
@@ -361,28 +386,29 @@ TEST_F(AdminDashboard, AdminRpcsKeepOneAdminAndCheckReleases)
         return reply.object().value(u"message"_s).toString();
     };
     EXPECT_EQ(refusal(u"admin_set_admin"_s, {{u"p_user"_s, admin.id}, {u"p_is_admin"_s, false}}), u"last_admin"_s);
-    EXPECT_EQ(refusal(u"admin_set_admin"_s, {{u"p_user"_s, u"nobody"_s}, {u"p_is_admin"_s, true}}),
-        u"user_not_found"_s);
+    EXPECT_EQ(
+        refusal(u"admin_set_admin"_s, {{u"p_user"_s, u"nobody"_s}, {u"p_is_admin"_s, true}}), u"user_not_found"_s);
     const QJsonObject visitor = fresh.post(u"/auth/v1/signup"_s, QJsonObject {{u"data"_s, QJsonObject {}}}).object();
     EXPECT_EQ(refusal(u"admin_set_admin"_s,
                   {{u"p_user"_s, visitor.value(u"user"_s).toObject().value(u"id"_s)}, {u"p_is_admin"_s, true}}),
         u"guest_not_allowed"_s);
-    EXPECT_EQ(fresh.rpc(u"admin_set_admin"_s, {{u"p_user"_s, other.id}, {u"p_is_admin"_s, true}}, admin.accessToken)
-                  .status,
+    EXPECT_EQ(
+        fresh.rpc(u"admin_set_admin"_s, {{u"p_user"_s, other.id}, {u"p_is_admin"_s, true}}, admin.accessToken).status,
         204);
     const QJsonArray admins = fresh.rpc(u"admin_list_admins"_s, {}, admin.accessToken).array();
     EXPECT_EQ(admins.size(), 2);
     EXPECT_TRUE(admins.contains(other.id));
 
-    EXPECT_EQ(refusal(u"admin_set_windows_release"_s,
-                  {{u"p_latest"_s, u"1.x"_s}, {u"p_min"_s, u""_s}, {u"p_url"_s, u""_s}}),
+    EXPECT_EQ(
+        refusal(u"admin_set_windows_release"_s, {{u"p_latest"_s, u"1.x"_s}, {u"p_min"_s, u""_s}, {u"p_url"_s, u""_s}}),
         u"invalid_version"_s);
     EXPECT_EQ(refusal(u"admin_set_mac_release"_s,
                   {{u"p_latest"_s, u"1.2"_s}, {u"p_min"_s, u""_s}, {u"p_url"_s, u"http://x.example"_s}}),
         u"url_not_https"_s);
-    EXPECT_EQ(fresh.rpc(u"admin_set_windows_release"_s,
-                       {{u"p_latest"_s, u" 1.12.0 "_s}, {u"p_min"_s, u"1.10"_s}, {u"p_url"_s, u"https://x.example/w"_s}},
-                       other.accessToken)
+    EXPECT_EQ(fresh
+                  .rpc(u"admin_set_windows_release"_s,
+                      {{u"p_latest"_s, u" 1.12.0 "_s}, {u"p_min"_s, u"1.10"_s}, {u"p_url"_s, u"https://x.example/w"_s}},
+                      other.accessToken)
                   .status,
         204);
     // Missing arguments count as empty texts.
@@ -400,8 +426,8 @@ TEST_F(AdminDashboard, AdminRpcsKeepOneAdminAndCheckReleases)
     EXPECT_EQ(funnel.at(3).toObject(), (QJsonObject {{u"step"_s, u"first_task"_s}, {u"accounts"_s, 1}}));
 
     // With a second admin the first may go; the one left keeps the console.
-    EXPECT_EQ(fresh.rpc(u"admin_set_admin"_s, {{u"p_user"_s, admin.id}, {u"p_is_admin"_s, false}}, other.accessToken)
-                  .status,
+    EXPECT_EQ(
+        fresh.rpc(u"admin_set_admin"_s, {{u"p_user"_s, admin.id}, {u"p_is_admin"_s, false}}, other.accessToken).status,
         204);
     EXPECT_EQ(fresh.rpc(u"admin_list_admins"_s, {}, admin.accessToken).status, 403);
     EXPECT_EQ(fresh.rpc(u"admin_list_admins"_s, {}, other.accessToken).array(), QJsonArray {other.id});

@@ -29,7 +29,8 @@ QJsonValue listAdmins(RpcCall &call)
 {
     requireAdmin(call);
     QJsonArray ids;
-    for (const Database::Row &row : call.ctx.db().select(u"SELECT user_id FROM admin_users ORDER BY granted_at, user_id"_s))
+    for (const Database::Row &row :
+        call.ctx.db().select(u"SELECT user_id FROM admin_users ORDER BY granted_at, user_id"_s))
         ids.append(row.first().toString());
     return ids;
 }

@@ -46,7 +46,6 @@ HttpError badJson(const QString &reason)
     return authError(400, u"bad_json"_s, reason);
 }
 
-
 qint64 micros(const QString &stamp)
 {
     return parseTimestampMicros(stamp).value_or(0);
@@ -754,8 +753,7 @@ bool isValidEmail(const QString &email)
     return email.size() <= 254 && pattern.match(email).hasMatch();
 }
 
-void sendSignupConfirmation(
-    BackendContext &ctx, const QString &userId, const QString &email, const QString &redirectTo)
+void sendSignupConfirmation(BackendContext &ctx, const QString &userId, const QString &email, const QString &redirectTo)
 {
     sendLink(ctx, userId, u"signup"_s, email, QJsonObject(), redirectTo);
 }

@@ -53,8 +53,8 @@ std::optional<QDateTime> subjectLastSentTo(
     for (const AdminMail &mail : mails) {
         if (!mail.createdAt || !sameSubject(mail, normalized))
             continue;
-        const bool reached = std::any_of(accountIds.begin(), accountIds.end(),
-            [&mail](const QString &id) { return mail.sentUserIds.contains(id); });
+        const bool reached = std::any_of(
+            accountIds.begin(), accountIds.end(), [&mail](const QString &id) { return mail.sentUserIds.contains(id); });
         if (reached && (!last || *mail.createdAt > *last))
             last = mail.createdAt;
     }

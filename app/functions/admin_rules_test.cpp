@@ -61,8 +61,8 @@ TEST(AdminMailLog, NormalizesSubjects)
 TEST(AdminMailLog, WhoGotASubjectCountsOnlyDeliveries)
 {
     const QList<AdminMail> log {mail(u"1"_s, u"News"_s, localAt(2025, 11, 1), {u"a"_s}, {u"b"_s}),
-        mail(u"2"_s, u" news "_s, std::nullopt, {u"c"_s}),
-        mail(u"3"_s, u"NEWS"_s, localAt(2025, 11, 5), {u"d"_s}), mail(u"4"_s, u"Other"_s, localAt(2025, 11, 9), {u"a"_s})};
+        mail(u"2"_s, u" news "_s, std::nullopt, {u"c"_s}), mail(u"3"_s, u"NEWS"_s, localAt(2025, 11, 5), {u"d"_s}),
+        mail(u"4"_s, u"Other"_s, localAt(2025, 11, 9), {u"a"_s})};
     EXPECT_EQ(recipientsWhoGotSubject(log, u"news"_s, {u"d"_s, u"b"_s, u"c"_s, u"a"_s}),
         (QStringList {u"a"_s, u"c"_s, u"d"_s}));
     EXPECT_EQ(subjectLastSentTo(log, u"News"_s, {u"a"_s, u"c"_s}), localAt(2025, 11, 1));

@@ -48,7 +48,8 @@ QJsonObject releaseParameters(const QString &latest, const QString &minimum, con
 
 } // namespace
 
-AdminError::AdminError(const QString &message) : std::runtime_error(message.toStdString()) { }
+AdminError::AdminError(const QString &message) : std::runtime_error(message.toStdString())
+{ }
 
 QString AdminService::authCallbackAddress()
 {
@@ -70,8 +71,9 @@ QCoro::Task<QJsonObject> AdminService::_call(QString action, QJsonObject paramet
             throw;
         throw AdminError(reason);
     }
-    const QJsonObject reply
-        = response.kind == FunctionResponse::Kind::Json && response.json.isObject() ? response.json.toObject() : QJsonObject();
+    const QJsonObject reply = response.kind == FunctionResponse::Kind::Json && response.json.isObject()
+        ? response.json.toObject()
+        : QJsonObject();
     // Any other success status means the function did not do what the console asked.
     if (response.status == 200)
         co_return reply;
@@ -117,8 +119,8 @@ QCoro::Task<std::optional<AdminDashboardMetrics>> AdminService::fetchMetrics()
     const QJsonValue metrics = reply.value(u"metrics"_s);
     if (!metrics.isObject())
         co_return std::nullopt;
-    co_return AdminDashboardMetrics::fromJson(metrics.toObject(), reply.value(u"series"_s).toArray(),
-        reply.value(u"security_events"_s).toArray());
+    co_return AdminDashboardMetrics::fromJson(
+        metrics.toObject(), reply.value(u"series"_s).toArray(), reply.value(u"security_events"_s).toArray());
 }
 
 QCoro::Task<std::optional<QList<AdminMail>>> AdminService::fetchMailLog()

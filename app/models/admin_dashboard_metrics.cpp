@@ -21,7 +21,8 @@ AdminDailyPoint AdminDailyPoint::fromJson(const QJsonObject &json)
 {
     using namespace adminvalue;
     AdminDailyPoint p;
-    p.day = adminvalue::day(json, QStringLiteral("day")).value_or(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime));
+    p.day = adminvalue::day(json, QStringLiteral("day"))
+                .value_or(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime));
     p.registered = strictCount(json, QStringLiteral("registered"));
     p.activeUsers = strictCount(json, QStringLiteral("active_users"));
     p.itemsCreated = strictCount(json, QStringLiteral("items_created"));
@@ -39,7 +40,8 @@ AdminSecurityEvent AdminSecurityEvent::fromJson(const QJsonObject &json)
 AdminDashboardMetrics AdminDashboardMetrics::fromJson(
     const QJsonObject &metrics, const QJsonArray &series, const QJsonArray &securityEvents)
 {
-    const auto count = [&metrics](const char *key) { return adminvalue::tolerantCount(metrics, QString::fromLatin1(key)); };
+    const auto count
+        = [&metrics](const char *key) { return adminvalue::tolerantCount(metrics, QString::fromLatin1(key)); };
     AdminDashboardMetrics m;
     m.totalUsers = count("total_users");
     m.activeUsers24h = count("active_users_24h");

@@ -126,8 +126,8 @@ TEST(AdminMetricsRead, CountsToleranceAndPeriods)
         jsonRow(R"({"total_users":"12","active_users_24h":1,"active_users_7d":2.5,"active_users_30d":"x",
             "nodes_added_24h":4,"nodes_added_7d":5,"nodes_added_30d":6,"nodes_changed_30d":9,
             "security_events_24h":7})"),
-        QJsonArray {QJsonObject {{u"registered"_s, 1}}, 3,
-            QJsonObject {{u"day"_s, u"2025-11-03"_s}, {u"active_users"_s, 2}}},
+        QJsonArray {
+            QJsonObject {{u"registered"_s, 1}}, 3, QJsonObject {{u"day"_s, u"2025-11-03"_s}, {u"active_users"_s, 2}}},
         QJsonArray {QJsonObject {{u"source"_s, u"rest"_s}, {u"kind"_s, u"denied"_s}, {u"count"_s, 4}}, u"x"_s});
     EXPECT_EQ(m.totalUsers, 12);
     EXPECT_EQ(m.activeUsers30d, 0);

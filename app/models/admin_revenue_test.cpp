@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(AdminRevenue, AdminAddMonths,
         MonthsCase {"LeapYear", localAt(2024, 1, 31, 10), 1, localAt(2024, 2, 29, 10)},
         MonthsCase {"TwoStepsKeepThe31st", localAt(2025, 1, 31, 10), 2, localAt(2025, 3, 31, 10)},
         MonthsCase {"AcrossTheYear", localAt(2025, 11, 15, 9, 30), 14, localAt(2027, 1, 15, 9, 30)},
-        MonthsCase {"DropsMilliseconds", localAt(2025, 3, 1, 8).addMSecs(1234), 0,
-            localAt(2025, 3, 1, 8).addSecs(1)}),
+        MonthsCase {"DropsMilliseconds", localAt(2025, 3, 1, 8).addMSecs(1234), 0, localAt(2025, 3, 1, 8).addSecs(1)}),
     CaseName());
 
 TEST(AdminRevenue, MonthlySubscriptionFromThe31st)
@@ -92,8 +91,8 @@ TEST(AdminRevenue, MonthlySubscriptionFromThe31st)
 TEST(AdminRevenue, SeriesSpansADaylightSavingChange)
 {
     // Berlin moves its clocks on 30 March 2025; every day still gets one point.
-    const AdminRevenueSummary s = AdminRevenueSummary::compute(
-        {subscription(500, localAt(2025, 3, 29, 23, 30))}, localAt(2025, 4, 1, 12));
+    const AdminRevenueSummary s
+        = AdminRevenueSummary::compute({subscription(500, localAt(2025, 3, 29, 23, 30))}, localAt(2025, 4, 1, 12));
     ASSERT_EQ(s.points.size(), 4);
     EXPECT_EQ(s.points.at(1).day, localAt(2025, 3, 30));
     EXPECT_EQ(s.points.at(2).day, localAt(2025, 3, 31));
@@ -134,8 +133,8 @@ AdminBillingFact lifetimePass(qint64 cents, const QDateTime &started)
 INSTANTIATE_TEST_SUITE_P(AdminRevenue, AdminRevenueCounts,
     ::testing::Values(MrrCase {"Yearly", subscription(12000, localAt(2025, 1, 1), u"year"_s), 1000, 0, 1, 0, 0},
         MrrCase {"EveryTwoYears", subscription(12000, localAt(2025, 1, 1), u"year"_s, 2), 500, 0, 1, 0, 0},
-        MrrCase {"EndsLater", subscription(999, localAt(2025, 1, 1), u"month"_s, 1, localAt(2025, 7, 1)), 999, 1, 0,
-            1, 0},
+        MrrCase {
+            "EndsLater", subscription(999, localAt(2025, 1, 1), u"month"_s, 1, localAt(2025, 7, 1)), 999, 1, 0, 1, 0},
         MrrCase {"Ended", subscription(999, localAt(2025, 1, 1), u"month"_s, 1, localAt(2025, 5, 1)), 0, 0, 0, 0, 0},
         MrrCase {"NotStarted", subscription(999, localAt(2025, 7, 1)), 0, 0, 0, 0, 0},
         MrrCase {"FreeIsIgnored", subscription(0, localAt(2025, 1, 1)), 0, 0, 0, 0, 0},
@@ -172,8 +171,8 @@ TEST(AdminRevenue, ActualSourceUsesTransactionsOnly)
     EXPECT_EQ(s.mrrCents, 3000);
     // sub-a: its latest net 800; sub-b: 2000 × (700 + 800 + 2700) / (1000 + 1000 + 3000).
     EXPECT_EQ(s.netMrrCents, 800 + 1680);
-    const auto refundDay = std::find_if(s.points.begin(), s.points.end(),
-        [](const AdminRevenuePoint &p) { return p.day == localAt(2025, 5, 25); });
+    const auto refundDay = std::find_if(
+        s.points.begin(), s.points.end(), [](const AdminRevenuePoint &p) { return p.day == localAt(2025, 5, 25); });
     ASSERT_NE(refundDay, s.points.end());
     EXPECT_EQ(refundDay->grossCents, -500);
     EXPECT_EQ(s.points.first().day, localAt(2025, 5, 1));

@@ -17,8 +17,8 @@ AdminUser AdminUser::fromJson(const QJsonObject &json)
     if (!u.lastActiveAt)
         u.lastActiveAt = u.lastSignInAt;
     const QJsonValue confirmedAt = json.value(QStringLiteral("email_confirmed_at"));
-    u.emailConfirmed = flag(json, QStringLiteral("is_email_confirmed"))
-        || (!confirmedAt.isUndefined() && !confirmedAt.isNull());
+    u.emailConfirmed
+        = flag(json, QStringLiteral("is_email_confirmed")) || (!confirmedAt.isUndefined() && !confirmedAt.isNull());
     u.totalNodes = strictCount(json, QStringLiteral("total_nodes"));
     u.nodesChanged24h = strictCount(json, QStringLiteral("nodes_changed_24h"));
     u.lastNodeChange = textDate(json, QStringLiteral("last_node_change"));
