@@ -46,12 +46,6 @@ HttpError badJson(const QString &reason)
     return authError(400, u"bad_json"_s, reason);
 }
 
-bool isValidEmail(const QString &email)
-{
-    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return email.size() <= 254 && pattern.match(email).hasMatch();
-}
-
 qint64 micros(const QString &stamp)
 {
     return parseTimestampMicros(stamp).value_or(0);
@@ -751,6 +745,17 @@ HttpResponse handleAuth(BackendContext &ctx, const HttpRequest &request, const Q
         throw authError(404, u"not_found"_s, u"Not found"_s);
     transaction.commit();
     return response;
+}
+
+bool isValidEmail(const QString &email)
+{
+    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+    return email.size() <= 254 && pattern.match(email).hasMatch();
+}
+
+void sendSignupConfirmation(BackendContext &ctx, const QString &userId, const QString &email, const QString &redirectTo)
+{
+    sendLink(ctx, userId, u"signup"_s, email, QJsonObject(), redirectTo);
 }
 
 } // namespace kirt::backend

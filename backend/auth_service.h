@@ -10,4 +10,11 @@ class BackendContext;
 // sign-out, the user, e-mail links and two-factor factors.
 HttpResponse handleAuth(BackendContext &ctx, const HttpRequest &request, const QString &path);
 
+// The address form every sign-up and e-mail change accepts.
+bool isValidEmail(const QString &email);
+// A new confirmation link for an unconfirmed account, without a sign-in code: opening it only
+// confirms the address.
+void sendSignupConfirmation(
+    BackendContext &ctx, const QString &userId, const QString &email, const QString &redirectTo);
+
 } // namespace kirt::backend

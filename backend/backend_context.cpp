@@ -90,7 +90,7 @@ bool BackendContext::isAdmin(const Caller &caller)
     return _db->selectOne(u"SELECT 1 FROM admin_users WHERE user_id = ?"_s, {caller.userId}).has_value();
 }
 
-void BackendContext::sendMail(const QString &to, const QString &subject, const QString &body)
+void BackendContext::sendMail(const QString &to, const QString &subject, const QString &body, const QString &replyTo)
 {
     const QString created = now();
     const Database::Result result
@@ -101,9 +101,10 @@ void BackendContext::sendMail(const QString &to, const QString &subject, const Q
         QDir(_dataDir).filePath(u"outbox/%1.eml"_s.arg(result.lastInsertId.toLongLong(), 6, 10, QLatin1Char('0'))));
     if (file.open(QIODevice::WriteOnly)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QString eml
-            = u"From: %1\r\nTo: %2\r\nSubject: %3\r\nDate: %4\r\n"
-              u"Content-Type: text/plain; charset=utf-8\r\n\r\n%5\r\n"_s.arg(from, to, subject, created, body);
+        const QString replyHeader = replyTo.isEmpty() ? QString() : u"Reply-To: "_s + replyTo + u"\r\n"_s;
+        const QString eml = u"From: %1\r\nTo: %2\r\n%3Subject: %4\r\nDate: %5\r\n"
+                            u"Content-Type: text/plain; charset=utf-8\r\n\r\n%6\r\n"_s.arg(
+                                from, to, replyHeader, subject, created, body);
         file.write(eml.toUtf8());
         file.commit();
     }

@@ -71,8 +71,8 @@ public:
     bool isAdmin(const Caller &caller);
 
     // Delivers a mail the way the configuration says; the stand-in writes it to the outbox
-    // table and as an .eml file under "<data>/outbox/".
-    void sendMail(const QString &to, const QString &subject, const QString &body);
+    // table and as an .eml file under "<data>/outbox/". Answers go to replyTo when given.
+    void sendMail(const QString &to, const QString &subject, const QString &body, const QString &replyTo = {});
     void recordSecurityEvent(
         const QString &source, const QString &kind, const QString &userId, const QHostAddress &remote);
     // Once a minute at most per user: the day of activity and the last active time.

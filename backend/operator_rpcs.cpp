@@ -33,23 +33,6 @@ void createTables(Database &db)
     db.exec(u"CREATE TABLE IF NOT EXISTS announcement_marks (user_id TEXT PRIMARY KEY, seen_until TEXT NOT NULL)"_s);
 }
 
-HttpError adminRequired()
-{
-    return restError(
-        403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null, SecurityKind::AdminDenied);
-}
-
-// A text argument: null or absent reads as "", anything but a text is refused.
-QString textArgument(const QJsonObject &args, const QString &name)
-{
-    const QJsonValue value = args.value(name);
-    if (value.isNull() || value.isUndefined())
-        return {};
-    if (!value.isString())
-        throw rpcRefusal(u"invalid_"_s + name.mid(2));
-    return value.toString();
-}
-
 bool isEmptyOrHttps(const QString &address)
 {
     return address.isEmpty() || address.startsWith(u"https://"_s);
@@ -66,22 +49,12 @@ QJsonValue setMaintenance(RpcCall &call)
         throw rpcRefusal(u"invalid_enabled"_s);
     QJsonObject row {{u"enabled"_s, enabled}, {u"updated_by"_s, call.caller.userId}};
     for (const QString &column : {u"title"_s, u"message"_s, u"title_en"_s, u"message_en"_s, u"image_url"_s})
-        row.insert(column, textArgument(call.args, u"p_"_s + column));
+        row.insert(column, rpcTextArgument(call.args, u"p_"_s + column));
     if (!isEmptyOrHttps(row.value(u"image_url"_s).toString()))
         throw rpcRefusal(u"image_url_not_https"_s);
     call.ctx.db().exec(u"DELETE FROM app_maintenance"_s);
     insertTableRow(call.ctx, *Schema::instance().table(u"app_maintenance"_s), row, call.caller.userId);
     return QJsonValue::Undefined;
-}
-
-qint64 seenCount(BackendContext &ctx, const QString &publishedAt)
-{
-    // Guests come and go within days; only real accounts count as readers.
-    return ctx.db()
-        .selectValue(u"SELECT COUNT(*) FROM announcement_marks m JOIN users u ON u.id = m.user_id "
-                     u"WHERE u.is_anonymous = 0 AND m.seen_until >= ?"_s,
-            {publishedAt})
-        .toLongLong();
 }
 
 // The newest live announcement published after the caller's mark, as a list of none or one.
@@ -104,7 +77,7 @@ QJsonValue nextAnnouncement(RpcCall &call)
     announcement.insert(u"is_active"_s, true);
     announcement.insert(u"published_at"_s, publishedAt);
     announcement.insert(u"created_at"_s, row->at(10).toString());
-    announcement.insert(u"seen_count"_s, seenCount(ctx, publishedAt));
+    announcement.insert(u"seen_count"_s, announcementSeenCount(ctx, publishedAt));
     return QJsonArray {announcement};
 }
 
@@ -150,6 +123,33 @@ HttpResponse userjot(FunctionCall &call)
 }
 
 } // namespace
+
+HttpError adminRequired()
+{
+    return restError(
+        403, u"42501"_s, u"admin_required"_s, QJsonValue::Null, QJsonValue::Null, SecurityKind::AdminDenied);
+}
+
+QString rpcTextArgument(const QJsonObject &args, const QString &name)
+{
+    const QJsonValue value = args.value(name);
+    // Never a null text: bound into SQL it would be NULL, not "".
+    if (value.isNull() || value.isUndefined())
+        return u""_s;
+    if (!value.isString())
+        throw rpcRefusal(u"invalid_"_s + name.mid(2));
+    return value.toString();
+}
+
+qint64 announcementSeenCount(BackendContext &ctx, const QString &publishedAt)
+{
+    // Guests come and go within days; only real accounts count as readers.
+    return ctx.db()
+        .selectValue(u"SELECT COUNT(*) FROM announcement_marks m JOIN users u ON u.id = m.user_id "
+                     u"WHERE u.is_anonymous = 0 AND m.seen_until >= ?"_s,
+            {publishedAt})
+        .toLongLong();
+}
 
 void insertAnnouncement(BackendContext &ctx, const QJsonObject &announcement)
 {

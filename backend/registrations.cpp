@@ -1,6 +1,8 @@
 #include "registrations.h"
 
 #include "account_rpcs.h"
+#include "admin_dashboard.h"
+#include "admin_rpcs.h"
 #include "calendar_mail_rpcs.h"
 #include "inbound_link.h"
 #include "node_effects.h"
@@ -21,6 +23,8 @@ void registerAll(BackendContext &ctx)
     registerCalendarMailRpcs(ctx);
     registerInboundLink(ctx);
     registerOAuthConsent(ctx);
+    registerAdminRpcs(ctx);
+    registerAdminDashboard(ctx);
 }
 
 } // namespace kirt::backend

@@ -1,6 +1,7 @@
 #include "test_hooks.h"
 
 #include "accounts.h"
+#include "admin_dashboard.h"
 #include "backend_context.h"
 #include "crypto.h"
 #include "operator_rpcs.h"
@@ -140,6 +141,7 @@ QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture)
     }
     for (const QJsonValue &announcement : fixture.value(u"announcements"_s).toArray())
         insertAnnouncement(ctx, announcement.toObject());
+    insertAdminFixtureRows(ctx, fixture);
     for (const QJsonValue &value : fixture.value(u"objects"_s).toArray()) {
         const QJsonObject object = value.toObject();
         const QString bucket = object.value(u"bucket"_s).toString();
