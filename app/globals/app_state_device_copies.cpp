@@ -62,6 +62,33 @@ std::optional<QString> storedWorkspaceId(const DeviceStore &store)
     return id && !id->isEmpty() ? id : std::nullopt;
 }
 
+// The list under key, or under fallbackKey when key is absent (not when it is empty). A value
+// that is no list of texts is reported under where and reads as none.
+std::optional<QStringList> readList(
+    AppState &state, const DeviceStore &store, const QString &key, const std::optional<QString> &fallbackKey, const QString &where)
+{
+    const QString chosen = !store.containsKey(key) && fallbackKey ? *fallbackKey : key;
+    const std::optional<QStringList> list = store.getStringList(chosen);
+    if (store.containsKey(chosen) && !list)
+        state._reportError(where, u"the stored value under "_s + chosen + u" is not a list of texts"_s);
+    return list;
+}
+
+// Each entry decoded as a JSON object and read as a record; an entry that fails is reported
+// under where and skipped.
+template<typename Record> QList<Record> decodeEntries(AppState &state, const QStringList &entries, const QString &where)
+{
+    QList<Record> records;
+    for (const QString &entry : entries) {
+        try {
+            records.append(Record::fromJson(entryObject(entry)));
+        } catch (...) {
+            state._reportError(where, std::current_exception());
+        }
+    }
+    return records;
+}
+
 } // namespace
 
 void AppState::_loadCustomFolders()
@@ -70,11 +97,9 @@ void AppState::_loadCustomFolders()
     if (!store)
         return;
     _deviceListsUserId = _currentUserIdOrEmpty();
-    const QString key = _deviceListKey(u"note_folders"_s, storedWorkspaceId(*store));
-    const QString bareKey = _deviceListKey(u"note_folders"_s, std::nullopt);
-    const std::optional<QStringList> folders = store->containsKey(key) ? store->getStringList(key) : store->getStringList(bareKey);
-    if (store->containsKey(key) && !folders)
-        _reportError(u"loading custom folders"_s, u"the stored folders are not a list of texts"_s);
+    const std::optional<QStringList> folders = readList(*this, *store,
+        _deviceListKey(u"note_folders"_s, storedWorkspaceId(*store)), _deviceListKey(u"note_folders"_s, std::nullopt),
+        u"loading custom folders"_s);
     if (folders && !folders->isEmpty()) {
         _noteFolders = *folders;
         _notify();
@@ -86,21 +111,12 @@ void AppState::_loadProjects()
     DeviceStore *store = _prefsOrNull();
     if (!store)
         return;
-    const QString key = _deviceListKey(u"user_projects"_s, storedWorkspaceId(*store));
-    const QString bareKey = _deviceListKey(u"user_projects"_s, std::nullopt);
-    const std::optional<QStringList> entries = store->containsKey(key) ? store->getStringList(key) : store->getStringList(bareKey);
-    if (store->containsKey(key) && !entries)
-        _reportError(u"loading projects from prefs"_s, u"the stored projects are not a list of texts"_s);
+    const std::optional<QStringList> entries = readList(*this, *store,
+        _deviceListKey(u"user_projects"_s, storedWorkspaceId(*store)), _deviceListKey(u"user_projects"_s, std::nullopt),
+        u"loading projects from prefs"_s);
     if (!entries || entries->isEmpty())
         return;
-    QList<Project> loaded;
-    for (const QString &entry : *entries) {
-        try {
-            loaded.append(Project::fromJson(entryObject(entry)));
-        } catch (...) {
-            _reportError(u"_loadProjects"_s, std::current_exception());
-        }
-    }
+    const QList<Project> loaded = decodeEntries<Project>(*this, *entries, u"_loadProjects"_s);
     if (loaded.isEmpty())
         return;
     _projects = loaded;
@@ -116,20 +132,11 @@ void AppState::_loadTagsFromPrefs()
     const std::optional<QString> workspaceId = storedWorkspaceId(*store);
     if (!workspaceId)
         return;
-    const QString key = _deviceListKey(u"user_tags"_s, workspaceId);
-    const std::optional<QStringList> entries = store->getStringList(key);
-    if (store->containsKey(key) && !entries)
-        _reportError(u"loading tags from prefs"_s, u"the stored tags are not a list of texts"_s);
+    const std::optional<QStringList> entries = readList(
+        *this, *store, _deviceListKey(u"user_tags"_s, workspaceId), std::nullopt, u"loading tags from prefs"_s);
     if (!entries || entries->isEmpty())
         return;
-    QList<Tag> loaded;
-    for (const QString &entry : *entries) {
-        try {
-            loaded.append(Tag::fromJson(entryObject(entry)));
-        } catch (...) {
-            _reportError(u"_loadTagsFromPrefs"_s, std::current_exception());
-        }
-    }
+    QList<Tag> loaded = decodeEntries<Tag>(*this, *entries, u"_loadTagsFromPrefs"_s);
     std::stable_sort(loaded.begin(), loaded.end(),
         [](const Tag &a, const Tag &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
     _tags = loaded;
