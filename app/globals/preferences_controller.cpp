@@ -9,6 +9,7 @@
 #include "integrations/system_time_zone.h"
 #include "support/device_store.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QPointer>
 
@@ -491,13 +492,29 @@ QCoro::Task<void> PreferencesController::saveThemePreferences()
     }
     if (!_isSignedIn())
         co_return;
+    const quint64 asked = ++_savesAsked;
+    const QPointer<PreferencesController> self(this);
+    while (_cloudSaveRunning) {
+        co_await qCoro(this, &PreferencesController::cloudSaveFinished);
+        if (!self)
+            co_return;
+    }
+    if (_savesCovered >= asked)
+        co_return;
     PreferencesCodec codec = currentPreferences();
     codec.throughputEnabled = throughputEnabled();
     codec.quickCaptureShortcut = quickCaptureShortcut();
     codec.lastCreateMode = lastCreateMode();
     codec.commentsNewestFirst = commentsNewestFirst();
     codec.timeZone = localIanaTimeZone();
+    _cloudSaveRunning = true;
+    const quint64 covers = _savesAsked;
     co_await _saveRow(codec.toMap(), u"syncing preferences to Supabase"_s, settingsErrorKey);
+    if (!self)
+        co_return;
+    _cloudSaveRunning = false;
+    _savesCovered = std::max(_savesCovered, covers);
+    emit cloudSaveFinished();
 }
 
 QCoro::Task<void> PreferencesController::_saveRow(QJsonObject values, QString where, std::optional<QString> userKey)

@@ -125,7 +125,9 @@ public:
     void applyPreferences(const PreferencesCodec &codec);
     PreferencesCodec currentPreferences() const;
     void writeSettingsDeviceCopy(DeviceStore &store) const;
-    // Writes the device copy, then (signed in) the whole cloud row.
+    // Writes the device copy, then (signed in) the whole cloud row. Rows go out one at a time,
+    // each with the values current when it is sent, so a row sent earlier can never land after
+    // a newer one; a save that finds a newer row already sent while it waited sends nothing.
     QCoro::Task<void> saveThemePreferences();
     void recalculateTheme();
 
@@ -194,6 +196,10 @@ public:
     // --- Update mails (kept in the cloud only)
     void setUpdateMails(std::optional<bool> answer);
 
+signals:
+    // A cloud save of the whole row ended, well or not.
+    void cloudSaveFinished();
+
 private:
     DeviceStore *_prefsOrNull() const;
     void _report(const QString &where, const std::exception_ptr &error, const std::optional<QString> &userKey = std::nullopt) const;
@@ -216,6 +222,10 @@ private:
     FontAccess &_fonts;
     PreferencesCallbacks _callbacks;
     Settings _settings;
+    // Counts the full saves asked for, and the count that the last row sent covered.
+    quint64 _savesAsked = 0;
+    quint64 _savesCovered = 0;
+    bool _cloudSaveRunning = false;
 };
 
 } // namespace kirt

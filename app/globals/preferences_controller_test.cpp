@@ -348,6 +348,18 @@ TEST_F(CloudPreferences, AFailedSaveShowsTheSettingsErrorAndTheNextGoodSaveClear
     EXPECT_EQ(recorder.lastError, std::nullopt);
 }
 
+TEST_F(CloudPreferences, ABurstOfChangesEndsWithTheNewestRowAndFewRequests)
+{
+    backend.requests.clear();
+    for (int step = 0; step <= 6; ++step)
+        controller->setUiScale(0.8 + step * 0.1);
+    backend.run(controller->saveThemePreferences());
+    EXPECT_DOUBLE_EQ(storedRow().value(u"ui_scale"_s).toDouble(), 1.4);
+    const qsizetype sent = backend.takeRequests("POST", u"/rest/v1/user_preferences"_s).size();
+    EXPECT_GE(sent, 1);
+    EXPECT_LE(sent, 2) << "rows go out one at a time; those that waited share one row with the newest values";
+}
+
 TEST_F(CloudPreferences, TheBoardDensityNeverReachesTheCloud)
 {
     backend.requests.clear();
