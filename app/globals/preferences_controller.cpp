@@ -22,12 +22,7 @@ namespace kirt {
 
 namespace {
 
-constexpr int maxGlowStops = 3;
-constexpr double minUiScale = 0.8;
-constexpr double maxUiScale = 1.4;
-constexpr int minNotesWidth = 120;
-constexpr int maxNotesFolderWidth = 800;
-constexpr int maxNotesListWidth = 1200;
+using namespace preferenceLimits;
 constexpr int lastMinuteOfDay = 1439;
 
 const QString defaultShortcut = u"110"_s; // the N key, no modifier
