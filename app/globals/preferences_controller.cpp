@@ -727,29 +727,81 @@ QCoro::Task<void> PreferencesController::resetAppearanceToDefaults()
 
 // --- Switches and layout
 
-#define KIRT_SWITCH_SETTER(name, field)                                                                             \
-    void PreferencesController::name(bool on)                                                                      \
-    {                                                                                                              \
-        _settings.field = on;                                                                                      \
-        _changed();                                                                                                \
-    }
+void PreferencesController::_setSwitch(bool Settings::*field, bool on)
+{
+    _settings.*field = on;
+    _changed();
+}
 
-KIRT_SWITCH_SETTER(setEnableCalendar, enableCalendar)
-KIRT_SWITCH_SETTER(setEnableEmail, enableEmail)
-KIRT_SWITCH_SETTER(setEnableNotesStudio, enableNotesStudio)
-KIRT_SWITCH_SETTER(setEnableDailyBand, enableDailyBand)
-KIRT_SWITCH_SETTER(setEnableDayReview, enableDayReview)
-KIRT_SWITCH_SETTER(setEnableInsights, enableInsights)
-KIRT_SWITCH_SETTER(setEnableListView, enableListView)
-KIRT_SWITCH_SETTER(setEnableInboundSms, enableInboundSms)
-KIRT_SWITCH_SETTER(setEnableInboundShortcut, enableInboundShortcut)
-KIRT_SWITCH_SETTER(setShowChatBubble, showChatBubble)
-KIRT_SWITCH_SETTER(setTileProjectTint, tileProjectTint)
-KIRT_SWITCH_SETTER(setNavExpanded, navExpanded)
-KIRT_SWITCH_SETTER(setNotesFullWidth, notesFullWidth)
-KIRT_SWITCH_SETTER(setNotesFoldersCollapsed, notesFoldersCollapsed)
+void PreferencesController::setEnableCalendar(bool on)
+{
+    _setSwitch(&Settings::enableCalendar, on);
+}
 
-#undef KIRT_SWITCH_SETTER
+void PreferencesController::setEnableEmail(bool on)
+{
+    _setSwitch(&Settings::enableEmail, on);
+}
+
+void PreferencesController::setEnableNotesStudio(bool on)
+{
+    _setSwitch(&Settings::enableNotesStudio, on);
+}
+
+void PreferencesController::setEnableDailyBand(bool on)
+{
+    _setSwitch(&Settings::enableDailyBand, on);
+}
+
+void PreferencesController::setEnableDayReview(bool on)
+{
+    _setSwitch(&Settings::enableDayReview, on);
+}
+
+void PreferencesController::setEnableInsights(bool on)
+{
+    _setSwitch(&Settings::enableInsights, on);
+}
+
+void PreferencesController::setEnableListView(bool on)
+{
+    _setSwitch(&Settings::enableListView, on);
+}
+
+void PreferencesController::setEnableInboundSms(bool on)
+{
+    _setSwitch(&Settings::enableInboundSms, on);
+}
+
+void PreferencesController::setEnableInboundShortcut(bool on)
+{
+    _setSwitch(&Settings::enableInboundShortcut, on);
+}
+
+void PreferencesController::setShowChatBubble(bool on)
+{
+    _setSwitch(&Settings::showChatBubble, on);
+}
+
+void PreferencesController::setTileProjectTint(bool on)
+{
+    _setSwitch(&Settings::tileProjectTint, on);
+}
+
+void PreferencesController::setNavExpanded(bool on)
+{
+    _setSwitch(&Settings::navExpanded, on);
+}
+
+void PreferencesController::setNotesFullWidth(bool on)
+{
+    _setSwitch(&Settings::notesFullWidth, on);
+}
+
+void PreferencesController::setNotesFoldersCollapsed(bool on)
+{
+    _setSwitch(&Settings::notesFoldersCollapsed, on);
+}
 
 void PreferencesController::setDayReviewMin(int minute)
 {

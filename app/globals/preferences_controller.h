@@ -209,6 +209,7 @@ private:
     // The same, with the theme rebuilt in place of the notification.
     void _changedWithTheme();
     void _startSave();
+    void _setSwitch(bool Settings::*field, bool on);
     QCoro::Task<void> _saveThemePreferencesChecked();
     QCoro::Task<void> _saveRow(QJsonObject values, QString where, std::optional<QString> userKey);
     QCoro::Task<void> _waitForFontThenTheme(QString family);
