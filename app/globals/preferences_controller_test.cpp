@@ -257,6 +257,30 @@ TEST_F(DevicePreferences, SettersKeepTheirGuards)
     EXPECT_EQ(controller->quickCaptureShortcut(), u"110"_s);
 }
 
+TEST_F(DevicePreferences, ApplyingACodecKeepsWhatItDoesNotCarry)
+{
+    auto controller = makeController();
+    controller->setNavOrder({u"list"_s});
+    PreferencesCodec codec = controller->currentPreferences();
+    codec.vividColors = true;
+    codec.fontFamily = u"Unknown"_s;
+    codec.groupTitles.insert(u"g1"_s, u"Team"_s);
+    codec.noteFolders = {u"A"_s};
+    codec.navOrder.reset();
+    controller->applyPreferences(codec);
+    EXPECT_EQ(recorder.fittingDrops, 0) << "an unchanged throughput switch keeps the fitting";
+    EXPECT_EQ(controller->navOrder().first(), u"list"_s) << "a codec without an order keeps it";
+    EXPECT_TRUE(appearance->vividColors());
+    EXPECT_EQ(appearance->fontFamily, u"Onest"_s);
+    EXPECT_TRUE(recorder.groupTitles.isEmpty()) << "group titles are applied by the cloud load alone";
+    EXPECT_EQ(recorder.noteFolders, QStringList {u"A"_s});
+
+    codec.throughputEnabled = true;
+    controller->applyPreferences(codec);
+    EXPECT_EQ(recorder.fittingDrops, 1);
+    EXPECT_TRUE(controller->throughputEnabled());
+}
+
 struct LanguageCase {
     QString from;
     QString to;
