@@ -24,4 +24,10 @@ QStringList normalizeNavOrder(const QStringList &order)
     return normalized;
 }
 
+QString effectiveStartSectionOf(const QString &start, const QStringList &enabled)
+{
+    const bool available = start == u"board"_s || enabled.contains(start);
+    return navSectionKeys().contains(start) && available ? start : u"board"_s;
+}
+
 } // namespace kirt

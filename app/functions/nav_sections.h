@@ -11,4 +11,8 @@ const QStringList &navSectionKeys();
 // given order without repeats, then the missing ones in the default order.
 QStringList normalizeNavOrder(const QStringList &order);
 
+// The section to open: start when it is a section key and available, else the board. The
+// board is always available, the others when enabled names them.
+QString effectiveStartSectionOf(const QString &start, const QStringList &enabled);
+
 } // namespace kirt

@@ -14,12 +14,7 @@ namespace kirt {
 
 namespace {
 
-constexpr double minUiScale = 0.8;
-constexpr double maxUiScale = 1.4;
-constexpr int maxGlowStops = 3;
-constexpr int minNotesWidth = 120;
-constexpr int maxNotesFolderWidth = 800;
-constexpr int maxNotesListWidth = 1200;
+using namespace preferenceLimits;
 
 // Field is bool or std::optional<bool>.
 template<typename Field> void readBool(const QJsonObject &row, const QString &key, Field &field)

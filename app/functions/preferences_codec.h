@@ -9,6 +9,16 @@
 
 namespace kirt {
 
+// The ranges the settings are kept in, wherever they are read or set.
+namespace preferenceLimits {
+constexpr double minUiScale = 0.8;
+constexpr double maxUiScale = 1.4;
+constexpr int maxGlowStops = 3;
+constexpr int minNotesWidth = 120;
+constexpr int maxNotesFolderWidth = 800;
+constexpr int maxNotesListWidth = 1200;
+} // namespace preferenceLimits
+
 // A user's settings as the backend's "user_preferences" row holds them. Reading a row never
 // fails: each key is checked for its type and range, and a value that does not fit leaves the
 // current one in place. Colours are 32-bit ARGB integers.

@@ -2,12 +2,14 @@
 
 #include "app_translations.h"
 #include "globals/app_messenger.h"
+#include "globals/preferences_controller.h"
 #include "globals/state_callbacks.h"
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_board_store.h"
 #include "integrations/supabase_daily_band_plan_store.h"
 #include "integrations/supabase_node_store.h"
+#include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_service.h"
 #include "integrations/supabase_task_session_store.h"
 #include "integrations/sync_coordinator.h"
@@ -34,10 +36,22 @@ AppState::AppState(Services services, QObject *parent) :
     _taskSessionStore(std::make_unique<SupabaseTaskSessionStore>(services.client)),
     // Built-in titles of the two preset groups; a stored or cloud title of the same id
     // replaces them.
-    _groupTitles {{u"group-security"_s, u"Security & BSI Auditing"_s}, {u"group-compliance"_s, u"Compliance & GoBD"_s}}
+    _groupTitles {{u"group-security"_s, u"Security & BSI Auditing"_s}, {u"group-compliance"_s, u"Compliance & GoBD"_s}},
+    _prefsStore(std::make_unique<SupabasePreferencesStore>(services.client, services.sync)),
+    _prefsCtl([this] {
+        return std::make_unique<PreferencesController>(*_prefsStore, _appearance,
+            _services.fonts ? *_services.fonts : _passThroughFonts, preferencesCallbacks());
+    })
 {
     if (!_instance)
         _instance = this;
+    // The device store is open already: each loader reads it and finishes before the next.
+    _loadCustomFolders();
+    _loadProjects();
+    _loadTagsFromPrefs();
+    _loadGroupTitles();
+    _loadGroupColumns();
+    preferences().loadThemePreferences();
 }
 
 AppState::~AppState() = default;
@@ -121,13 +135,7 @@ QString AppState::tr(const QString &key, const QString &english) const
 {
     if (!english.isNull() && !AppTranslations::translations().contains(key))
         return isGerman() ? key : english;
-    return AppTranslations::get(key, _language);
-}
-
-void AppState::setLanguage(const QString &code)
-{
-    _language = code;
-    _notify();
+    return AppTranslations::get(key, language());
 }
 
 BackendClient *AppState::client() const

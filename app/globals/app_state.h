@@ -1,6 +1,11 @@
 #pragma once
 
+#include "globals/app_theme.h"
 #include "globals/appearance_state.h"
+#include "globals/font_access.h"
+#include "globals/late.h"
+#include "models/project.h"
+#include "models/tag.h"
 
 #include <QColor>
 #include <QHash>
@@ -11,22 +16,30 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QQmlEngine;
+namespace QCoro {
+template<typename T> class Task;
+}
 class QJSEngine;
 
 namespace kirt {
 
 class AppMessenger;
 class BackendClient;
+class DeviceStore;
+class PreferencesController;
+class SupabasePreferencesStore;
 class SupabaseBoardStore;
 class SupabaseDailyBandPlanStore;
 class SupabaseNodeStore;
 class SupabaseTaskSessionStore;
 class SyncCoordinator;
 class WriteTrackingNodeStore;
+struct PreferencesCallbacks;
 struct StateCallbacks;
 
 // The process-wide services the application state reads but does not own; each defaults to
@@ -35,6 +48,8 @@ struct AppStateServices {
     BackendClient *client = nullptr;
     SyncCoordinator *sync = nullptr;
     AppMessenger *messenger = nullptr;
+    // The app's fonts; families are taken as they are while none is given.
+    FontAccess *fonts = nullptr;
 };
 
 // The application state: the one object through which every view reads the user's data and
@@ -56,6 +71,55 @@ class AppState : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QColor dangerColor READ dangerColor NOTIFY changed)
     Q_PROPERTY(QColor successColor READ successColor NOTIFY changed)
+    Q_PROPERTY(bool enableCalendar READ enableCalendar NOTIFY changed)
+    Q_PROPERTY(bool enableEmail READ enableEmail NOTIFY changed)
+    Q_PROPERTY(bool enableNotesStudio READ enableNotesStudio NOTIFY changed)
+    Q_PROPERTY(bool enableDailyBand READ enableDailyBand NOTIFY changed)
+    Q_PROPERTY(bool enableInsights READ enableInsights NOTIFY changed)
+    Q_PROPERTY(bool enableListView READ enableListView NOTIFY changed)
+    Q_PROPERTY(bool enableInboundSms READ enableInboundSms NOTIFY changed)
+    Q_PROPERTY(bool enableInboundShortcut READ enableInboundShortcut NOTIFY changed)
+    Q_PROPERTY(bool showChatBubble READ showChatBubble NOTIFY changed)
+    Q_PROPERTY(bool emailTaskReminders READ emailTaskReminders NOTIFY changed)
+    Q_PROPERTY(bool emailOverdueDigest READ emailOverdueDigest NOTIFY changed)
+    Q_PROPERTY(bool tileProjectTint READ tileProjectTint NOTIFY changed)
+    Q_PROPERTY(bool countTentativeMeetings READ countTentativeMeetings NOTIFY changed)
+    Q_PROPERTY(bool navExpanded READ navExpanded NOTIFY changed)
+    Q_PROPERTY(bool notesFullWidth READ notesFullWidth NOTIFY changed)
+    Q_PROPERTY(bool notesFoldersCollapsed READ notesFoldersCollapsed NOTIFY changed)
+    Q_PROPERTY(int emailNotifyHour READ emailNotifyHour NOTIFY changed)
+    Q_PROPERTY(int notesFolderWidth READ notesFolderWidth NOTIFY changed)
+    Q_PROPERTY(int notesListWidth READ notesListWidth NOTIFY changed)
+    Q_PROPERTY(QString quickCaptureShortcut READ quickCaptureShortcut NOTIFY changed)
+    Q_PROPERTY(QString lastCreateMode READ lastCreateMode NOTIFY changed)
+    Q_PROPERTY(bool commentsNewestFirst READ commentsNewestFirst NOTIFY changed)
+    Q_PROPERTY(bool isBoardCompact READ isBoardCompact NOTIFY changed)
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
+    Q_PROPERTY(QColor primaryBaseColor READ primaryBaseColor NOTIFY changed)
+    Q_PROPERTY(bool vividColors READ vividColors NOTIFY changed)
+    Q_PROPERTY(QColor effectiveGlowColor1 READ effectiveGlowColor1 NOTIFY changed)
+    Q_PROPERTY(QColor effectiveGlowColor2 READ effectiveGlowColor2 NOTIFY changed)
+    Q_PROPERTY(QColor effectiveGlowColor3 READ effectiveGlowColor3 NOTIFY changed)
+    Q_PROPERTY(bool isGrayscale READ isGrayscale NOTIFY changed)
+    Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY changed)
+    Q_PROPERTY(QColor primaryAccentColor READ primaryAccentColor NOTIFY changed)
+    Q_PROPERTY(QColor warningColor READ warningColor NOTIFY changed)
+    Q_PROPERTY(QColor noteColor READ noteColor NOTIFY changed)
+    Q_PROPERTY(QColor fileColor READ fileColor NOTIFY changed)
+    Q_PROPERTY(QColor textPrimaryColor READ textPrimaryColor NOTIFY changed)
+    Q_PROPERTY(QColor textMutedColor READ textMutedColor NOTIFY changed)
+    Q_PROPERTY(QColor hoverFillColor READ hoverFillColor NOTIFY changed)
+    Q_PROPERTY(QColor selectedFillColor READ selectedFillColor NOTIFY changed)
+    Q_PROPERTY(QColor accentFillColor READ accentFillColor NOTIFY changed)
+    Q_PROPERTY(QColor frameBgColor READ frameBgColor NOTIFY changed)
+    Q_PROPERTY(QColor customBorderColor READ customBorderColor NOTIFY changed)
+    Q_PROPERTY(QColor customCardColor READ customCardColor NOTIFY changed)
+    Q_PROPERTY(QColor customBgColor READ customBgColor NOTIFY changed)
+    Q_PROPERTY(QString effectiveStartSection READ effectiveStartSection NOTIFY changed)
+    Q_PROPERTY(bool showUpdateMailsBanner READ showUpdateMailsBanner NOTIFY changed)
+    Q_PROPERTY(QStringList navOrder READ navOrder NOTIFY changed)
+    Q_PROPERTY(double uiScale READ uiScale NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
 public:
     static constexpr qsizetype errorLogCapacity = 50;
 
@@ -97,10 +161,8 @@ public:
     // lacks, the key itself is the German text, so views may pass either a key or a German
     // and English pair. `english` unset means none was passed.
     Q_INVOKABLE QString tr(const QString &key, const QString &english = QString()) const;
-    QString language() const { return _language; }
-    bool isGerman() const { return _language == QStringLiteral("de"); }
-    // Until the settings controller keeps the language, the state keeps it.
-    void setLanguage(const QString &code);
+    QString language() const;
+    bool isGerman() const { return language() == QStringLiteral("de"); }
 
     // --- Identity and device key prefixes, computed at every call
     QString _currentUserIdOrEmpty() const;
@@ -163,7 +225,6 @@ private:
     bool _disposed = false;
     QStringList _errorLog;
     AppearanceState _appearance;
-    QString _language = QStringLiteral("de");
     std::optional<QString> _activeWorkspaceId;
     std::optional<QString> _lastErrorKey;
     bool _isLoading = false;
@@ -175,6 +236,160 @@ private:
 
     // The controllers, each a Late<…> built with sharedCallbacks() and its own extra
     // callbacks, are declared here as their classes arrive.
+
+    // --- Settings, appearance and the device copies of the organising lists
+    // (app_state_settings.cpp, app_state_device_copies.cpp)
+public:
+    PreferencesController &preferences() const;
+    SupabasePreferencesStore &preferencesStore() { return *_prefsStore; }
+    // The theme the app root follows; the built-in light theme until the settings install one.
+    const AppTheme &theme() const { return _themeValue; }
+    void _theme(const AppTheme &theme);
+
+    const QList<Project> &projects() const { return _projects; }
+    const QList<Tag> &tags() const { return _tags; }
+    // The user whose device copies of projects, tags and folders are in memory ("" for none).
+    // Lists kept for one user are never loaded into, or uploaded from, another user's session.
+    const QString &deviceListsUserId() const { return _deviceListsUserId; }
+    // The open device store, or null before the entry point has opened it.
+    static DeviceStore *_prefsOrNull();
+    // The device key of a list kept per user and per workspace (no workspace: the user's bare
+    // key), and of the active workspace's list.
+    QString _deviceListKey(const QString &base, const std::optional<QString> &workspaceId) const;
+    QString _listKey(const QString &base) const;
+    void _loadCustomFolders();
+    void _loadProjects();
+    void _loadTagsFromPrefs();
+    void _loadGroupTitles();
+    void _loadGroupColumns();
+    void _setNoteFolders(const QStringList &folders) { _noteFolders = folders; }
+    void _setGroupTitle(const QString &groupId, const QString &title);
+    void _mergeGroupColumns(const QHash<QString, int> &columns);
+    void _saveGroupTitleToPrefs(const QString &groupId, const QString &title);
+    void _saveGroupColumnsToPrefs();
+
+    // Settings read by the screens; each forwards to the settings controller or the appearance.
+    bool enableCalendar() const;
+    bool enableEmail() const;
+    bool enableNotesStudio() const;
+    bool enableDailyBand() const;
+    bool enableInsights() const;
+    bool enableListView() const;
+    bool enableInboundSms() const;
+    bool enableInboundShortcut() const;
+    bool showChatBubble() const;
+    bool emailTaskReminders() const;
+    bool emailOverdueDigest() const;
+    bool tileProjectTint() const;
+    bool countTentativeMeetings() const;
+    bool navExpanded() const;
+    bool notesFullWidth() const;
+    bool notesFoldersCollapsed() const;
+    int emailNotifyHour() const;
+    int notesFolderWidth() const;
+    int notesListWidth() const;
+    QString quickCaptureShortcut() const;
+    QString lastCreateMode() const;
+    bool commentsNewestFirst() const;
+    bool isBoardCompact() const;
+    std::optional<bool> updateMails() const;
+    bool isDarkMode() const { return _appearance.isDarkMode(); }
+    QColor primaryBaseColor() const { return _appearance.primaryBaseColor(); }
+    bool vividColors() const { return _appearance.vividColors(); }
+    QColor effectiveGlowColor1() const { return _appearance.effectiveGlowColor1(); }
+    QColor effectiveGlowColor2() const { return _appearance.effectiveGlowColor2(); }
+    QColor effectiveGlowColor3() const { return _appearance.effectiveGlowColor3(); }
+    double uiScale() const { return _appearance.uiScale; }
+    QString fontFamily() const { return _appearance.fontFamily; }
+    QStringList navOrder() const;
+    bool isGrayscale() const { return _appearance.isGrayscale(); }
+    QColor primaryColor() const { return _appearance.primaryColor(); }
+    QColor primaryAccentColor() const { return _appearance.primaryAccentColor(); }
+    QColor warningColor() const { return _appearance.warningColor(); }
+    QColor getFacetColor(const QString &kind) const { return _appearance.facetColor(kind); }
+    QColor noteColor() const { return getFacetColor(QStringLiteral("note")); }
+    QColor fileColor() const { return getFacetColor(QStringLiteral("file")); }
+    QColor textPrimaryColor() const;
+    QColor textMutedColor() const;
+    QColor hoverFillColor() const;
+    QColor selectedFillColor() const;
+    QColor accentFillColor() const;
+    QColor frameBgColor() const;
+    QColor customBorderColor() const;
+    QColor customCardColor() const;
+    QColor customBgColor() const;
+    // The section the home page opens on: the chosen one while it is switched on, else the board.
+    QString effectiveStartSection() const;
+    // Whether to ask the loaded user, once, if they want mails about updates.
+    bool showUpdateMailsBanner() const;
+    // The user whose data has been loaded; set by the user load.
+    const std::optional<QString> &loadedUserId() const { return _loadedUserId; }
+    void _setLoadedUserId(const std::optional<QString> &id) { _loadedUserId = id; }
+    // Whether onboarding is still to be done; the onboarding controller answers it once it
+    // is built, until then nothing is pending.
+    std::function<bool()> onboardingPending;
+
+    // The settings screen section the home page should open next.
+    const std::optional<QString> &requestedSettingsSection() const { return _requestedSettingsSection; }
+    Q_INVOKABLE void requestSettings(const QString &section);
+    Q_INVOKABLE void clearSettingsRequest() { _requestedSettingsSection.reset(); }
+
+    Q_INVOKABLE void setLanguage(const QString &code);
+    Q_INVOKABLE void toggleLanguage();
+    Q_INVOKABLE void setDarkMode(bool dark);
+    Q_INVOKABLE void setBgStyle(const QString &style);
+    Q_INVOKABLE void setPrimaryColor(const QColor &color);
+    Q_INVOKABLE void setThemePreset();
+    Q_INVOKABLE void setVividColors(bool on);
+    Q_INVOKABLE void setUiScale(double scale);
+    Q_INVOKABLE void setGlowStopsCount(int count);
+    void setGlowColor1(const std::optional<QColor> &color);
+    void setGlowColor2(const std::optional<QColor> &color);
+    void setGlowColor3(const std::optional<QColor> &color);
+    void setGlowPreset(const std::optional<QColor> &c1, const std::optional<QColor> &c2,
+        const std::optional<QColor> &c3, int count);
+    QCoro::Task<void> setFontFamily(const QString &family);
+    QCoro::Task<void> resetAppearanceToDefaults();
+
+    Q_INVOKABLE void setEnableCalendar(bool on);
+    Q_INVOKABLE void setEnableEmail(bool on);
+    Q_INVOKABLE void setEnableNotesStudio(bool on);
+    Q_INVOKABLE void setEnableDailyBand(bool on);
+    Q_INVOKABLE void setEnableInsights(bool on);
+    Q_INVOKABLE void setEnableListView(bool on);
+    Q_INVOKABLE void setEnableInboundSms(bool on);
+    Q_INVOKABLE void setEnableInboundShortcut(bool on);
+    Q_INVOKABLE void setShowChatBubble(bool on);
+    Q_INVOKABLE void setTileProjectTint(bool on);
+    Q_INVOKABLE void setEmailTaskReminders(bool on);
+    Q_INVOKABLE void setEmailOverdueDigest(bool on);
+    Q_INVOKABLE void setEmailNotifyHour(int hour);
+    void setUpdateMails(std::optional<bool> answer);
+    Q_INVOKABLE void setCountTentativeMeetings(bool on);
+    Q_INVOKABLE void setNavExpanded(bool on);
+    Q_INVOKABLE void setNavOrder(const QStringList &order);
+    Q_INVOKABLE void setStartSection(const QString &key);
+    Q_INVOKABLE void setNotesFullWidth(bool on);
+    Q_INVOKABLE void setNotesFoldersCollapsed(bool on);
+    Q_INVOKABLE void setNotesColumnWidths(int folderWidth, int listWidth);
+    QCoro::Task<void> setQuickCaptureShortcut(const std::optional<QString> &shortcut);
+    QCoro::Task<void> setLastCreateMode(const QString &mode);
+    QCoro::Task<void> setCommentsNewestFirst(bool on);
+    QCoro::Task<void> setBoardCompact(bool on);
+    QCoro::Task<void> setThroughputEnabled(bool on);
+
+private:
+    PreferencesCallbacks preferencesCallbacks();
+
+    PassThroughFonts _passThroughFonts;
+    std::unique_ptr<SupabasePreferencesStore> _prefsStore;
+    AppTheme _themeValue = lightTheme();
+    QList<Project> _projects;
+    QList<Tag> _tags;
+    QString _deviceListsUserId;
+    std::optional<QString> _loadedUserId;
+    std::optional<QString> _requestedSettingsSection;
+    mutable Late<PreferencesController> _prefsCtl;
 
     static QPointer<AppState> _instance;
 };

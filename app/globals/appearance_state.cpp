@@ -1,6 +1,7 @@
 #include "globals/appearance_state.h"
 
 #include "functions/hsl_color.h"
+#include "globals/app_theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,6 +248,11 @@ QColor AppearanceState::_computeFacetColor(const QString &kind) const
     hsl.saturation = std::clamp(hsl.saturation, 0.42, _vividColors ? 1.0 : 0.72);
     hsl.lightness = _isDarkMode ? std::clamp(hsl.lightness + 0.18, 0.58, 0.72) : std::clamp(hsl.lightness, 0.32, 0.46);
     return hsl.toColor();
+}
+
+AppTheme AppearanceState::buildTheme() const
+{
+    return buildAppTheme(bgStyle, _isDarkMode, primaryColor(), fontFamily, isGrayscale());
 }
 
 } // namespace kirt

@@ -8,6 +8,8 @@
 
 namespace kirt {
 
+struct AppTheme;
+
 // The appearance the user chose and every accent colour derived from it. The primary, accent
 // and kind colours are read on every repaint, so they are computed once per change of the
 // dark flag, base colour, preset or vivid flag; everything else is computed on each read.
@@ -49,6 +51,9 @@ public:
     QColor effectiveGlowColor3() const;
     // The colour of a node kind ("task", "note", "goal", ...).
     QColor facetColor(const QString &kind) const;
+
+    // The app's theme for these settings, over the derived primary colour.
+    AppTheme buildTheme() const;
 
     // The colour's hue and alpha with more saturation, lifted towards target lightness or
     // darkened until it keeps a contrast of 4.5 against white where it can.
