@@ -5,6 +5,7 @@
 #include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
+#include "oauth_callbacks.h"
 #include "oauth_consent.h"
 #include "operator_rpcs.h"
 #include "workspace_rpcs.h"
@@ -21,6 +22,7 @@ void registerAll(BackendContext &ctx)
     registerCalendarMailRpcs(ctx);
     registerInboundLink(ctx);
     registerOAuthConsent(ctx);
+    registerOAuthCallbacks(ctx);
 }
 
 } // namespace kirt::backend
