@@ -450,11 +450,13 @@ QCoro::Task<void> AccountController::handleGoogleConnect(QUrl uri)
             reason = result;
         }
         if (status == u"ok") {
-            co_await _callbacks.loadGoogleData();
+            if (_callbacks.loadGoogleData)
+                co_await _callbacks.loadGoogleData();
             if (!self)
                 co_return;
-            const QStringList connections = _callbacks.googleConnectionIds();
-            if (!connections.isEmpty()) {
+            const QStringList connections
+                = _callbacks.googleConnectionIds ? _callbacks.googleConnectionIds() : QStringList();
+            if (!connections.isEmpty() && _callbacks.requestGoogleSync) {
                 // The sync shows its own result.
                 co_await _callbacks.requestGoogleSync(connections.last());
                 co_return;
@@ -498,10 +500,12 @@ QCoro::Task<void> AccountController::handleM365Connect(QUrl uri)
             status = reason.isEmpty() ? u"ok"_s : u"error"_s;
         }
         if (status == u"ok") {
-            co_await _callbacks.loadM365Data();
+            if (_callbacks.loadM365Data)
+                co_await _callbacks.loadM365Data();
             if (!self)
                 co_return;
-            co_await _callbacks.syncM365Mail();
+            if (_callbacks.syncM365Mail)
+                co_await _callbacks.syncM365Mail();
             if (!self)
                 co_return;
             showSuccess(AppTranslations::t(u"app_state_connected_microsoft_365"_s, _callbacks.state.isGerman()));

@@ -29,6 +29,8 @@ class SupabasePreferencesStore;
 struct AuthResponse;
 
 // What the account controller asks of the application state besides the shared callbacks.
+// The calendar loads and syncs may be left empty while the calendar side is not there; the
+// controller then skips that step.
 struct AccountControllerCallbacks {
     StateCallbacks state;
     // Empties the undo history and the selection, then clears all local data of the user.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "globals/appearance_state.h"
+#include "globals/late.h"
 
 #include <QColor>
 #include <QHash>
@@ -19,8 +20,13 @@ class QJSEngine;
 
 namespace kirt {
 
+class AccountController;
 class AppMessenger;
 class BackendClient;
+class SupabaseAccountStore;
+class SupabasePreferencesStore;
+class SupabaseWorkspaceStore;
+class WorkspaceController;
 class SupabaseBoardStore;
 class SupabaseDailyBandPlanStore;
 class SupabaseNodeStore;
@@ -140,6 +146,12 @@ public:
     // stores and sub-states the controller needs.
     StateCallbacks sharedCallbacks();
 
+    // --- Account and workspaces
+    SupabaseAccountStore &accountStore() { return *_accountStore; }
+    SupabaseWorkspaceStore &workspaceStore() { return *_workspaceStore; }
+    AccountController &accountController() { return _accountCtl.get(); }
+    WorkspaceController &workspaceController() { return _workspaceCtl.get(); }
+
 signals:
     // The state changed; views re-read what they show.
     void changed();
@@ -175,6 +187,13 @@ private:
 
     // The controllers, each a Late<…> built with sharedCallbacks() and its own extra
     // callbacks, are declared here as their classes arrive.
+
+    // Account and workspaces: their stores and their controllers.
+    std::unique_ptr<SupabaseWorkspaceStore> _workspaceStore;
+    std::unique_ptr<SupabaseAccountStore> _accountStore;
+    std::unique_ptr<SupabasePreferencesStore> _prefsStore;
+    Late<AccountController> _accountCtl;
+    Late<WorkspaceController> _workspaceCtl;
 
     static QPointer<AppState> _instance;
 };

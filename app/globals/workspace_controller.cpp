@@ -282,7 +282,8 @@ QCoro::Task<std::optional<Workspace>> WorkspaceController::createWorkspace(QStri
         next.append(created);
         _workspaces = next;
         _callbacks.notify();
-        co_await _callbacks.switchWorkspace(created.id);
+        if (_callbacks.switchWorkspace)
+            co_await _callbacks.switchWorkspace(created.id);
         co_return created;
     } catch (...) {
         if (self) {
@@ -354,10 +355,11 @@ QCoro::Task<void> WorkspaceController::deleteWorkspace(QString id)
         if (!remaining.isEmpty())
             _personalWorkspaceId = remaining.first().id;
         if (!wasActive || !target) {
-            co_await _callbacks.reloadAccountsAndLinks();
+            if (_callbacks.reloadAccountsAndLinks)
+                co_await _callbacks.reloadAccountsAndLinks();
             if (self)
                 _callbacks.notify();
-        } else {
+        } else if (_callbacks.switchAfterDelete) {
             co_await _callbacks.switchAfterDelete(*target);
         }
     } catch (...) {

@@ -20,7 +20,9 @@ namespace kirt {
 class SupabaseWorkspaceStore;
 
 // What the workspace controller asks of the application state. Every callback reads the
-// state when it is called.
+// state when it is called. The switches, the account reload, the cache drop and the settings'
+// work hours may be left empty while the parts behind them are not there; the controller then
+// skips that step.
 struct WorkspaceControllerCallbacks {
     std::function<void()> notify;
     // Logs a failed step; this controller never shows its failures through it.
