@@ -419,37 +419,40 @@ QCoro::Task<void> AccountController::handleGoogleLogin(QUrl uri)
         showDanger(googleLoginErrorMessage(reason, _callbacks.state.isGerman()));
 }
 
-QCoro::Task<void> AccountController::handleGoogleConnect(QUrl uri)
+QCoro::Task<std::optional<AccountController::ConnectAnswer>> AccountController::connectAnswer(QUrl uri, QString provider)
 {
     const QUrlQuery query(uri);
-    QString status = queryValue(query, u"status"_s);
+    ConnectAnswer answer {queryValue(query, u"status"_s), queryValue(query, u"reason"_s)};
     const QString state = queryValue(query, u"state"_s);
-    QString reason = queryValue(query, u"reason"_s);
-    const QString provider = u"google"_s;
     switch (matchFlow(connectStateKey(provider), connectStartedAtKey(provider), state)) {
     case FlowMatch::None:
     case FlowMatch::Mismatch:
-        qDebug() << "Ignoring a Google connection link: it answers no connection started on this device";
-        co_return;
+        qDebug().noquote() << u"Ignoring a "_s + provider
+                + u" connection link: it answers no connection started on this device"_s;
+        co_return std::nullopt;
     case FlowMatch::Expired:
-        status = u"error"_s;
-        reason = u"invalid_state"_s;
+        answer = {u"error"_s, u"invalid_state"_s};
         break;
     case FlowMatch::Matches:
         break;
     }
     forgetConnectStart(provider);
+    if (answer.status == u"confirm") {
+        const QString function = provider + u"-oauth-callback"_s;
+        answer.reason = co_await completeOAuthConnect(function, queryValue(query, u"code"_s), state);
+        answer.status = answer.reason.isEmpty() ? u"ok"_s : u"error"_s;
+    }
+    co_return answer;
+}
+
+QCoro::Task<void> AccountController::handleGoogleConnect(QUrl uri)
+{
     const QPointer<AccountController> self(this);
+    const std::optional<ConnectAnswer> answer = co_await connectAnswer(uri, u"google"_s);
+    if (!self || !answer)
+        co_return;
     try {
-        if (status == u"confirm") {
-            const QString result
-                = co_await completeOAuthConnect(u"google-oauth-callback"_s, queryValue(query, u"code"_s), state);
-            if (!self)
-                co_return;
-            status = result.isEmpty() ? u"ok"_s : u"error"_s;
-            reason = result;
-        }
-        if (status == u"ok") {
+        if (answer->status == u"ok") {
             if (_callbacks.loadGoogleData)
                 co_await _callbacks.loadGoogleData();
             if (!self)
@@ -462,8 +465,8 @@ QCoro::Task<void> AccountController::handleGoogleConnect(QUrl uri)
                 co_return;
             }
             showSuccess(AppTranslations::t(u"google_connected"_s, _callbacks.state.isGerman()));
-        } else if (status == u"error") {
-            showDanger(googleConnectErrorMessage(reason, _callbacks.state.isGerman()));
+        } else if (answer->status == u"error") {
+            showDanger(googleConnectErrorMessage(answer->reason, _callbacks.state.isGerman()));
         }
     } catch (...) {
         if (self)
@@ -473,33 +476,12 @@ QCoro::Task<void> AccountController::handleGoogleConnect(QUrl uri)
 
 QCoro::Task<void> AccountController::handleM365Connect(QUrl uri)
 {
-    const QUrlQuery query(uri);
-    QString status = queryValue(query, u"status"_s);
-    const QString state = queryValue(query, u"state"_s);
-    QString reason = queryValue(query, u"reason"_s);
-    const QString provider = u"m365"_s;
-    switch (matchFlow(connectStateKey(provider), connectStartedAtKey(provider), state)) {
-    case FlowMatch::None:
-    case FlowMatch::Mismatch:
-        qDebug() << "Ignoring a Microsoft 365 connection link: it answers no connection started on this device";
-        co_return;
-    case FlowMatch::Expired:
-        status = u"error"_s;
-        reason = u"invalid_state"_s;
-        break;
-    case FlowMatch::Matches:
-        break;
-    }
-    forgetConnectStart(provider);
     const QPointer<AccountController> self(this);
+    const std::optional<ConnectAnswer> answer = co_await connectAnswer(uri, u"m365"_s);
+    if (!self || !answer)
+        co_return;
     try {
-        if (status == u"confirm") {
-            reason = co_await completeOAuthConnect(u"m365-oauth-callback"_s, queryValue(query, u"code"_s), state);
-            if (!self)
-                co_return;
-            status = reason.isEmpty() ? u"ok"_s : u"error"_s;
-        }
-        if (status == u"ok") {
+        if (answer->status == u"ok") {
             if (_callbacks.loadM365Data)
                 co_await _callbacks.loadM365Data();
             if (!self)
@@ -509,8 +491,8 @@ QCoro::Task<void> AccountController::handleM365Connect(QUrl uri)
             if (!self)
                 co_return;
             showSuccess(AppTranslations::t(u"app_state_connected_microsoft_365"_s, _callbacks.state.isGerman()));
-        } else if (status == u"error") {
-            showDanger(m365ConnectErrorMessage(reason, _callbacks.state.isGerman()));
+        } else if (answer->status == u"error") {
+            showDanger(m365ConnectErrorMessage(answer->reason, _callbacks.state.isGerman()));
         }
     } catch (...) {
         if (self)

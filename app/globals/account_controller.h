@@ -151,6 +151,13 @@ public:
 
 private:
     enum class FlowMatch { None, Mismatch, Expired, Matches };
+    // What a connect link comes to: "ok" or "error" with a reason, "confirm" already exchanged.
+    struct ConnectAnswer {
+        QString status;
+        QString reason;
+    };
+    // None when the link answers no connection started here.
+    QCoro::Task<std::optional<ConnectAnswer>> connectAnswer(QUrl uri, QString provider);
     // Whether a link's state answers the flow stored under these keys.
     FlowMatch matchFlow(const QString &stateKeyName, const QString &startedKeyName, const QString &linkState) const;
     void forgetConnectStart(const QString &provider);

@@ -403,29 +403,36 @@ void WorkspaceController::setWorkspaceWorkDays(const QList<int> &days)
     _pushWorkspaceSettings(*id);
 }
 
+void WorkspaceController::applyActiveHours(int startHour, int endHour, bool rail)
+{
+    const std::optional<QString> id = _callbacks.activeWorkspaceId();
+    if (!id)
+        return;
+    for (const Workspace &workspace : std::as_const(_workspaces)) {
+        if (workspace.id != *id)
+            continue;
+        WorkspaceChanges changes;
+        (rail ? changes.railStartHour : changes.workStartHour) = startHour;
+        (rail ? changes.railEndHour : changes.workEndHour) = endHour;
+        replaceWorkspace(workspace.copyWith(changes));
+        break;
+    }
+    if (DeviceStore *prefs = prefsOrNull()) {
+        prefs->setInt(rail ? railStartHourKey(*id) : workStartHourKey(*id), startHour);
+        prefs->setInt(rail ? railEndHourKey(*id) : workEndHourKey(*id), endHour);
+    } else {
+        reportError(rail ? u"saving workspace rail range to prefs"_s : u"saving workspace work hours to prefs"_s,
+            std::make_exception_ptr(DeviceStoreUnavailable()));
+    }
+    _pushWorkspaceSettings(*id);
+}
+
 void WorkspaceController::setWorkspaceWorkHours(int startHour, int endHour)
 {
     const HourRange range = clampedHours(startHour, endHour);
     if (_callbacks.setPreferredWorkHours)
         _callbacks.setPreferredWorkHours(range.start, range.end, (range.end - range.start) * 60);
-    if (const std::optional<QString> id = _callbacks.activeWorkspaceId()) {
-        for (const Workspace &workspace : std::as_const(_workspaces)) {
-            if (workspace.id != *id)
-                continue;
-            WorkspaceChanges changes;
-            changes.workStartHour = range.start;
-            changes.workEndHour = range.end;
-            replaceWorkspace(workspace.copyWith(changes));
-            break;
-        }
-        if (DeviceStore *prefs = prefsOrNull()) {
-            prefs->setInt(workStartHourKey(*id), range.start);
-            prefs->setInt(workEndHourKey(*id), range.end);
-        } else {
-            reportError(u"saving workspace work hours to prefs"_s, std::make_exception_ptr(DeviceStoreUnavailable()));
-        }
-        _pushWorkspaceSettings(*id);
-    }
+    applyActiveHours(range.start, range.end, false);
     _callbacks.notify();
     if (_callbacks.savePreferences)
         _callbacks.savePreferences();
@@ -444,24 +451,7 @@ void WorkspaceController::setWorkEndHour(int endHour)
 void WorkspaceController::setWorkspaceRailRange(int startHour, int endHour)
 {
     const HourRange range = clampedHours(startHour, endHour);
-    if (const std::optional<QString> id = _callbacks.activeWorkspaceId()) {
-        for (const Workspace &workspace : std::as_const(_workspaces)) {
-            if (workspace.id != *id)
-                continue;
-            WorkspaceChanges changes;
-            changes.railStartHour = range.start;
-            changes.railEndHour = range.end;
-            replaceWorkspace(workspace.copyWith(changes));
-            break;
-        }
-        if (DeviceStore *prefs = prefsOrNull()) {
-            prefs->setInt(railStartHourKey(*id), range.start);
-            prefs->setInt(railEndHourKey(*id), range.end);
-        } else {
-            reportError(u"saving workspace rail range to prefs"_s, std::make_exception_ptr(DeviceStoreUnavailable()));
-        }
-        _pushWorkspaceSettings(*id);
-    }
+    applyActiveHours(range.start, range.end, true);
     _callbacks.notify();
 }
 

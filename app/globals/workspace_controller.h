@@ -117,6 +117,9 @@ private:
     QCoro::Task<void> _sendWorkspaceSettings(QString id);
     void reportError(const QString &where, const std::exception_ptr &error);
     void replaceWorkspace(const Workspace &workspace);
+    // Lays clamped work hours (or, with rail, time-rail hours) over the active workspace, on
+    // the device and, in the background, on the backend.
+    void applyActiveHours(int startHour, int endHour, bool rail);
 
     SupabaseWorkspaceStore &_store;
     WorkspaceControllerCallbacks _callbacks;
