@@ -197,6 +197,33 @@ TEST_F(WorkspaceControllerTest, WithoutAWorkspaceTheDefaultsHoldAndNothingIsWrit
     EXPECT_FALSE(controller.hasPendingPushes());
 }
 
+TEST_F(WorkspaceControllerTest, HoursAndDaysSurviveARestartWithOrWithoutTheBackend)
+{
+    activeId = backend.workspace;
+    load();
+    controller.setWorkspaceWorkHours(7, 15);
+    controller.setWorkspaceRailRange(6, 20);
+    controller.setWorkspaceWorkDays({2, 3});
+    settle();
+
+    // The next run: a new controller over the same device and backend.
+    WorkspaceController restarted(store, callbacks());
+    backend.run(restarted.loadWorkspaces());
+    EXPECT_EQ(restarted.workStartHour(), 7);
+    EXPECT_EQ(restarted.workEndHour(), 15);
+    EXPECT_EQ(restarted.railStartHour(), 6);
+    EXPECT_EQ(restarted.railEndHour(), 20);
+    EXPECT_EQ(restarted.workDays(), (QList<int> {2, 3}));
+
+    // Offline, the device copy alone carries them.
+    backend.server().failRequestsContaining({u"workspace_user_settings"_s});
+    WorkspaceController offline(store, callbacks());
+    backend.run(offline.loadWorkspaces());
+    EXPECT_EQ(offline.workStartHour(), 7);
+    EXPECT_EQ(offline.railEndHour(), 20);
+    EXPECT_EQ(offline.workDays(), (QList<int> {2, 3}));
+}
+
 TEST_F(WorkspaceControllerTest, QuickChangesEndWithTheNewestValuesOnTheBackend)
 {
     load();
