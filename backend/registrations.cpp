@@ -7,6 +7,7 @@
 #include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
+#include "oauth_callbacks.h"
 #include "oauth_consent.h"
 #include "operator_rpcs.h"
 #include "workspace_rpcs.h"
@@ -25,6 +26,7 @@ void registerAll(BackendContext &ctx)
     registerOAuthConsent(ctx);
     registerAdminRpcs(ctx);
     registerAdminDashboard(ctx);
+    registerOAuthCallbacks(ctx);
 }
 
 } // namespace kirt::backend

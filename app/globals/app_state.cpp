@@ -1,17 +1,21 @@
 #include "globals/app_state.h"
 
 #include "app_translations.h"
+#include "globals/account_controller.h"
 #include "globals/app_messenger.h"
 #include "globals/preferences_controller.h"
 #include "globals/state_callbacks.h"
+#include "globals/workspace_controller.h"
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_board_store.h"
 #include "integrations/supabase_daily_band_plan_store.h"
 #include "integrations/supabase_node_store.h"
+#include "integrations/supabase_account_store.h"
 #include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_service.h"
 #include "integrations/supabase_task_session_store.h"
+#include "integrations/supabase_workspace_store.h"
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
@@ -41,6 +45,36 @@ AppState::AppState(Services services, QObject *parent) :
     _prefsCtl([this] {
         return std::make_unique<PreferencesController>(*_prefsStore, _appearance,
             _services.fonts ? *_services.fonts : _passThroughFonts, preferencesCallbacks());
+    }),
+    _workspaceStore(std::make_unique<SupabaseWorkspaceStore>(services.client)),
+    _accountStore(std::make_unique<SupabaseAccountStore>(services.client, services.sync)),
+    _accountCtl([this] {
+        AccountControllerCallbacks callbacks;
+        callbacks.state = sharedCallbacks();
+        const QPointer<AppState> self(this);
+        callbacks.showSnackBar = [self](const QString &text, const QColor &background) {
+            if (self)
+                self->messenger().showSnackBar(text, background);
+        };
+        AccountControllerPlatform platform;
+        platform.client = _services.client;
+        return std::make_unique<AccountController>(*_accountStore, *_prefsStore, std::move(callbacks), platform);
+    }),
+    _workspaceCtl([this] {
+        const StateCallbacks shared = sharedCallbacks();
+        WorkspaceControllerCallbacks callbacks;
+        callbacks.notify = shared.notify;
+        callbacks.reportError = [report = shared.reportError](const QString &where, const std::exception_ptr &error) {
+            report(where, error, std::nullopt);
+        };
+        callbacks.setLastError = shared.setLastError;
+        callbacks.activeWorkspaceId = shared.activeWorkspaceId;
+        const QPointer<AppState> self(this);
+        callbacks.setActiveWorkspaceId = [self](const std::optional<QString> &id) {
+            if (self)
+                self->_setActiveWorkspaceId(id);
+        };
+        return std::make_unique<WorkspaceController>(*_workspaceStore, std::move(callbacks));
     })
 {
     if (!_instance)
@@ -52,6 +86,7 @@ AppState::AppState(Services services, QObject *parent) :
     _loadGroupTitles();
     _loadGroupColumns();
     preferences().loadThemePreferences();
+    accountController().initDeepLinks();
 }
 
 AppState::~AppState() = default;
@@ -89,6 +124,8 @@ void AppState::_notify()
 void AppState::dispose()
 {
     _disposed = true;
+    if (_accountCtl.isCreated())
+        _accountCtl.get().cancelDeepLinks();
 }
 
 void AppState::_appendErrorLine(const QString &where, const QString &error)

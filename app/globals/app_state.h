@@ -28,11 +28,15 @@ class QJSEngine;
 
 namespace kirt {
 
+class AccountController;
 class AppMessenger;
 class BackendClient;
 class DeviceStore;
 class PreferencesController;
+class SupabaseAccountStore;
 class SupabasePreferencesStore;
+class SupabaseWorkspaceStore;
+class WorkspaceController;
 class SupabaseBoardStore;
 class SupabaseDailyBandPlanStore;
 class SupabaseNodeStore;
@@ -201,6 +205,12 @@ public:
     // are members of type Late<…> built from a factory that passes these callbacks plus the
     // stores and sub-states the controller needs.
     StateCallbacks sharedCallbacks();
+
+    // --- Account and workspaces
+    SupabaseAccountStore &accountStore() { return *_accountStore; }
+    SupabaseWorkspaceStore &workspaceStore() { return *_workspaceStore; }
+    AccountController &accountController() { return _accountCtl.get(); }
+    WorkspaceController &workspaceController() { return _workspaceCtl.get(); }
 
 signals:
     // The state changed; views re-read what they show.
@@ -390,6 +400,11 @@ private:
     std::optional<QString> _loadedUserId;
     std::optional<QString> _requestedSettingsSection;
     mutable Late<PreferencesController> _prefsCtl;
+    // Account and workspaces: their stores and their controllers.
+    std::unique_ptr<SupabaseWorkspaceStore> _workspaceStore;
+    std::unique_ptr<SupabaseAccountStore> _accountStore;
+    Late<AccountController> _accountCtl;
+    Late<WorkspaceController> _workspaceCtl;
 
     static QPointer<AppState> _instance;
 };

@@ -1,16 +1,22 @@
 #include "globals/app_state.h"
 
 #include "app_translations.h"
+#include "globals/account_controller.h"
 #include "globals/app_messenger.h"
 #include "globals/late.h"
 #include "globals/state_callbacks.h"
+#include "globals/workspace_controller.h"
+#include "integrations/deep_link_source.h"
+#include "support/device_store.h"
 #include "testing/signed_in_backend.h"
 #include "testing/test_clock.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +290,32 @@ TEST(AppStateSession, TheUserPrefixFollowsSignInAndOut)
     EXPECT_EQ(state._currentUserIdOrEmpty(), QString());
     EXPECT_EQ(state._userKey(u"is_admin"_s), u"u_anon_is_admin"_s);
     EXPECT_EQ(callbacks.userKey(u"is_admin"_s), u"u_anon_is_admin"_s);
+}
+
+TEST_F(AppStateTest, TheAccountAndWorkspaceControllersReachTheState)
+{
+    QTemporaryDir dir;
+    DeviceStore prefs(dir.filePath(u"prefs.json"_s));
+    setSharedPrefs(&prefs);
+    const auto unset = qScopeGuard([] { setSharedPrefs(nullptr); });
+
+    // The deep-link intake starts with the state; the messenger shows what it reports.
+    EXPECT_EQ(state.accountController().adminFlag(), std::nullopt);
+    state.accountController().rememberConnectStart(u"m365"_s, QUrl(u"https://login.example/authorize?state=s1"_s));
+    DeepLinkSource::instance().deliver(QUrl(u"kirt://m365?status=error&reason=wrong_account&state=s1"_s));
+    ASSERT_EQ(snackBars.count(), 1);
+    EXPECT_EQ(snackBars.first().at(1).value<QColor>(), state.dangerColor());
+
+    state.dispose();
+    state.accountController().rememberConnectStart(u"m365"_s, QUrl(u"https://login.example/authorize?state=s2"_s));
+    DeepLinkSource::instance().deliver(QUrl(u"kirt://m365?status=error&reason=wrong_account&state=s2"_s));
+    EXPECT_EQ(snackBars.count(), 1) << "a disposed state takes no more links";
+
+    state._setActiveWorkspaceId(u"ws-7"_s);
+    EXPECT_EQ(state.workspaceController().workDays(), (QList<int> {1, 2, 3, 4, 5, 6, 7}));
+    state.workspaceController().setWorkspaceWorkDays({1});
+    EXPECT_EQ(state.workspaceController().workDays(), (QList<int> {1, 2, 3, 4, 5, 6, 7}))
+        << "a workspace that is not loaded keeps the defaults";
 }
 
 } // namespace
