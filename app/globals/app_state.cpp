@@ -10,8 +10,8 @@
 #include "integrations/store_log.h"
 #include "integrations/supabase_board_store.h"
 #include "integrations/supabase_daily_band_plan_store.h"
-#include "integrations/supabase_node_store.h"
 #include "integrations/supabase_account_store.h"
+#include "integrations/supabase_node_store.h"
 #include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_service.h"
 #include "integrations/supabase_task_session_store.h"
@@ -90,6 +90,16 @@ AppState::AppState(Services services, QObject *parent) :
 }
 
 AppState::~AppState() = default;
+
+AccountController &AppState::accountController()
+{
+    return _accountCtl.get();
+}
+
+WorkspaceController &AppState::workspaceController()
+{
+    return _workspaceCtl.get();
+}
 
 AppState *AppState::of()
 {

@@ -209,8 +209,8 @@ public:
     // --- Account and workspaces
     SupabaseAccountStore &accountStore() { return *_accountStore; }
     SupabaseWorkspaceStore &workspaceStore() { return *_workspaceStore; }
-    AccountController &accountController() { return _accountCtl.get(); }
-    WorkspaceController &workspaceController() { return _workspaceCtl.get(); }
+    AccountController &accountController();
+    WorkspaceController &workspaceController();
 
 signals:
     // The state changed; views re-read what they show.
