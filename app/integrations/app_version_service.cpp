@@ -44,7 +44,7 @@ AppInfoService::AppInfoService(BackendClient *client, ProductAddresses addresses
 
 BackendClient &AppInfoService::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QCoro::Task<void> AppInfoService::loadVersion()

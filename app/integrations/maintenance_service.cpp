@@ -41,7 +41,7 @@ MaintenanceService::MaintenanceService(BackendClient *client, QObject *parent) :
 
 BackendClient &MaintenanceService::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 void MaintenanceService::start(DeviceStore &store)

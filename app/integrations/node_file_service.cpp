@@ -41,7 +41,7 @@ NodeFileService::~NodeFileService() = default;
 
 BackendClient &NodeFileService::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QCoro::Task<QString> NodeFileService::upload(PickedAttachment file, QString folder, QString workspaceId)

@@ -94,7 +94,7 @@ SupabaseCalendarStore::SupabaseCalendarStore(BackendClient *client) : _client(cl
 
 BackendClient &SupabaseCalendarStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QJsonArray SupabaseCalendarStore::distinctById(const QJsonArray &rows)

@@ -38,7 +38,7 @@ SupabaseDailyBandPlanStore::SupabaseDailyBandPlanStore(BackendClient *client) : 
 
 BackendClient &SupabaseDailyBandPlanStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QCoro::Task<std::optional<QJsonArray>> SupabaseDailyBandPlanStore::loadDailyBandPlans(

@@ -62,7 +62,7 @@ SupabaseInboundStore::SupabaseInboundStore(BackendClient *client) : _client(clie
 
 BackendClient &SupabaseInboundStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QString SupabaseInboundStore::currentUserId() const

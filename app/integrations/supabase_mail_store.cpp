@@ -16,7 +16,7 @@ SupabaseMailStore::SupabaseMailStore(BackendClient *client) : _client(client)
 
 BackendClient &SupabaseMailStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QCoro::Task<QJsonArray> SupabaseMailStore::loadOwnEmailAccounts(QString userId)

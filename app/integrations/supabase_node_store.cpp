@@ -117,7 +117,7 @@ SupabaseNodeStore::~SupabaseNodeStore() = default;
 
 BackendClient &SupabaseNodeStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 SyncCoordinator &SupabaseNodeStore::sync() const

@@ -89,7 +89,7 @@ SupabaseOAuthConsentStore::SupabaseOAuthConsentStore(BackendClient *client) : _c
 
 BackendClient &SupabaseOAuthConsentStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 OAuthConsentRequest SupabaseOAuthConsentStore::requestFrom(const QString &authorizationId, const QJsonObject &answer)

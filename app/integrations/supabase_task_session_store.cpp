@@ -41,7 +41,7 @@ SupabaseTaskSessionStore::SupabaseTaskSessionStore(BackendClient *client) : _cli
 
 BackendClient &SupabaseTaskSessionStore::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 QJsonObject SupabaseTaskSessionStore::sessionParameters(const QString &nodeId, qint64 minutes,

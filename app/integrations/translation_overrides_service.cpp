@@ -52,7 +52,7 @@ TranslationOverridesService::TranslationOverridesService(BackendClient *client, 
 
 BackendClient &TranslationOverridesService::client() const
 {
-    return _client ? *_client : SupabaseService::requireClient();
+    return SupabaseService::requireClient(_client);
 }
 
 void TranslationOverridesService::start(DeviceStore &store)
