@@ -76,6 +76,8 @@ void AppRoot::follow()
         _textScale = scale;
         differs = true;
     }
+    if (_tokens)
+        _tokens->setTextScale(_textScale);
     if (_state->fontFamily() != _fontFamily) {
         _fontFamily = _state->fontFamily();
         differs = true;

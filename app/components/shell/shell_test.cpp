@@ -38,6 +38,7 @@ protected:
         EXPECT_EQ(harness.warnings(), QStringList());
         setSharedPrefs(nullptr);
         QLocale::setDefault(QLocale::c());
+        ThemeTokens::instance()->setTextScale(1.0);
     }
 
     QQuickItem *load()
@@ -80,6 +81,8 @@ TEST_F(AppRootView, UiScaleEnlargesTextWhateverTheSystemScale)
     state.preferences().setUiScale(1.2);
     nextTurn();
     EXPECT_EQ(root->property("font").value<QFont>().pixelSize(), 18);
+    EXPECT_DOUBLE_EQ(ThemeTokens::instance()->textScale(), 1.2);
+    EXPECT_EQ(ThemeTokens::instance()->textFont(u"titleMedium"_s).pixelSize(), 18);
 }
 
 TEST_F(AppRootView, LanguageSetsTheLocaleOnTheNextFrame)
