@@ -1,6 +1,7 @@
 // The desktop app's entry point: prepares the process-wide services the first screen needs,
 // then shows the app root.
 
+#include "app_start.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/font_access.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QProcessEnvironment>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace kirt;
@@ -52,17 +53,15 @@ void pinSystemTimeZone()
     }
 }
 
-// Sets the backend client up before the first frame. An address the client refuses leaves the
-// app signed out, where every screen still opens.
-QCoro::Task<void> startBackendClient(BackendConfig config, bool *done, QEventLoop *loop)
+// Sets the backend client up. An address the client refuses leaves the app signed out, where
+// every screen still opens.
+QCoro::Task<void> startBackendClient()
 {
     try {
-        co_await SupabaseService::instance().initialize(std::move(config));
+        co_await SupabaseService::instance().initialize(launchBackendConfig(QProcessEnvironment::systemEnvironment()));
     } catch (const std::exception &error) {
         qWarning().noquote() << "The backend client could not start:" << QString::fromUtf8(error.what());
     }
-    *done = true;
-    loop->quit();
 }
 
 void placeWindow(QQuickView &view)
@@ -110,44 +109,45 @@ int main(int argc, char **argv)
 
     QQuickView view;
     registerQmlModule(*view.engine());
-
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataFolder);
-    DeviceStore prefs(QDir(dataFolder).filePath(u"device_store.json"_s));
-    setSharedPrefs(&prefs);
-
-    trustBundledRootCertificates();
-
-    bool backendStarted = false;
-    QEventLoop startLoop;
-    QCoro::Task<void> backend = startBackendClient(launchBackendConfig(QProcessEnvironment::systemEnvironment()),
-                                                   &backendStarted, &startLoop);
-    if (!backendStarted)
-        startLoop.exec();
-
-    // Each shows what the device keeps at once and refreshes in the background.
-    TranslationOverridesService::instance().start(prefs);
-    MaintenanceService::instance().start(prefs);
-    PendingOAuthConsent::start(&prefs);
-
-    AppFonts fonts;
-    AppStateServices services;
-    services.fonts = &fonts;
-    auto *state = new AppState(services, &app);
-
     view.setTitle(u"Kirt"_s);
-    view.setColor(Qt::transparent);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     reportFirstFrame(view);
-    view.setSource(QUrl(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s));
-    if (view.status() == QQuickView::Error)
-        return 1;
-    placeWindow(view);
+
+    std::unique_ptr<DeviceStore> prefs;
+    AppFonts fonts;
+    AppState *state = nullptr;
+    StartUpSteps steps;
+    steps.openDeviceStore = [&] {
+        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(dataFolder);
+        prefs = std::make_unique<DeviceStore>(QDir(dataFolder).filePath(u"device_store.json"_s));
+        setSharedPrefs(prefs.get());
+    };
+    steps.trustRootCertificates = &trustBundledRootCertificates;
+    steps.startBackendClient = &startBackendClient;
+    steps.startTextOverrides = [&] { TranslationOverridesService::instance().start(*prefs); };
+    steps.startMaintenance = [&] { MaintenanceService::instance().start(*prefs); };
+    steps.startPendingConsent = [&] { PendingOAuthConsent::start(prefs.get()); };
+    steps.showRoot = [&] {
+        AppStateServices services;
+        services.fonts = &fonts;
+        state = new AppState(services, &app);
+        view.setSource(QUrl(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s));
+        if (view.status() == QQuickView::Error) {
+            // This may run before the event loop does, which an exit right now would miss.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+            return;
+        }
+        placeWindow(view);
+    };
+    QCoro::Task<void> startUp = runStartUp(std::move(steps));
 
     const int code = app.exec();
     view.setSource({});
-    state->dispose();
-    delete state;
+    if (state) {
+        state->dispose();
+        delete state;
+    }
     PendingOAuthConsent::start(nullptr);
     setSharedPrefs(nullptr);
     SupabaseService::shutdown();
