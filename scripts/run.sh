@@ -32,15 +32,16 @@ chmod 700 "$data_dir"
 url_file="$data_dir/run-url"
 
 # The folder is served when the backend's lock names a live kirt-backend; its address is the
-# one this script noted when it started it, checked by asking for the auth settings.
+# one this script noted when it started it, checked by connecting to it.
 serving_url() {
-  local lock="$data_dir/server.lock" pid url
+  local lock="$data_dir/server.lock" pid url hostport
   [ -f "$lock" ] || return 1
   pid="$(head -n 1 "$lock")"
   [[ "$pid" =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null || return 1
   [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "kirt-backend" ] || return 1
   url="$(cat "$url_file" 2>/dev/null || echo "http://127.0.0.1:$port")"
-  curl -s -o /dev/null --max-time 2 "$url/auth/v1/settings" || return 1
+  hostport="${url#http://}"
+  timeout 2 bash -c "exec 3<>/dev/tcp/${hostport%%:*}/${hostport##*:}" 2>/dev/null || return 1
   echo "$url"
 }
 
