@@ -2,6 +2,7 @@
 
 #include "globals/qml_singleton.h"
 
+#include <QHash>
 #include <QQmlEngine>
 
 namespace kirt {
@@ -19,6 +20,28 @@ QColor withAlpha(const QColor &color, double alpha)
     QColor c = color;
     c.setAlphaF(float(alpha));
     return c;
+}
+
+const TextStyle &styleNamed(const AppTheme &theme, const QString &name)
+{
+    static const QHash<QString, TextStyle AppTheme::*> styles {
+        {QStringLiteral("displayLarge"), &AppTheme::displayLarge},
+        {QStringLiteral("displayMedium"), &AppTheme::displayMedium},
+        {QStringLiteral("displaySmall"), &AppTheme::displaySmall},
+        {QStringLiteral("headlineLarge"), &AppTheme::headlineLarge},
+        {QStringLiteral("headlineMedium"), &AppTheme::headlineMedium},
+        {QStringLiteral("headlineSmall"), &AppTheme::headlineSmall},
+        {QStringLiteral("titleLarge"), &AppTheme::titleLarge},
+        {QStringLiteral("titleMedium"), &AppTheme::titleMedium},
+        {QStringLiteral("titleSmall"), &AppTheme::titleSmall},
+        {QStringLiteral("bodyLarge"), &AppTheme::bodyLarge},
+        {QStringLiteral("bodyMedium"), &AppTheme::bodyMedium},
+        {QStringLiteral("bodySmall"), &AppTheme::bodySmall},
+        {QStringLiteral("labelLarge"), &AppTheme::labelLarge},
+        {QStringLiteral("labelMedium"), &AppTheme::labelMedium},
+        {QStringLiteral("labelSmall"), &AppTheme::labelSmall},
+    };
+    return theme.*(styles.value(name, &AppTheme::bodyMedium));
 }
 
 } // namespace
@@ -97,5 +120,36 @@ QColor ThemeTokens::onPrimaryButton() const
 }
 
 QColor ThemeTokens::alpha(const QColor &color, double alpha) const { return withAlpha(color, alpha); }
+
+void ThemeTokens::setTextScale(double scale)
+{
+    const double next = scale > 0 ? scale : 1.0;
+    if (next == _textScale)
+        return;
+    _textScale = next;
+    emit changed();
+}
+
+QColor ThemeTokens::menuShadow() const
+{
+    return withAlpha(Qt::black, _theme.dark ? 0.5 : 0.18);
+}
+
+QFont ThemeTokens::textFont(const QString &style) const
+{
+    const TextStyle &text = styleNamed(_theme, style);
+    QFont font(_theme.fontFamily);
+    font.setPixelSize(qMax(1, qRound(text.size * _textScale)));
+    font.setWeight(QFont::Weight(text.weight));
+    if (text.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, text.letterSpacing);
+    return font;
+}
+
+QColor ThemeTokens::textColor(const QString &style) const
+{
+    const QColor color = styleNamed(_theme, style).color;
+    return color.isValid() ? color : _theme.text;
+}
 
 } // namespace kirt

@@ -4,6 +4,7 @@
 #include "globals/kirt_shadow.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +24,10 @@ class ThemeTokens : public QObject {
     Q_PROPERTY(bool isDarkMode READ isDarkMode WRITE setDarkMode NOTIFY changed)
     Q_PROPERTY(bool isGrayscale READ isGrayscale NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
+    // The user's UI scale, by which every text style is enlarged.
+    Q_PROPERTY(double textScale READ textScale NOTIFY changed)
+    // The shadow under popup menus.
+    Q_PROPERTY(QColor menuShadow READ menuShadow NOTIFY changed)
 
     Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY changed)
     Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY changed)
@@ -108,6 +113,17 @@ public:
     Shadow modalShadow() const { return KirtShadow::modal(_theme.dark); }
     Shadow raisedShadow() const { return KirtShadow::raised(_theme.dark); }
 
+    double textScale() const { return _textScale; }
+    // Scales every text style; a scale that is not positive counts as 1.
+    void setTextScale(double scale);
+    QColor menuShadow() const;
+    // A named text style of the theme ("displayLarge" to "labelSmall") as a font: the theme's
+    // family, the style's weight and letter spacing and its size times the text scale, in
+    // pixels, so that the system's text scale does not enter. An unknown name gives
+    // "bodyMedium".
+    Q_INVOKABLE QFont textFont(const QString &style) const;
+    Q_INVOKABLE QColor textColor(const QString &style) const;
+
     Q_INVOKABLE kirt::Shadow ringShadow(const QColor &color) const { return KirtShadow::ring(color); }
     // `color` at `alpha`: for tints that the views lay over a surface.
     Q_INVOKABLE QColor alpha(const QColor &color, double alpha) const;
@@ -124,6 +140,7 @@ private:
     QColor _success;
     QColor _warning;
     bool _grayscale = false;
+    double _textScale = 1.0;
 };
 
 } // namespace kirt

@@ -19,11 +19,16 @@ SupabaseService &SupabaseService::instance()
 
 QCoro::Task<void> SupabaseService::initialize()
 {
+    co_await initialize(BackendConfig::fromBuild());
+}
+
+QCoro::Task<void> SupabaseService::initialize(BackendConfig config)
+{
     if (_client)
         co_return;
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     _ownSecrets = std::make_unique<SecretStore>(u"Kirt"_s, QDir(dataFolder).filePath(u"secrets"_s));
-    co_await initialize(BackendConfig::fromBuild(), _ownSecrets.get());
+    co_await initialize(std::move(config), _ownSecrets.get());
 }
 
 QCoro::Task<void> SupabaseService::initialize(BackendConfig config, SecretStore *secrets)

@@ -26,6 +26,8 @@ public:
     // and the system's secret service, and restores any stored session. Called once by the
     // entry point; a second call does nothing. Fails for a backend address the client refuses.
     QCoro::Task<void> initialize();
+    // The same with a given backend.
+    QCoro::Task<void> initialize(BackendConfig config);
     // The same with a given backend and secret store (the store is not owned).
     QCoro::Task<void> initialize(BackendConfig config, SecretStore *secrets);
 

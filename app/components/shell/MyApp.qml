@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Kirt
+
+// The app root: the routed screen on the theme's page colour, with the locale of the app's
+// language and the font and text size of the appearance settings.
+Control {
+    id: root
+
+    AppRoot { id: shell }
+
+    padding: 0
+    locale: Qt.locale(shell.localeName)
+    font.family: shell.fontFamily
+    font.pixelSize: shell.basePixelSize
+
+    background: Rectangle {
+        objectName: "rootBackground"
+        color: Theme.page
+        Behavior on color {
+            ColorAnimation { duration: shell.themeTransitionMs; easing.type: Easing.Linear }
+        }
+    }
+
+    contentItem: Loader {
+        objectName: "routedScreen"
+        source: shell.screenSource
+    }
+}

@@ -1,0 +1,155 @@
+// The desktop app's entry point: prepares the process-wide services the first screen needs,
+// then shows the app root.
+
+#include "app_start.h"
+#include "font_manager.h"
+#include "globals/app_state.h"
+#include "globals/font_access.h"
+#include "globals/pending_oauth_consent.h"
+#include "integrations/launch_backend_config.h"
+#include "integrations/maintenance_service.h"
+#include "integrations/root_certificates.h"
+#include "integrations/supabase_service.h"
+#include "integrations/translation_overrides_service.h"
+#include "qml_module.h"
+#include "support/device_store.h"
+#include "support/process_figures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QTimer>
+
+#include <ctime>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace kirt;
+
+namespace {
+
+const QSize largestWindow(1440, 900);
+constexpr int workAreaMargin = 40;
+
+// The settings choose among the app's own font families, loaded from its resources.
+class AppFonts final : public FontAccess {
+public:
+    QString resolve(const QString &family) const override { return FontManager::resolve(family); }
+    QCoro::Task<void> ensureFontLoaded(QString family) override { return FontManager::ensureFontLoaded(std::move(family)); }
+};
+
+// Local-time conversions read the zone file on every call while TZ is unset; naming the
+// system's zone file once makes the C library keep it.
+void pinSystemTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
+}
+
+// Sets the backend client up. An address the client refuses leaves the app signed out, where
+// every screen still opens.
+QCoro::Task<void> startBackendClient()
+{
+    try {
+        co_await SupabaseService::instance().initialize(launchBackendConfig(QProcessEnvironment::systemEnvironment()));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "The backend client could not start:" << QString::fromUtf8(error.what());
+    }
+}
+
+void placeWindow(QQuickView &view)
+{
+    const QRect workArea = view.screen() ? view.screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
+    const QSize room = workArea.size() - QSize(workAreaMargin, workAreaMargin);
+    const QSize size = room.boundedTo(largestWindow);
+    view.resize(size);
+    view.setPosition(workArea.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (room.width() < largestWindow.width() || room.height() < largestWindow.height())
+        view.showMaximized();
+    else
+        view.show();
+}
+
+// With KIRT_STARTUP_REPORT set, writes how long the first frame took and the resident memory
+// then to standard error; with the value "exit" the app closes afterwards.
+void reportFirstFrame(QQuickView &view)
+{
+    const QString mode = qEnvironmentVariable("KIRT_STARTUP_REPORT");
+    if (mode.isEmpty())
+        return;
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [reported, mode] {
+        if (*reported)
+            return;
+        *reported = true;
+        const qint64 ms = millisSinceProcessStart().value_or(-1);
+        const qint64 resident = residentBytes().value_or(-1);
+        QTextStream(stderr) << "first frame after " << ms << " ms, resident " << resident / (1024 * 1024) << " MB\n";
+        if (mode == u"exit"_s)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    pinSystemTimeZone();
+    // The desktop's file dialogs are Qt Widgets, which need a widget application.
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"Kirt"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KIRT_APP_VERSION));
+
+    QQuickView view;
+    registerQmlModule(*view.engine());
+    view.setTitle(u"Kirt"_s);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    reportFirstFrame(view);
+
+    std::unique_ptr<DeviceStore> prefs;
+    AppFonts fonts;
+    AppState *state = nullptr;
+    StartUpSteps steps;
+    steps.openDeviceStore = [&] {
+        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(dataFolder);
+        prefs = std::make_unique<DeviceStore>(QDir(dataFolder).filePath(u"device_store.json"_s));
+        setSharedPrefs(prefs.get());
+    };
+    steps.trustRootCertificates = &trustBundledRootCertificates;
+    steps.startBackendClient = &startBackendClient;
+    steps.startTextOverrides = [&] { TranslationOverridesService::instance().start(*prefs); };
+    steps.startMaintenance = [&] { MaintenanceService::instance().start(*prefs); };
+    steps.startPendingConsent = [&] { PendingOAuthConsent::start(prefs.get()); };
+    steps.showRoot = [&] {
+        AppStateServices services;
+        services.fonts = &fonts;
+        state = new AppState(services, &app);
+        view.setSource(QUrl(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s));
+        if (view.status() == QQuickView::Error) {
+            // This may run before the event loop does, which an exit right now would miss.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+            return;
+        }
+        placeWindow(view);
+    };
+    QCoro::Task<void> startUp = runStartUp(std::move(steps));
+
+    const int code = app.exec();
+    view.setSource({});
+    if (state) {
+        state->dispose();
+        delete state;
+    }
+    PendingOAuthConsent::start(nullptr);
+    setSharedPrefs(nullptr);
+    SupabaseService::shutdown();
+    return code;
+}
