@@ -1,6 +1,7 @@
 #include "registrations.h"
 
 #include "account_rpcs.h"
+#include "caldav_proxy.h"
 #include "calendar_mail_rpcs.h"
 #include "inbound_link.h"
 #include "node_effects.h"
@@ -19,6 +20,7 @@ void registerAll(BackendContext &ctx)
     registerAccountRpcs(ctx);
     registerOperatorRpcs(ctx);
     registerCalendarMailRpcs(ctx);
+    registerCaldavProxy(ctx);
     registerInboundLink(ctx);
     registerOAuthConsent(ctx);
 }

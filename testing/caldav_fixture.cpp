@@ -1,0 +1,178 @@
+#include "testing/caldav_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt::testing {
+
+namespace {
+
+constexpr int startTimeoutMs = 20000;
+constexpr int requestTimeoutMs = 20000;
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+} // namespace
+
+CaldavServer::CaldavServer() = default;
+
+CaldavServer::~CaldavServer()
+{
+    stop();
+}
+
+QString CaldavServer::baseUrl() const
+{
+    return u"https://localhost:%1/"_s.arg(_port);
+}
+
+QString CaldavServer::calendarUrl(const QString &calendar) const
+{
+    return baseUrl() + _user + u'/' + calendar + u'/';
+}
+
+QString CaldavServer::certificateFile() const
+{
+    return _root.filePath(u"cert.pem"_s);
+}
+
+bool CaldavServer::start()
+{
+    if (!_root.isValid()) {
+        ADD_FAILURE() << "no temporary folder for the CalDAV server";
+        return false;
+    }
+    const QString key = _root.filePath(u"key.pem"_s);
+    QProcess openssl;
+    openssl.start(u"openssl"_s,
+        {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
+            u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
+            u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s, certificateFile()});
+    if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0) {
+        ADD_FAILURE() << "openssl could not make the test certificate: " << openssl.readAllStandardError().constData();
+        return false;
+    }
+    _port = freeLoopbackPort();
+    const QString users = _root.filePath(u"users"_s);
+    const QString collections = _root.filePath(u"collections"_s);
+    const QString config = _root.filePath(u"radicale.conf"_s);
+    const QByteArray text = "[server]\nhosts = 127.0.0.1:" + QByteArray::number(_port)
+        + "\nssl = True\ncertificate = " + certificateFile().toUtf8() + "\nkey = " + key.toUtf8()
+        + "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + users.toUtf8()
+        + "\nhtpasswd_encryption = plain\ndelay = 0\n[rights]\ntype = owner_only\n[storage]\nfilesystem_folder = "
+        + collections.toUtf8() + "\n[web]\ntype = none\n[logging]\nlevel = critical\n";
+    if (!writeFile(config, text) || !writeFile(users, (_user + u':' + _password + u'\n').toUtf8())) {
+        ADD_FAILURE() << "could not write the CalDAV server's files";
+        return false;
+    }
+    _process = std::make_unique<QProcess>();
+    _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _process->setStandardOutputFile(QProcess::nullDevice());
+    _process->start(u"radicale"_s, {u"--config"_s, config});
+    if (!_process->waitForStarted(10000)) {
+        ADD_FAILURE() << "radicale did not start: " << _process->errorString().toStdString();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < startTimeoutMs) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, _port);
+        if (probe.waitForConnected(200))
+            return true;
+        if (_process->state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(20);
+    }
+    ADD_FAILURE() << "radicale does not answer on port " << _port;
+    return false;
+}
+
+void CaldavServer::stop()
+{
+    if (!_process)
+        return;
+    if (_process->state() != QProcess::NotRunning) {
+        _process->terminate();
+        if (!_process->waitForFinished(10000)) {
+            _process->kill();
+            _process->waitForFinished(5000);
+        }
+    }
+    _process.reset();
+}
+
+int CaldavServer::request(const QByteArray &method, const QString &url, const QByteArray &body, const QByteArray &type)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request {QUrl(url)};
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(certificateFile()));
+    request.setSslConfiguration(tls);
+    request.setRawHeader("Authorization", "Basic " + (_user + u':' + _password).toUtf8().toBase64());
+    if (!type.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(requestTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        ADD_FAILURE() << method.constData() << " " << url.toStdString() << ": " << reply->errorString().toStdString();
+    delete reply;
+    return status;
+}
+
+bool CaldavServer::createCalendar(const QString &calendar)
+{
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<C:mkcalendar xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop>"
+                            "<D:displayname>"
+        + calendar.toUtf8()
+        + "</D:displayname><C:supported-calendar-component-set><C:comp name=\"VEVENT\"/>"
+          "</C:supported-calendar-component-set></D:prop></D:set></C:mkcalendar>";
+    return request("MKCALENDAR", calendarUrl(calendar), body, "application/xml; charset=utf-8") == 201;
+}
+
+bool CaldavServer::put(const QString &calendar, const QString &fileName, const QByteArray &ics)
+{
+    const int status = request("PUT", calendarUrl(calendar) + fileName, ics, "text/calendar; charset=utf-8");
+    return status == 201 || status == 204;
+}
+
+bool CaldavServer::storeDirectly(const QString &calendar, const QString &fileName, const QByteArray &ics)
+{
+    const QString folder = _root.filePath(u"collections/collection-root/"_s + _user + u'/' + calendar);
+    return QDir(folder).exists() && writeFile(folder + u'/' + fileName, ics);
+}
+
+} // namespace kirt::testing
