@@ -165,6 +165,12 @@ QString CaldavService::_cleanPassword(const QString &password)
 
 QCoro::Task<QList<CaldavEventItem>> CaldavService::fetchEvents(QString accountId)
 {
+    CaldavFetch fetch = co_await fetchEventsChecked(std::move(accountId));
+    co_return fetch.events;
+}
+
+QCoro::Task<CaldavFetch> CaldavService::fetchEventsChecked(QString accountId)
+{
     const QDateTime now = Clock::current().now();
     const QDateTime windowStart = now.addSecs(-windowBackSeconds);
     const QDateTime windowEnd = now.addSecs(windowAheadSeconds);
@@ -176,20 +182,22 @@ QCoro::Task<QList<CaldavEventItem>> CaldavService::fetchEvents(QString accountId
         const FunctionResponse response = co_await invokeEdgeFunction(u"caldav-proxy"_s, body);
         const QJsonObject reply = response.json.toObject();
         if (!response.json.isObject() || reply.value(u"success"_s) != QJsonValue(true)
-            || !reply.value(u"events"_s).isArray())
-            co_return QList<CaldavEventItem> {};
-        QList<CaldavEventItem> events;
+            || !reply.value(u"events"_s).isArray()) {
+            const QString message = reply.value(u"message"_s).toString();
+            co_return CaldavFetch {{}, message.isEmpty() ? u"conn_error"_s : message};
+        }
+        CaldavFetch fetch;
         const qint64 nowMicros = Clock::current().epochMicros();
         for (const QJsonValue &item : reply.value(u"events"_s).toArray()) {
             if (!item.isObject())
                 throw std::runtime_error("an event that is not an object");
-            events.append(_eventFrom(item.toObject(), windowStart, windowEnd, nowMicros));
+            fetch.events.append(_eventFrom(item.toObject(), windowStart, windowEnd, nowMicros));
         }
-        co_return events;
+        co_return fetch;
     } catch (const std::exception &error) {
         qDebug().noquote() << u"Edge function fetchEvents error: "_s + QString::fromUtf8(error.what());
     }
-    co_return QList<CaldavEventItem> {};
+    co_return CaldavFetch {{}, u"conn_error"_s};
 }
 
 QCoro::Task<CaldavConnectionTestResult> CaldavService::testConnectionDetailed(

@@ -28,6 +28,13 @@ struct CaldavEventItem {
     bool isTentative = false;
 };
 
+// A fetch that tells a failure from an empty calendar: failure holds the proxy's reason code
+// ("conn_auth_failed_401", ...) or "conn_error" when no usable answer came.
+struct CaldavFetch {
+    QList<CaldavEventItem> events;
+    std::optional<QString> failure;
+};
+
 // The outcome of a connection test: a text key for the account form ("conn_ok", "conn_error",
 // "conn_failed_caldav", "conn_missing_credentials") or the proxy's own reason code.
 struct CaldavConnectionTestResult {
@@ -44,6 +51,8 @@ class CaldavService {
 public:
     // The account's events from 30 days before now to 60 days after it.
     static QCoro::Task<QList<CaldavEventItem>> fetchEvents(QString accountId);
+    // The same, with the failure kept, so that a sync can keep the old meetings.
+    static QCoro::Task<CaldavFetch> fetchEventsChecked(QString accountId);
     // Tests settings as typed in the account form.
     static QCoro::Task<CaldavConnectionTestResult> testConnectionDetailed(
         QString serverUrl, QString username, QString password);
