@@ -38,19 +38,24 @@ QByteArray event(int i)
 
 void BM_FetchCalendarThroughProxy(benchmark::State &state)
 {
-    testing::CaldavServer caldav;
+    kirt::testing::CaldavServer caldav;
     if (!caldav.start() || !caldav.createCalendar(u"big"_s)) {
         state.SkipWithError("the CalDAV server did not start");
         return;
     }
     for (int i = 0; i < eventCount; ++i)
         caldav.storeDirectly(u"big"_s, u"event-%1.ics"_s.arg(i), event(i));
-    testing::LocalBackend server(QJsonObject {{u"proxy.ca_file"_s, caldav.certificateFile()}});
+    // The server's first reading of files stored behind its back is its own cost, not the sync's.
+    if (!caldav.readCalendar(u"big"_s, 600000)) {
+        state.SkipWithError("the CalDAV server did not read its calendar");
+        return;
+    }
+    kirt::testing::LocalBackend server(QJsonObject {{u"proxy.ca_file"_s, caldav.certificateFile()}});
     if (!server.start()) {
         state.SkipWithError("the local backend did not start");
         return;
     }
-    const testing::BackendUser user = server.createUser();
+    const kirt::testing::BackendUser user = server.createUser();
     const QString workspace = server.personalWorkspace(user);
     const QString account = server
                                 .post(u"/rest/v1/calendar_accounts"_s,
@@ -66,12 +71,12 @@ void BM_FetchCalendarThroughProxy(benchmark::State &state)
 
     QTemporaryDir dir;
     SecretStore secrets(u"kirt-bench"_s, dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly);
-    testing::runTask(SupabaseService::instance().initialize({QUrl(server.baseUrl()), server.anonKey()}, &secrets));
-    testing::runTask(SupabaseService::requireClient().signInWithPassword(user.email, user.password));
+    kirt::testing::runTask(SupabaseService::instance().initialize({QUrl(server.baseUrl()), server.anonKey()}, &secrets));
+    kirt::testing::runTask(SupabaseService::requireClient().signInWithPassword(user.email, user.password));
 
     qsizetype items = 0;
     for (auto _ : state) {
-        items = testing::runTask(CaldavService::fetchEvents(account)).size();
+        items = kirt::testing::runTask(CaldavService::fetchEvents(account)).size();
         benchmark::DoNotOptimize(items);
     }
     state.counters["items"] = double(items);

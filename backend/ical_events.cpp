@@ -41,19 +41,27 @@ qint64 secondsOf(const icaltimetype &time)
     return qint64(icaltime_as_timet_with_zone(time, time.zone));
 }
 
-// The property's time with its TZID resolved: against the calendar's own VTIMEZONEs first,
-// then the system's zone data.
+// The property's time with its TZID resolved. Zone names the system's zone data knows (the
+// IANA names) are read from it: libical keeps those zones once per process, while a VTIMEZONE
+// sent with every event (as servers that re-serialise their items do) would have its rules
+// expanded again for each event, which costs far more than the rest of reading a calendar.
+// Other names are resolved against the calendar's own VTIMEZONEs.
 icaltimetype resolvedTime(icalproperty *property, icalcomponent *event)
 {
-    icalcomponent *calendar = icalcomponent_get_parent(event);
-    icaltimetype time = icalproperty_get_datetime_with_component(property, calendar ? calendar : event);
-    if (!time.is_date && !time.zone) {
-        if (icalparameter *tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+    icalparameter *tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    icalvalue *value = icalproperty_get_value(property);
+    if (tzid && value) {
+        const icalvalue_kind kind = icalvalue_isa(value);
+        if (kind == ICAL_DATETIME_VALUE || kind == ICAL_DATE_VALUE) {
+            icaltimetype time = kind == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
+            if (time.is_date)
+                return time;
             if (icaltimezone *zone = icaltimezone_get_builtin_timezone(icalparameter_get_tzid(tzid)))
-                time = icaltime_set_timezone(&time, zone);
+                return icaltime_set_timezone(&time, zone);
         }
     }
-    return time;
+    icalcomponent *calendar = icalcomponent_get_parent(event);
+    return icalproperty_get_datetime_with_component(property, calendar ? calendar : event);
 }
 
 icaltimetype propertyTime(icalcomponent *event, icalproperty_kind kind)

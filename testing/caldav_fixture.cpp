@@ -24,7 +24,6 @@ namespace kirt::testing {
 namespace {
 
 constexpr int startTimeoutMs = 20000;
-constexpr int requestTimeoutMs = 20000;
 
 quint16 freeLoopbackPort()
 {
@@ -130,7 +129,8 @@ void CaldavServer::stop()
     _process.reset();
 }
 
-int CaldavServer::request(const QByteArray &method, const QString &url, const QByteArray &body, const QByteArray &type)
+int CaldavServer::request(const QByteArray &method, const QString &url, const QByteArray &body, const QByteArray &type,
+    int timeoutMs, const QByteArray &depth)
 {
     QNetworkAccessManager network;
     QNetworkRequest request {QUrl(url)};
@@ -140,10 +140,12 @@ int CaldavServer::request(const QByteArray &method, const QString &url, const QB
     request.setRawHeader("Authorization", "Basic " + (_user + u':' + _password).toUtf8().toBase64());
     if (!type.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    if (!depth.isEmpty())
+        request.setRawHeader("Depth", depth);
     QNetworkReply *reply = network.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(requestTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0)
@@ -167,6 +169,16 @@ bool CaldavServer::put(const QString &calendar, const QString &fileName, const Q
 {
     const int status = request("PUT", calendarUrl(calendar) + fileName, ics, "text/calendar; charset=utf-8");
     return status == 201 || status == 204;
+}
+
+bool CaldavServer::readCalendar(const QString &calendar, int timeoutMs)
+{
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<C:calendar-query xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+                            "<D:prop><D:getetag/><C:calendar-data/></D:prop><C:filter>"
+                            "<C:comp-filter name=\"VCALENDAR\"><C:comp-filter name=\"VEVENT\"/></C:comp-filter>"
+                            "</C:filter></C:calendar-query>";
+    return request("REPORT", calendarUrl(calendar), body, "application/xml; charset=utf-8", timeoutMs, "1") == 207;
 }
 
 bool CaldavServer::storeDirectly(const QString &calendar, const QString &fileName, const QByteArray &ics)

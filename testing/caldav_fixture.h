@@ -50,9 +50,14 @@ public:
     // Writes iCalendar files straight into a calendar's folder, for tests that need thousands
     // of them; the server reads them on its next request.
     bool storeDirectly(const QString &calendar, const QString &fileName, const QByteArray &ics);
+    // Reads every event of a calendar once (a REPORT), waiting up to timeoutMs. The server reads
+    // files stored directly only on the first request that needs them, which is slow for
+    // thousands; benchmarks call this first so that they measure a server with its cache filled.
+    bool readCalendar(const QString &calendar, int timeoutMs);
 
 private:
-    int request(const QByteArray &method, const QString &url, const QByteArray &body, const QByteArray &type);
+    int request(const QByteArray &method, const QString &url, const QByteArray &body, const QByteArray &type,
+        int timeoutMs = 20000, const QByteArray &depth = {});
 
     QTemporaryDir _root;
     std::unique_ptr<QProcess> _process;

@@ -34,7 +34,7 @@ QJsonValue optionalValue(const std::optional<QString> &text)
 
 CalendarController::CalendarController(SupabaseCalendarStore &calendarStore, SupabaseMailStore &mailStore,
     CalendarState &calendar, GoogleCalendars &google, MailState &mail, WorkspaceAccountLinks &links,
-    StateCallbacks callbacks)
+    StateCallbacks callbacks, MailSync mailSync)
     : _calendarStore(calendarStore)
     , _mailStore(mailStore)
     , _calendar(calendar)
@@ -42,6 +42,7 @@ CalendarController::CalendarController(SupabaseCalendarStore &calendarStore, Sup
     , _mail(mail)
     , _links(links)
     , _callbacks(std::move(callbacks))
+    , _mailSync(std::move(mailSync))
 {
 }
 
@@ -69,6 +70,56 @@ void CalendarController::replaceAccount(const CalendarAccount &account)
 void CalendarController::addHomeLink(const QString &kind, const QString &accountId)
 {
     _links.addHomeLink(kind, accountId, activeWorkspace());
+}
+
+QCoro::Task<void> CalendarController::setAccountShown(
+    QString kind, QString accountId, QString workspaceId, bool shown, std::optional<bool> calendar)
+{
+    const std::optional<AccountLinkChange> plan
+        = _links.planVisibilityChange(kind, accountId, workspaceId, shown, calendar);
+    if (!plan)
+        co_return;
+    _callbacks.notify();
+    std::exception_ptr failure;
+    try {
+        for (const WorkspaceAccountLink &link : plan->materialized) {
+            if (link.workspaceId != workspaceId)
+                co_await _calendarStore.upsertAccountLink(link.toJson());
+        }
+        if (!plan->remove)
+            co_await _calendarStore.upsertAccountLink(plan->link.toJson());
+        else if (plan->existing || !plan->materialized.isEmpty())
+            co_await _calendarStore.deleteAccountLink(accountId, kind, workspaceId);
+        _links.setLoaded(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportError(u"saving workspace account link"_s, failure);
+        _links.restore(plan->previous);
+        _callbacks.setLastError(u"app_state_error_account_visibility"_s);
+        _callbacks.notify();
+        co_return;
+    }
+    if (shown && activeWorkspace() == workspaceId)
+        co_await refreshAfterVisibilityChange(kind, accountId);
+    _callbacks.notify();
+}
+
+QCoro::Task<void> CalendarController::refreshAfterVisibilityChange(QString kind, QString accountId)
+{
+    if (kind == u"email") {
+        const QList<EmailAccount> accounts = _mail.accounts;
+        for (const EmailAccount &account : accounts) {
+            if (account.id == accountId && _mailSync.syncEmailAccount)
+                co_await _mailSync.syncEmailAccount(account);
+        }
+    } else if (kind == u"m365") {
+        if (_mailSync.syncM365Mail)
+            co_await _mailSync.syncM365Mail();
+    } else {
+        co_await reloadMeetings();
+    }
 }
 
 QJsonArray CalendarController::meetingRows(const CalendarAccount &account, const QList<CaldavEventItem> &events)

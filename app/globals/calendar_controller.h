@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace QCoro {
@@ -21,6 +22,7 @@ class WorkspaceAccountLinks;
 struct CalendarAccount;
 struct CalendarState;
 struct CaldavEventItem;
+struct EmailAccount;
 
 // Applies the user's calendar actions and the calendar steps of the load: the CalDAV accounts
 // (with their passwords kept only on the backend), the sync of an account's events into
@@ -30,8 +32,15 @@ struct CaldavEventItem;
 // reported through the callbacks.
 class CalendarController {
 public:
+    // The mail syncs a newly shown mail account or Microsoft 365 inbox asks for.
+    struct MailSync {
+        std::function<QCoro::Task<void>(EmailAccount account)> syncEmailAccount;
+        std::function<QCoro::Task<void>()> syncM365Mail;
+    };
+
     CalendarController(SupabaseCalendarStore &calendarStore, SupabaseMailStore &mailStore, CalendarState &calendar,
-        GoogleCalendars &google, MailState &mail, WorkspaceAccountLinks &links, StateCallbacks callbacks);
+        GoogleCalendars &google, MailState &mail, WorkspaceAccountLinks &links, StateCallbacks callbacks,
+        MailSync mailSync = {});
 
     QCoro::Task<void> reloadAccountsAndLinks();
     QCoro::Task<void> loadAccountLinks();
@@ -44,6 +53,11 @@ public:
         QString name, std::optional<QString> password, QString serverUrl, QString username);
     QCoro::Task<void> deleteCalendarAccount(QString accountId);
     QCoro::Task<void> setCalendarAvailability(QString accountId, bool useForAvailability);
+    // Shows or hides an account of any kind ("calendar", "email", "google", "m365") in a
+    // workspace; calendar: none for both inbox and calendar, true for the calendar only, false
+    // for the inbox only. A failed save puts the links back as they were.
+    QCoro::Task<void> setAccountShown(
+        QString kind, QString accountId, QString workspaceId, bool shown, std::optional<bool> calendar);
     void addHomeLink(const QString &kind, const QString &accountId);
     void reportError(const QString &where, const std::exception_ptr &error,
         const std::optional<QString> &userKey = std::nullopt);
@@ -54,6 +68,7 @@ public:
 
 private:
     void replaceAccount(const CalendarAccount &account);
+    QCoro::Task<void> refreshAfterVisibilityChange(QString kind, QString accountId);
     std::optional<QString> activeWorkspace() const;
 
     SupabaseCalendarStore &_calendarStore;
@@ -63,6 +78,7 @@ private:
     MailState &_mail;
     WorkspaceAccountLinks &_links;
     StateCallbacks _callbacks;
+    MailSync _mailSync;
 };
 
 } // namespace kirt

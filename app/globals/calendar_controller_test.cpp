@@ -151,6 +151,7 @@ protected:
     static inline LocalBackend *backend = nullptr;
     BackendUser user;
     QString workspace;
+    QString secondWorkspace;
     QTemporaryDir dir;
     SecretStore secrets {u"kirt-test"_s, dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly};
     SupabaseCalendarStore calendarStore;
@@ -165,7 +166,7 @@ protected:
                                       }
                                       return std::nullopt;
                                   },
-        [this] { return user.id; }, [this] { return QStringList {workspace}; }}};
+        [this] { return user.id; }, [this] { return QStringList {workspace, secondWorkspace}; }}};
     std::unique_ptr<CalendarController> controller;
     int notifications = 0;
     QStringList reported;
@@ -236,6 +237,35 @@ TEST_F(CalendarControllerCaldav, AnAccountWhoseSecretCannotBeStoredLeavesNothing
     EXPECT_TRUE(rowsOf(u"/rest/v1/calendar_accounts?select=id"_s).isEmpty());
     EXPECT_TRUE(rowsOf(u"/rest/v1/meetings?select=id"_s).isEmpty());
     EXPECT_TRUE(links.links().isEmpty());
+}
+
+TEST_F(CalendarControllerCaldav, ShowingAnAccountElsewhereStoresLinksAndAFailedSaveRestoresThem)
+{
+    secondWorkspace = backend
+                          ->rpc(u"create_workspace"_s,
+                              {{u"p_name"_s, u"Side"_s}, {u"p_color"_s, u"#123456"_s}, {u"p_icon"_s, QJsonValue()}},
+                              user.accessToken)
+                          .object()
+                          .value(u"id"_s)
+                          .toString();
+    ASSERT_FALSE(secondWorkspace.isEmpty());
+    add(caldav->password());
+    ASSERT_EQ(calendar.accounts.size(), 1);
+    const QString account = *calendar.accounts.first().id;
+
+    runTask(controller->setAccountShown(u"calendar"_s, account, secondWorkspace, true, std::nullopt));
+    EXPECT_TRUE(links.isShown(u"calendar"_s, account, true, secondWorkspace));
+    EXPECT_TRUE(links.isShown(u"calendar"_s, account, true, workspace));
+    QStringList stored;
+    for (const QJsonValue &row : rowsOf(u"/rest/v1/workspace_account_links?select=*"_s))
+        stored.append(row[u"workspace_id"_s].toString());
+    EXPECT_EQ(stored, QStringList {secondWorkspace});
+
+    const QList<WorkspaceAccountLink> before = links.links();
+    backend->failRequestsContaining({u"workspace_account_links"_s});
+    runTask(controller->setAccountShown(u"calendar"_s, account, secondWorkspace, false, std::nullopt));
+    EXPECT_EQ(links.links(), before);
+    EXPECT_EQ(lastError, std::optional<QString>(u"app_state_error_account_visibility"_s));
 }
 
 TEST_F(CalendarControllerCaldav, InactiveUnsecuredOrForeignAccountsAreNeverSynced)
