@@ -57,17 +57,8 @@ void BM_FetchCalendarThroughProxy(benchmark::State &state)
     }
     const kirt::testing::BackendUser user = server.createUser();
     const QString workspace = server.personalWorkspace(user);
-    const QString account = server
-                                .post(u"/rest/v1/calendar_accounts"_s,
-                                    QJsonObject {{u"workspace_id"_s, workspace}, {u"name"_s, u"Big"_s},
-                                        {u"server_url"_s, caldav.calendarUrl(u"big"_s)}, {u"username"_s, caldav.user()}},
-                                    user.accessToken, {{"Prefer", "return=representation"}})
-                                .array()
-                                .first()[u"id"_s]
-                                .toString();
-    server.rpc(u"set_account_secret"_s,
-        {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, account}, {u"p_secret"_s, caldav.password()}},
-        user.accessToken);
+    const QString account = kirt::testing::addCalendarAccount(
+        server, user, workspace, caldav.calendarUrl(u"big"_s), caldav.user(), caldav.password());
 
     QTemporaryDir dir;
     SecretStore secrets(u"kirt-bench"_s, dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly);

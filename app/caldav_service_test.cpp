@@ -182,18 +182,9 @@ protected:
         ASSERT_TRUE(backend->start());
         user = backend->createUser();
         workspace = backend->personalWorkspace(user);
-        const kirt::testing::BackendReply row = backend->post(u"/rest/v1/calendar_accounts"_s,
-            QJsonObject {{u"workspace_id"_s, workspace}, {u"name"_s, u"Home"_s}, {u"server_url"_s, caldav->baseUrl()},
-                {u"username"_s, caldav->user()}},
-            user.accessToken, {{"Prefer", "return=representation"}});
-        account = row.array().first()[u"id"_s].toString();
-        ASSERT_EQ(backend
-                      ->rpc(u"set_account_secret"_s,
-                          {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, account},
-                              {u"p_secret"_s, caldav->password()}},
-                          user.accessToken)
-                      .status,
-            200);
+        account = kirt::testing::addCalendarAccount(
+            *backend, user, workspace, caldav->baseUrl(), caldav->user(), caldav->password());
+        ASSERT_FALSE(account.isEmpty());
     }
     static void TearDownTestSuite()
     {

@@ -123,19 +123,7 @@ protected:
     static QString addAccount(LocalBackend &server, const BackendUser &user, const QString &workspaceId,
         const QString &url, const QString &password)
     {
-        const BackendReply row = server.post(u"/rest/v1/calendar_accounts"_s,
-            QJsonObject {{u"workspace_id"_s, workspaceId}, {u"name"_s, u"Work"_s}, {u"server_url"_s, url},
-                {u"username"_s, caldav->user()}},
-            user.accessToken, {{"Prefer", "return=representation"}});
-        EXPECT_EQ(row.status, 201) << row.body.constData();
-        const QString id = row.array().first()[u"id"_s].toString();
-        if (!password.isEmpty()) {
-            const BackendReply secret = server.rpc(u"set_account_secret"_s,
-                {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, id}, {u"p_secret"_s, password}},
-                user.accessToken);
-            EXPECT_EQ(secret.status, 200) << secret.body.constData();
-        }
-        return id;
+        return kirt::testing::addCalendarAccount(server, user, workspaceId, url, caldav->user(), password);
     }
 
     static BackendReply proxy(LocalBackend &server, const BackendUser &user, const QJsonObject &body)
@@ -308,17 +296,9 @@ TEST(CaldavProxyOutbound, LoopbackSwitchedOffIsRefusedBeforeAnyConnectionAndTest
         EXPECT_EQ(reply.object().value(u"message"_s).toString(), u"conn_server_not_allowed"_s)
             << reply.body.constData();
     }
-    const BackendReply row = backend.post(u"/rest/v1/calendar_accounts"_s,
-        QJsonObject {{u"workspace_id"_s, workspaceId}, {u"name"_s, u"Work"_s},
-            {u"server_url"_s, u"https://127.0.0.1:%1/"_s.arg(local.serverPort())}, {u"username"_s, u"alice"_s}},
-        user.accessToken, {{"Prefer", "return=representation"}});
-    const QString account = row.array().first()[u"id"_s].toString();
-    ASSERT_EQ(backend
-                  .rpc(u"set_account_secret"_s,
-                      {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, account}, {u"p_secret"_s, u"secret"_s}},
-                      user.accessToken)
-                  .status,
-        200);
+    const QString account = kirt::testing::addCalendarAccount(backend, user, workspaceId,
+        u"https://127.0.0.1:%1/"_s.arg(local.serverPort()), u"alice"_s, u"secret"_s);
+    ASSERT_FALSE(account.isEmpty());
     const BackendReply fetched = backend.post(u"/functions/v1/caldav-proxy"_s,
         QJsonObject {{u"action"_s, u"fetch_events"_s}, {u"accountId"_s, account}, {u"startDate"_s, windowStart},
             {u"endDate"_s, windowEnd}},
@@ -362,6 +342,24 @@ TEST(CalendarItems, ReadsServerExpandedInstancesDurationsAndTentativeAnswers)
     EXPECT_EQ(items.at(3).uid, u"maybe@test"_s);
     EXPECT_EQ(items.at(3).endDate, QDate(2030, 3, 9));
     EXPECT_TRUE(items.at(3).tentative);
+}
+
+TEST(CalendarItems, ZonesUnknownToTheSystemComeFromTheCalendarsOwnDefinition)
+{
+    const QByteArray custom = calendar(
+        "BEGIN:VTIMEZONE\r\nTZID:Office Time\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\n"
+        "TZNAME:OT\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+        "BEGIN:VEVENT\nUID:office@test\nDTSTAMP:20300101T000000Z\nSUMMARY:Office\n"
+        "DTSTART;TZID=Office Time:20300305T090000\nDTEND;TZID=Office Time:20300305T100000\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:tokyo@test\nDTSTAMP:20300101T000000Z\nSUMMARY:Tokyo\n"
+        "DTSTART;TZID=Asia/Tokyo:20300305T090000\nDTEND;TZID=Asia/Tokyo:20300305T100000\nEND:VEVENT\n");
+    const qint64 start = QDateTime(QDate(2030, 3, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    const QList<CalendarItem> items = calendarItems({custom}, start, start + 30 * 86400, {});
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).uid, u"tokyo@test"_s);
+    EXPECT_EQ(items.at(0).toJson()[u"start_time"_s].toString(), u"2030-03-05T00:00:00Z"_s);
+    EXPECT_EQ(items.at(1).uid, u"office@test"_s);
+    EXPECT_EQ(items.at(1).toJson()[u"start_time"_s].toString(), u"2030-03-05T06:00:00Z"_s);
 }
 
 } // namespace

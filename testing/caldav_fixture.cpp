@@ -1,6 +1,8 @@
 #include "testing/caldav_fixture.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -185,6 +187,27 @@ bool CaldavServer::storeDirectly(const QString &calendar, const QString &fileNam
 {
     const QString folder = _root.filePath(u"collections/collection-root/"_s + _user + u'/' + calendar);
     return QDir(folder).exists() && writeFile(folder + u'/' + fileName, ics);
+}
+
+QString addCalendarAccount(LocalBackend &backend, const BackendUser &user, const QString &workspaceId,
+    const QString &serverUrl, const QString &username, const QString &password)
+{
+    const BackendReply row = backend.post(u"/rest/v1/calendar_accounts"_s,
+        QJsonObject {{u"workspace_id"_s, workspaceId}, {u"name"_s, u"Calendar"_s}, {u"server_url"_s, serverUrl},
+            {u"username"_s, username}},
+        user.accessToken, {{"Prefer", "return=representation"}});
+    if (row.status != 201 || row.array().isEmpty()) {
+        ADD_FAILURE() << "the calendar account was refused: " << row.body.constData();
+        return {};
+    }
+    const QString id = row.array().first()[u"id"_s].toString();
+    if (password.isEmpty())
+        return id;
+    const BackendReply secret = backend.rpc(u"set_account_secret"_s,
+        {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, id}, {u"p_secret"_s, password}}, user.accessToken);
+    if (secret.status != 200)
+        ADD_FAILURE() << "the calendar password was refused: " << secret.body.constData();
+    return id;
 }
 
 } // namespace kirt::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/backend_fixture.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -65,5 +67,11 @@ private:
     QString _user = QStringLiteral("alice");
     QString _password = QStringLiteral("calendar-pass-4f9c");
 };
+
+// Makes a "calendar_accounts" row of the user in the workspace and, when a password is given,
+// stores it on the server with "set_account_secret". Answers the account's id ("" with a test
+// failure recorded when the server refused).
+QString addCalendarAccount(LocalBackend &backend, const BackendUser &user, const QString &workspaceId,
+    const QString &serverUrl, const QString &username, const QString &password);
 
 } // namespace kirt::testing
