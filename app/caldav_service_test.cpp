@@ -132,31 +132,8 @@ QByteArray icsDate(const QDate &date)
 struct Calendar {
     QDate day = QDate::currentDate().addDays(5);
 
-    QByteArray series() const
-    {
-        const QByteArray zone = ";TZID=Europe/Berlin:";
-        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"
-               "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily\r\n"
-               "DTSTART"
-            + zone + icsDate(day) + "T090000\r\nDTEND" + zone + icsDate(day)
-            + "T093000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
-              "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily (moved)\r\n"
-              "RECURRENCE-ID"
-            + zone + icsDate(day.addDays(1)) + "T090000\r\nDTSTART" + zone + icsDate(day.addDays(1))
-            + "T150000\r\nDTEND" + zone + icsDate(day.addDays(1))
-            + "T153000\r\nEND:VEVENT\r\n"
-              "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily\r\nSTATUS:CANCELLED\r\n"
-              "RECURRENCE-ID"
-            + zone + icsDate(day.addDays(2)) + "T090000\r\nDTSTART" + zone + icsDate(day.addDays(2))
-            + "T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    }
-    QByteArray allDay() const
-    {
-        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"
-               "BEGIN:VEVENT\r\nUID:day-off@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Day off\r\n"
-               "DTSTART;VALUE=DATE:"
-            + icsDate(day) + "\r\nDTEND;VALUE=DATE:" + icsDate(day.addDays(1)) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    }
+    QByteArray series() const { return kirt::testing::dailySeriesIcs(day); }
+    QByteArray allDay() const { return kirt::testing::allDayIcs(day); }
     QByteArray newYork() const
     {
         return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"

@@ -41,6 +41,11 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
+QByteArray icsDate(const QDate &date)
+{
+    return date.toString(u"yyyyMMdd"_s).toLatin1();
+}
+
 } // namespace
 
 CaldavServer::CaldavServer() = default;
@@ -187,6 +192,33 @@ bool CaldavServer::storeDirectly(const QString &calendar, const QString &fileNam
 {
     const QString folder = _root.filePath(u"collections/collection-root/"_s + _user + u'/' + calendar);
     return QDir(folder).exists() && writeFile(folder + u'/' + fileName, ics);
+}
+
+QByteArray dailySeriesIcs(const QDate &day)
+{
+    const QByteArray zone = ";TZID=Europe/Berlin:";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"
+           "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily\r\n"
+           "DTSTART"
+        + zone + icsDate(day) + "T090000\r\nDTEND" + zone + icsDate(day)
+        + "T093000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily (moved)\r\n"
+          "RECURRENCE-ID"
+        + zone + icsDate(day.addDays(1)) + "T090000\r\nDTSTART" + zone + icsDate(day.addDays(1)) + "T150000\r\nDTEND"
+        + zone + icsDate(day.addDays(1))
+        + "T153000\r\nEND:VEVENT\r\n"
+          "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily\r\nSTATUS:CANCELLED\r\n"
+          "RECURRENCE-ID"
+        + zone + icsDate(day.addDays(2)) + "T090000\r\nDTSTART" + zone + icsDate(day.addDays(2))
+        + "T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+QByteArray allDayIcs(const QDate &day)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"
+           "BEGIN:VEVENT\r\nUID:day-off@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Day off\r\n"
+           "DTSTART;VALUE=DATE:"
+        + icsDate(day) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 QString addCalendarAccount(LocalBackend &backend, const BackendUser &user, const QString &workspaceId,

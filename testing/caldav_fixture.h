@@ -3,6 +3,7 @@
 #include "testing/backend_fixture.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -67,6 +68,12 @@ private:
     QString _user = QStringLiteral("alice");
     QString _password = QStringLiteral("calendar-pass-4f9c");
 };
+
+// iCalendar files for tests, one VCALENDAR each. A daily event "Daily" (uid "daily@test") at
+// 09:00 to 09:30 Berlin time on three days from day, the second moved to 15:00 ("Daily
+// (moved)") and the third cancelled; an all-day event "Day off" (uid "day-off@test") on day.
+QByteArray dailySeriesIcs(const QDate &day);
+QByteArray allDayIcs(const QDate &day);
 
 // Makes a "calendar_accounts" row of the user in the workspace and, when a password is given,
 // stores it on the server with "set_account_secret". Answers the account's id ("" with a test

@@ -33,39 +33,6 @@ using kirt::testing::runTask;
 
 namespace {
 
-QByteArray icsDate(const QDate &date)
-{
-    return date.toString(u"yyyyMMdd"_s).toLatin1();
-}
-
-// Three daily instances around today, the second moved, the third cancelled; and an all-day event.
-QByteArray dailySeries(const QDate &day)
-{
-    const QByteArray zone = ";TZID=Europe/Berlin:";
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"
-           "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily\r\n"
-           "DTSTART"
-        + zone + icsDate(day) + "T090000\r\nDTEND" + zone + icsDate(day)
-        + "T093000\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
-          "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily (moved)\r\n"
-          "RECURRENCE-ID"
-        + zone + icsDate(day.addDays(1)) + "T090000\r\nDTSTART" + zone + icsDate(day.addDays(1)) + "T150000\r\nDTEND"
-        + zone + icsDate(day.addDays(1))
-        + "T153000\r\nEND:VEVENT\r\n"
-          "BEGIN:VEVENT\r\nUID:daily@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Daily\r\nSTATUS:CANCELLED\r\n"
-          "RECURRENCE-ID"
-        + zone + icsDate(day.addDays(2)) + "T090000\r\nDTSTART" + zone + icsDate(day.addDays(2))
-        + "T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-QByteArray dayOff(const QDate &day)
-{
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kirt tests//EN\r\n"
-           "BEGIN:VEVENT\r\nUID:day-off@test\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Day off\r\n"
-           "DTSTART;VALUE=DATE:"
-        + icsDate(day.addDays(3)) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
 TEST(CalendarMeetingRows, RepeatedUidsGetTheirPositionAppended)
 {
     CalendarAccount account;
@@ -98,8 +65,8 @@ protected:
         caldav = new CaldavServer();
         ASSERT_TRUE(caldav->start());
         ASSERT_TRUE(caldav->createCalendar(u"home"_s));
-        ASSERT_TRUE(caldav->put(u"home"_s, u"daily.ics"_s, dailySeries(day)));
-        ASSERT_TRUE(caldav->put(u"home"_s, u"day-off.ics"_s, dayOff(day)));
+        ASSERT_TRUE(caldav->put(u"home"_s, u"daily.ics"_s, kirt::testing::dailySeriesIcs(day)));
+        ASSERT_TRUE(caldav->put(u"home"_s, u"day-off.ics"_s, kirt::testing::allDayIcs(day.addDays(3))));
         backend = new LocalBackend(QJsonObject {{u"proxy.ca_file"_s, caldav->certificateFile()}});
         ASSERT_TRUE(backend->start());
     }
