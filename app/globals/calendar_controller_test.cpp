@@ -235,6 +235,32 @@ TEST_F(CalendarControllerCaldav, ShowingAnAccountElsewhereStoresLinksAndAFailedS
     EXPECT_EQ(lastError, std::optional<QString>(u"app_state_error_account_visibility"_s));
 }
 
+TEST_F(CalendarControllerCaldav, AReloadBringsBackAccountsLinksAndMeetingsOfEveryHomeWorkspace)
+{
+    add(caldav->password());
+    ASSERT_EQ(calendar.meetings.size(), 3);
+    calendar = CalendarState();
+    mail = MailState();
+    links.clear();
+
+    // The account's home is not the active workspace: its meetings still load with it.
+    secondWorkspace = backend
+                          ->rpc(u"create_workspace"_s,
+                              {{u"p_name"_s, u"Side"_s}, {u"p_color"_s, u"#123456"_s}, {u"p_icon"_s, QJsonValue()}},
+                              user.accessToken)
+                          .object()
+                          .value(u"id"_s)
+                          .toString();
+    const QString home = workspace;
+    workspace = secondWorkspace;
+    runTask(controller->reloadAccountsAndLinks());
+    ASSERT_EQ(calendar.accounts.size(), 1);
+    EXPECT_EQ(calendar.accounts.first().workspaceId, home);
+    EXPECT_EQ(calendar.meetings.size(), 3);
+    EXPECT_TRUE(links.loaded());
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u", "_s).toStdString();
+}
+
 TEST_F(CalendarControllerCaldav, InactiveUnsecuredOrForeignAccountsAreNeverSynced)
 {
     CalendarAccount base;
