@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kirt::backend {
 
 class BackendContext;
@@ -14,5 +16,10 @@ void registerCalendarMailRpcs(BackendContext &ctx);
 // What goes with a calendar ("calendar") or mail ("email") account: its secret, its workspace
 // links, and its meetings or cached messages. The account row itself is the caller's.
 void removeAccountData(Database &db, const QString &kind, const QString &accountId);
+
+// The stored password of a calendar ("calendar") or mail ("email") account, unsealed for the
+// proxy that signs in with it; none when the account has no secret or it does not open. The
+// caller has already checked that the account is the user's. Never log or answer the value.
+std::optional<QString> accountSecret(BackendContext &ctx, const QString &kind, const QString &accountId);
 
 } // namespace kirt::backend

@@ -3,6 +3,7 @@
 #include "account_rpcs.h"
 #include "admin_dashboard.h"
 #include "admin_rpcs.h"
+#include "caldav_proxy.h"
 #include "calendar_mail_rpcs.h"
 #include "inbound_link.h"
 #include "node_effects.h"
@@ -22,6 +23,7 @@ void registerAll(BackendContext &ctx)
     registerAccountRpcs(ctx);
     registerOperatorRpcs(ctx);
     registerCalendarMailRpcs(ctx);
+    registerCaldavProxy(ctx);
     registerInboundLink(ctx);
     registerOAuthConsent(ctx);
     registerAdminRpcs(ctx);

@@ -15,12 +15,14 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # libraries
-  qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev
+  qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libical-dev
   # the public roots the app carries besides the system's own
   ca-certificates
   # tests, benchmarks and fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
   clang libclang-rt-14-dev
+  # the CalDAV server the calendar proxy is tested against, and the certificate maker for it
+  radicale openssl
   # an independent QR decoder for the QR encoder's tests
   zbar-tools
   # the text fonts that Debian ships

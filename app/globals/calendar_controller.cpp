@@ -1,0 +1,479 @@
+#include "globals/calendar_controller.h"
+
+#include "app_translations.h"
+#include "caldav_service.h"
+#include "globals/calendar_state.h"
+#include "globals/google_calendars.h"
+#include "globals/mail_state.h"
+#include "globals/workspace_account_links.h"
+#include "integrations/supabase_calendar_store.h"
+#include "integrations/supabase_mail_store.h"
+#include "models/workspace_account_link.h"
+#include "support/clock.h"
+#include "support/iso_date.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+namespace {
+
+const QString calendarKind = u"calendar"_s;
+
+QJsonValue optionalValue(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue();
+}
+
+} // namespace
+
+CalendarController::CalendarController(SupabaseCalendarStore &calendarStore, SupabaseMailStore &mailStore,
+    CalendarState &calendar, GoogleCalendars &google, MailState &mail, WorkspaceAccountLinks &links,
+    StateCallbacks callbacks, MailSync mailSync)
+    : _calendarStore(calendarStore)
+    , _mailStore(mailStore)
+    , _calendar(calendar)
+    , _google(google)
+    , _mail(mail)
+    , _links(links)
+    , _callbacks(std::move(callbacks))
+    , _mailSync(std::move(mailSync))
+{
+}
+
+std::optional<QString> CalendarController::activeWorkspace() const
+{
+    return _callbacks.activeWorkspaceId();
+}
+
+void CalendarController::reportError(
+    const QString &where, const std::exception_ptr &error, const std::optional<QString> &userKey)
+{
+    _callbacks.reportError(where, error, userKey);
+}
+
+void CalendarController::replaceAccount(const CalendarAccount &account)
+{
+    QList<CalendarAccount> accounts = _calendar.accounts;
+    for (CalendarAccount &existing : accounts) {
+        if (existing.id && existing.id == account.id)
+            existing = account;
+    }
+    _calendar.accounts = accounts;
+}
+
+void CalendarController::addHomeLink(const QString &kind, const QString &accountId)
+{
+    _links.addHomeLink(kind, accountId, activeWorkspace());
+}
+
+QCoro::Task<void> CalendarController::setAccountShown(
+    QString kind, QString accountId, QString workspaceId, bool shown, std::optional<bool> calendar)
+{
+    const std::optional<AccountLinkChange> plan
+        = _links.planVisibilityChange(kind, accountId, workspaceId, shown, calendar);
+    if (!plan)
+        co_return;
+    _callbacks.notify();
+    std::exception_ptr failure;
+    try {
+        for (const WorkspaceAccountLink &link : plan->materialized) {
+            if (link.workspaceId != workspaceId)
+                co_await _calendarStore.upsertAccountLink(link.toJson());
+        }
+        if (!plan->remove)
+            co_await _calendarStore.upsertAccountLink(plan->link.toJson());
+        else if (plan->existing || !plan->materialized.isEmpty())
+            co_await _calendarStore.deleteAccountLink(accountId, kind, workspaceId);
+        _links.setLoaded(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportError(u"saving workspace account link"_s, failure);
+        _links.restore(plan->previous);
+        _callbacks.setLastError(u"app_state_error_account_visibility"_s);
+        _callbacks.notify();
+        co_return;
+    }
+    if (shown && activeWorkspace() == workspaceId)
+        co_await refreshAfterVisibilityChange(kind, accountId);
+    _callbacks.notify();
+}
+
+QCoro::Task<void> CalendarController::refreshAfterVisibilityChange(QString kind, QString accountId)
+{
+    if (kind == u"email") {
+        const QList<EmailAccount> accounts = _mail.accounts;
+        for (const EmailAccount &account : accounts) {
+            if (account.id == accountId && _mailSync.syncEmailAccount)
+                co_await _mailSync.syncEmailAccount(account);
+        }
+    } else if (kind == u"m365") {
+        if (_mailSync.syncM365Mail)
+            co_await _mailSync.syncM365Mail();
+    } else {
+        co_await reloadMeetings();
+    }
+}
+
+QJsonArray CalendarController::meetingRows(const CalendarAccount &account, const QList<CaldavEventItem> &events)
+{
+    const QString accountId = account.id.value_or(QString());
+    QJsonArray rows;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const CaldavEventItem &event = events.at(i);
+        QString id = u"cal-"_s + accountId + u'-' + event.uid;
+        if (seen.contains(id))
+            id += u'-' + QString::number(i);
+        seen.insert(id);
+        rows.append(QJsonObject {
+            {u"id"_s, id},
+            {u"workspace_id"_s, account.workspaceId},
+            {u"calendar_account_id"_s, accountId},
+            {u"title"_s, event.title},
+            {u"description"_s, optionalValue(event.description)},
+            {u"location"_s, optionalValue(event.location)},
+            {u"start_time"_s, formatUtcIso(event.startTime)},
+            {u"end_time"_s, formatUtcIso(event.endTime)},
+            {u"is_all_day"_s, event.isAllDay},
+            {u"is_tentative"_s, event.isTentative},
+            {u"uid"_s, event.uid},
+            {u"color"_s, account.color},
+        });
+    }
+    return rows;
+}
+
+QCoro::Task<void> CalendarController::reloadAccountsAndLinks()
+{
+    const QString userId = _callbacks.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    try {
+        const QJsonArray calendarRows = co_await _calendarStore.loadOwnCalendarAccounts(userId);
+        const QJsonArray mailRows = co_await _mailStore.loadOwnEmailAccounts(userId);
+        QList<CalendarAccount> accounts;
+        for (const QJsonValue &row : calendarRows)
+            accounts.append(CalendarAccount::fromJson(row.toObject()));
+        QList<EmailAccount> mailAccounts;
+        for (const QJsonValue &row : mailRows)
+            mailAccounts.append(EmailAccount::fromJson(row.toObject()));
+        _calendar.accounts = accounts;
+        _mail.accounts = mailAccounts;
+    } catch (...) {
+        reportError(u"reloading accounts"_s, std::current_exception());
+        co_return;
+    }
+    co_await loadAccountLinks();
+    co_await reloadMeetings();
+}
+
+QCoro::Task<void> CalendarController::loadAccountLinks()
+{
+    const QString userId = _callbacks.currentUserId();
+    if (userId.isEmpty()) {
+        _links.clear();
+        co_return;
+    }
+    try {
+        const std::optional<QJsonArray> rows = co_await _calendarStore.loadAccountLinks(userId);
+        if (!rows) {
+            _links.replaceAll(std::nullopt);
+            co_return;
+        }
+        QList<WorkspaceAccountLink> links;
+        for (const QJsonValue &row : *rows)
+            links.append(WorkspaceAccountLink::fromJson(row.toObject()));
+        _links.replaceAll(links);
+    } catch (...) {
+        reportError(u"loading account links"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> CalendarController::reloadMeetings()
+{
+    const std::optional<QString> workspaceId = activeWorkspace();
+    if (!workspaceId)
+        co_return;
+    try {
+        const QJsonArray own = co_await _calendarStore.loadMeetings(*workspaceId);
+        QStringList elsewhere;
+        for (const CalendarAccount &account : _calendar.accounts) {
+            if (account.id && account.workspaceId != *workspaceId)
+                elsewhere.append(*account.id);
+        }
+        QJsonArray others;
+        if (!elsewhere.isEmpty())
+            others = co_await _calendarStore.loadMeetingsForCalendarAccounts(elsewhere);
+        QList<Meeting> meetings;
+        QHash<QString, qsizetype> positions;
+        for (const QJsonArray &rows : {own, others}) {
+            for (const QJsonValue &row : rows) {
+                const Meeting meeting = Meeting::fromJson(row.toObject());
+                const auto at = positions.constFind(meeting.id);
+                if (at != positions.constEnd()) {
+                    meetings[*at] = meeting;
+                } else {
+                    positions.insert(meeting.id, meetings.size());
+                    meetings.append(meeting);
+                }
+            }
+        }
+        _calendar.meetings = meetings;
+    } catch (...) {
+        reportError(u"loading meetings"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount account)
+{
+    if (!activeWorkspace() || !account.isActive || !account.id)
+        co_return;
+    const QString userId = _callbacks.currentUserId();
+    if (userId.isEmpty() || userId != account.userId || !account.hasVaultSecret())
+        co_return;
+
+    CalendarAccountChanges syncing;
+    syncing.syncStatus = u"syncing"_s;
+    replaceAccount(account.copyWith(syncing));
+    _callbacks.notify();
+
+    std::exception_ptr failure;
+    QString failureKey;
+    try {
+        const CaldavFetch fetch = co_await CaldavService::fetchEventsChecked(*account.id);
+        if (_callbacks.currentUserId() != account.userId)
+            co_return;
+        // A failed fetch is not an empty calendar: the meetings stay until a fetch succeeds.
+        if (fetch.failure)
+            throw std::runtime_error(fetch.failure->toStdString());
+        try {
+            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id,
+                SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events)));
+        } catch (...) {
+            reportError(u"replacing calendar meetings"_s, std::current_exception());
+        }
+        const QDateTime now = Clock::current().now();
+        CalendarAccountChanges ok;
+        ok.syncStatus = u"ok"_s;
+        ok.lastSyncedAt = now;
+        ok.unsetErrorMessage = true;
+        ok.updatedAt = now;
+        const CalendarAccount synced = account.copyWith(ok);
+        try {
+            co_await _calendarStore.upsertCalendarAccount(synced.toJson());
+        } catch (...) {
+            reportError(u"updating calendar account in Supabase"_s, std::current_exception());
+        }
+        co_await reloadMeetings();
+        replaceAccount(synced);
+        _callbacks.notify();
+        co_return;
+    } catch (const std::exception &error) {
+        failure = std::current_exception();
+        failureKey = AppTranslations::errorKey(error);
+    } catch (...) {
+        failure = std::current_exception();
+        failureKey = u"conn_error"_s;
+    }
+    if (_callbacks.currentUserId() != account.userId)
+        co_return;
+    CalendarAccountChanges error;
+    error.syncStatus = u"error"_s;
+    error.errorMessage = failureKey;
+    error.updatedAt = Clock::current().now();
+    const CalendarAccount failed = account.copyWith(error);
+    try {
+        co_await _calendarStore.upsertCalendarAccount(failed.toJson());
+    } catch (...) {
+        reportError(u"syncCalendarAccount"_s, std::current_exception());
+    }
+    replaceAccount(failed);
+    _callbacks.notify();
+}
+
+QCoro::Task<void> CalendarController::addCalendarAccount(
+    QString accountType, QString color, QString name, QString password, QString serverUrl, QString username)
+{
+    const QString userId = _callbacks.currentUserId();
+    const std::optional<QString> workspaceId = activeWorkspace();
+    if (userId.isEmpty() || !workspaceId)
+        co_return;
+    const QDateTime now = Clock::current().now();
+    CalendarAccount account;
+    account.userId = userId;
+    account.workspaceId = *workspaceId;
+    account.name = name;
+    account.accountType = accountType;
+    account.serverUrl = serverUrl;
+    account.username = username;
+    account.color = color;
+    account.isActive = true;
+    account.useForAvailability = true;
+    account.syncStatus = u"idle"_s;
+    account.createdAt = now;
+    account.updatedAt = now;
+
+    std::optional<CalendarAccount> created;
+    try {
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(account.toJson());
+        if (row.isEmpty())
+            co_return;
+        created = CalendarAccount::fromJson(row);
+    } catch (...) {
+        reportError(u"adding calendar account"_s, std::current_exception(), u"app_state_error_add_calendar_account"_s);
+        co_return;
+    }
+    if (!created->id)
+        co_return;
+
+    // The password goes to the backend's secret store and nowhere else.
+    std::exception_ptr secretFailure;
+    QString secretId;
+    try {
+        secretId = co_await _calendarStore.setCalendarSecret(*created->id, password);
+    } catch (...) {
+        secretFailure = std::current_exception();
+    }
+    if (secretFailure) {
+        reportError(u"storing calendar credential"_s, secretFailure);
+        try {
+            co_await _calendarStore.deleteCalendarAccount(*created->id);
+        } catch (...) {
+            reportError(u"addCalendarAccount"_s, std::current_exception());
+        }
+        _callbacks.setLastError(u"app_state_error_add_calendar_account"_s);
+        _callbacks.notify();
+        co_return;
+    }
+    CalendarAccountChanges withSecret;
+    withSecret.passwordSecretId = secretId;
+    const CalendarAccount stored = created->copyWith(withSecret);
+    QList<CalendarAccount> accounts = _calendar.accounts;
+    accounts.append(stored);
+    _calendar.accounts = accounts;
+    addHomeLink(calendarKind, *stored.id);
+    _callbacks.notify();
+    _callbacks.showInfo(AppTranslations::t(u"app_state_calendar_account_added"_s, _callbacks.isGerman()));
+    co_await syncCalendarAccount(stored);
+}
+
+QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType, QString color, QString accountId,
+    bool isActive, QString name, std::optional<QString> password, QString serverUrl, QString username)
+{
+    if (_callbacks.currentUserId().isEmpty() || !activeWorkspace())
+        co_return;
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < _calendar.accounts.size(); ++i) {
+        if (_calendar.accounts.at(i).id == accountId)
+            position = i;
+    }
+    if (position < 0)
+        co_return;
+    CalendarAccountChanges edits;
+    edits.name = name;
+    edits.accountType = accountType;
+    edits.serverUrl = serverUrl;
+    edits.username = username;
+    edits.color = color;
+    edits.isActive = isActive;
+    edits.updatedAt = Clock::current().now();
+    const CalendarAccount changed = _calendar.accounts.at(position).copyWith(edits);
+    std::optional<CalendarAccount> saved;
+    try {
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changed.toJson());
+        if (row.isEmpty())
+            co_return;
+        saved = CalendarAccount::fromJson(row);
+        if (password && !password->isEmpty()) {
+            const QString secretId = co_await _calendarStore.setCalendarSecret(accountId, *password);
+            CalendarAccountChanges withSecret;
+            withSecret.passwordSecretId = secretId;
+            saved = saved->copyWith(withSecret);
+        }
+    } catch (...) {
+        reportError(
+            u"updating calendar account"_s, std::current_exception(), u"app_state_error_update_calendar_account"_s);
+        co_return;
+    }
+    QList<CalendarAccount> accounts = _calendar.accounts;
+    if (position < accounts.size())
+        accounts[position] = *saved;
+    else
+        accounts.append(*saved);
+    _calendar.accounts = accounts;
+    _callbacks.notify();
+    _callbacks.showInfo(AppTranslations::t(u"app_state_calendar_account_updated"_s, _callbacks.isGerman()));
+    if (saved->isActive)
+        co_await syncCalendarAccount(*saved);
+}
+
+QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
+{
+    const std::optional<QString> active = activeWorkspace();
+    if (!active) {
+        _callbacks.setLastError(u"app_state_no_workspace_not_saved"_s);
+        _callbacks.notify();
+        co_return;
+    }
+    QString workspaceId = *active;
+    QList<CalendarAccount> accounts;
+    for (const CalendarAccount &account : _calendar.accounts) {
+        if (account.id == accountId)
+            workspaceId = account.workspaceId;
+        else
+            accounts.append(account);
+    }
+    _calendar.accounts = accounts;
+    QList<Meeting> meetings;
+    for (const Meeting &meeting : _calendar.meetings) {
+        if (meeting.calendarAccountId != accountId)
+            meetings.append(meeting);
+    }
+    _calendar.meetings = meetings;
+    _links.removeAccount(calendarKind, accountId);
+    _callbacks.notify();
+    try {
+        co_await _calendarStore.deleteCalendarAccount(accountId);
+        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, QJsonArray {});
+    } catch (...) {
+        reportError(
+            u"deleting calendar account"_s, std::current_exception(), u"app_state_error_delete_calendar_account"_s);
+    }
+}
+
+QCoro::Task<void> CalendarController::setCalendarAvailability(QString accountId, bool useForAvailability)
+{
+    std::optional<CalendarAccount> previous;
+    for (const CalendarAccount &account : _calendar.accounts) {
+        if (account.id == accountId)
+            previous = account;
+    }
+    if (!previous)
+        co_return;
+    CalendarAccountChanges availability;
+    availability.useForAvailability = useForAvailability;
+    replaceAccount(previous->copyWith(availability));
+    _callbacks.notify();
+    std::exception_ptr failure;
+    try {
+        co_await _calendarStore.setCalendarAvailability(accountId, useForAvailability);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    reportError(u"saving calendar availability"_s, failure);
+    replaceAccount(*previous);
+    _callbacks.setLastError(u"app_state_error_account_visibility"_s);
+    _callbacks.notify();
+}
+
+} // namespace kirt

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace kirt::backend {
+
+// One occurrence of a calendar event as the calendar proxy answers it.
+struct CalendarItem {
+    QString uid;
+    QString title;
+    QString description;
+    QString location;
+    bool allDay = false;
+    bool tentative = false;
+    // Timed events: UTC seconds since the epoch, end exclusive.
+    qint64 startSecs = 0;
+    qint64 endSecs = 0;
+    // All-day events: the first day and the day after the last.
+    QDate startDate;
+    QDate endDate;
+
+    // The start as an instant (an all-day event at midnight UTC), for ordering.
+    qint64 sortKey() const;
+    // {"uid","title","start_time","end_time","description","location","is_all_day","is_tentative"}:
+    // timed times as UTC ISO text, all-day days as "YYYYMMDD".
+    QJsonObject toJson() const;
+};
+
+// Reads iCalendar texts (each one VCALENDAR, as a CalDAV server answers them) and gives the
+// occurrences of their events that overlap [windowStartSecs, windowEndSecs), sorted by start.
+// Times with a TZID are read in that zone (the text's VTIMEZONE first, then the system's zone
+// data). Recurring events are expanded here, over the window, with their EXDATEs, their
+// RECURRENCE-ID overrides (moved or changed instances) and cancelled instances left out; an
+// instance's uid is the event's UID, "_" and its recurrence id in basic UTC form, so that it
+// stays the same while the instance is moved. Instances a server already expanded (with a
+// RECURRENCE-ID and no master) are read the same way. attendee: the account's user, whose
+// PARTSTAT TENTATIVE makes an event tentative. Texts that do not read are skipped.
+QList<CalendarItem> calendarItems(
+    const QList<QByteArray> &calendars, qint64 windowStartSecs, qint64 windowEndSecs, const QString &attendee);
+
+} // namespace kirt::backend

@@ -1,0 +1,377 @@
+#include "outbound_http.h"
+
+#include "server_config.h"
+
+#include <QFile>
+#include <QHostInfo>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt::backend {
+
+namespace {
+
+constexpr int maxRedirects = 3;
+constexpr qsizetype maxResponseBytes = 64 * 1024 * 1024;
+
+enum class AddressRange { Loopback, Private, Public };
+
+AddressRange rangeOf(QHostAddress address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped)
+        address = QHostAddress(v4);
+    if (address.isLoopback())
+        return AddressRange::Loopback;
+    // Private, shared, link-local, multicast, reserved and unspecified ranges.
+    static const QList<QPair<QHostAddress, int>> closed {
+        QHostAddress::parseSubnet(u"0.0.0.0/8"_s),
+        QHostAddress::parseSubnet(u"10.0.0.0/8"_s),
+        QHostAddress::parseSubnet(u"100.64.0.0/10"_s),
+        QHostAddress::parseSubnet(u"169.254.0.0/16"_s),
+        QHostAddress::parseSubnet(u"172.16.0.0/12"_s),
+        QHostAddress::parseSubnet(u"192.0.0.0/24"_s),
+        QHostAddress::parseSubnet(u"192.168.0.0/16"_s),
+        QHostAddress::parseSubnet(u"198.18.0.0/15"_s),
+        QHostAddress::parseSubnet(u"224.0.0.0/3"_s),
+        QHostAddress::parseSubnet(u"::/128"_s),
+        QHostAddress::parseSubnet(u"fc00::/7"_s),
+        QHostAddress::parseSubnet(u"fe80::/10"_s),
+        QHostAddress::parseSubnet(u"ff00::/8"_s),
+    };
+    for (const auto &subnet : closed) {
+        if (address.isInSubnet(subnet))
+            return AddressRange::Private;
+    }
+    return AddressRange::Public;
+}
+
+bool allowed(const OutboundPolicy &policy, const QHostAddress &address, bool listed)
+{
+    if (listed)
+        return true;
+    switch (rangeOf(address)) {
+    case AddressRange::Loopback:
+        return policy.allowLoopback;
+    case AddressRange::Private:
+        return false;
+    case AddressRange::Public:
+        return policy.allowPublic;
+    }
+    return false;
+}
+
+OutboundError transportError(const QString &detail)
+{
+    return OutboundError(u"conn_error"_s, detail);
+}
+
+// The host a certificate was made for, for the user to compare with what they typed.
+QString certificateHost(const QSslCertificate &certificate)
+{
+    const QStringList names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
+    if (!names.isEmpty())
+        return names.first();
+    const QStringList common = certificate.subjectInfo(QSslCertificate::CommonName);
+    return common.isEmpty() ? QString() : common.first();
+}
+
+std::optional<QByteArray> decodeChunked(const QByteArray &data)
+{
+    QByteArray body;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype lineEnd = data.indexOf("\r\n", at);
+        if (lineEnd < 0)
+            return std::nullopt;
+        QByteArray sizeText = data.mid(at, lineEnd - at);
+        const qsizetype extension = sizeText.indexOf(';');
+        if (extension >= 0)
+            sizeText.truncate(extension);
+        bool ok = false;
+        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0 || size > maxResponseBytes)
+            throw transportError(u"The server sent a malformed response."_s);
+        at = lineEnd + 2;
+        if (size == 0)
+            return data.indexOf("\r\n", at) >= 0 ? std::optional<QByteArray>(body) : std::nullopt;
+        if (data.size() < at + size + 2)
+            return std::nullopt;
+        body.append(data.mid(at, size));
+        at += size + 2;
+    }
+}
+
+struct ResponseHead {
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    qsizetype bodyAt = 0;
+};
+
+std::optional<ResponseHead> readHead(const QByteArray &data)
+{
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = data.left(end).split('\n');
+    ResponseHead head;
+    const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
+    bool ok = false;
+    if (statusLine.size() >= 2 && statusLine.first().startsWith("HTTP/"))
+        head.status = statusLine.at(1).toInt(&ok);
+    if (!ok || head.status < 100 || head.status > 599)
+        throw transportError(u"The server sent a malformed response."_s);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon > 0)
+            head.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+    }
+    head.bodyAt = end + 4;
+    return head;
+}
+
+QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+// The complete response in data, or none while more must be read. closed: the peer closed the
+// connection, so a body without a length ends here.
+std::optional<OutboundResponse> completeResponse(const QByteArray &data, const QByteArray &method, bool closed)
+{
+    const std::optional<ResponseHead> head = readHead(data);
+    if (!head)
+        return std::nullopt;
+    OutboundResponse response;
+    response.status = head->status;
+    response.headers = head->headers;
+    const QByteArray rest = data.mid(head->bodyAt);
+    if (method == "HEAD" || head->status == 204 || head->status == 304 || head->status < 200)
+        return response;
+    if (headerOf(head->headers, "Transfer-Encoding").toLower().contains("chunked")) {
+        const std::optional<QByteArray> body = decodeChunked(rest);
+        if (!body)
+            return std::nullopt;
+        response.body = *body;
+        return response;
+    }
+    const QByteArray lengthText = headerOf(head->headers, "Content-Length");
+    if (!lengthText.isEmpty()) {
+        bool ok = false;
+        const qint64 length = lengthText.toLongLong(&ok);
+        if (!ok || length < 0 || length > maxResponseBytes)
+            throw transportError(u"The server sent a malformed response."_s);
+        if (rest.size() < length)
+            return std::nullopt;
+        response.body = rest.left(length);
+        return response;
+    }
+    if (!closed)
+        return std::nullopt;
+    response.body = rest;
+    return response;
+}
+
+QByteArray requestTarget(const QUrl &url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return target;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+}
+
+} // namespace
+
+OutboundError::OutboundError(const QString &code, const QString &detail)
+    : std::runtime_error(code.toStdString())
+    , code(code)
+    , detail(detail)
+{
+}
+
+OutboundPolicy OutboundPolicy::fromConfig(const ServerConfig &config)
+{
+    OutboundPolicy policy;
+    policy.allowLoopback = config.boolean(u"proxy.allow_loopback"_s, true);
+    policy.allowPublic = config.boolean(u"proxy.allow_public"_s, true);
+    policy.allowedHosts = config.list(u"proxy.allowed_hosts"_s, {});
+    policy.connectTimeoutMs = int(config.integer(u"proxy.connect_timeout_ms"_s, policy.connectTimeoutMs));
+    policy.callTimeoutMs = int(config.integer(u"proxy.call_timeout_ms"_s, policy.callTimeoutMs));
+    const QString caFile = config.text(u"proxy.ca_file"_s);
+    if (!caFile.isEmpty())
+        policy.extraCertificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    return policy;
+}
+
+QList<QHostAddress> checkedAddresses(const OutboundPolicy &policy, const QString &host)
+{
+    if (host.isEmpty())
+        throw OutboundError(u"conn_server_not_allowed"_s, u"The address has no host."_s);
+    const bool listed = std::any_of(policy.allowedHosts.begin(), policy.allowedHosts.end(),
+        [&](const QString &entry) { return entry.compare(host, Qt::CaseInsensitive) == 0; });
+    QList<QHostAddress> addresses;
+    const QHostAddress literal(host);
+    if (!literal.isNull()) {
+        addresses.append(literal);
+    } else {
+        // Resolved once here; the connection goes to these addresses, never to a second lookup.
+        const QHostInfo info = QHostInfo::fromName(host);
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            throw transportError(info.errorString());
+        addresses = info.addresses();
+    }
+    for (const QHostAddress &address : addresses) {
+        if (!allowed(policy, address, listed))
+            throw OutboundError(u"conn_server_not_allowed"_s, host);
+    }
+    std::stable_sort(addresses.begin(), addresses.end(), [](const QHostAddress &a, const QHostAddress &b) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol && b.protocol() != QAbstractSocket::IPv4Protocol;
+    });
+    return addresses;
+}
+
+QByteArray OutboundResponse::header(const QByteArray &name) const
+{
+    return headerOf(headers, name);
+}
+
+OutboundClient::OutboundClient(OutboundPolicy policy)
+    : _policy(std::move(policy))
+    , _deadline(_policy.callTimeoutMs)
+{
+}
+
+int OutboundClient::remainingMs() const
+{
+    return int(std::max<qint64>(0, _deadline.remainingTime()));
+}
+
+OutboundResponse OutboundClient::send(OutboundRequest request)
+{
+    const QUrl first = request.url;
+    for (int redirects = 0;; ++redirects) {
+        OutboundResponse response = sendOnce(request);
+        response.url = request.url;
+        const bool redirect = response.status == 301 || response.status == 302 || response.status == 303
+            || response.status == 307 || response.status == 308;
+        if (!redirect || redirects >= maxRedirects)
+            return response;
+        const QUrl target = request.url.resolved(QUrl(QString::fromUtf8(response.header("Location"))));
+        if (!target.isValid() || target.scheme() != first.scheme()
+            || target.host().compare(first.host(), Qt::CaseInsensitive) != 0)
+            return response;
+        if (!sameOrigin(target, first)) {
+            request.headers.removeIf([](const auto &header) {
+                return header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+            });
+        }
+        request.url = target;
+    }
+}
+
+OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
+{
+    const QUrl &url = request.url;
+    const bool tls = url.scheme() == u"https";
+    if (!url.isValid() || url.host().isEmpty() || (!tls && url.scheme() != u"http"))
+        throw transportError(u"The server address is not valid."_s);
+    const int port = url.port(tls ? 443 : 80);
+    if (port < 1 || port > 65535)
+        throw OutboundError(u"conn_server_not_allowed"_s, url.host());
+    const QList<QHostAddress> addresses = checkedAddresses(_policy, url.host());
+    // Passwords never travel in the clear, except to this machine.
+    if (!tls && rangeOf(addresses.first()) != AddressRange::Loopback)
+        throw OutboundError(u"conn_server_not_allowed"_s, url.host());
+
+    QSslSocket socket;
+    if (tls) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        if (!_policy.extraCertificates.isEmpty())
+            configuration.addCaCertificates(_policy.extraCertificates);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket.setSslConfiguration(configuration);
+        socket.setPeerVerifyName(url.host());
+    }
+    bool connected = false;
+    for (const QHostAddress &address : addresses) {
+        const int wait = std::min(_policy.connectTimeoutMs, remainingMs());
+        if (wait <= 0)
+            break;
+        socket.connectToHost(address, quint16(port));
+        if (socket.waitForConnected(wait)) {
+            connected = true;
+            break;
+        }
+        socket.abort();
+    }
+    if (!connected)
+        throw transportError(socket.error() == QAbstractSocket::UnknownSocketError
+                ? u"Connection timed out."_s
+                : socket.errorString());
+    if (tls) {
+        socket.startClientEncryption();
+        if (!socket.waitForEncrypted(remainingMs())) {
+            const QList<QSslError> errors = socket.sslHandshakeErrors();
+            for (const QSslError &error : errors) {
+                if (error.error() == QSslError::HostNameMismatch)
+                    throw OutboundError(
+                        u"conn_tls_certificate_mismatch"_s, certificateHost(socket.peerCertificate()));
+            }
+            if (!errors.isEmpty())
+                throw OutboundError(u"conn_tls_certificate_invalid"_s, errors.first().errorString());
+            throw transportError(socket.errorString());
+        }
+    }
+
+    QByteArray head = request.method + ' ' + requestTarget(url) + " HTTP/1.1\r\n";
+    head += "Host: " + url.host(QUrl::FullyEncoded).toLatin1();
+    if (url.port() > 0)
+        head += ':' + QByteArray::number(url.port());
+    head += "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(request.body.size()) + "\r\n";
+    for (const auto &[name, value] : request.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    socket.write(head + request.body);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(remainingMs()))
+            throw transportError(socket.error() == QAbstractSocket::SocketTimeoutError ? u"Operation timed out."_s
+                                                                                      : socket.errorString());
+    }
+
+    QByteArray received;
+    for (;;) {
+        received += socket.readAll();
+        if (received.size() > maxResponseBytes)
+            throw transportError(u"The server's response is too large."_s);
+        const bool closed = socket.state() != QAbstractSocket::ConnectedState;
+        if (std::optional<OutboundResponse> response = completeResponse(received, request.method, closed))
+            return *response;
+        if (closed)
+            throw transportError(u"The server closed the connection."_s);
+        if (remainingMs() <= 0)
+            throw transportError(u"Operation timed out."_s);
+        if (!socket.waitForReadyRead(remainingMs()) && socket.state() == QAbstractSocket::ConnectedState
+            && socket.bytesAvailable() == 0)
+            throw transportError(u"Operation timed out."_s);
+    }
+}
+
+} // namespace kirt::backend
