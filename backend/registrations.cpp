@@ -2,6 +2,7 @@
 
 #include "account_rpcs.h"
 #include "calendar_mail_rpcs.h"
+#include "email_proxy.h"
 #include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
@@ -19,6 +20,7 @@ void registerAll(BackendContext &ctx)
     registerAccountRpcs(ctx);
     registerOperatorRpcs(ctx);
     registerCalendarMailRpcs(ctx);
+    registerEmailProxy(ctx);
     registerInboundLink(ctx);
     registerOAuthConsent(ctx);
 }

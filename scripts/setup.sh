@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # libraries
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev
+  # the mail proxy: IMAP client and MIME reader
+  libetpan-dev libgmime-3.0-dev
   # the public roots the app carries besides the system's own
   ca-certificates
   # tests, benchmarks and fuzzing
@@ -22,6 +24,8 @@ packages=(
   clang libclang-rt-14-dev
   # an independent QR decoder for the QR encoder's tests
   zbar-tools
+  # the IMAP server and the certificate tool of the mail proxy's tests
+  dovecot-imapd openssl
 )
 
 SUDO=""
