@@ -123,6 +123,9 @@ bool ImapServer::start()
         "protocols = imap\nlisten = 127.0.0.1\n"
         "disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
         "auth_verbose = yes\nauth_debug = yes\nauth_debug_passwords = yes\n"
+        // Wrong passwords are answered at once (the server still slows down repeated failures
+        // from one address).
+        "auth_failure_delay = 0\n"
         "default_login_user = %2\ndefault_internal_user = %3\n"
         "mail_uid = %4\nmail_gid = %4\nfirst_valid_uid = 1\n"
         "mail_location = maildir:%1/mail/%u\n"
