@@ -11,6 +11,7 @@
 #include "integrations/supabase_service.h"
 #include "testing/backend_fixture.h"
 #include "testing/imap_server.h"
+#include "testing/mail_backend.h"
 #include "testing/mail_samples.h"
 #include "testing/run_task.h"
 
@@ -95,13 +96,9 @@ class EmailServiceOnServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(imap.start());
-        backend = std::make_unique<kirt::testing::LocalBackend>(
-            QJsonObject {{u"proxy.extra_ca_file"_s, imap.certificateFile()}});
-        ASSERT_TRUE(backend->start());
-        user = backend->createUser();
-        runTask(SupabaseService::instance().initialize(BackendConfig {QUrl(backend->baseUrl()), backend->anonKey()}, &secrets));
-        runTask(SupabaseService::requireClient().signInWithPassword(user.email, user.password));
+        kirt::testing::startMailBackend(imap, backend, user, secrets);
+        if (HasFatalFailure())
+            return;
         account.id = u"box-1"_s;
         account.userId = user.id;
         account.workspaceId = backend->personalWorkspace(user);

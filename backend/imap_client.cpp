@@ -248,31 +248,53 @@ std::optional<ImapFailure> ImapSession::examineInbox()
     return std::nullopt;
 }
 
+namespace {
+
+// Runs one FETCH (by sequence numbers or by UID) and reads what it answered; none when the
+// server refused. Frees the set and the type.
+std::optional<QList<FetchItem>> runFetch(mailimap *session, mailimap_set *set, mailimap_fetch_type *type, bool byUid)
+{
+    clist *result = nullptr;
+    const int status = byUid ? mailimap_uid_fetch(session, set, type, &result) : mailimap_fetch(session, set, type, &result);
+    mailimap_set_free(set);
+    mailimap_fetch_type_free(type);
+    if (status != MAILIMAP_NO_ERROR)
+        return std::nullopt;
+    QList<FetchItem> items;
+    for (clistiter *it = clist_begin(result); it; it = clist_next(it)) {
+        FetchItem item = readItem(static_cast<const mailimap_msg_att *>(clist_content(it)));
+        if (item.uid != 0)
+            items.append(std::move(item));
+    }
+    mailimap_fetch_list_free(result);
+    return items;
+}
+
+mailimap_fetch_type *uidAndDate()
+{
+    mailimap_fetch_type *type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_internaldate());
+    return type;
+}
+
+} // namespace
+
 std::optional<QList<ImapSession::WindowEntry>> ImapSession::newest(int count, ImapFailure *failure)
 {
     QList<WindowEntry> window;
     if (_exists == 0 || count <= 0)
         return window;
     const quint32 first = _exists > quint32(count) ? _exists - quint32(count) + 1 : 1;
-    mailimap_fetch_type *type = mailimap_fetch_type_new_fetch_att_list_empty();
-    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
-    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_internaldate());
-    mailimap_set *set = mailimap_set_new_interval(first, _exists);
-    clist *result = nullptr;
-    const int status = mailimap_fetch(_handle->session, set, type, &result);
-    mailimap_set_free(set);
-    mailimap_fetch_type_free(type);
-    if (status != MAILIMAP_NO_ERROR) {
+    const std::optional<QList<FetchItem>> items
+        = runFetch(_handle->session, mailimap_set_new_interval(first, _exists), uidAndDate(), false);
+    if (!items) {
         if (failure)
             *failure = {u"conn_error"_s, u"fetch_failed"_s};
         return std::nullopt;
     }
-    for (clistiter *it = clist_begin(result); it; it = clist_next(it)) {
-        const FetchItem item = readItem(static_cast<const mailimap_msg_att *>(clist_content(it)));
-        if (item.uid != 0)
-            window.append({item.uid, item.received});
-    }
-    mailimap_fetch_list_free(result);
+    for (const FetchItem &item : *items)
+        window.append({item.uid, item.received});
     std::sort(window.begin(), window.end(), [](const WindowEntry &a, const WindowEntry &b) { return a.uid > b.uid; });
     return window;
 }
@@ -285,25 +307,18 @@ std::optional<QList<ImapSession::Fetched>> ImapSession::fetch(const QList<quint3
     mailimap_set *set = mailimap_set_new_empty();
     for (const quint32 uid : uids)
         mailimap_set_add_single(set, uid);
-    mailimap_fetch_type *type = mailimap_fetch_type_new_fetch_att_list_empty();
-    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
-    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_internaldate());
+    mailimap_fetch_type *type = uidAndDate();
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
-    clist *result = nullptr;
-    const int status = mailimap_uid_fetch(_handle->session, set, type, &result);
-    mailimap_set_free(set);
-    mailimap_fetch_type_free(type);
-    if (status != MAILIMAP_NO_ERROR) {
+    std::optional<QList<FetchItem>> items = runFetch(_handle->session, set, type, true);
+    if (!items) {
         if (failure)
             *failure = {u"conn_error"_s, u"fetch_failed"_s};
         return std::nullopt;
     }
-    for (clistiter *it = clist_begin(result); it; it = clist_next(it)) {
-        FetchItem item = readItem(static_cast<const mailimap_msg_att *>(clist_content(it)));
-        if (item.uid != 0 && item.hasBody && uids.contains(item.uid))
+    for (FetchItem &item : *items) {
+        if (item.hasBody && uids.contains(item.uid))
             messages.append({item.uid, item.received, std::move(item.body)});
     }
-    mailimap_fetch_list_free(result);
     return messages;
 }
 

@@ -271,7 +271,8 @@ QList<MailLinkInfo> MimeMessage::links() const
         if (list.size() >= maxLinks || !isWebAddress(url) || seen.contains(url))
             return;
         seen.insert(url);
-        list.append({url, text.isEmpty() ? url : text});
+        // An anchor without text keeps it empty: the app names such links by their host.
+        list.append({url, text});
     };
     if (_data->hasHtml) {
         static const QRegularExpression anchor(

@@ -2,6 +2,7 @@
 
 #include "app_translations.h"
 #include "email_service.h"
+#include "functions/file_types.h"
 #include "globals/mail_state.h"
 #include "globals/workspace_account_links.h"
 #include "integrations/supabase_mail_store.h"
@@ -382,6 +383,132 @@ QCoro::Task<void> MailController::toggleEmailStarred(QString messageId)
     QJsonObject fields;
     fields.insert(QStringLiteral("is_starred"), found->isStarred);
     co_await _updateStored(messageId, fields);
+}
+
+QCoro::Task<Node> MailController::convertEmailToTask(
+    EmailMessage message, QList<EmailAttachment> attachments, std::optional<qint64> estimateMin, QList<EmailLink> links)
+{
+    const QString noFolder;
+    co_return co_await _convert(std::move(message), std::move(attachments), std::move(links), true, estimateMin, noFolder);
+}
+
+QCoro::Task<Node> MailController::convertEmailToNote(
+    EmailMessage message, QList<EmailAttachment> attachments, QString folder, QList<EmailLink> links)
+{
+    co_return co_await _convert(std::move(message), std::move(attachments), std::move(links), false, std::nullopt, folder);
+}
+
+QCoro::Task<Node> MailController::_convert(EmailMessage message, QList<EmailAttachment> attachments,
+    QList<EmailLink> links, bool asTask, std::optional<qint64> estimateMin, QString folder)
+{
+    const bool german = _callbacks.state.isGerman && _callbacks.state.isGerman();
+    const QDateTime now = Clock::current().now();
+    Node node;
+    node.id = (asTask ? QStringLiteral("task-email-") : QStringLiteral("note-email-")) + message.id + u'-'
+        + QString::number(now.toMSecsSinceEpoch());
+    node.title = message.subject;
+    if (node.title.isEmpty()) {
+        node.title = AppTranslations::t(asTask ? QStringLiteral("email_convert_task_title") : QStringLiteral("email_convert_note_title"),
+            german, {{QStringLiteral("sender"), message.senderName}});
+    }
+    node.body = MailState::convertedBody(message, german);
+    node.kind = asTask ? QStringLiteral("task") : QStringLiteral("note");
+    node.facets = {node.kind};
+    node.stars = asTask ? 1 : 0;
+    if (asTask) {
+        node.dueDate = now;
+        node.estimateMin = estimateMin;
+        node.area = message.accountName.isEmpty() ? QStringLiteral("Inbox") : message.accountName;
+    } else {
+        node.area = folder;
+    }
+    node.createdAt = now;
+    node.updatedAt = now;
+    node.touchedAt = now;
+    co_await _callbacks.addNode(node, false, true);
+    if (_mail.linkToNode(message.id, node.id)) {
+        _notify();
+        QJsonObject fields;
+        fields.insert(QStringLiteral("related_node_id"), node.id);
+        co_await _updateStored(message.id, fields);
+    }
+    co_await _attachExtras(node.id, message, links, attachments);
+    co_return node;
+}
+
+QCoro::Task<void> MailController::_attachExtras(
+    QString nodeId, EmailMessage message, QList<EmailLink> links, QList<EmailAttachment> attachments)
+{
+    const QDateTime stamp = Clock::current().now();
+    const qint64 micros = Clock::current().epochMicros();
+    int count = 0;
+    for (const EmailLink &link : std::as_const(links)) {
+        if (!link.isWebLink())
+            continue;
+        ++count;
+        Node child;
+        child.id = QStringLiteral("link-email-%1-%2").arg(micros).arg(count);
+        const QString text = link.text.trimmed();
+        QString host = link.host();
+        if (host.startsWith(QStringLiteral("www.")))
+            host = host.mid(4);
+        child.title = text.isEmpty() ? host : text;
+        child.body = link.url;
+        child.kind = QStringLiteral("link");
+        child.facets = {child.kind};
+        child.parentId = nodeId;
+        child.createdAt = stamp;
+        child.updatedAt = stamp;
+        child.touchedAt = stamp;
+        co_await _callbacks.addNode(child, false, false);
+    }
+    if (attachments.isEmpty())
+        co_return;
+
+    static const QStringList knownReasons {QStringLiteral("file_too_large"), QStringLiteral("file_type_not_allowed"),
+        QStringLiteral("file_upload_failed"), QStringLiteral("mail_gone"), QStringLiteral("mail_attachment_gone")};
+    constexpr qint64 maxBytes = 10485760;
+    int taken = 0;
+    QString reason;
+    for (const EmailAttachment &attachment : std::as_const(attachments)) {
+        if (!isAllowedAttachment(attachment.name)) {
+            reason = QStringLiteral("file_type_not_allowed");
+            continue;
+        }
+        if (attachment.size > maxBytes) {
+            reason = QStringLiteral("file_too_large");
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            // Named, not a temporary inside the co_await: the compiler mishandles aggregate
+            // temporaries there.
+            PickedAttachment file;
+            file.name = attachment.name;
+            file.mimeType = attachment.mime;
+            file.bytes = co_await EmailService::fetchAttachment(message, attachment);
+            const QString answer = co_await _callbacks.attachFileToNode(nodeId, file);
+            if (answer == u"file_attached")
+                ++taken;
+            else
+                reason = answer;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            reportError(QStringLiteral("fetching mail attachment"), failure);
+            const QString key = errorKeyOf(failure);
+            reason = knownReasons.contains(key) ? key : QStringLiteral("email_attachment_fetch_failed");
+        }
+    }
+    if (taken < attachments.size() && _callbacks.state.showInfo) {
+        const bool german = _callbacks.state.isGerman && _callbacks.state.isGerman();
+        const QString reasonText
+            = AppTranslations::t(reason, german, {{QStringLiteral("limit"), formatFileSize(maxBytes)}});
+        _callbacks.state.showInfo(AppTranslations::t(QStringLiteral("email_convert_attachments_partial"), german,
+            {{QStringLiteral("taken"), taken}, {QStringLiteral("total"), qint64(attachments.size())},
+                {QStringLiteral("reason"), reasonText}}));
+    }
 }
 
 } // namespace kirt

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "globals/state_callbacks.h"
+#include "integrations/picked_attachment.h"
 #include "models/email_account.h"
+#include "models/email_attachment.h"
+#include "models/email_link.h"
+#include "models/email_message.h"
+#include "models/node.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -51,6 +56,10 @@ public:
         // The connection's account e-mail ("" when none).
         std::function<QString()> m365Address;
         std::function<bool()> mailEnabled;
+        // Adds a node to the board: node, select after adding, spotlight.
+        std::function<QCoro::Task<void>(Node node, bool select, bool spotlight)> addNode;
+        // Attaches a file to a node; answers "file_attached" or the reason it was refused.
+        std::function<QCoro::Task<QString>(QString nodeId, PickedAttachment file)> attachFileToNode;
     };
 
     MailController(SupabaseMailStore &store, MailState &mail, WorkspaceAccountLinks &links, Callbacks callbacks);
@@ -68,6 +77,12 @@ public:
     QCoro::Task<void> ensureMailExtras(QString messageId);
     bool isLoadingExtras(const QString &messageId) const { return _extrasLoading.contains(messageId); }
     QCoro::Task<void> toggleEmailStarred(QString messageId);
+    // A task (or note) made from the mail, with a child link node per chosen web link and the
+    // chosen attachments as its files; a notice tells when not all of them could be taken.
+    QCoro::Task<Node> convertEmailToTask(
+        EmailMessage message, QList<EmailAttachment> attachments, std::optional<qint64> estimateMin, QList<EmailLink> links);
+    QCoro::Task<Node> convertEmailToNote(
+        EmailMessage message, QList<EmailAttachment> attachments, QString folder, QList<EmailLink> links);
 
     void reportError(const QString &where, const std::exception_ptr &error, const std::optional<QString> &userKey = {});
 
@@ -77,6 +92,10 @@ private:
     QCoro::Task<void> _updateStored(QString messageId, QJsonObject fields);
     static QJsonObject _extrasRow(const MailExtras &extras);
     void _notify();
+    QCoro::Task<Node> _convert(EmailMessage message, QList<EmailAttachment> attachments, QList<EmailLink> links,
+        bool asTask, std::optional<qint64> estimateMin, QString folder);
+    QCoro::Task<void> _attachExtras(QString nodeId, EmailMessage message, QList<EmailLink> links,
+        QList<EmailAttachment> attachments);
 
     SupabaseMailStore &_store;
     MailState &_mail;

@@ -11,6 +11,7 @@
 #include "integrations/supabase_service.h"
 #include "testing/backend_fixture.h"
 #include "testing/imap_server.h"
+#include "testing/mail_backend.h"
 #include "testing/mail_samples.h"
 #include "testing/run_task.h"
 
@@ -26,18 +27,27 @@ namespace mail = kirt::testing::mail;
 
 namespace {
 
+// What the board would do with new nodes and files, recorded.
+QCoro::Task<void> recordNode(QList<Node> *nodes, Node node)
+{
+    nodes->append(node);
+    co_return;
+}
+
+QCoro::Task<QString> recordFile(QList<std::pair<QString, PickedAttachment>> *files, QString nodeId, PickedAttachment file)
+{
+    files->append({nodeId, file});
+    co_return u"file_attached"_s;
+}
+
 class MailControllerOnServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(imap.start());
-        backend = std::make_unique<kirt::testing::LocalBackend>(
-            QJsonObject {{u"proxy.extra_ca_file"_s, imap.certificateFile()}});
-        ASSERT_TRUE(backend->start());
-        user = backend->createUser();
+        kirt::testing::startMailBackend(imap, backend, user, secrets);
+        if (HasFatalFailure())
+            return;
         workspace = backend->personalWorkspace(user);
-        runTask(SupabaseService::instance().initialize(BackendConfig {QUrl(backend->baseUrl()), backend->anonKey()}, &secrets));
-        runTask(SupabaseService::requireClient().signInWithPassword(user.email, user.password));
         store = std::make_unique<SupabaseMailStore>();
 
         MailController::Callbacks callbacks;
@@ -49,6 +59,11 @@ protected:
         callbacks.state.activeWorkspaceId = [this] { return std::optional<QString>(workspace); };
         callbacks.state.isGerman = [] { return false; };
         callbacks.shownEmailAccounts = [this] { return state.accounts; };
+        callbacks.state.showInfo = [this](const QString &text) { infos.append(text); };
+        callbacks.addNode = [this](Node node, bool, bool) { return recordNode(&nodes, std::move(node)); };
+        callbacks.attachFileToNode = [this](QString nodeId, PickedAttachment file) {
+            return recordFile(&files, std::move(nodeId), std::move(file));
+        };
         controller = std::make_unique<MailController>(*store, state, links, callbacks);
     }
     void TearDown() override
@@ -83,6 +98,9 @@ protected:
     int notifications = 0;
     int syncStarts = 0;
     QStringList reported;
+    QStringList infos;
+    QList<Node> nodes;
+    QList<std::pair<QString, PickedAttachment>> files;
 };
 
 TEST_F(MailControllerOnServer, AddsSyncsDescribesAndDeletesAnAccount)
@@ -155,6 +173,56 @@ TEST_F(MailControllerOnServer, AddsSyncsDescribesAndDeletesAnAccount)
     EXPECT_TRUE(state.messages.isEmpty());
     EXPECT_TRUE(storedMessages().isEmpty());
     EXPECT_TRUE(backend->get(u"/rest/v1/email_accounts?select=id"_s, user.accessToken).array().isEmpty());
+}
+
+TEST_F(MailControllerOnServer, ConvertsAMailIntoATaskWithLinksAndTheAttachmentsThatFit)
+{
+    mail::Sample sample;
+    sample.subject = "Angebot";
+    sample.html = u"<a href=\"https://www.example.org/offer\">Angebot</a> <a href=\"mailto:x@example.org\">x</a> "
+                  u"<a href=\"https://example.com/terms\"> </a>"_s;
+    const QByteArray pdf = mail::binaryContent(2000, 1);
+    const QByteArray png = mail::binaryContent(3000, 2);
+    sample.attachments = {{u"offer.pdf"_s, "application/pdf", pdf}, {u"plan.png"_s, "image/png", png},
+        {u"big.zip"_s, "application/zip", mail::binaryContent(11 * 1024 * 1024, 3)}};
+    imap.deliver(mail::compose(sample));
+    ASSERT_EQ(add(imap.password()).status, u"synced");
+    ASSERT_EQ(state.messages.size(), 1);
+    const QString messageId = state.messages[0].id;
+    runTask(controller->ensureMailExtras(messageId));
+    const EmailMessage message = state.messages[0];
+    ASSERT_TRUE(message.attachments && message.links);
+    ASSERT_EQ(message.attachments->size(), 3);
+    ASSERT_EQ(message.links->size(), 2);
+    QList<EmailLink> chosenLinks = *message.links;
+    chosenLinks.insert(1, EmailLink {u"mailto:x@example.org"_s, u"x"_s});
+
+    const Node task = runTask(controller->convertEmailToTask(message, *message.attachments, 30, chosenLinks));
+    EXPECT_EQ(task.kind, u"task");
+    EXPECT_EQ(task.title, u"Angebot");
+    EXPECT_EQ(task.estimateMin, 30);
+    EXPECT_EQ(task.area, u"Work mail");
+    EXPECT_TRUE(task.id.startsWith(u"task-email-"_s + messageId + u'-'));
+    ASSERT_EQ(nodes.size(), 3);
+    EXPECT_EQ(nodes[0].id, task.id);
+    EXPECT_TRUE(nodes[1].id.endsWith(u"-1"_s));
+    EXPECT_TRUE(nodes[2].id.endsWith(u"-2"_s));
+    EXPECT_EQ(nodes[1].title, u"Angebot"_s);
+    EXPECT_EQ(nodes[2].title, u"example.com"_s); // a blank text gives the host
+    EXPECT_EQ(nodes[2].body.value_or(QString()), u"https://example.com/terms"_s);
+    EXPECT_EQ(nodes[2].parentId, task.id);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].first, task.id);
+    EXPECT_TRUE(files[0].second.bytes == pdf);
+    EXPECT_TRUE(files[1].second.bytes == png);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.last().startsWith(u"2 of 3 attachments added. The file is larger than"_s)) << infos.last().toStdString();
+    EXPECT_EQ(state.messages[0].relatedNodeId, task.id);
+    const QJsonObject row
+        = backend->get(u"/rest/v1/email_messages?select=related_node_id&id=eq."_s + messageId, user.accessToken)
+              .array()[0]
+              .toObject();
+    EXPECT_EQ(row[u"related_node_id"_s].toString(), task.id);
 }
 
 } // namespace
