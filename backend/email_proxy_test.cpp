@@ -301,6 +301,18 @@ TEST_F(EmailProxy, ConnectionTestsAndRefusals)
     EXPECT_FALSE(imap->log().contains("Untrusted-77"));
 }
 
+TEST_F(EmailProxy, ConnectionTestsAreLimitedPerUserAndHour)
+{
+    const BackendUser dave = backend->createUser();
+    const QJsonObject body {{u"action"_s, u"test"_s}, {u"accountType"_s, u"imap"_s}, {u"host"_s, u"localhost"_s},
+        {u"port"_s, imap->tlsPort()}, {u"useSsl"_s, true}, {u"username"_s, u"alice"_s}, {u"password"_s, u""_s}};
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(proxy(*backend, body, dave).object()[u"message"_s].toString(), u"conn_missing_server_credentials");
+    EXPECT_EQ(proxy(*backend, body, dave).object()[u"message"_s].toString(), u"conn_test_rate_limited");
+    EXPECT_EQ(proxy(*backend, {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, u"x"_s}}, dave).object()[u"message"_s].toString(),
+        u"conn_test_rate_limited");
+}
+
 // A server without encryption: the proxy refuses before any password leaves it.
 TEST(EmailProxyPlainServer, RefusesServersWithoutStartTlsAndNeverSendsThePassword)
 {
