@@ -5,6 +5,7 @@
 #include "admin_rpcs.h"
 #include "caldav_proxy.h"
 #include "calendar_mail_rpcs.h"
+#include "email_proxy.h"
 #include "inbound_link.h"
 #include "node_effects.h"
 #include "node_rpcs.h"
@@ -24,6 +25,7 @@ void registerAll(BackendContext &ctx)
     registerOperatorRpcs(ctx);
     registerCalendarMailRpcs(ctx);
     registerCaldavProxy(ctx);
+    registerEmailProxy(ctx);
     registerInboundLink(ctx);
     registerOAuthConsent(ctx);
     registerAdminRpcs(ctx);

@@ -480,4 +480,9 @@ HttpResponse handleStorage(BackendContext &ctx, const HttpRequest &request, cons
     throw storageError(405, u"method_not_allowed"_s, u"Method not allowed"_s);
 }
 
+bool isAllowedNodeFileExtension(const QString &extension)
+{
+    return nodeFileExtensions.contains(extension);
+}
+
 } // namespace kirt::backend

@@ -12,5 +12,7 @@ HttpResponse handleStorage(BackendContext &ctx, const HttpRequest &request, cons
 
 // True for an object path the server accepts as a key (the path rules of every bucket).
 bool isValidObjectPath(const QString &path);
+// Whether a file name's extension (lower case, without the dot) may become a node file.
+bool isAllowedNodeFileExtension(const QString &extension);
 
 } // namespace kirt::backend

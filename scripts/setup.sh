@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # libraries
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libical-dev
+  # the mail proxy: IMAP client and MIME reader
+  libetpan-dev libgmime-3.0-dev
   # the public roots the app carries besides the system's own
   ca-certificates
   # tests, benchmarks and fuzzing
@@ -29,6 +31,8 @@ packages=(
   fonts-inter fonts-roboto-unhinted fonts-jetbrains-mono
   # rename the packaged fonts at build time (and read their WOFF2 files)
   python3-fonttools python3-brotli
+  # the IMAP server the mail proxy is tested against
+  dovecot-imapd
 )
 # Node and npm run the hosted backend's public JavaScript client against kirt-backend. A Node
 # from another source may already bring its own npm, which conflicts with Debian's package.
