@@ -1,5 +1,7 @@
 #include "caldav_proxy.h"
 
+#include "account_secret.h"
+
 #include "backend_context.h"
 #include "calendar_mail_rpcs.h"
 #include "database.h"
@@ -259,7 +261,7 @@ HttpResponse testStored(FunctionCall &call, const QJsonObject &body)
     const std::optional<StoredAccount> account = ownedAccount(call.ctx, call.caller, accountId);
     if (!account)
         return outcome(false, u"conn_calendar_account_not_found"_s);
-    const std::optional<QString> password = accountSecret(call.ctx, u"calendar"_s, accountId);
+    const std::optional<QString> password = unsealAccountSecret(call.ctx, u"calendar"_s, accountId);
     if (!password)
         return outcome(false, u"conn_missing_credentials"_s);
     return connectionTest(call.ctx, call.caller, account->serverUrl, account->username, *password);
@@ -284,7 +286,7 @@ HttpResponse fetchEvents(FunctionCall &call, const QJsonObject &body)
     const std::optional<qint64> end = parseTimestampMicros(body.value(u"endDate"_s).toString());
     if (!start || !end || *end <= *start)
         return fetchFailure(u"conn_invalid_window"_s, u"startDate and endDate must be ISO times in order"_s);
-    const std::optional<QString> password = accountSecret(ctx, u"calendar"_s, accountId);
+    const std::optional<QString> password = unsealAccountSecret(ctx, u"calendar"_s, accountId);
     if (!password)
         return fetchFailure(u"conn_missing_credentials"_s);
 

@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(caldav->put(u"work"_s, u"holiday.ics"_s, holiday));
         ASSERT_TRUE(caldav->put(u"work"_s, u"ny-call.ics"_s, newYorkCall));
         ASSERT_TRUE(caldav->put(u"work"_s, u"later.ics"_s, later));
-        backend = new LocalBackend(QJsonObject {{u"proxy.ca_file"_s, caldav->certificateFile()}});
+        backend = new LocalBackend(QJsonObject {{u"proxy.extra_ca_file"_s, caldav->certificateFile()}});
         ASSERT_TRUE(backend->start());
         alice = backend->createUser(u"alice@example.com"_s);
         bob = backend->createUser(u"bob@example.com"_s);

@@ -276,19 +276,6 @@ void removeAccountData(Database &db, const QString &kind, const QString &account
         db.exec(u"DELETE FROM meetings WHERE calendar_account_id = ?"_s, {accountId});
 }
 
-std::optional<QString> accountSecret(BackendContext &ctx, const QString &kind, const QString &accountId)
-{
-    const std::optional<Database::Row> row = ctx.db().selectOne(
-        u"SELECT ciphertext, nonce FROM account_secrets WHERE kind = ? AND account_id = ?"_s, {kind, accountId});
-    if (!row)
-        return std::nullopt;
-    const crypto::Sealed sealed {row->at(0).toByteArray(), row->at(1).toByteArray()};
-    const std::optional<QByteArray> plain = crypto::open(ctx.config().encryptionKey(), sealed, accountId.toUtf8());
-    if (!plain)
-        return std::nullopt;
-    return QString::fromUtf8(*plain);
-}
-
 void registerCalendarMailRpcs(BackendContext &ctx)
 {
     RpcRegistry &rpcs = ctx.rpcs();

@@ -17,9 +17,4 @@ void registerCalendarMailRpcs(BackendContext &ctx);
 // links, and its meetings or cached messages. The account row itself is the caller's.
 void removeAccountData(Database &db, const QString &kind, const QString &accountId);
 
-// The stored password of a calendar ("calendar") or mail ("email") account, unsealed for the
-// proxy that signs in with it; none when the account has no secret or it does not open. The
-// caller has already checked that the account is the user's. Never log or answer the value.
-std::optional<QString> accountSecret(BackendContext &ctx, const QString &kind, const QString &accountId);
-
 } // namespace kirt::backend

@@ -215,7 +215,7 @@ OutboundPolicy OutboundPolicy::fromConfig(const ServerConfig &config)
     policy.allowedHosts = config.list(u"proxy.allowed_hosts"_s, {});
     policy.connectTimeoutMs = int(config.integer(u"proxy.connect_timeout_ms"_s, policy.connectTimeoutMs));
     policy.callTimeoutMs = int(config.integer(u"proxy.call_timeout_ms"_s, policy.callTimeoutMs));
-    const QString caFile = config.text(u"proxy.ca_file"_s);
+    const QString caFile = config.text(u"proxy.extra_ca_file"_s);
     if (!caFile.isEmpty())
         policy.extraCertificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
     return policy;

@@ -18,7 +18,7 @@ class ServerConfig;
 
 // What the proxies may connect to, and how long they may take. Read from the configuration:
 // "proxy.allow_loopback" and "proxy.allow_public" (both on by default), "proxy.allowed_hosts"
-// (host names or addresses allowed whatever their range), "proxy.ca_file" (extra trusted
+// (host names or addresses allowed whatever their range), "proxy.extra_ca_file" (extra trusted
 // certificates, PEM), "proxy.connect_timeout_ms" (15 s) and "proxy.call_timeout_ms" (30 s).
 struct OutboundPolicy {
     bool allowLoopback = true;
