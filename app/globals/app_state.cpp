@@ -133,6 +133,10 @@ void AppState::_notify()
 
 void AppState::dispose()
 {
+    // Edits still waiting for their write are sent, not dropped, when the app closes.
+    _flushPendingNodeUpserts();
+    if (_spotlightTimer)
+        _spotlightTimer->stop();
     _disposed = true;
     if (_accountCtl.isCreated())
         _accountCtl.get().cancelDeepLinks();

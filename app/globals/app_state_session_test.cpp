@@ -1,0 +1,132 @@
+#include "globals/app_state.h"
+
+#include "globals/app_messenger.h"
+#include "globals/workspace_controller.h"
+#include "integrations/write_tracking_node_store.h"
+#include "models/workspace.h"
+#include "testing/node_fixture.h"
+#include "testing/signed_in_backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kirt {
+namespace {
+
+QJsonObject taskRow(const QString &id, const QString &workspace, const QString &title)
+{
+    Node node = testing::openTask(id, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    node.title = title;
+    node.workspaceId = workspace;
+    return node.toJson();
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() { messenger.mount(&host); }
+
+    // Runs the event loop until the condition holds, moving the test clock over short waits
+    // (a second try of a write, the pauses of a workspace switch).
+    void waitUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 15000) {
+            const auto due = backend.clock->timeToNextTimer();
+            if (due && *due <= 1s)
+                backend.clock->advance(*due);
+            else
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        ASSERT_TRUE(done());
+    }
+    QString backendTitle(const QString &id)
+    {
+        const QJsonArray rows = backend.rows(u"nodes?select=title&id=eq."_s + id);
+        return rows.isEmpty() ? QString() : rows.first().toObject().value(u"title"_s).toString();
+    }
+
+    testing::SignedInBackend backend;
+    AppMessenger messenger;
+    QObject host;
+    AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
+};
+
+TEST_F(SessionTest, AnOpenSessionLoadsItsPersonalWorkspaceAndBoard)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"a"_s, backend.workspace, u"A"_s), taskRow(u"b"_s, backend.workspace, u"B"_s)});
+    state.startSession();
+    EXPECT_TRUE(state.isLoading());
+    EXPECT_EQ(state.sessionUserId(), backend.user.id);
+    waitUntil([&] { return !state.isLoadingUserData(); });
+
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_EQ(state.activeWorkspaceId(), backend.workspace);
+    EXPECT_EQ(state.workspaceController().personalWorkspaceId(), backend.workspace);
+    QStringList ids = testing::idsOf(state.nodes());
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList {u"a"_s, u"b"_s}));
+    EXPECT_EQ(state.lastError(), std::nullopt);
+    EXPECT_TRUE(backend.client.hasSession()) << "the start-up check keeps the session of a live account";
+
+    // A second load while none runs is harmless; one while one runs is dropped.
+    auto first = state._loadUserData(true);
+    auto dropped = state._loadUserData(true);
+    backend.run(std::move(dropped));
+    EXPECT_TRUE(state.isLoadingUserData()) << "the dropped call left the running load alone";
+    backend.run(std::move(first));
+    EXPECT_FALSE(state.isLoadingUserData());
+}
+
+TEST_F(SessionTest, SigningOutDuringALoadLeavesNothingOfTheOldUser)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"mine"_s, backend.workspace, u"Private"_s)});
+    auto load = state._loadUserData();
+    state.startSession(); // the sign-out below reaches the state through the auth listener
+    testing::runTask(backend.client.signOut());
+    backend.run(std::move(load));
+
+    EXPECT_TRUE(state.nodes().isEmpty());
+    EXPECT_EQ(state.activeWorkspaceId(), std::nullopt);
+    EXPECT_EQ(state.sessionUserId(), std::nullopt);
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_EQ(state.loadGeneration(), 1);
+}
+
+TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"home"_s, backend.workspace, u"Home"_s)});
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    const std::optional<Workspace> other = backend.run(state.workspaceController().createWorkspace(u"Other"_s, u"#112233"_s));
+    ASSERT_TRUE(other.has_value());
+    backend.seed(u"nodes"_s, {taskRow(u"away"_s, other->id, u"Away"_s)});
+
+    Node edited = *state.findNodeById(u"home"_s);
+    edited.title = u"Home, edited"_s;
+    state.updateNode(edited);
+    ASSERT_TRUE(state.hasPendingNodeWrite(u"home"_s));
+
+    auto switching = state.switchWorkspace(other->id);
+    EXPECT_TRUE(state.isSwitchingWorkspace());
+    backend.run(std::move(switching));
+
+    EXPECT_EQ(backendTitle(u"home"_s), u"Home, edited"_s);
+    EXPECT_EQ(backend.rows(u"nodes?select=workspace_id&id=eq.home"_s).first().toObject().value(u"workspace_id"_s),
+        backend.workspace) << "the edit went to the workspace it was made in";
+    EXPECT_EQ(state.activeWorkspaceId(), other->id);
+    EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"away"_s});
+    EXPECT_FALSE(state.isSwitchingWorkspace());
+    EXPECT_FALSE(state.isLoading());
+}
+
+} // namespace
+} // namespace kirt
