@@ -46,6 +46,10 @@ class SupabaseTaskSessionStore;
 class SyncCoordinator;
 class WriteTrackingNodeStore;
 class ClockTimer;
+class GoogleCalendars;
+class MailState;
+class WorkspaceAccountLinks;
+struct CalendarState;
 struct PreferencesCallbacks;
 struct StateCallbacks;
 
@@ -518,6 +522,26 @@ private:
     bool _loadingUserData = false;
     bool _switchingWorkspace = false;
     bool _sessionStarted = false;
+
+    // --- The memory of the mail and calendar side (app_state_accounts.cpp)
+public:
+    CalendarState &calendarState() { return *_calendarState; }
+    GoogleCalendars &googleCalendars() { return *_googleCalendars; }
+    MailState &mailState() { return *_mailState; }
+    // In which workspaces each mail and calendar account shows; built on first use.
+    WorkspaceAccountLinks &accountLinks();
+    // The workspace an IMAP mailbox or a CalDAV account belongs to, or none.
+    std::optional<QString> _homeWorkspaceOf(const QString &kind, const QString &accountId) const;
+    // Forgets every account, message, meeting and link of the signed-out user.
+    void _clearAccountsAndMail();
+
+private:
+    std::unique_ptr<WorkspaceAccountLinks> _makeAccountLinks();
+
+    std::unique_ptr<CalendarState> _calendarState;
+    std::unique_ptr<GoogleCalendars> _googleCalendars;
+    std::unique_ptr<MailState> _mailState;
+    Late<WorkspaceAccountLinks> _accountLinks;
 };
 
 } // namespace kirt

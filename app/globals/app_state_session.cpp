@@ -226,6 +226,7 @@ void AppState::_clearLocalData()
     // Every load still running compares this and drops what it brings.
     ++_loadGeneration;
     _clearWorkspaceScopedState();
+    _clearAccountsAndMail();
     _activeWorkspaceId.reset();
     _loadingUserData = false;
     _isLoading = false;

@@ -1,6 +1,9 @@
 #include "globals/app_state.h"
 
 #include "globals/app_messenger.h"
+#include "globals/calendar_state.h"
+#include "globals/mail_state.h"
+#include "globals/workspace_account_links.h"
 #include "globals/workspace_controller.h"
 #include "integrations/write_tracking_node_store.h"
 #include "models/workspace.h"
@@ -126,6 +129,32 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"away"_s});
     EXPECT_FALSE(state.isSwitchingWorkspace());
     EXPECT_FALSE(state.isLoading());
+}
+
+TEST_F(SessionTest, AccountsShowInTheirHomeWorkspaceAndLeaveWithTheUser)
+{
+    EmailAccount mailbox;
+    mailbox.id = u"box"_s;
+    mailbox.workspaceId = u"ws-a"_s;
+    state.mailState().accounts = {mailbox};
+    CalendarAccount calendar;
+    calendar.id = u"cal"_s;
+    calendar.workspaceId = u"ws-b"_s;
+    state.calendarState().accounts = {calendar};
+
+    EXPECT_EQ(state._homeWorkspaceOf(u"email"_s, u"box"_s), u"ws-a"_s);
+    EXPECT_EQ(state._homeWorkspaceOf(u"calendar"_s, u"cal"_s), u"ws-b"_s);
+    EXPECT_EQ(state._homeWorkspaceOf(u"calendar"_s, u"box"_s), std::nullopt) << "ids are looked up per kind";
+    EXPECT_EQ(state._homeWorkspaceOf(u"m365"_s, u"box"_s), std::nullopt);
+    EXPECT_TRUE(state.accountLinks().isShown(u"email"_s, u"box"_s, false, u"ws-a"_s));
+    EXPECT_FALSE(state.accountLinks().isShown(u"email"_s, u"box"_s, false, u"ws-b"_s));
+
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    state.mailState().accounts = {mailbox};
+    testing::runTask(backend.client.signOut());
+    EXPECT_TRUE(state.mailState().accounts.isEmpty());
+    EXPECT_TRUE(state.calendarState().accounts.isEmpty());
 }
 
 } // namespace
