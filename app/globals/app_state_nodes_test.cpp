@@ -189,6 +189,17 @@ TEST_F(NodeWritesTest, SigningOutSendsTheWaitingEditsFirst)
     EXPECT_EQ(backendTitle(u"t1"_s), u"Edited just before leaving"_s);
 }
 
+TEST_F(NodeWritesTest, ClosingTheAppSendsTheWaitingEdits)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
+    load();
+    state.updateNode(edited(u"t1"_s, u"Typed just before closing"_s));
+    state.dispose();
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(backendTitle(u"t1"_s), u"Typed just before closing"_s);
+}
+
 TEST_F(NodeWritesTest, AnEditIsNeverSentUnderAnotherUsersSession)
 {
     backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Mine"_s)});
