@@ -516,8 +516,19 @@ public:
     QCoro::Task<void> switchWorkspace(QString id);
     bool isSwitchingWorkspace() const { return _switchingWorkspace; }
 
+    // The replay queue's callbacks: a queued write given up, and the queue emptied.
+    void _initOfflineSync();
+    void handlePermanentSyncFailure(const QString &kind, const std::exception &error);
+    static QString _errorKeyForSyncKind(const QString &kind);
+    void _showSyncedConfirmation(int count);
+    // The app came back to the front: the nodes are reloaded, at most once per 10 s and never
+    // while a load or a switch runs.
+    void handleApplicationResumed();
+    QCoro::Task<void> _reloadNodesQuietly(QString where);
+
 private:
     void _onAuthStateChanged(int event);
+    std::optional<QDateTime> _lastResumeReload;
 
     bool _loadingUserData = false;
     bool _switchingWorkspace = false;

@@ -11,7 +11,14 @@
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
 
+#include "app_translations.h"
+#include "globals/app_messenger.h"
+#include "integrations/sync_coordinator.h"
+
 #include <QCoroTask>
+#include <QGuiApplication>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -54,6 +61,13 @@ void AppState::startSession()
     BackendClient *backend = client();
     if (!backend)
         return;
+    _initOfflineSync();
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+            if (appState == Qt::ApplicationActive)
+                handleApplicationResumed();
+        });
+    }
     connect(backend, &BackendClient::authStateChanged, this,
         [this](AuthChangeEvent event) { _onAuthStateChanged(int(event)); });
     try {
@@ -232,6 +246,83 @@ void AppState::_clearLocalData()
     _isLoading = false;
     _switchingWorkspace = false;
     _notify();
+}
+
+void AppState::_initOfflineSync()
+{
+    try {
+        const QPointer<AppState> self(this);
+        sync().onPermanentFailure = [self](const QString &kind, const std::exception &error) {
+            if (self)
+                self->handlePermanentSyncFailure(kind, error);
+        };
+        sync().onQueueDrained = [self](int count) {
+            if (self)
+                self->_showSyncedConfirmation(count);
+        };
+        sync().start();
+    } catch (...) {
+        _reportError(u"starting offline sync"_s, std::current_exception());
+    }
+}
+
+QString AppState::_errorKeyForSyncKind(const QString &kind)
+{
+    static const QHash<QString, QString> keys {
+        {u"upsertNode"_s, u"app_state_error_update_item"_s},
+        {u"deleteNode"_s, u"app_state_error_update_item"_s},
+        {u"deleteNodes"_s, u"app_state_error_update_item"_s},
+        {u"deleteNodeComment"_s, u"app_state_error_delete_comment"_s},
+        {u"insertArea"_s, u"app_state_error_create_folder"_s},
+        {u"updateArea"_s, u"app_state_error_rename_folder"_s},
+        {u"deleteArea"_s, u"app_state_error_delete_folder"_s},
+        {u"deleteProject"_s, u"app_state_error_delete_project"_s},
+        {u"upsertTag"_s, u"app_state_error_save_tag"_s},
+        {u"deleteTag"_s, u"app_state_error_delete_tag"_s},
+        {u"saveUserPreferences"_s, u"app_state_error_saving_settings"_s},
+    };
+    return keys.value(kind, u"sync_error_permanent"_s);
+}
+
+void AppState::handlePermanentSyncFailure(const QString &kind, const std::exception &error)
+{
+    const QString key = _errorKeyForSyncKind(kind);
+    const QString where = u"queued "_s + kind;
+    if (kind == u"upsertNode" || kind == u"deleteNode" || kind == u"deleteNodes")
+        _recoverFromFailedNodeWrite(where, std::make_exception_ptr(std::runtime_error(error.what())), key);
+    else
+        _reportError(where, error, key);
+}
+
+void AppState::_showSyncedConfirmation(int count)
+{
+    messenger().showSnackBar(
+        AppTranslations::t(u"sync_queue_drained"_s, isGerman(), {{u"count"_s, count}}), successColor());
+}
+
+void AppState::handleApplicationResumed()
+{
+    if (_disposed)
+        return;
+    accountController().checkAccountOnResume();
+    if (!_activeWorkspaceId || _loadingUserData || _isLoading || _switchingWorkspace)
+        return;
+    const QDateTime now = Clock::current().now();
+    if (_lastResumeReload && _lastResumeReload->msecsTo(now) < 10000)
+        return;
+    _lastResumeReload = now;
+    _reloadNodesQuietly(u"refreshing nodes on resume"_s);
+}
+
+QCoro::Task<void> AppState::_reloadNodesQuietly(QString where)
+{
+    const QPointer<AppState> self(this);
+    try {
+        co_await _reloadNodesFromServer();
+    } catch (...) {
+        if (self)
+            _reportError(where, std::current_exception());
+    }
 }
 
 QCoro::Task<void> AppState::switchWorkspace(QString id)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -129,6 +130,56 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"away"_s});
     EXPECT_FALSE(state.isSwitchingWorkspace());
     EXPECT_FALSE(state.isLoading());
+}
+
+TEST(SyncFailureKeys, EachWriteKindNamesWhatFailed)
+{
+    const QList<std::pair<QString, QString>> cases {{u"upsertNode"_s, u"app_state_error_update_item"_s},
+        {u"deleteNodes"_s, u"app_state_error_update_item"_s}, {u"deleteNodeComment"_s, u"app_state_error_delete_comment"_s},
+        {u"updateArea"_s, u"app_state_error_rename_folder"_s}, {u"upsertTag"_s, u"app_state_error_save_tag"_s},
+        {u"saveUserPreferences"_s, u"app_state_error_saving_settings"_s}, {u"insertEdge"_s, u"sync_error_permanent"_s}};
+    for (const auto &[kind, key] : cases)
+        EXPECT_EQ(AppState::_errorKeyForSyncKind(kind), key) << kind.toStdString();
+}
+
+TEST_F(SessionTest, AGivenUpNodeWriteReloadsTheNodesOnceAndOtherKindsOnlyReport)
+{
+    state._setActiveWorkspaceId(backend.workspace);
+    state.handlePermanentSyncFailure(u"deleteTag"_s, std::runtime_error("refused"));
+    EXPECT_EQ(state.lastError(), u"app_state_error_delete_tag"_s);
+    EXPECT_FALSE(state.writeRecoveryPending());
+
+    state.handlePermanentSyncFailure(u"upsertNode"_s, std::runtime_error("refused"));
+    state.handlePermanentSyncFailure(u"deleteNode"_s, std::runtime_error("refused"));
+    EXPECT_EQ(state.lastError(), u"app_state_error_update_item"_s);
+    EXPECT_TRUE(state.writeRecoveryPending());
+    EXPECT_TRUE(state.errorLog().last().contains(u"queued deleteNode: refused"_s));
+    backend.requests.clear();
+    waitUntil([&] { return !state.writeRecoveryPending(); });
+    EXPECT_EQ(backend.takeRequests("GET", u"/rest/v1/nodes"_s).size(), 1) << "two failures, one reload";
+}
+
+TEST_F(SessionTest, ResumingReloadsTheNodesAtMostOncePer10Seconds)
+{
+    state.startSession();
+    state.handleApplicationResumed();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    backend.requests.clear();
+    EXPECT_TRUE(backend.takeRequests("GET", u"/rest/v1/nodes"_s).isEmpty()) << "no reload while the load runs";
+
+    const auto reloadsAfter = [&](std::chrono::milliseconds wait) {
+        backend.clock->setNow(backend.clock->now().addMSecs(wait.count()));
+        state.handleApplicationResumed();
+        // A reload that started answers on the loopback well within this.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return backend.takeRequests("GET", u"/rest/v1/nodes"_s).size();
+    };
+    EXPECT_EQ(reloadsAfter(0ms), 1) << "the first resume reloads";
+    EXPECT_EQ(reloadsAfter(5s), 0);
+    EXPECT_EQ(reloadsAfter(5s), 1) << "10 s after the last reload";
 }
 
 TEST_F(SessionTest, AccountsShowInTheirHomeWorkspaceAndLeaveWithTheUser)
