@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/backend_fixture.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -7,6 +9,8 @@
 #include <QString>
 #include <QTime>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace kirt::testing {
 
@@ -25,6 +29,17 @@ inline QJsonObject boardNodeRow(int i, const QString &workspace)
     if (i % 5)
         row.insert(u"parent_id"_s, u"node-%1"_s.arg(i / 5));
     return row;
+}
+
+// Stores a generated board of `size` nodes in the workspace, in requests of 1000 rows.
+inline void seedBoard(LocalBackend &server, const QString &accessToken, const QString &workspace, int size)
+{
+    for (int from = 0; from < size; from += 1000) {
+        QJsonArray rows;
+        for (int i = from; i < std::min(from + 1000, size); ++i)
+            rows.append(boardNodeRow(i, workspace));
+        server.post(QStringLiteral("/rest/v1/nodes"), rows, accessToken);
+    }
 }
 
 } // namespace kirt::testing

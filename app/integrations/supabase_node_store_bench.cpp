@@ -72,12 +72,7 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
     BackendClient client(BackendClient::Options {{QUrl(server.baseUrl()), server.anonKey()}});
     kirt::testing::runTask(client.signInWithPassword(user.email, user.password));
     const QString workspace = kirt::testing::runTask(client.rpc(u"ensure_personal_workspace"_s)).toString();
-    for (int from = 0; from < boardSize; from += 1000) {
-        QJsonArray rows;
-        for (int i = from; i < from + 1000; ++i)
-            rows.append(kirt::testing::boardNodeRow(i, workspace));
-        server.post(u"/rest/v1/nodes"_s, rows, user.accessToken);
-    }
+    kirt::testing::seedBoard(server, user.accessToken, workspace, boardSize);
     SyncCoordinator sync(&client);
     SupabaseNodeStore store(&client, &sync);
     int requests = 0;
