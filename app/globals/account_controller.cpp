@@ -601,6 +601,8 @@ QCoro::Task<void> AccountController::dropSessionOfDeletedAccount()
     const QPointer<AccountController> self(this);
     try {
         co_await client().getUser();
+        // The account still exists: the session stays.
+        co_return;
     } catch (const AuthError &error) {
         if (error.code() != u"user_not_found" && error.code() != u"session_not_found")
             co_return;

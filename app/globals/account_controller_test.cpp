@@ -352,6 +352,9 @@ TEST_F(AccountControllerTest, TheAccountIsCheckedOnResumeAtMostOncePerMinute)
 
 TEST_F(AccountControllerTest, ASessionOfADeletedAccountIsDropped)
 {
+    backend.run(controller.dropSessionOfDeletedAccount());
+    EXPECT_TRUE(backend.client.hasSession()) << "a live account keeps its session";
+
     ASSERT_EQ(backend.server().rpc(u"delete_user_account"_s, {}, backend.user.accessToken).status / 100, 2);
     backend.run(controller.dropSessionOfDeletedAccount());
     EXPECT_FALSE(backend.client.hasSession());

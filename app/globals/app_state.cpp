@@ -3,8 +3,12 @@
 #include "app_translations.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
+#include "globals/calendar_state.h"
+#include "globals/google_calendars.h"
+#include "globals/mail_state.h"
 #include "globals/preferences_controller.h"
 #include "globals/state_callbacks.h"
+#include "globals/workspace_account_links.h"
 #include "globals/workspace_controller.h"
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
@@ -75,7 +79,11 @@ AppState::AppState(Services services, QObject *parent) :
                 self->_setActiveWorkspaceId(id);
         };
         return std::make_unique<WorkspaceController>(*_workspaceStore, std::move(callbacks));
-    })
+    }),
+    _calendarState(std::make_unique<CalendarState>()),
+    _googleCalendars(std::make_unique<GoogleCalendars>()),
+    _mailState(std::make_unique<MailState>()),
+    _accountLinks([this] { return _makeAccountLinks(); })
 {
     if (!_instance)
         _instance = this;
@@ -133,6 +141,10 @@ void AppState::_notify()
 
 void AppState::dispose()
 {
+    // Edits still waiting for their write are sent, not dropped, when the app closes.
+    _flushPendingNodeUpserts();
+    if (_spotlightTimer)
+        _spotlightTimer->stop();
     _disposed = true;
     if (_accountCtl.isCreated())
         _accountCtl.get().cancelDeepLinks();

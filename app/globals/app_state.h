@@ -4,6 +4,7 @@
 #include "globals/appearance_state.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
+#include "models/node.h"
 #include "models/project.h"
 #include "models/tag.h"
 
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -43,6 +45,11 @@ class SupabaseNodeStore;
 class SupabaseTaskSessionStore;
 class SyncCoordinator;
 class WriteTrackingNodeStore;
+class ClockTimer;
+class GoogleCalendars;
+class MailState;
+class WorkspaceAccountLinks;
+struct CalendarState;
 struct PreferencesCallbacks;
 struct StateCallbacks;
 
@@ -54,6 +61,14 @@ struct AppStateServices {
     AppMessenger *messenger = nullptr;
     // The app's fonts; families are taken as they are while none is given.
     FontAccess *fonts = nullptr;
+};
+
+// How addNode treats the new node: select it, spotlight it on the board for a moment, and
+// pass a failed write on to the caller as well as reporting it.
+struct AddNodeOptions {
+    bool selectAfterAdd = true;
+    bool spotlight = false;
+    bool rethrowOnError = false;
 };
 
 // The application state: the one object through which every view reads the user's data and
@@ -215,6 +230,8 @@ public:
 signals:
     // The state changed; views re-read what they show.
     void changed();
+    // The selected node changed; only the views that show the selection listen.
+    void selectedNodeChanged();
 
 private:
     void _appendErrorLine(const QString &where, const QString &error);
@@ -407,6 +424,135 @@ private:
     Late<WorkspaceController> _workspaceCtl;
 
     static QPointer<AppState> _instance;
+
+    // --- The node list and its writes (app_state_nodes.cpp)
+public:
+    // How long an edited node waits for further edits before it is written.
+    static constexpr std::chrono::milliseconds nodeWriteDelay {600};
+    static constexpr std::chrono::milliseconds spotlightDuration {4000};
+
+    const QList<Node> &nodes() const { return _nodeList; }
+    const QList<Node> &_nodes() const { return _nodeList; }
+    // Assigns a new list: done tasks that leave it become placeholders for the statistics, the
+    // derived caches are dropped and the selection and zoom follow the new instances. Does not
+    // notify; the caller does once its change is complete.
+    void _nodes(QList<Node> nodes);
+    void _invalidateNodeDerived();
+    void _invalidateRanking();
+    void _invalidateFitting();
+    // The node with that id in the current list, or null; the index is built on first use.
+    const Node *findNodeById(const QString &id) const;
+    const QList<Node> &velocityHistory() const { return _velocityHistory; }
+    const QList<Node> &goalTombstones() const { return _goalTombstones; }
+
+    const std::optional<Node> &_selectedNode() const { return _selectedNodeValue; }
+    void _selectedNode(const std::optional<Node> &node);
+    void selectNode(const std::optional<Node> &node);
+    const std::optional<Node> &zoomedNode() const { return _zoomedNode; }
+    void _setZoomedNode(const std::optional<Node> &node) { _zoomedNode = node; }
+    const std::optional<QString> &spotlightNodeId() const { return _spotlightNodeId; }
+    void _spotlight(const Node &node);
+
+    QCoro::Task<void> addNode(Node node, AddNodeOptions options = {});
+    void showWorkOnPulledNotice(const Node &node);
+    // Replaces the node locally at once and writes it 600 ms after its last change.
+    void updateNode(Node node, bool forceSnapshot = false);
+    QCoro::Task<void> _flushNodeUpsert(Node node);
+    // Sends every write still waiting for its 600 ms, with the nodes as they are now.
+    QCoro::Task<void> _flushPendingNodeUpserts();
+    // Drops the waiting writes of those nodes (all of them without ids) without sending them.
+    void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt);
+    bool hasPendingNodeWrite(const QString &id) const { return _nodeWriteTimers.contains(id); }
+    QCoro::Task<void> _persistNodeUpdates(QList<Node> nodes);
+    // Writes the nodes in one batch; answers the ids of the rows that were not written.
+    QCoro::Task<QStringList> _upsertNodesInWorkspace(
+        QList<Node> nodes, std::optional<QString> workspaceId, QString description);
+    void _recoverFromFailedNodeWrite(const QString &description, const std::exception_ptr &error, const QString &key);
+    bool writeRecoveryPending() const { return _writeRecoveryPending; }
+    QCoro::Task<void> _reloadNodesFromServer();
+    void _applyPendingNodeWrites();
+    // Clears the backend aggregates of the parent and all its ancestors in the list being built.
+    static void _invalidateAncestorAggregates(QList<Node> &nodes, const std::optional<QString> &parentId);
+    // Sends the waiting writes, then signs out: no edit is lost and none is sent under the
+    // next user's session.
+    QCoro::Task<void> signOut();
+
+private:
+    // A waiting write remembers whose session it was made in.
+    struct PendingNodeWrite {
+        ClockTimer *timer = nullptr;
+        QString userId;
+    };
+    QCoro::Task<void> _runRecoveryReload();
+
+    QList<Node> _nodeList;
+    mutable std::optional<QHash<QString, qsizetype>> _nodeIndex;
+    QList<Node> _velocityHistory;
+    QList<Node> _goalTombstones;
+    std::optional<Node> _selectedNodeValue;
+    std::optional<Node> _zoomedNode;
+    std::optional<QString> _spotlightNodeId;
+    QPointer<ClockTimer> _spotlightTimer;
+    QHash<QString, PendingNodeWrite> _nodeWriteTimers;
+    bool _writeRecoveryPending = false;
+
+    // --- The session: auth state, the phased load, sign-out and workspace switch
+    // (app_state_session.cpp)
+public:
+    // Listens to the auth state for the rest of the run and loads the data of a session that
+    // is already open. The app root calls it once, after the device store is open.
+    void startSession();
+    // Loads the signed-in user's workspaces and the active workspace's board. Only one load
+    // runs at a time: a call while one runs is dropped.
+    QCoro::Task<void> _loadUserData(bool silent = false);
+    QCoro::Task<bool> _loadWorkspacesPhase();
+    QCoro::Task<void> _loadWorkspaceContent(qint64 generation, QString workspaceId);
+    QCoro::Task<bool> _loadBoard(qint64 generation, QString workspaceId);
+    bool isLoadingUserData() const { return _loadingUserData; }
+    // Forgets everything of the signed-out user; results of loads still running are dropped.
+    void _clearLocalData();
+    void _clearWorkspaceScopedState();
+    // Sends the waiting edits to the old workspace, then loads the new one.
+    QCoro::Task<void> switchWorkspace(QString id);
+    bool isSwitchingWorkspace() const { return _switchingWorkspace; }
+
+    // The replay queue's callbacks: a queued write given up, and the queue emptied.
+    void _initOfflineSync();
+    void handlePermanentSyncFailure(const QString &kind, const std::exception &error);
+    static QString _errorKeyForSyncKind(const QString &kind);
+    void _showSyncedConfirmation(int count);
+    // The app came back to the front: the nodes are reloaded, at most once per 10 s and never
+    // while a load or a switch runs.
+    void handleApplicationResumed();
+    QCoro::Task<void> _reloadNodesQuietly(QString where);
+
+private:
+    void _onAuthStateChanged(int event);
+    std::optional<QDateTime> _lastResumeReload;
+
+    bool _loadingUserData = false;
+    bool _switchingWorkspace = false;
+    bool _sessionStarted = false;
+
+    // --- The memory of the mail and calendar side (app_state_accounts.cpp)
+public:
+    CalendarState &calendarState() { return *_calendarState; }
+    GoogleCalendars &googleCalendars() { return *_googleCalendars; }
+    MailState &mailState() { return *_mailState; }
+    // In which workspaces each mail and calendar account shows; built on first use.
+    WorkspaceAccountLinks &accountLinks();
+    // The workspace an IMAP mailbox or a CalDAV account belongs to, or none.
+    std::optional<QString> _homeWorkspaceOf(const QString &kind, const QString &accountId) const;
+    // Forgets every account, message, meeting and link of the signed-out user.
+    void _clearAccountsAndMail();
+
+private:
+    std::unique_ptr<WorkspaceAccountLinks> _makeAccountLinks();
+
+    std::unique_ptr<CalendarState> _calendarState;
+    std::unique_ptr<GoogleCalendars> _googleCalendars;
+    std::unique_ptr<MailState> _mailState;
+    Late<WorkspaceAccountLinks> _accountLinks;
 };
 
 } // namespace kirt

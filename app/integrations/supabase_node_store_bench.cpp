@@ -6,6 +6,7 @@
 #include "integrations/supabase_node_store.h"
 #include "integrations/sync_coordinator.h"
 #include "testing/backend_fixture.h"
+#include "testing/board_rows.h"
 #include "testing/run_task.h"
 
 #include <QDateTime>
@@ -23,20 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int boardSize = 10000;
-
-QJsonObject nodeRow(int i, const QString &workspace)
-{
-    const QDateTime base(QDate(2025, 1, 1), QTime(8, 0), QTimeZone::utc());
-    QJsonObject row {{u"id"_s, u"node-%1"_s.arg(i)}, {u"title"_s, u"Task number %1"_s.arg(i)},
-        {u"body"_s, u"Some notes about task %1"_s.arg(i)}, {u"kind"_s, i % 10 == 0 ? u"goal"_s : u"task"_s},
-        {u"status"_s, u"open"_s}, {u"stars"_s, i % 4}, {u"estimate_min"_s, 15 + i % 120},
-        {u"due_date"_s, base.addDays(i % 60).toString(Qt::ISODateWithMs)},
-        {u"tag_ids"_s, QJsonArray {u"tag-%1"_s.arg(i % 7)}}, {u"sort_order"_s, double(i)},
-        {u"created_at"_s, base.addSecs(i * 60).toString(Qt::ISODateWithMs)}, {u"workspace_id"_s, workspace}};
-    if (i % 5)
-        row.insert(u"parent_id"_s, u"node-%1"_s.arg(i / 5));
-    return row;
-}
 
 // Every column of the workspace's rows in the store's order, read as the C API hands them out:
 // the least any server must do to answer the load. Answers the rows read, or -1 on a failure.
@@ -85,12 +72,7 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
     BackendClient client(BackendClient::Options {{QUrl(server.baseUrl()), server.anonKey()}});
     kirt::testing::runTask(client.signInWithPassword(user.email, user.password));
     const QString workspace = kirt::testing::runTask(client.rpc(u"ensure_personal_workspace"_s)).toString();
-    for (int from = 0; from < boardSize; from += 1000) {
-        QJsonArray rows;
-        for (int i = from; i < from + 1000; ++i)
-            rows.append(nodeRow(i, workspace));
-        server.post(u"/rest/v1/nodes"_s, rows, user.accessToken);
-    }
+    kirt::testing::seedBoard(server, user.accessToken, workspace, boardSize);
     SyncCoordinator sync(&client);
     SupabaseNodeStore store(&client, &sync);
     int requests = 0;

@@ -1,0 +1,446 @@
+#include "globals/app_state.h"
+
+#include "app_translations.h"
+#include "functions/attention.h"
+#include "functions/date_utils.h"
+#include "functions/tombstones.h"
+#include "globals/account_controller.h"
+#include "globals/app_messenger.h"
+#include "integrations/backend_errors.h"
+#include "integrations/sync_coordinator.h"
+#include "integrations/write_tracking_node_store.h"
+#include "support/clock.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+namespace {
+
+bool sameOptional(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return a == b;
+}
+
+} // namespace
+
+void AppState::_nodes(QList<Node> nodes)
+{
+    if (nodes.size() < _nodeList.size()) {
+        const QList<Node> gone = tombstonesOfRemoved(_nodeList, nodes);
+        if (!gone.isEmpty()) {
+            _velocityHistory = withTombstones(_velocityHistory, gone);
+            QList<Node> forGoals;
+            for (const Node &tombstone : gone) {
+                if (tombstone.goalId && !tombstone.goalId->isEmpty())
+                    forGoals.append(tombstone);
+            }
+            if (!forGoals.isEmpty())
+                _goalTombstones = withTombstones(_goalTombstones, forGoals);
+        }
+    }
+    _nodeList = std::move(nodes);
+    _invalidateNodeDerived();
+    if (_selectedNodeValue) {
+        if (const Node *current = findNodeById(_selectedNodeValue->id))
+            _selectedNode(*current);
+    }
+    if (_zoomedNode) {
+        if (const Node *current = findNodeById(_zoomedNode->id))
+            _zoomedNode = *current;
+    }
+}
+
+void AppState::_invalidateNodeDerived()
+{
+    _nodeIndex.reset();
+    _invalidateRanking();
+}
+
+void AppState::_invalidateRanking()
+{
+    _invalidateFitting();
+}
+
+void AppState::_invalidateFitting()
+{
+}
+
+const Node *AppState::findNodeById(const QString &id) const
+{
+    if (!_nodeIndex) {
+        QHash<QString, qsizetype> index;
+        index.reserve(_nodeList.size());
+        for (qsizetype i = 0; i < _nodeList.size(); ++i)
+            index.insert(_nodeList.at(i).id, i);
+        _nodeIndex = std::move(index);
+    }
+    const auto found = _nodeIndex->constFind(id);
+    return found == _nodeIndex->constEnd() ? nullptr : &_nodeList.at(*found);
+}
+
+void AppState::_invalidateAncestorAggregates(QList<Node> &nodes, const std::optional<QString> &parentId)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        index.insert(nodes.at(i).id, i);
+    QSet<QString> visited;
+    std::optional<QString> next = parentId;
+    while (next && index.contains(*next) && !visited.contains(*next)) {
+        visited.insert(*next);
+        const qsizetype at = index.value(*next);
+        NodeChanges clear;
+        clear.unsetNextStepEstimate = true;
+        clear.unsetTotalEstimate = true;
+        nodes[at] = nodes.at(at).copyWith(clear);
+        next = nodes.at(at).parentId;
+    }
+}
+
+void AppState::_selectedNode(const std::optional<Node> &node)
+{
+    if (_disposed)
+        return;
+    _selectedNodeValue = node;
+    emit selectedNodeChanged();
+}
+
+void AppState::selectNode(const std::optional<Node> &node)
+{
+    _selectedNode(node);
+    if (node && _spotlightNodeId == node->id) {
+        if (_spotlightTimer)
+            _spotlightTimer->deleteLater();
+        _spotlightTimer.clear();
+        _spotlightNodeId.reset();
+        _notify();
+    }
+}
+
+void AppState::_spotlight(const Node &node)
+{
+    if (_spotlightTimer)
+        _spotlightTimer->deleteLater();
+    _spotlightNodeId = node.id;
+    ClockTimer *timer = Clock::current().createTimer(this);
+    timer->setSingleShot(true);
+    _spotlightTimer = timer;
+    connect(timer, &ClockTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        if (_spotlightTimer != timer)
+            return;
+        _spotlightTimer.clear();
+        _spotlightNodeId.reset();
+        _notify();
+    });
+    timer->start(spotlightDuration);
+}
+
+QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
+{
+    const QPointer<AppState> self(this);
+    const bool pulled = workOnAfterDeadline(node);
+    if (pulled)
+        node = withWorkOnWithinDeadline(node);
+
+    const double score = computeAttentionScore(node);
+    const QString lane = computeLane(node);
+
+    double sortOrder = node.sortOrder;
+    if (node.parentId && node.sortOrder == 0) {
+        std::optional<double> highest;
+        for (const Node &other : std::as_const(_nodeList)) {
+            if (other.parentId == node.parentId && sameOptional(other.groupId, node.groupId))
+                highest = highest ? std::max(*highest, other.sortOrder) : other.sortOrder;
+        }
+        if (highest)
+            sortOrder = *highest + 1;
+    }
+    NodeChanges changes;
+    changes.sortOrder = sortOrder;
+    changes.dbScore = node.dbScore.value_or(score);
+    changes.dbLane = node.dbLane.value_or(lane);
+    if (!node.workspaceId && _activeWorkspaceId)
+        changes.workspaceId = *_activeWorkspaceId;
+    const Node stored = node.copyWith(changes);
+
+    QList<Node> next;
+    next.reserve(_nodeList.size() + 1);
+    next.append(stored);
+    next.append(_nodeList);
+    _invalidateAncestorAggregates(next, stored.parentId);
+    _nodes(std::move(next));
+    if (options.selectAfterAdd)
+        _selectedNode(stored);
+    if (options.spotlight)
+        _spotlight(stored);
+    _notify();
+
+    if (!_activeWorkspaceId) {
+        _lastError(u"app_state_no_workspace_not_saved"_s);
+        _notify();
+        if (pulled)
+            showWorkOnPulledNotice(stored);
+        co_return;
+    }
+    QJsonObject row = stored.toJson();
+    row.insert(u"workspace_id"_s, *_activeWorkspaceId);
+    try {
+        co_await _nodeStore->upsertNode(row);
+    } catch (...) {
+        if (!self)
+            co_return;
+        _recoverFromFailedNodeWrite(u"inserting node into Supabase"_s, std::current_exception(),
+            u"app_state_error_create_item"_s);
+        if (options.rethrowOnError)
+            throw;
+    }
+    if (self && pulled)
+        showWorkOnPulledNotice(stored);
+}
+
+void AppState::showWorkOnPulledNotice(const Node &node)
+{
+    if (!node.dueDate)
+        return;
+    messenger().showSnackBar(
+        AppTranslations::t(u"work_on_pulled_to_deadline"_s, isGerman(),
+            {{u"date"_s, formatDayMonthYear(*node.dueDate)}}),
+        successColor());
+}
+
+void AppState::updateNode(Node node, bool forceSnapshot)
+{
+    Q_UNUSED(forceSnapshot)
+    const Node *previous = findNodeById(node.id);
+    if (!previous)
+        return;
+    const qsizetype at = previous - _nodeList.constData();
+    const Node before = *previous;
+
+    bool pulled = false;
+    if ((before.dueDate != node.dueDate || before.deadline != node.deadline) && workOnAfterDeadline(node)) {
+        node = withWorkOnWithinDeadline(node);
+        pulled = true;
+    }
+    NodeChanges changes;
+    changes.updatedAt = Clock::current().now();
+    if (!node.workspaceId && _activeWorkspaceId)
+        changes.workspaceId = *_activeWorkspaceId;
+    changes.unsetDbScore = true;
+    changes.unsetDbLane = true;
+    changes.unsetNextStepEstimate = true;
+    changes.unsetTotalEstimate = true;
+    const Node stored = node.copyWith(changes);
+    if (pulled)
+        showWorkOnPulledNotice(stored);
+
+    QList<Node> next = _nodeList;
+    next[at] = stored;
+    _invalidateAncestorAggregates(next, stored.parentId);
+    _nodes(std::move(next));
+    _notify();
+
+    _cancelNodeWrites(QStringList {stored.id});
+    ClockTimer *timer = Clock::current().createTimer(this);
+    timer->setSingleShot(true);
+    const QString id = stored.id;
+    _nodeWriteTimers.insert(id, {timer, _currentUserIdOrEmpty()});
+    connect(timer, &ClockTimer::timeout, this, [this, timer, id, stored] {
+        timer->deleteLater();
+        const auto entry = _nodeWriteTimers.constFind(id);
+        if (entry == _nodeWriteTimers.constEnd() || entry->timer != timer)
+            return;
+        const QString userId = entry->userId;
+        _nodeWriteTimers.erase(entry);
+        // An edit made in one user's session is never written under another's.
+        if (userId != _currentUserIdOrEmpty())
+            return;
+        _flushNodeUpsert(stored);
+    });
+    timer->start(nodeWriteDelay);
+}
+
+QCoro::Task<void> AppState::_flushNodeUpsert(Node node)
+{
+    const QPointer<AppState> self(this);
+    QJsonObject row = node.toJson();
+    const QJsonValue workspace = row.value(u"workspace_id"_s);
+    if ((workspace.isUndefined() || workspace.isNull()) && _activeWorkspaceId)
+        row.insert(u"workspace_id"_s, *_activeWorkspaceId);
+    try {
+        co_await _nodeStore->upsertNode(row);
+    } catch (...) {
+        if (self)
+            _recoverFromFailedNodeWrite(u"updating node in Supabase"_s, std::current_exception(),
+                u"app_state_error_update_item"_s);
+    }
+}
+
+void AppState::_cancelNodeWrites(const std::optional<QStringList> &ids)
+{
+    const QStringList which = ids ? *ids : _nodeWriteTimers.keys();
+    for (const QString &id : which) {
+        const auto entry = _nodeWriteTimers.find(id);
+        if (entry == _nodeWriteTimers.end())
+            continue;
+        entry->timer->stop();
+        entry->timer->deleteLater();
+        _nodeWriteTimers.erase(entry);
+    }
+}
+
+QCoro::Task<void> AppState::_flushPendingNodeUpserts()
+{
+    if (_nodeWriteTimers.isEmpty())
+        co_return;
+    const QString userId = _currentUserIdOrEmpty();
+    QSet<QString> ids;
+    for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry) {
+        if (entry->userId == userId)
+            ids.insert(entry.key());
+    }
+    _cancelNodeWrites();
+    QList<Node> pending;
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (ids.contains(node.id))
+            pending.append(node);
+    }
+    co_await _persistNodeUpdates(pending);
+}
+
+QCoro::Task<void> AppState::_persistNodeUpdates(QList<Node> nodes)
+{
+    co_await _upsertNodesInWorkspace(std::move(nodes), _activeWorkspaceId, u"persisting a node update"_s);
+}
+
+QCoro::Task<QStringList> AppState::_upsertNodesInWorkspace(
+    QList<Node> nodes, std::optional<QString> workspaceId, QString description)
+{
+    const QPointer<AppState> self(this);
+    QList<QJsonObject> rows;
+    rows.reserve(nodes.size());
+    for (const Node &node : std::as_const(nodes)) {
+        QJsonObject row = node.toJson();
+        if (workspaceId)
+            row.insert(u"workspace_id"_s, *workspaceId);
+        const QJsonValue workspace = row.value(u"workspace_id"_s);
+        if (workspace.isUndefined() || workspace.isNull())
+            continue;
+        rows.append(row);
+    }
+    if (rows.isEmpty())
+        co_return QStringList();
+    try {
+        const QStringList refused = co_await _nodeStore->upsertNodes(rows);
+        if (self) {
+            for (const QString &id : refused)
+                _reportError(description, u"refused: "_s + id);
+        }
+        co_return refused;
+    } catch (...) {
+        if (self)
+            _reportError(description, std::current_exception());
+    }
+    QStringList all;
+    for (const QJsonObject &row : std::as_const(rows))
+        all.append(row.value(u"id"_s).toString());
+    co_return all;
+}
+
+void AppState::_recoverFromFailedNodeWrite(const QString &description, const std::exception_ptr &error, const QString &key)
+{
+    _reportError(description, error, key);
+    if (_writeRecoveryPending || !_activeWorkspaceId)
+        return;
+    _writeRecoveryPending = true;
+    QMetaObject::invokeMethod(this, [this] { _runRecoveryReload(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> AppState::_runRecoveryReload()
+{
+    const QPointer<AppState> self(this);
+    try {
+        co_await _reloadNodesFromServer();
+    } catch (...) {
+        if (self)
+            _reportError(u"reloading nodes after a failed write"_s, std::current_exception());
+    }
+    if (self)
+        _writeRecoveryPending = false;
+}
+
+QCoro::Task<void> AppState::_reloadNodesFromServer()
+{
+    if (!_activeWorkspaceId)
+        co_return;
+    const QPointer<AppState> self(this);
+    WriteTrackingNodeStore *store = _nodeStore.get();
+    const WriteTrackingNodeStore::Recording recording = store->startRecording();
+    QJsonArray rows;
+    try {
+        rows = co_await store->loadNodes(*_activeWorkspaceId);
+    } catch (...) {
+        if (self)
+            store->stopRecording(recording);
+        throw;
+    }
+    if (!self)
+        co_return;
+    store->stopRecording(recording);
+    QList<Node> loaded;
+    loaded.reserve(rows.size());
+    for (const QJsonValue &row : std::as_const(rows))
+        loaded.append(Node::fromJson(row.toObject()));
+    if (!recording->isEmpty())
+        loaded = keepNodesWrittenDuringReload(_nodeList, loaded, *recording);
+    _nodes(std::move(loaded));
+    _applyPendingNodeWrites();
+    _notify();
+}
+
+void AppState::_applyPendingNodeWrites()
+{
+    try {
+        const QSet<QString> deletes = sync().pendingNodeDeletes();
+        const QList<QJsonObject> upserts = sync().pendingNodeUpserts();
+        if (deletes.isEmpty() && upserts.isEmpty())
+            return;
+        QList<Node> next;
+        next.reserve(_nodeList.size());
+        for (const Node &node : std::as_const(_nodeList)) {
+            if (!deletes.contains(node.id))
+                next.append(node);
+        }
+        for (const QJsonObject &row : upserts) {
+            const Node node = Node::fromJson(row);
+            if (deletes.contains(node.id))
+                continue;
+            const auto same = std::find_if(next.begin(), next.end(), [&](const Node &n) { return n.id == node.id; });
+            if (same != next.end())
+                *same = node;
+            else
+                next.append(node);
+        }
+        _nodes(std::move(next));
+    } catch (...) {
+        _reportError(u"reapplying pending offline writes"_s, std::current_exception());
+    }
+}
+
+QCoro::Task<void> AppState::signOut()
+{
+    const QPointer<AppState> self(this);
+    co_await _flushPendingNodeUpserts();
+    if (!self)
+        co_return;
+    co_await accountController().signOut();
+}
+
+} // namespace kirt

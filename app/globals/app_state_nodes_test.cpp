@@ -1,0 +1,371 @@
+#include "globals/app_state.h"
+
+#include "app_translations.h"
+#include "functions/attention.h"
+#include "functions/date_utils.h"
+#include "globals/app_messenger.h"
+#include "integrations/sync_coordinator.h"
+#include "integrations/write_tracking_node_store.h"
+#include "testing/node_fixture.h"
+#include "testing/signed_in_backend.h"
+#include "testing/test_clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kirt {
+namespace {
+
+const QString nodesPath = u"/rest/v1/nodes"_s;
+
+// A task row as another device would have stored it.
+QJsonObject taskRow(const QString &id, const QString &workspace, const QString &title)
+{
+    Node node = testing::openTask(id, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    node.title = title;
+    node.workspaceId = workspace;
+    return node.toJson();
+}
+
+// Lets the writes started so far reach the backend (on the real network, so the event loop
+// has to run), moving the test clock only over the short pause before a second try.
+void waitForWrites(AppState &state, testing::TestClock *clock)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (state.nodeStore().hasInFlight() && waited.elapsed() < 10000) {
+        // A failed write is tried again after a short pause of the test clock.
+        if (clock) {
+            const auto due = clock->timeToNextTimer();
+            if (due && *due <= SyncCoordinator::retryDelay) {
+                clock->advance(*due);
+                continue;
+            }
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The application state of a signed-in user with the personal workspace active.
+class NodeWritesTest : public ::testing::Test {
+protected:
+    NodeWritesTest()
+    {
+        messenger.mount(&host);
+        state._setActiveWorkspaceId(backend.workspace);
+    }
+
+    QString backendTitle(const QString &id)
+    {
+        const QJsonArray rows = backend.rows(u"nodes?select=title&id=eq."_s + id);
+        return rows.isEmpty() ? QString() : rows.first().toObject().value(u"title"_s).toString();
+    }
+    Node edited(const QString &id, const QString &title)
+    {
+        Node node = *state.findNodeById(id);
+        node.title = title;
+        return node;
+    }
+    // Loads the backend's nodes into the state, as a session load does.
+    void load()
+    {
+        backend.run(state._reloadNodesFromServer());
+        backend.requests.clear();
+    }
+
+    testing::SignedInBackend backend;
+    AppMessenger messenger;
+    QObject host;
+    AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
+    QSignalSpy snackBars {&messenger, &AppMessenger::snackBarRequested};
+};
+
+TEST_F(NodeWritesTest, EditsReachTheBackendOnce600msAfterTheLastChange)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Draft"_s)});
+    load();
+    ASSERT_NE(state.findNodeById(u"t1"_s), nullptr);
+
+    for (const QString &title : {u"D"_s, u"Dr"_s, u"Dra"_s}) {
+        state.updateNode(edited(u"t1"_s, title));
+        EXPECT_EQ(state.findNodeById(u"t1"_s)->title, title) << "the local list changes at once";
+        backend.clock->advance(200ms);
+    }
+    waitForWrites(state, &*backend.clock);
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty()) << "200 ms after the last edit nothing is sent";
+
+    backend.clock->advance(399ms);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
+    EXPECT_TRUE(state.hasPendingNodeWrite(u"t1"_s));
+
+    backend.clock->advance(1ms);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1);
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    EXPECT_EQ(backendTitle(u"t1"_s), u"Dra"_s);
+
+    backend.clock->advance(5s);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty()) << "one write per pause, not one per edit";
+}
+
+TEST_F(NodeWritesTest, AnUpdateClearsTheBackendFiguresOfTheNodeAndItsAncestors)
+{
+    Node root = testing::openTask(u"root"_s, backend.clock->now());
+    root.nextStepEstimate = 30;
+    root.totalEstimate = 90;
+    Node child = testing::childTask(u"child"_s, u"root"_s, backend.clock->now());
+    child.totalEstimate = 45;
+    Node leaf = testing::childTask(u"leaf"_s, u"child"_s, backend.clock->now());
+    leaf.dbScore = 12;
+    leaf.dbLane = u"s"_s;
+    Node unrelated = testing::openTask(u"other"_s, backend.clock->now());
+    unrelated.totalEstimate = 10;
+    state._nodes({root, child, leaf, unrelated});
+
+    leaf.title = u"Renamed"_s;
+    state.updateNode(leaf);
+    const Node &stored = *state.findNodeById(u"leaf"_s);
+    EXPECT_EQ(stored.dbScore, std::nullopt);
+    EXPECT_EQ(stored.dbLane, std::nullopt);
+    EXPECT_EQ(stored.updatedAt, backend.clock->now());
+    EXPECT_EQ(stored.workspaceId, backend.workspace);
+    EXPECT_EQ(state.findNodeById(u"child"_s)->totalEstimate, std::nullopt);
+    EXPECT_EQ(state.findNodeById(u"root"_s)->nextStepEstimate, std::nullopt);
+    EXPECT_EQ(state.findNodeById(u"root"_s)->totalEstimate, std::nullopt);
+    EXPECT_EQ(state.findNodeById(u"other"_s)->totalEstimate, 10) << "nodes off the path keep their figures";
+}
+
+TEST_F(NodeWritesTest, UpdatingAMissingNodeChangesNothing)
+{
+    state._nodes({testing::openTask(u"a"_s, backend.clock->now())});
+    QCoreApplication::processEvents();
+    QSignalSpy changes(&state, &AppState::changed);
+    state.updateNode(testing::openTask(u"ghost"_s, backend.clock->now()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"ghost"_s));
+    EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"a"_s});
+}
+
+TEST_F(NodeWritesTest, AReloadDuringAWriteKeepsTheLocalNode)
+{
+    backend.seed(u"nodes"_s,
+        {taskRow(u"edited"_s, backend.workspace, u"Old"_s), taskRow(u"other"_s, backend.workspace, u"Other"_s)});
+    load();
+    // Meanwhile another device renames both.
+    for (const auto &[id, title] : {std::pair {u"edited"_s, u"Elsewhere"_s}, {u"other"_s, u"Other, renamed elsewhere"_s}})
+        backend.server().patch(u"/rest/v1/nodes?id=eq."_s + id, QJsonObject {{u"title"_s, title}}, backend.user.accessToken);
+
+    state.updateNode(edited(u"edited"_s, u"Typed here"_s));
+    backend.clock->advance(600ms);
+    ASSERT_TRUE(state.nodeStore().inFlightCount(u"edited"_s) > 0) << "the write is on its way";
+    backend.run(state._reloadNodesFromServer());
+    EXPECT_EQ(state.findNodeById(u"edited"_s)->title, u"Typed here"_s);
+    EXPECT_EQ(state.findNodeById(u"other"_s)->title, u"Other, renamed elsewhere"_s);
+
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(backendTitle(u"edited"_s), u"Typed here"_s);
+}
+
+TEST_F(NodeWritesTest, SigningOutSendsTheWaitingEditsFirst)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
+    load();
+    state.updateNode(edited(u"t1"_s, u"Edited just before leaving"_s));
+    backend.run(state.signOut());
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    EXPECT_EQ(state._currentUserIdOrEmpty(), QString());
+    EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1);
+    EXPECT_EQ(backendTitle(u"t1"_s), u"Edited just before leaving"_s);
+}
+
+TEST_F(NodeWritesTest, ClosingTheAppSendsTheWaitingEdits)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
+    load();
+    state.updateNode(edited(u"t1"_s, u"Typed just before closing"_s));
+    state.dispose();
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(backendTitle(u"t1"_s), u"Typed just before closing"_s);
+}
+
+TEST_F(NodeWritesTest, AnEditIsNeverSentUnderAnotherUsersSession)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Mine"_s)});
+    load();
+    state.updateNode(edited(u"t1"_s, u"Edited"_s));
+
+    // The session changes under the waiting write, without the state's own sign-out.
+    backend.run(backend.client.signOut());
+    const testing::BackendUser other = backend.server().createUser();
+    backend.run(backend.client.signInWithPassword(other.email, other.password));
+    backend.requests.clear();
+
+    backend.clock->advance(600ms);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    EXPECT_EQ(backendTitle(u"t1"_s), u"Mine"_s);
+}
+
+TEST_F(NodeWritesTest, AddingANodeStoresItsOrderScoreLaneAndWorkspace)
+{
+    const QDateTime now = backend.clock->now();
+    Node parent = testing::openTask(u"p"_s, now);
+    parent.totalEstimate = 120;
+    auto sibling = [&](const QString &id, double order, const std::optional<QString> &group) {
+        Node node = testing::childTask(id, u"p"_s, now);
+        node.sortOrder = order;
+        node.groupId = group;
+        return node;
+    };
+    state._nodes({parent, sibling(u"s1"_s, 1, u"g"_s), sibling(u"s2"_s, 2.5, u"g"_s), sibling(u"s3"_s, 2, u"g"_s),
+        sibling(u"other-group"_s, 9, u"h"_s), sibling(u"no-group"_s, 7, std::nullopt)});
+
+    Node added = sibling(u"new"_s, 0, u"g"_s);
+    added.estimateMin = 45;
+    auto adding = state.addNode(added, {.spotlight = true});
+    EXPECT_EQ(state.spotlightNodeId(), u"new"_s);
+    backend.run(std::move(adding));
+
+    ASSERT_EQ(state.nodes().first().id, u"new"_s) << "a new node comes first";
+    const Node &stored = state.nodes().first();
+    EXPECT_EQ(stored.sortOrder, 3.5);
+    EXPECT_EQ(stored.dbScore, computeAttentionScore(added));
+    EXPECT_EQ(stored.dbLane, computeLane(added));
+    EXPECT_EQ(stored.dbLane, u"s"_s);
+    EXPECT_EQ(stored.workspaceId, backend.workspace);
+    EXPECT_EQ(state.findNodeById(u"p"_s)->totalEstimate, std::nullopt);
+    ASSERT_TRUE(state._selectedNode().has_value());
+    EXPECT_EQ(state._selectedNode()->id, u"new"_s);
+
+    const QJsonArray rows = backend.rows(u"nodes?select=id,sort_order,workspace_id&id=eq.new"_s);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().toObject().value(u"sort_order"_s).toDouble(), 3.5);
+
+    EXPECT_EQ(state.spotlightNodeId(), std::nullopt) << "the spotlight ends by itself after 4 s";
+
+    backend.run(state.addNode(sibling(u"lone"_s, 0, u"empty-group"_s)));
+    EXPECT_EQ(state.findNodeById(u"lone"_s)->sortOrder, 0) << "without siblings the order stays";
+}
+
+TEST_F(NodeWritesTest, AWorkOnDateAfterTheDeadlineIsPulledOntoItWithANotice)
+{
+    const QDateTime now = backend.clock->now();
+    Node node = testing::openTask(u"late"_s, now);
+    node.deadline = testing::dayAt(now, 3);
+    node.dueDate = testing::dayAt(now, 5, 14, 30);
+    backend.run(state.addNode(node));
+    const Node &added = *state.findNodeById(u"late"_s);
+    EXPECT_EQ(added.dueDate, testing::dayAt(now, 3, 14, 30));
+    ASSERT_EQ(snackBars.count(), 1);
+    EXPECT_EQ(snackBars.takeFirst().at(0).toString(),
+        AppTranslations::t(u"work_on_pulled_to_deadline"_s, state.isGerman(),
+            {{u"date"_s, formatDayMonthYear(*added.dueDate)}}));
+
+    // A title change never moves the date, even where it lies wrong from elsewhere.
+    Node wrong = added;
+    wrong.dueDate = testing::dayAt(now, 6, 8);
+    state._nodes({wrong});
+    wrong.title = u"Renamed"_s;
+    state.updateNode(wrong);
+    EXPECT_EQ(state.findNodeById(u"late"_s)->dueDate, testing::dayAt(now, 6, 8));
+    EXPECT_EQ(snackBars.count(), 0);
+
+    Node moved = *state.findNodeById(u"late"_s);
+    moved.deadline = testing::dayAt(now, 4);
+    state.updateNode(moved);
+    EXPECT_EQ(state.findNodeById(u"late"_s)->dueDate, testing::dayAt(now, 4, 8));
+    EXPECT_EQ(snackBars.count(), 1);
+}
+
+TEST_F(NodeWritesTest, WithoutAWorkspaceANewNodeStaysLocal)
+{
+    state._setActiveWorkspaceId(std::nullopt);
+    backend.requests.clear();
+    backend.run(state.addNode(testing::openTask(u"local"_s, backend.clock->now())));
+    EXPECT_NE(state.findNodeById(u"local"_s), nullptr);
+    EXPECT_EQ(state.lastError(), u"app_state_no_workspace_not_saved"_s);
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
+}
+
+TEST_F(NodeWritesTest, ShorterListsTurnDoneTasksIntoPlaceholders)
+{
+    const QDateTime now = backend.clock->now();
+    Node done = testing::doneTask(u"done"_s, now);
+    done.goalId = u"goal"_s;
+    const Node open = testing::openTask(u"open"_s, now);
+    state._nodes({done, open});
+    state._nodes({open, testing::openTask(u"new"_s, now)});
+    EXPECT_TRUE(state.velocityHistory().isEmpty()) << "a list of equal length adds none";
+
+    state._nodes({open});
+    state._nodes({done, open});
+    state._nodes({open});
+    EXPECT_EQ(testing::idsOf(state.velocityHistory()), QStringList {u"done"_s});
+    EXPECT_EQ(testing::idsOf(state.goalTombstones()), QStringList {u"done"_s});
+}
+
+TEST_F(NodeWritesTest, OfflineEditsSurviveARestartAndArriveWhenTheBackendIsBack)
+{
+    backend.seed(u"nodes"_s,
+        {taskRow(u"kept"_s, backend.workspace, u"Kept"_s), taskRow(u"gone"_s, backend.workspace, u"Gone"_s)});
+    load();
+
+    // The backend goes away: the edit and a delete end up in the replay queue.
+    backend.server().stop();
+    state.updateNode(edited(u"kept"_s, u"Edited offline"_s));
+    backend.clock->advance(600ms);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_THROW(backend.run(state.nodeStore().deleteNode(u"gone"_s)), std::exception);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(state.lastError(), u"app_state_error_update_item"_s);
+    EXPECT_EQ(state.findNodeById(u"kept"_s)->title, u"Edited offline"_s) << "a failed write keeps the local change";
+    EXPECT_EQ(backend.sync->pendingCount(), 2);
+    backend.sync->dispose();
+    QCoreApplication::processEvents();
+
+    // The next start restores the queue and lays it over what the backend still holds.
+    ASSERT_TRUE(backend.server().start());
+    SyncCoordinator restored(&backend.client);
+    restored.setUserId(backend.user.id);
+    restored.start();
+    AppState next({.client = &backend.client, .sync = &restored, .messenger = &messenger});
+    next._setActiveWorkspaceId(backend.workspace);
+    testing::runTask(next._reloadNodesFromServer());
+    EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
+    ASSERT_NE(next.findNodeById(u"kept"_s), nullptr);
+    EXPECT_EQ(next.findNodeById(u"kept"_s)->title, u"Edited offline"_s);
+    EXPECT_EQ(next.findNodeById(u"gone"_s), nullptr) << "a queued delete hides the node";
+
+    QSignalSpy passes(&restored, &SyncCoordinator::replayPassFinished);
+    backend.clock->advance(SyncCoordinator::replayInterval);
+    QElapsedTimer waited;
+    waited.start();
+    // The pass paces its requests on the test clock.
+    while (passes.isEmpty() && waited.elapsed() < 10000) {
+        const auto due = backend.clock->timeToNextTimer();
+        if (due && *due <= 1s)
+            backend.clock->advance(*due);
+        else
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    ASSERT_FALSE(passes.isEmpty());
+    EXPECT_EQ(backendTitle(u"kept"_s), u"Edited offline"_s);
+    EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.gone"_s).isEmpty());
+    EXPECT_EQ(restored.pendingCount(), 0);
+}
+
+} // namespace
+} // namespace kirt
