@@ -50,7 +50,7 @@ void BM_FetchCalendarThroughProxy(benchmark::State &state)
         state.SkipWithError("the CalDAV server did not read its calendar");
         return;
     }
-    kirt::testing::LocalBackend server(QJsonObject {{u"proxy.ca_file"_s, caldav.certificateFile()}});
+    kirt::testing::LocalBackend server(QJsonObject {{u"proxy.extra_ca_file"_s, caldav.certificateFile()}});
     if (!server.start()) {
         state.SkipWithError("the local backend did not start");
         return;

@@ -155,7 +155,7 @@ protected:
         ASSERT_TRUE(caldav->put(u"home"_s, u"daily.ics"_s, events.series()));
         ASSERT_TRUE(caldav->put(u"home"_s, u"day-off.ics"_s, events.allDay()));
         ASSERT_TRUE(caldav->put(u"home"_s, u"evening.ics"_s, events.newYork()));
-        backend = new LocalBackend(QJsonObject {{u"proxy.ca_file"_s, caldav->certificateFile()}});
+        backend = new LocalBackend(QJsonObject {{u"proxy.extra_ca_file"_s, caldav->certificateFile()}});
         ASSERT_TRUE(backend->start());
         user = backend->createUser();
         workspace = backend->personalWorkspace(user);

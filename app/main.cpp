@@ -132,6 +132,8 @@ int main(int argc, char **argv)
         AppStateServices services;
         services.fonts = &fonts;
         state = new AppState(services, &app);
+        // Listens to the auth state and loads an open session's data from here on.
+        state->startSession();
         view.setSource(QUrl(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s));
         if (view.status() == QQuickView::Error) {
             // This may run before the event loop does, which an exit right now would miss.

@@ -15,13 +15,13 @@ namespace kirt::testing {
 
 // Runs a real CalDAV server (Radicale) for integration tests: on a free loopback port, over TLS
 // with a certificate made for "localhost" and 127.0.0.1, with a fresh folder and a password file
-// holding one user. The backend trusts the certificate through its "proxy.ca_file" setting.
+// holding one user. The backend trusts the certificate through its "proxy.extra_ca_file" setting.
 //
 //   CaldavServer caldav;
 //   ASSERT_TRUE(caldav.start());
 //   ASSERT_TRUE(caldav.createCalendar(u"work"_s));
 //   ASSERT_TRUE(caldav.put(u"work"_s, u"standup.ics"_s, icsText));
-//   LocalBackend backend({{u"proxy.ca_file"_s, caldav.certificateFile()}});
+//   LocalBackend backend({{u"proxy.extra_ca_file"_s, caldav.certificateFile()}});
 //
 // The destructor stops the server and removes the folder.
 class CaldavServer {

@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(caldav->createCalendar(u"home"_s));
         ASSERT_TRUE(caldav->put(u"home"_s, u"daily.ics"_s, kirt::testing::dailySeriesIcs(day)));
         ASSERT_TRUE(caldav->put(u"home"_s, u"day-off.ics"_s, kirt::testing::allDayIcs(day.addDays(3))));
-        backend = new LocalBackend(QJsonObject {{u"proxy.ca_file"_s, caldav->certificateFile()}});
+        backend = new LocalBackend(QJsonObject {{u"proxy.extra_ca_file"_s, caldav->certificateFile()}});
         ASSERT_TRUE(backend->start());
     }
     static void TearDownTestSuite()
