@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,57 @@ TEST_F(AccountRpcs, DeletingAnAccountRemovesEverythingOfItsOwnAndNothingElse)
         (QJsonArray {QJsonObject {{u"id"_s, QString(u"node-"_s + bob.id)}}}));
     EXPECT_EQ(backend->get(u"/rest/v1/user_preferences?select=display_name"_s, bob.accessToken).array().size(), 1);
     EXPECT_EQ(uploadAvatar(bob, bob.id + u"/avatar_2.png").status, 200);
+}
+
+// Whatever the user kept anywhere (secrets, capture tokens, announcement marks, consent) goes with
+// the account; only the refused-request counts stay, for the operators' security figures.
+TEST_F(AccountRpcs, DeletingAnAccountLeavesNoRowOfTheUserInAnyTable)
+{
+    const BackendUser carol = backend->createUser();
+    const QString ws = backend->personalWorkspace(carol);
+    ASSERT_EQ(backend
+                  ->post(u"/rest/v1/calendar_accounts"_s,
+                      QJsonObject {{u"id"_s, QString(u"cal-"_s + carol.id)}, {u"workspace_id"_s, ws}, {u"name"_s, u"Work"_s}},
+                      carol.accessToken)
+                  .status,
+        201);
+    const QList<std::pair<QString, QJsonObject>> calls {
+        {u"set_account_secret"_s,
+            {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, QString(u"cal-"_s + carol.id)}, {u"p_secret"_s, u"pw"_s}}},
+        {u"create_inbound_token"_s, {{u"p_label"_s, u"Phone"_s}, {u"p_workspace_id"_s, ws}}},
+        {u"mark_announcements_seen"_s, {{u"p_until"_s, u"2030-01-01T00:00:00Z"_s}}},
+        {u"log_product_event"_s, {{u"p_event"_s, u"signup"_s}}},
+    };
+    for (const auto &[name, args] : calls) {
+        const BackendReply reply = backend->rpc(name, args, carol.accessToken);
+        ASSERT_LT(reply.status, 300) << name.toStdString() << ": " << reply.body.constData();
+    }
+    ASSERT_EQ(backend->rpc(u"delete_user_account"_s, {}, carol.accessToken).status, 204);
+
+    QStringList left;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"leftovers"_s);
+        db.setDatabaseName(backend->dataDir() + u"/kirt.sqlite"_s);
+        ASSERT_TRUE(db.open());
+        QSqlQuery tables(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'security_events'"_s, db);
+        QStringList names;
+        while (tables.next())
+            names.append(tables.value(0).toString());
+        for (const QString &table : std::as_const(names)) {
+            QSqlQuery hasUser(db);
+            hasUser.prepare(u"SELECT 1 FROM pragma_table_info(?) WHERE name = 'user_id'"_s);
+            hasUser.addBindValue(table);
+            if (!hasUser.exec() || !hasUser.next())
+                continue;
+            QSqlQuery rows(db);
+            rows.prepare(u"SELECT COUNT(*) FROM \"%1\" WHERE user_id = ?"_s.arg(table));
+            rows.addBindValue(carol.id);
+            if (rows.exec() && rows.next() && rows.value(0).toInt() > 0)
+                left.append(table);
+        }
+    }
+    QSqlDatabase::removeDatabase(u"leftovers"_s);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u", "_s).toStdString();
 }
 
 TEST_F(AccountRpcs, ProductEventNamesAreShortLowerCaseWords)
