@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders every control of the kit in the light and dark theme and in both languages, and the
-# dialogs over the dimmed screen, as PNG files in build/screenshots for review. The pictures are
-# made by the view tests themselves; nothing here is committed.
+# Renders the views in the light and dark theme and in both languages as PNG files in
+# build/screenshots for review. The pictures are made by the view tests themselves (every test
+# program of a component folder and of the pages); nothing here is committed. Arguments narrow
+# the run to those test programs, e.g. `scripts/screenshots.sh test_app_components_kit`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,10 +14,22 @@ if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DKIRT_SANITIZE=ON -DKIRT_BUILD_TESTS=ON
 fi
-cmake --build "$build_dir" --parallel "$jobs" --target test_app_components_kit
+if [ "$#" -gt 0 ]; then
+  programs=("$@")
+else
+  programs=()
+  for dir in app/components/*/ app/pages/; do
+    [ -d "$dir" ] || continue
+    name="${dir%/}"
+    programs+=("test_${name//\//_}")
+  done
+fi
+cmake --build "$build_dir" --parallel "$jobs" --target "${programs[@]}"
 mkdir -p "$out_dir"
-KIRT_SCREENSHOT_DIR="$out_dir" QT_QPA_PLATFORM=xcb TZ=Europe/Berlin LANG=C.UTF-8 \
-  ASAN_OPTIONS="detect_leaks=0:strict_string_checks=0" \
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$build_dir/app/test_app_components_kit"
+for program in "${programs[@]}"; do
+  KIRT_SCREENSHOT_DIR="$out_dir" QT_QPA_PLATFORM=xcb TZ=Europe/Berlin LANG=C.UTF-8 \
+    ASAN_OPTIONS="detect_leaks=0:strict_string_checks=0" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$build_dir/app/$program"
+done
 echo "screenshots: $out_dir"
 ls "$out_dir"
