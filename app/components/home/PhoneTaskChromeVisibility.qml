@@ -13,12 +13,14 @@ Item {
 
     visible: rule.childVisible
     implicitWidth: root.child ? root.child.implicitWidth : 0
-    implicitHeight: root.child ? root.child.implicitHeight : 0
+    implicitHeight: root.child ? root.child.height : 0
 
+    // The bar spans the holder's width and keeps its own height.
     onChildChanged: {
         if (root.child) {
             root.child.parent = root
-            root.child.anchors.fill = root
+            root.child.anchors.left = root.left
+            root.child.anchors.right = root.right
         }
     }
 }
