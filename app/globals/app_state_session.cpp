@@ -233,6 +233,7 @@ void AppState::_clearWorkspaceScopedState()
         _spotlightTimer->deleteLater();
     _spotlightTimer.clear();
     _spotlightNodeId.reset();
+    _resetWorkspaceFilters();
 }
 
 void AppState::_clearLocalData()
@@ -240,6 +241,7 @@ void AppState::_clearLocalData()
     // Every load still running compares this and drops what it brings.
     ++_loadGeneration;
     _clearWorkspaceScopedState();
+    _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
     _loadingUserData = false;
