@@ -74,6 +74,13 @@ protected:
         QCoreApplication::processEvents();
         harness.settle();
     }
+    void select(bool on)
+    {
+        Node node;
+        node.id = u"n1"_s;
+        state.selectNode(on ? std::optional<Node>(node) : std::nullopt);
+        harness.settle();
+    }
     int shownSection() const { return prop(u"sections"_s, "currentIndex").toInt(); }
     void emitFrom(const QString &name, const char *signal, const QString &argument = {})
     {
@@ -189,15 +196,11 @@ TEST_F(HomePageView, CompactBarsGiveWayToASelectedNode)
     ASSERT_NE(load(700), nullptr);
     EXPECT_TRUE(shown(u"topBar"_s));
     EXPECT_TRUE(shown(u"bottomNav"_s));
-    Node node;
-    node.id = u"n1"_s;
-    state.selectNode(node);
-    harness.settle();
+    select(true);
     EXPECT_FALSE(shown(u"topBar"_s));
     EXPECT_FALSE(shown(u"sectionHeader"_s));
     EXPECT_FALSE(shown(u"bottomNav"_s));
-    state.selectNode(std::nullopt);
-    harness.settle();
+    select(false);
     EXPECT_TRUE(shown(u"topBar"_s));
     EXPECT_TRUE(shown(u"bottomNav"_s));
 }
@@ -213,10 +216,7 @@ TEST_F(HomePageView, ChatBubbleGivesWayToTheCompletedPanelAndASelection)
     EXPECT_FALSE(shown(u"chatBubble"_s));
     emitFrom(u"boardArea"_s, "closeCompleted");
     EXPECT_TRUE(shown(u"chatBubble"_s));
-    Node node;
-    node.id = u"n1"_s;
-    state.selectNode(node);
-    harness.settle();
+    select(true);
     EXPECT_FALSE(shown(u"chatBubble"_s));
     EXPECT_TRUE(shown(u"topBar"_s)) << "the wide layout keeps its bars";
 }
