@@ -101,6 +101,12 @@ protected:
     ViewHarness harness;
 };
 
+TEST(HomePageRoute, TheRoutedHomeScreenIsThisPage)
+{
+    EXPECT_EQ(AppRouter::screenFor(u"/home-page"_s), u"HomePage"_s);
+    EXPECT_EQ(AppRoot::screenSourceFor(u"HomePage"_s), QUrl(u"qrc:/qt/qml/Kirt/pages/HomePage.qml"_s));
+}
+
 TEST_F(HomePageView, At719TheBottomBarAndAListAt720TheRail)
 {
     HomePageModel *home = load(719);
