@@ -8,6 +8,7 @@
 #include "globals/preferences_controller.h"
 #include "integrations/app_version_service.h"
 #include "integrations/sync_coordinator.h"
+#include "integrations/write_tracking_node_store.h"
 #include "models/node.h"
 #include "testing/case_name.h"
 #include "testing/signed_in_backend.h"
@@ -343,6 +344,15 @@ TEST_F(HomeModel, RequestedSettingsAreClearedAtOnceAndOpenAfterTheFrame)
     QCoreApplication::processEvents();
     EXPECT_EQ(model.section(), u"settings"_s);
     EXPECT_EQ(model.settingsSection(), u"tags"_s);
+
+    // A request made later, from a dialog over the page, arrives with the state's notification.
+    model.showBoard();
+    state.requestSettings(u"projects"_s);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(state.requestedSettingsSection());
+    EXPECT_EQ(model.section(), u"settings"_s);
+    EXPECT_EQ(model.settingsSection(), u"projects"_s);
 }
 
 // --- A new note from the board, against the local backend
@@ -381,8 +391,10 @@ TEST(HomeNewNote, OutsideTheNotesSectionItIsAddedSelectedAndItsEditorOpens)
 
     QElapsedTimer waited;
     waited.start();
-    while (backend.rows(u"nodes?select=id,title,area&id=eq."_s + id).isEmpty() && waited.elapsed() < 10000)
+    // The write is awaited to its end: the state must not go while its store still works.
+    while (state.nodeStore().hasInFlight() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
     const QJsonArray rows = backend.rows(u"nodes?select=id,title,area&id=eq."_s + id);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().toObject().value(u"area"_s), u"General Notes"_s);
