@@ -239,6 +239,11 @@ public:
     QCoro::Task<AuthResponse> signInAsGuest();
     // Empty when the browser opened, else "request_failed".
     QCoro::Task<QString> startGoogleSignIn();
+    // The sign-in methods of the signed-in account ("email", "google", …); empty without one.
+    QStringList signInProviders() const;
+    // Whether the account can sign in with a password; true while nobody is signed in.
+    bool hasPassword() const;
+    bool signsInWithGoogle() const;
 
 signals:
     // The state changed; views re-read what they show.

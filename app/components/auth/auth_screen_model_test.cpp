@@ -9,6 +9,7 @@
 #include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "integrations/backend_errors.h"
+#include "integrations/mfa_service.h"
 #include "support/device_store.h"
 #include "testing/auth_mail.h"
 #include "testing/signed_in_backend.h"
@@ -37,7 +38,7 @@ RouterGuardServices guardOn(BackendClient *client)
 {
     RouterGuardServices services;
     services.hasSession = [client] { return client && client->hasSession(); };
-    services.isChallengePending = [] { return false; };
+    services.isChallengePending = [client] { return client && MfaService::isChallengePending(client); };
     services.rememberConsent = [](const QString &) {};
     services.peekConsent = [] { return std::optional<QString>(); };
     services.clearConsent = [] {};
@@ -319,6 +320,25 @@ TEST_F(AuthCardBackend, AResetLinkLeadsToTheNewPasswordWhichThenSignsIn)
     submit(model, backend.user.email, u"a brand new secret"_s);
     EXPECT_EQ(model.errorText(), QString());
     EXPECT_EQ(router.location(), u"/home-page"_s);
+}
+
+TEST_F(AuthCardBackend, AResetLinkOfAProtectedAccountAsksForTheCodeFirst)
+{
+    backend.run(backend.client.signInWithPassword(backend.user.email, backend.user.password));
+    MfaService mfa(&backend.client);
+    const MfaEnrollment enrollment = backend.run(mfa.startEnrollment());
+    backend.run(mfa.confirmEnrollment(
+        enrollment.factorId, testing::totpCode(enrollment.sharedSecret, QDateTime::currentSecsSinceEpoch())));
+    backend.run(backend.client.signOut());
+    router.go(u"/auth"_s);
+
+    AuthScreenModel model(&state, &router);
+    model.setMode(u"forgotPassword"_s);
+    submit(model, backend.user.email, {});
+    openMailedLink(backend.user.email);
+    EXPECT_TRUE(MfaService::isChallengePending(&backend.client));
+    EXPECT_EQ(router.location(), u"/mfa?reset=1"_s);
+    EXPECT_EQ(model.mode(), Mode::ForgotPassword) << "the card stays as it was";
 }
 
 TEST_F(AuthCardBackend, ResultsAfterTheCardClosedChangeNothing)
