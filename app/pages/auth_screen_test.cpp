@@ -7,10 +7,12 @@
 #include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
+#include "integrations/google_login.h"
 #include "support/device_store.h"
 #include "testing/signed_in_backend.h"
 #include "testing/view_harness.h"
 
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QQuickWindow>
@@ -182,6 +184,33 @@ TEST_F(AuthScreenLocal, TabsLinksAndEyeButtonsSwitchWhatTheCardShows)
     EXPECT_EQ(model->property("mode").toString(), u"signIn"_s);
 }
 
+// Catches the addresses the screen asks the desktop to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+TEST_F(AuthScreenLocal, TheGoogleButtonOpensTheBrowserAndTheFooterTheLegalPages)
+{
+    OpenedUrls opened;
+    state.setLanguage(u"en"_s);
+    ASSERT_NE(view.load(), nullptr);
+    view.click(u"googleButton"_s);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.first().path(), googleLoginAuthorizeUrl(u"c"_s, u"n"_s, u"s"_s).path());
+    EXPECT_FALSE(view.model()->property("googleBusy").toBool());
+    EXPECT_EQ(view.shown(u"errorBox"_s), QString());
+
+    view.click(u"legalPrivacy"_s);
+    ASSERT_EQ(opened.urls.size(), 2);
+    EXPECT_EQ(opened.urls.last().path(), u"/en/privacy.html"_s);
+}
+
 // Every task of the card in both themes and languages, for review.
 struct Look {
     bool dark;
@@ -219,3 +248,5 @@ INSTANTIATE_TEST_SUITE_P(Auth, AuthScreenPictures,
 
 } // namespace
 } // namespace kirt
+
+#include "auth_screen_test.moc"

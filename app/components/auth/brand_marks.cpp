@@ -168,8 +168,6 @@ void KirtLogoItem::setColor(const QColor &color)
     update();
 }
 
-bool KirtLogoItem::fromPicture() const { return !logoPicture().isNull(); }
-
 qreal KirtLogoItem::naturalWidth() const
 {
     static const QImage picture = logoPicture();

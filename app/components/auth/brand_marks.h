@@ -47,14 +47,11 @@ class KirtLogoItem : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal naturalWidth READ naturalWidth NOTIFY naturalWidthChanged)
-    // False while the drawn word-mark stands in for a missing picture.
-    Q_PROPERTY(bool fromPicture READ fromPicture CONSTANT)
 public:
     explicit KirtLogoItem(QQuickItem *parent = nullptr);
     QColor color() const { return _color; }
     void setColor(const QColor &color);
     qreal naturalWidth() const;
-    bool fromPicture() const;
     void paint(QPainter *painter) override;
 
 signals:
