@@ -10,9 +10,9 @@
 #include "integrations/google_login.h"
 #include "support/device_store.h"
 #include "testing/signed_in_backend.h"
+#include "testing/opened_urls.h"
 #include "testing/view_harness.h"
 
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QQuickWindow>
@@ -184,20 +184,10 @@ TEST_F(AuthScreenLocal, TabsLinksAndEyeButtonsSwitchWhatTheCardShows)
     EXPECT_EQ(model->property("mode").toString(), u"signIn"_s);
 }
 
-// Catches the addresses the screen asks the desktop to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 TEST_F(AuthScreenLocal, TheGoogleButtonOpensTheBrowserAndTheFooterTheLegalPages)
 {
-    OpenedUrls opened;
+    testing::OpenedUrls opened;
     state.setLanguage(u"en"_s);
     ASSERT_NE(view.load(), nullptr);
     view.click(u"googleButton"_s);
@@ -249,4 +239,3 @@ INSTANTIATE_TEST_SUITE_P(Auth, AuthScreenPictures,
 } // namespace
 } // namespace kirt
 
-#include "auth_screen_test.moc"

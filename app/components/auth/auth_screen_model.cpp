@@ -10,12 +10,42 @@
 
 #include <QCoroTask>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
 namespace {
 
 const QString homeLocation = u"/home-page"_s;
+
+// What each task of the card is called and which texts it shows.
+struct ModeTexts {
+    AuthScreenModel::Mode mode;
+    QString name;
+    QString titleKey;
+    QString subtitleKey;
+    QString mainButtonKey;
+};
+
+const std::array<ModeTexts, 4> &modeTable()
+{
+    using Mode = AuthScreenModel::Mode;
+    static const std::array<ModeTexts, 4> table {{
+        {Mode::SignIn, u"signIn"_s, {}, u"auth_welcome_back"_s, u"auth_sign"_s},
+        {Mode::SignUp, u"signUp"_s, {}, u"auth_create_account"_s, u"auth_create_account_btn"_s},
+        {Mode::ForgotPassword, u"forgotPassword"_s, u"auth_reset_password"_s, u"auth_enter_email_receive_password"_s,
+            u"auth_send_reset_link"_s},
+        {Mode::SetNewPassword, u"setNewPassword"_s, u"auth_set_new_password"_s, u"auth_create_new_secure_password"_s,
+            u"auth_save_new_password"_s},
+    }};
+    return table;
+}
+
+const ModeTexts &textsOf(AuthScreenModel::Mode mode)
+{
+    return modeTable()[static_cast<std::size_t>(mode)];
+}
 
 } // namespace
 
@@ -63,20 +93,7 @@ void AuthScreenModel::setRouter(AppRouter *router)
     emit changed();
 }
 
-QString AuthScreenModel::modeName() const
-{
-    switch (_mode) {
-    case Mode::SignIn:
-        return u"signIn"_s;
-    case Mode::SignUp:
-        return u"signUp"_s;
-    case Mode::ForgotPassword:
-        return u"forgotPassword"_s;
-    case Mode::SetNewPassword:
-        return u"setNewPassword"_s;
-    }
-    return {};
-}
+QString AuthScreenModel::modeName() const { return textsOf(_mode).name; }
 
 bool AuthScreenModel::isGerman() const { return _state && _state->isGerman(); }
 
@@ -114,44 +131,11 @@ void AuthScreenModel::setConfirmation(const QString &text)
     emit inputsChanged();
 }
 
-QString AuthScreenModel::titleKey() const
-{
-    if (_mode == Mode::ForgotPassword)
-        return u"auth_reset_password"_s;
-    if (_mode == Mode::SetNewPassword)
-        return u"auth_set_new_password"_s;
-    return {};
-}
+QString AuthScreenModel::titleKey() const { return textsOf(_mode).titleKey; }
 
-QString AuthScreenModel::subtitleKey() const
-{
-    switch (_mode) {
-    case Mode::SignIn:
-        return u"auth_welcome_back"_s;
-    case Mode::SignUp:
-        return u"auth_create_account"_s;
-    case Mode::ForgotPassword:
-        return u"auth_enter_email_receive_password"_s;
-    case Mode::SetNewPassword:
-        return u"auth_create_new_secure_password"_s;
-    }
-    return {};
-}
+QString AuthScreenModel::subtitleKey() const { return textsOf(_mode).subtitleKey; }
 
-QString AuthScreenModel::mainButtonKey() const
-{
-    switch (_mode) {
-    case Mode::SignIn:
-        return u"auth_sign"_s;
-    case Mode::SignUp:
-        return u"auth_create_account_btn"_s;
-    case Mode::ForgotPassword:
-        return u"auth_send_reset_link"_s;
-    case Mode::SetNewPassword:
-        return u"auth_save_new_password"_s;
-    }
-    return {};
-}
+QString AuthScreenModel::mainButtonKey() const { return textsOf(_mode).mainButtonKey; }
 
 QString AuthScreenModel::passwordLabelKey() const
 {
@@ -168,15 +152,13 @@ void AuthScreenModel::switchTo(Mode mode)
 
 void AuthScreenModel::setMode(const QString &name)
 {
-    for (Mode mode : {Mode::SignIn, Mode::SignUp, Mode::ForgotPassword, Mode::SetNewPassword}) {
-        _mode = mode;
-        if (modeName() == name) {
-            switchTo(mode);
+    for (const ModeTexts &entry : modeTable()) {
+        if (entry.name == name) {
+            switchTo(entry.mode);
             return;
         }
     }
     qWarning().noquote() << u"Unknown sign-in card task: "_s + name;
-    switchTo(Mode::SignIn);
 }
 
 void AuthScreenModel::toggleHidePassword()

@@ -63,6 +63,7 @@ class AuthScreenModel : public QObject {
     Q_PROPERTY(bool canResend READ canResend NOTIFY changed)
     Q_PROPERTY(bool canLeaveForDemo READ canLeaveForDemo NOTIFY changed)
 public:
+    // In this order; the order indexes the table of each task's texts.
     enum class Mode { SignIn, SignUp, ForgotPassword, SetNewPassword };
     static constexpr int minPasswordLength = 6;
 

@@ -6,9 +6,9 @@
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
 #include "support/device_store.h"
+#include "testing/opened_urls.h"
 #include "testing/view_harness.h"
 
-#include <QDesktopServices>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,16 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Auth, LegalAddresses,
         LegalCase {"imprint", true, "/impressum.html"}, LegalCase {"imprint", false, "/en/imprint.html"},
         LegalCase {"cookies", false, "/"}));
 
-// Catches what the views ask the desktop to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class AuthPartsView : public ::testing::Test {
 protected:
@@ -106,7 +96,7 @@ protected:
 
 TEST_F(AuthPartsView, LegalLinksOpenThePagesOfTheCurrentLanguage)
 {
-    OpenedUrls opened;
+    testing::OpenedUrls opened;
     state.setLanguage(u"de"_s);
     ASSERT_NE(load("AuthLegalFooter { objectName: \"footer\"; width: 420; isDark: false }"), nullptr);
     harness.settle();
@@ -172,4 +162,3 @@ Row {
 } // namespace
 } // namespace kirt
 
-#include "auth_views_test.moc"
