@@ -108,14 +108,14 @@ UiModalBackdrop {
                             objectName: "signInTab"
                             width: (column.inner - 6) / 2
                             label: Tr.t("auth_sign", auth.isGerman)
-                            selected: auth.mode === "signIn"
+                            selected: auth.isSignIn
                             tapAction: () => auth.setMode("signIn")
                         }
                         AuthModeTab {
                             objectName: "signUpTab"
                             width: (column.inner - 6) / 2
                             label: Tr.t("auth_sign_up", auth.isGerman)
-                            selected: auth.mode === "signUp"
+                            selected: auth.isSignUp
                             tapAction: () => auth.setMode("signUp")
                         }
                     }

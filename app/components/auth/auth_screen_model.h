@@ -47,6 +47,9 @@ class AuthScreenModel : public QObject {
     Q_PROPERTY(QString subtitleKey READ subtitleKey NOTIFY changed)
     Q_PROPERTY(QString mainButtonKey READ mainButtonKey NOTIFY changed)
     Q_PROPERTY(QString passwordLabelKey READ passwordLabelKey NOTIFY changed)
+    // Which segment of the task switch is raised.
+    Q_PROPERTY(bool isSignIn READ isSignIn NOTIFY changed)
+    Q_PROPERTY(bool isSignUp READ isSignUp NOTIFY changed)
     // Which rows the card shows.
     Q_PROPERTY(bool showModeSwitch READ showModeSwitch NOTIFY changed)
     Q_PROPERTY(bool showResend READ showResend NOTIFY changed)
@@ -100,6 +103,8 @@ public:
     QString subtitleKey() const;
     QString mainButtonKey() const;
     QString passwordLabelKey() const;
+    bool isSignIn() const { return _mode == Mode::SignIn; }
+    bool isSignUp() const { return _mode == Mode::SignUp; }
     bool showModeSwitch() const { return _mode == Mode::SignIn || _mode == Mode::SignUp; }
     bool showResend() const { return _mode == Mode::SignIn && _pendingConfirmationEmail.has_value(); }
     bool showEmail() const { return _mode != Mode::SetNewPassword; }
