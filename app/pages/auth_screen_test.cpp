@@ -134,6 +134,36 @@ TEST(AuthScreenPage, TypedSignInAgainstTheBackendReachesHome)
     EXPECT_EQ(harness.warnings(), QStringList());
 }
 
+TEST(AuthScreenPage, ASignUpThatNeedsConfirmationShowsTheInfoAndTheResendLink)
+{
+    testing::SignedInBackend backend;
+    backend.run(backend.client.signOut());
+    AppMessenger messenger;
+    AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
+    ASSERT_EQ(AppState::of(), &state);
+    state.setLanguage(u"en"_s);
+    AppRouter router(guardOn(&backend.client), u"/auth"_s);
+    ViewHarness harness;
+    AuthScreenView view(harness);
+    ASSERT_NE(view.load(), nullptr);
+    view.model()->setProperty("router", QVariant::fromValue(&router));
+
+    const QString address = u"fresh@example.com"_s;
+    view.click(u"signUpTab"_s);
+    view.type(u"emailField"_s, address);
+    view.type(u"passwordField"_s, u"correct horse 7"_s);
+    view.type(u"confirmationField"_s, u"correct horse 7"_s);
+    view.click(u"mainButton"_s);
+    EXPECT_TRUE(ViewHarness::waitFor([&] { return !view.shown(u"infoBox"_s).isEmpty(); }, 15000));
+    EXPECT_EQ(view.shown(u"infoBox"_s),
+        AppTranslations::t(u"auth_confirm_mail_sent"_s, false, {{u"email"_s, address}}));
+    EXPECT_EQ(view.model()->property("mode").toString(), u"signIn"_s);
+    harness.grab();
+    EXPECT_TRUE(harness.find(u"resendLink"_s)->isVisible());
+    harness.screenshot(u"auth-signup-sent-light-en"_s);
+    EXPECT_EQ(harness.warnings(), QStringList());
+}
+
 class AuthScreenLocal : public ::testing::Test {
 protected:
     AuthScreenLocal() { setSharedPrefs(&prefs); }
