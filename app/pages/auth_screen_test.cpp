@@ -94,17 +94,29 @@ RouterGuardServices guardOn(BackendClient *client)
     return services;
 }
 
-TEST(AuthScreenPage, TypedSignInAgainstTheBackendReachesHome)
-{
+// The screen over a state on the local backend, signed out, in English, with a router whose
+// guard asks that backend.
+class AuthScreenOnBackend : public ::testing::Test {
+protected:
+    AuthScreenOnBackend()
+    {
+        backend.run(backend.client.signOut());
+        router.go(u"/auth"_s);
+        state.setLanguage(u"en"_s);
+    }
+    ~AuthScreenOnBackend() override { EXPECT_EQ(harness.warnings(), QStringList()); }
+
     testing::SignedInBackend backend;
-    backend.run(backend.client.signOut());
     AppMessenger messenger;
     AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
-    ASSERT_EQ(AppState::of(), &state);
-    state.setLanguage(u"en"_s);
-    AppRouter router(guardOn(&backend.client), u"/auth"_s);
+    AppRouter router {guardOn(&backend.client), u"/auth"_s};
     ViewHarness harness;
-    AuthScreenView view(harness);
+    AuthScreenView view {harness};
+};
+
+TEST_F(AuthScreenOnBackend, TypedSignInReachesHome)
+{
+    ASSERT_EQ(AppState::of(), &state);
     ASSERT_NE(view.load(), nullptr);
     view.model()->setProperty("router", QVariant::fromValue(&router));
 
@@ -131,20 +143,11 @@ TEST(AuthScreenPage, TypedSignInAgainstTheBackendReachesHome)
     view.click(u"mainButton"_s);
     EXPECT_TRUE(ViewHarness::waitFor([&] { return router.location() == u"/home-page"; }, 15000));
     EXPECT_TRUE(backend.client.hasSession());
-    EXPECT_EQ(harness.warnings(), QStringList());
 }
 
-TEST(AuthScreenPage, ASignUpThatNeedsConfirmationShowsTheInfoAndTheResendLink)
+TEST_F(AuthScreenOnBackend, ASignUpThatNeedsConfirmationShowsTheInfoAndTheResendLink)
 {
-    testing::SignedInBackend backend;
-    backend.run(backend.client.signOut());
-    AppMessenger messenger;
-    AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
     ASSERT_EQ(AppState::of(), &state);
-    state.setLanguage(u"en"_s);
-    AppRouter router(guardOn(&backend.client), u"/auth"_s);
-    ViewHarness harness;
-    AuthScreenView view(harness);
     ASSERT_NE(view.load(), nullptr);
     view.model()->setProperty("router", QVariant::fromValue(&router));
 
@@ -161,7 +164,6 @@ TEST(AuthScreenPage, ASignUpThatNeedsConfirmationShowsTheInfoAndTheResendLink)
     harness.grab();
     EXPECT_TRUE(harness.find(u"resendLink"_s)->isVisible());
     harness.screenshot(u"auth-signup-sent-light-en"_s);
-    EXPECT_EQ(harness.warnings(), QStringList());
 }
 
 class AuthScreenLocal : public ::testing::Test {
