@@ -56,6 +56,7 @@ class ClockTimer;
 class GoogleCalendars;
 class MailState;
 class WorkspaceAccountLinks;
+struct AuthResponse;
 struct CalendarState;
 struct PreferencesCallbacks;
 struct StateCallbacks;
@@ -235,6 +236,23 @@ public:
     SupabaseWorkspaceStore &workspaceStore() { return *_workspaceStore; }
     AccountController &accountController();
     WorkspaceController &workspaceController();
+
+    // --- Sign-in, sign-up and the password mails (app_state_auth.cpp). Failures reach the
+    // caller, which shows them; the reset mail and the new password are also logged.
+    QCoro::Task<AuthResponse> signIn(QString email, QString password);
+    // Sends the current language and the update-mails choice as user metadata.
+    QCoro::Task<AuthResponse> signUp(QString email, QString password, bool updateMails);
+    QCoro::Task<void> resendSignupConfirmation(QString email);
+    QCoro::Task<void> sendPasswordResetEmail(QString email);
+    QCoro::Task<void> updatePassword(QString password);
+    QCoro::Task<AuthResponse> signInAsGuest();
+    // Empty when the browser opened, else "request_failed".
+    QCoro::Task<QString> startGoogleSignIn();
+    // The sign-in methods of the signed-in account ("email", "google", …); empty without one.
+    QStringList signInProviders() const;
+    // Whether the account can sign in with a password; true while nobody is signed in.
+    bool hasPassword() const;
+    bool signsInWithGoogle() const;
 
 signals:
     // The state changed; views re-read what they show.
