@@ -240,8 +240,7 @@ TEST_F(CompletionTest, AFailedDeleteBringsBackWhatTheBackendHolds)
     EXPECT_TRUE(state.nodes().isEmpty());
     EXPECT_TRUE(state.writeRecoveryPending()) << "one quiet reload is on its way";
     ASSERT_TRUE(backend.server().start());
-    for (int i = 0; i < 100 && state.writeRecoveryPending(); ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(backend.waitUntil([&] { return !state.writeRecoveryPending(); }));
     // The delete waits in the replay queue, which keeps the node hidden; its child is back.
     EXPECT_EQ(idsOf(state.nodes()), QStringList {u"child"_s});
 }
