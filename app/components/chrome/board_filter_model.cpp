@@ -1,0 +1,235 @@
+#include "board_filter_model.h"
+
+#include "board_filter_rules.h"
+#include "chrome_texts.h"
+
+#include "functions/node_tree.h"
+#include "globals/app_state.h"
+#include "globals/kirt_icons.h"
+#include "globals/text_lookup.h"
+
+#include <QVariantMap>
+
+namespace kirt {
+
+namespace {
+
+const QString projectIcon = QStringLiteral("\ue4c6");
+const QString tagIcon = QStringLiteral("\ue17f");
+
+const Project *projectOf(const QList<Project> &projects, const QString &id)
+{
+    for (const Project &project : projects)
+        if (project.id == id)
+            return &project;
+    for (const Project &project : projects)
+        if (project.name.compare(id, Qt::CaseInsensitive) == 0)
+            return &project;
+    return nullptr;
+}
+
+const Tag *tagOf(const QList<Tag> &tags, const QString &id)
+{
+    for (const Tag &tag : tags)
+        if (tag.id == id)
+            return &tag;
+    return nullptr;
+}
+
+} // namespace
+
+BoardFilterModel::BoardFilterModel(QObject *parent)
+    : QObject(parent)
+{
+    connect(AppState::of(), &AppState::changed, this, &BoardFilterModel::changed);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &BoardFilterModel::changed);
+}
+
+void BoardFilterModel::setKind(const QString &kind)
+{
+    if (kind == _kind)
+        return;
+    _kind = kind;
+    emit changed();
+}
+
+void BoardFilterModel::setDayPlan(bool on)
+{
+    if (on == _dayPlan)
+        return;
+    _dayPlan = on;
+    emit changed();
+}
+
+QStringList BoardFilterModel::chosen() const
+{
+    QStringList ids = _chosen.values();
+    ids.sort();
+    return ids;
+}
+
+void BoardFilterModel::setChosen(const QStringList &ids)
+{
+    const QSet<QString> chosen(ids.begin(), ids.end());
+    if (chosen == _chosen)
+        return;
+    _chosen = chosen;
+    emit changed();
+}
+
+void BoardFilterModel::setMenuOpen(bool open)
+{
+    if (open == _menuOpen)
+        return;
+    _menuOpen = open;
+    emit changed();
+}
+
+QStringList BoardFilterModel::chosenInOrder() const
+{
+    const AppState *state = AppState::of();
+    return chosenInList(isProject() ? FilterKind::Project : FilterKind::Tag, state->projects(), state->tags(), _chosen);
+}
+
+QColor BoardFilterModel::projectColor(const QString &id) const
+{
+    const AppState *state = AppState::of();
+    const Project *project = projectOf(state->projects(), id);
+    const QColor color = project && project->color ? QColor::fromString(*project->color) : QColor();
+    return color.isValid() ? color : state->primaryAccentColor();
+}
+
+QString BoardFilterModel::label() const
+{
+    const AppState *state = AppState::of();
+    QStringList names;
+    for (const QString &id : chosenInOrder()) {
+        if (isProject())
+            names << projectOf(state->projects(), id)->name;
+        else
+            names << tagOf(state->tags(), id)->name;
+    }
+    const int listSize = int(isProject() ? state->projects().size() : state->tags().size());
+    const FilterButtonText text = filterButtonText(isProject() ? FilterKind::Project : FilterKind::Tag, listSize, names);
+    if (!text.nameText.isEmpty())
+        return text.nameText;
+    return chromeText(text.key, {{QStringLiteral("count"), text.count}});
+}
+
+QString BoardFilterModel::tooltip() const
+{
+    const AppState *state = AppState::of();
+    const int listSize = int(isProject() ? state->projects().size() : state->tags().size());
+    return chromeText(filterButtonText(isProject() ? FilterKind::Project : FilterKind::Tag, listSize, {}).tooltipKey);
+}
+
+bool BoardFilterModel::hasChoice() const
+{
+    return !chosenInOrder().isEmpty();
+}
+
+QVariantList BoardFilterModel::dotColors() const
+{
+    QVariantList colors;
+    if (!isProject())
+        return colors;
+    for (const QString &id : chosenInOrder().mid(0, 3))
+        colors << projectColor(id);
+    return colors;
+}
+
+int BoardFilterModel::menuWidth() const
+{
+    // The project menu is between 240 and 320 wide; the tag menu keeps the usual width.
+    return isProject() ? 280 : 220;
+}
+
+QString BoardFilterModel::leadingIcon() const
+{
+    if (isProject())
+        return projectIcon;
+    const QStringList ids = chosenInOrder();
+    if (ids.size() != 1)
+        return tagIcon;
+    return KirtIcons::tagIcon(tagOf(AppState::of()->tags(), ids.first())->icon);
+}
+
+QVariantList BoardFilterModel::menuEntries() const
+{
+    QVariantList entries;
+    if (!_menuOpen)
+        return entries;
+    const AppState *state = AppState::of();
+    QStringList ids;
+    if (isProject()) {
+        for (const Project &project : state->projects())
+            ids << project.id;
+    } else {
+        for (const Tag &tag : state->tags())
+            ids << tag.id;
+    }
+    const FilterKind kind = isProject() ? FilterKind::Project : FilterKind::Tag;
+    QHash<QString, int> tagCounts;
+    if (!isProject())
+        tagCounts = tagRootCounts(NodeTree(state->nodes()));
+    for (const FilterMenuEntry &entry : filterMenuEntries(ids)) {
+        QVariantMap row {{QStringLiteral("type"), entry.type}, {QStringLiteral("id"), entry.id}};
+        if (entry.type == u"all") {
+            row[QStringLiteral("text")] = chromeText(filterButtonText(kind, int(ids.size()), {}).key);
+            row[QStringLiteral("icon")] = isProject() ? projectIcon : tagIcon;
+            row[QStringLiteral("value")] = QStringLiteral("all");
+            row[QStringLiteral("textColor")] = state->textPrimaryColor();
+        } else if (entry.type == u"empty") {
+            row[QStringLiteral("text")] = chromeText(filterButtonText(kind, 0, {}).tooltipKey);
+        } else if (entry.type == u"manage") {
+            row[QStringLiteral("text")] = chromeText(isProject() ? QStringLiteral("home_project_filter_switcher_manage_projects")
+                                                                 : QStringLiteral("tag_manage"));
+            row[QStringLiteral("icon")] = QStringLiteral("\ue154");
+            row[QStringLiteral("value")] = QStringLiteral("__manage__");
+            row[QStringLiteral("textColor")] = state->textMutedColor();
+        } else if (entry.type == u"row") {
+            row[QStringLiteral("checked")] = _chosen.contains(entry.id);
+            if (isProject()) {
+                const Project *project = projectOf(state->projects(), entry.id);
+                row[QStringLiteral("text")] = project ? project->name : entry.id;
+                row[QStringLiteral("color")] = projectColor(entry.id);
+                row[QStringLiteral("count")] = projectRootCount(state->nodes(), entry.id);
+            } else {
+                const Tag *tag = tagOf(state->tags(), entry.id);
+                row[QStringLiteral("text")] = tag ? tag->name : entry.id;
+                row[QStringLiteral("color")] = state->primaryAccentColor();
+                row[QStringLiteral("icon")] = KirtIcons::tagIcon(tag ? tag->icon : QStringLiteral("hash"));
+                row[QStringLiteral("count")] = tagCounts.value(entry.id);
+            }
+        }
+        entries << row;
+    }
+    return entries;
+}
+
+void BoardFilterModel::toggle(const QString &id)
+{
+    if (!_chosen.remove(id))
+        _chosen.insert(id);
+    emit changed();
+}
+
+void BoardFilterModel::clear()
+{
+    if (_chosen.isEmpty())
+        return;
+    _chosen.clear();
+    emit changed();
+}
+
+void BoardFilterModel::choose(const QString &value)
+{
+    if (value == u"__manage__")
+        emit openSettings(filterSettingsKey(isProject() ? FilterKind::Project : FilterKind::Tag));
+    else if (value == u"all")
+        clear();
+    else
+        toggle(value);
+}
+
+} // namespace kirt

@@ -1,0 +1,180 @@
+#include "section_header_model.h"
+
+#include "chrome_texts.h"
+#include "section_header_rules.h"
+#include "top_bar_rules.h"
+
+#include "globals/app_state.h"
+#include "globals/text_lookup.h"
+
+#include <QCoro/QCoroTask>
+#include <QVariantMap>
+
+namespace kirt {
+
+namespace {
+
+QVariantMap toggleMap(const HeaderToggle &toggle)
+{
+    TextParams params;
+    for (const auto &[name, value] : toggle.tooltipParams)
+        params.append({name, value});
+    return {{QStringLiteral("id"), toggle.id},
+            {QStringLiteral("icon"), toggle.icon},
+            {QStringLiteral("label"), chromeText(toggle.labelKey)},
+            {QStringLiteral("active"), toggle.active},
+            {QStringLiteral("count"), toggle.count},
+            {QStringLiteral("tooltip"), chromeText(toggle.tooltipKey, params)},
+            {QStringLiteral("showSwitch"), toggle.showSwitch}};
+}
+
+} // namespace
+
+SectionHeaderModel::SectionHeaderModel(QObject *parent)
+    : QObject(parent)
+{
+    connect(AppState::of(), &AppState::changed, this, &SectionHeaderModel::changed);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &SectionHeaderModel::changed);
+}
+
+void SectionHeaderModel::setBoardViewMode(const QString &mode)
+{
+    if (mode == _boardViewMode)
+        return;
+    _boardViewMode = mode;
+    emit changed();
+}
+
+void SectionHeaderModel::setShowCompleted(bool on)
+{
+    if (on == _showCompleted)
+        return;
+    _showCompleted = on;
+    emit changed();
+}
+
+void SectionHeaderModel::setWindowWidth(double width)
+{
+    if (width == _windowWidth)
+        return;
+    const bool wasCompact = compactLayout();
+    _windowWidth = width;
+    if (compactLayout() != wasCompact)
+        emit changed();
+}
+
+bool SectionHeaderModel::compactLayout() const
+{
+    return topBarLayoutFor(_windowWidth) == TopBarLayout::Compact;
+}
+
+void SectionHeaderModel::setFacetFilter(const QString &facet)
+{
+    if (facet == _facetFilter)
+        return;
+    _facetFilter = facet;
+    emit changed();
+}
+
+void SectionHeaderModel::setInProgressOnly(bool on)
+{
+    if (on == _inProgressOnly)
+        return;
+    _inProgressOnly = on;
+    emit changed();
+}
+
+void SectionHeaderModel::setInProgressRootCount(int count)
+{
+    if (count == _inProgressRootCount)
+        return;
+    _inProgressRootCount = count;
+    emit changed();
+}
+
+void SectionHeaderModel::setCompletedCount(int count)
+{
+    if (count == _completedCount)
+        return;
+    _completedCount = count;
+    emit changed();
+}
+
+bool SectionHeaderModel::showTimeRail() const
+{
+    return AppState::of()->enableCalendar();
+}
+
+static BoardHeaderFacts factsOf(const SectionHeaderModel &model)
+{
+    BoardHeaderFacts facts;
+    facts.listMode = model.listMode();
+    facts.showCompleted = model.showCompleted();
+    facts.inProgressOnly = model.inProgressOnly();
+    facts.inProgressRootCount = model.inProgressRootCount();
+    facts.boardCompact = AppState::of()->isBoardCompact();
+    facts.completedCount = model.completedCount();
+    return facts;
+}
+
+QVariantList SectionHeaderModel::facets() const
+{
+    const AppState &state = *AppState::of();
+    QVariantList list;
+    const QList<std::tuple<QString, QString, QString, QColor>> segments {
+        {QStringLiteral("all"), QStringLiteral("filter_all"), QStringLiteral("\ue529"), state.primaryAccentColor()},
+        {QStringLiteral("task"), QStringLiteral("filter_task"), QStringLiteral("\ue16a"), state.getFacetColor(QStringLiteral("task"))},
+        {QStringLiteral("goal"), QStringLiteral("filter_goal"), QStringLiteral("\ue0d1"), state.getFacetColor(QStringLiteral("goal"))},
+    };
+    for (const auto &[value, key, icon, color] : segments)
+        list << QVariantMap {{QStringLiteral("value"), value},
+                             {QStringLiteral("label"), chromeText(key)},
+                             {QStringLiteral("icon"), icon},
+                             {QStringLiteral("color"), color},
+                             {QStringLiteral("selected"), value == _facetFilter}};
+    return list;
+}
+
+QVariantMap SectionHeaderModel::progressToggle() const
+{
+    return toggleMap(inProgressToggle(factsOf(*this)));
+}
+
+QVariantList SectionHeaderModel::leftToggles() const
+{
+    QVariantList list;
+    for (const HeaderToggle &toggle : leftExtraToggles(factsOf(*this)))
+        list << toggleMap(toggle);
+    return list;
+}
+
+QVariantList SectionHeaderModel::rightToggles() const
+{
+    QVariantList list;
+    for (const HeaderToggle &toggle : kirt::rightToggles(factsOf(*this)))
+        list << toggleMap(toggle);
+    return list;
+}
+
+void SectionHeaderModel::activate(const QString &id)
+{
+    if (id == u"progress")
+        setInProgressOnly(!_inProgressOnly);
+    else if (id == u"compact")
+        QCoro::connect(setBoardCompact(!AppState::of()->isBoardCompact()), this, [] {});
+    else if (id == u"completed")
+        emit toggleCompleted();
+    else if (id == u"all" || id == u"task" || id == u"goal")
+        setFacetFilter(id);
+}
+
+QCoro::Task<void> SectionHeaderModel::setBoardCompact(bool on)
+{
+    try {
+        co_await AppState::of()->setBoardCompact(on);
+    } catch (const std::exception &error) {
+        AppState::of()->_reportError(QStringLiteral("saving compact tiles"), error);
+    }
+}
+
+} // namespace kirt
