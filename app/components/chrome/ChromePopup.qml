@@ -16,6 +16,8 @@ Popup {
     default property alias entries: column.data
 
     padding: 0
+    // Kept inside the window, so a menu opened at the foot of the rail moves up.
+    margins: 8
     topPadding: 6
     bottomPadding: 6
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
