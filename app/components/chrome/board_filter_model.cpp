@@ -17,25 +17,6 @@ namespace {
 const QString projectIcon = QStringLiteral("\ue4c6");
 const QString tagIcon = QStringLiteral("\ue17f");
 
-const Project *projectOf(const QList<Project> &projects, const QString &id)
-{
-    for (const Project &project : projects)
-        if (project.id == id)
-            return &project;
-    for (const Project &project : projects)
-        if (project.name.compare(id, Qt::CaseInsensitive) == 0)
-            return &project;
-    return nullptr;
-}
-
-const Tag *tagOf(const QList<Tag> &tags, const QString &id)
-{
-    for (const Tag &tag : tags)
-        if (tag.id == id)
-            return &tag;
-    return nullptr;
-}
-
 } // namespace
 
 BoardFilterModel::BoardFilterModel(QObject *parent)
@@ -61,20 +42,19 @@ void BoardFilterModel::setDayPlan(bool on)
     emit changed();
 }
 
-QStringList BoardFilterModel::chosen() const
+QSet<QString> BoardFilterModel::chosenSet() const
 {
-    QStringList ids = _chosen.values();
-    ids.sort();
-    return ids;
+    const AppState &state = *AppState::of();
+    if (isProject())
+        return _dayPlan ? state.dayPlanProjectFilters() : state.projectFilters();
+    return _dayPlan ? state.dayPlanTagFilters() : state.tagFilters();
 }
 
-void BoardFilterModel::setChosen(const QStringList &ids)
+QStringList BoardFilterModel::chosen() const
 {
-    const QSet<QString> chosen(ids.begin(), ids.end());
-    if (chosen == _chosen)
-        return;
-    _chosen = chosen;
-    emit changed();
+    QStringList ids = chosenSet().values();
+    ids.sort();
+    return ids;
 }
 
 void BoardFilterModel::setMenuOpen(bool open)
@@ -88,15 +68,7 @@ void BoardFilterModel::setMenuOpen(bool open)
 QStringList BoardFilterModel::chosenInOrder() const
 {
     const AppState *state = AppState::of();
-    return chosenInList(isProject() ? FilterKind::Project : FilterKind::Tag, state->projects(), state->tags(), _chosen);
-}
-
-QColor BoardFilterModel::projectColor(const QString &id) const
-{
-    const AppState *state = AppState::of();
-    const Project *project = projectOf(state->projects(), id);
-    const QColor color = project && project->color ? QColor::fromString(*project->color) : QColor();
-    return color.isValid() ? color : state->primaryAccentColor();
+    return chosenInList(isProject() ? FilterKind::Project : FilterKind::Tag, state->projects(), state->tags(), chosenSet());
 }
 
 QString BoardFilterModel::label() const
@@ -105,9 +77,9 @@ QString BoardFilterModel::label() const
     QStringList names;
     for (const QString &id : chosenInOrder()) {
         if (isProject())
-            names << projectOf(state->projects(), id)->name;
+            names << state->getProjectById(id).value_or(Project {}).name;
         else
-            names << tagOf(state->tags(), id)->name;
+            names << state->getTagById(id).value_or(Tag {}).name;
     }
     const int listSize = int(isProject() ? state->projects().size() : state->tags().size());
     const FilterButtonText text = filterButtonText(isProject() ? FilterKind::Project : FilterKind::Tag, listSize, names);
@@ -134,7 +106,7 @@ QVariantList BoardFilterModel::dotColors() const
     if (!isProject())
         return colors;
     for (const QString &id : chosenInOrder().mid(0, 3))
-        colors << projectColor(id);
+        colors << AppState::of()->getProjectColor(id);
     return colors;
 }
 
@@ -151,7 +123,7 @@ QString BoardFilterModel::leadingIcon() const
     const QStringList ids = chosenInOrder();
     if (ids.size() != 1)
         return tagIcon;
-    return KirtIcons::tagIcon(tagOf(AppState::of()->tags(), ids.first())->icon);
+    return KirtIcons::tagIcon(AppState::of()->getTagById(ids.first()).value_or(Tag {}).icon);
 }
 
 QVariantList BoardFilterModel::menuEntries() const
@@ -169,6 +141,7 @@ QVariantList BoardFilterModel::menuEntries() const
             ids << tag.id;
     }
     const FilterKind kind = isProject() ? FilterKind::Project : FilterKind::Tag;
+    const QSet<QString> chosen = chosenSet();
     QHash<QString, int> tagCounts;
     if (!isProject())
         tagCounts = tagRootCounts(NodeTree(state->nodes()));
@@ -188,14 +161,14 @@ QVariantList BoardFilterModel::menuEntries() const
             row[QStringLiteral("value")] = QStringLiteral("__manage__");
             row[QStringLiteral("textColor")] = state->textMutedColor();
         } else if (entry.type == u"row") {
-            row[QStringLiteral("checked")] = _chosen.contains(entry.id);
+            row[QStringLiteral("checked")] = chosen.contains(entry.id);
             if (isProject()) {
-                const Project *project = projectOf(state->projects(), entry.id);
+                const std::optional<Project> project = state->getProjectById(entry.id);
                 row[QStringLiteral("text")] = project ? project->name : entry.id;
-                row[QStringLiteral("color")] = projectColor(entry.id);
+                row[QStringLiteral("color")] = state->getProjectColor(entry.id);
                 row[QStringLiteral("count")] = projectRootCount(state->nodes(), entry.id);
             } else {
-                const Tag *tag = tagOf(state->tags(), entry.id);
+                const std::optional<Tag> tag = state->getTagById(entry.id);
                 row[QStringLiteral("text")] = tag ? tag->name : entry.id;
                 row[QStringLiteral("color")] = state->primaryAccentColor();
                 row[QStringLiteral("icon")] = KirtIcons::tagIcon(tag ? tag->icon : QStringLiteral("hash"));
@@ -209,17 +182,20 @@ QVariantList BoardFilterModel::menuEntries() const
 
 void BoardFilterModel::toggle(const QString &id)
 {
-    if (!_chosen.remove(id))
-        _chosen.insert(id);
-    emit changed();
+    AppState &state = *AppState::of();
+    if (isProject())
+        _dayPlan ? state.toggleDayPlanProjectFilter(id) : state.toggleProjectFilter(id);
+    else
+        _dayPlan ? state.toggleDayPlanTagFilter(id) : state.toggleTagFilter(id);
 }
 
 void BoardFilterModel::clear()
 {
-    if (_chosen.isEmpty())
-        return;
-    _chosen.clear();
-    emit changed();
+    AppState &state = *AppState::of();
+    if (isProject())
+        state.setProjectFilter();
+    else
+        state.clearTagFilter();
 }
 
 void BoardFilterModel::choose(const QString &value)

@@ -21,7 +21,7 @@ class BoardFilterModel : public QObject {
     // The rows act on the day plan's filter instead of the board's.
     Q_PROPERTY(bool dayPlan READ dayPlan WRITE setDayPlan NOTIFY changed)
     // The chosen ids as the state holds them, unknown ids included.
-    Q_PROPERTY(QStringList chosen READ chosen WRITE setChosen NOTIFY changed)
+    Q_PROPERTY(QStringList chosen READ chosen NOTIFY changed)
     // Counts are worked out while the menu is open only.
     Q_PROPERTY(bool menuOpen READ menuOpen WRITE setMenuOpen NOTIFY changed)
 
@@ -43,7 +43,6 @@ public:
     bool dayPlan() const { return _dayPlan; }
     void setDayPlan(bool on);
     QStringList chosen() const;
-    void setChosen(const QStringList &ids);
     bool menuOpen() const { return _menuOpen; }
     void setMenuOpen(bool open);
 
@@ -55,9 +54,10 @@ public:
     QVariantList menuEntries() const;
     int menuWidth() const;
 
-    // A row's click: adds the id when absent, removes it when present.
+    // A row's click: adds the id when absent, removes it when present, in the board's or the
+    // day plan's filter.
     Q_INVOKABLE void toggle(const QString &id);
-    // The "all" entry and the clear button.
+    // The "all" entry and the clear button; they always act on the board's filter.
     Q_INVOKABLE void clear();
     // A menu value: "all", "__manage__" or a row's id.
     Q_INVOKABLE void choose(const QString &value);
@@ -69,12 +69,11 @@ signals:
 private:
     bool isProject() const { return _kind != u"tag"; }
     QStringList chosenInOrder() const;
-    QColor projectColor(const QString &id) const;
+    QSet<QString> chosenSet() const;
 
     QString _kind = QStringLiteral("project");
     bool _dayPlan = false;
     bool _menuOpen = false;
-    QSet<QString> _chosen;
 };
 
 } // namespace kirt

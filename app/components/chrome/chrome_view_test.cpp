@@ -6,7 +6,9 @@
 #include "models/project.h"
 #include "models/tag.h"
 #include "support/device_store.h"
+#include "testing/node_fixture.h"
 #include "testing/run_task.h"
+#include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
 #include <QJsonDocument>
@@ -20,6 +22,7 @@ namespace kirt {
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using testing::ViewHarness;
 
 // The chrome over a state with its own device store, in English unless a test says otherwise.
@@ -188,13 +191,38 @@ TEST_F(ChromeView, SectionsWithoutSearchKeepTheWideSlotEmptyAndDropItWhenMedium)
     EXPECT_TRUE(harness.waitFor([&] { return !item(u"searchSlot"_s)->isVisible(); }));
 }
 
-TEST_F(ChromeView, BoardSearchTextComesBackAfterTheNotesAndTheNotesFieldStartsFromItsQuery)
+QStringList rankedTitles(const AppState &state)
 {
+    QStringList titles;
+    for (const Node &node : state.rankedRootNodes())
+        titles << node.title;
+    titles.sort();
+    return titles;
+}
+
+TEST_F(ChromeView, BoardSearchAppliesTheWholeTextAfterAPauseAndComesBackAfterTheNotes)
+{
+    testing::TestClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    state._nodes({testing::openTask(u"Buy milk"_s, clock.now()), testing::openTask(u"Bake bread"_s, clock.now())});
+    nextTurn();
     QQuickItem *root = load(topBarHost, QSize(1280, 80));
+    EXPECT_EQ(rankedTitles(state), QStringList({u"Bake bread"_s, u"Buy milk"_s}));
+
     harness.click(item(u"searchInput"_s));
-    for (const int key : {Qt::Key_M, Qt::Key_I, Qt::Key_L, Qt::Key_K})
-        harness.press(key);
-    EXPECT_EQ(item(u"boardSearch"_s)->property("text").toString(), u"milk"_s);
+    harness.press(Qt::Key_M);
+    clock.advance(100ms);
+    harness.press(Qt::Key_I);
+    clock.advance(100ms);
+    // Each key restarts the pause, so nothing has reached the ranking yet.
+    EXPECT_EQ(state.searchQuery(), QString());
+    EXPECT_EQ(rankedTitles(state).size(), 2);
+    harness.press(Qt::Key_L);
+    harness.press(Qt::Key_K);
+    clock.advance(149ms);
+    EXPECT_EQ(state.searchQuery(), QString());
+    clock.advance(1ms);
+    EXPECT_EQ(state.searchQuery(), u"milk"_s);
+    EXPECT_EQ(rankedTitles(state), QStringList({u"Buy milk"_s}));
 
     root->setProperty("section", u"notes"_s);
     harness.settle();
@@ -203,6 +231,7 @@ TEST_F(ChromeView, BoardSearchTextComesBackAfterTheNotesAndTheNotesFieldStartsFr
     harness.click(item(u"searchInput"_s));
     harness.press(Qt::Key_Backspace);
     EXPECT_EQ(calls(), QStringList({u"notes:meeting note"_s}));
+    EXPECT_EQ(state.searchQuery(), u"milk"_s) << "the notes search is its own";
 
     root->setProperty("section", u"canvas"_s);
     harness.settle();
@@ -343,14 +372,17 @@ TEST_F(ChromeView, TwoTagsShowTheCountTextAndClearReturnsToAllTags)
     load(filterHost, QSize(700, 420));
     QObject *model = harness.findObject(u"tags"_s)->property("model").value<QObject *>();
     const QString genericIcon = model->property("leadingIcon").toString();
-    model->setProperty("chosen", QStringList({u"t1"_s}));
+    state.toggleTagFilter(u"t1"_s);
+    nextTurn();
     EXPECT_EQ(model->property("label").toString(), u"Urgent"_s);
     EXPECT_NE(model->property("leadingIcon").toString(), genericIcon);
-    model->setProperty("chosen", QStringList({u"t1"_s, u"t2"_s}));
-    harness.settle();
+    state.toggleTagFilter(u"t2"_s);
+    nextTurn();
     EXPECT_EQ(model->property("label").toString(), u"2 tags"_s);
     EXPECT_EQ(model->property("leadingIcon").toString(), genericIcon);
     harness.click(item(u"tagFilterClear"_s));
+    nextTurn();
+    EXPECT_TRUE(state.tagFilters().isEmpty());
     EXPECT_EQ(model->property("label").toString(), u"All tags"_s);
     EXPECT_FALSE(item(u"tagFilterClear"_s)->isVisible());
 }

@@ -24,6 +24,7 @@ HomeTopBarModel::HomeTopBarModel(QObject *parent)
     : QObject(parent)
 {
     connect(AppState::of(), &AppState::changed, this, &HomeTopBarModel::changed);
+    connect(AppState::of(), &AppState::searchQueryChanged, this, &HomeTopBarModel::changed);
     connect(TextLookup::instance(), &TextLookup::changed, this, &HomeTopBarModel::changed);
     connect(ThemeTokens::instance(), &ThemeTokens::changed, this, &HomeTopBarModel::changed);
 }
@@ -140,18 +141,14 @@ bool HomeTopBarModel::showSearchSlot() const
     return wide() || (!compact() && showSearch());
 }
 
-void HomeTopBarModel::setBoardSearchText(const QString &text)
+QString HomeTopBarModel::boardSearchText() const
 {
-    if (text == _boardSearchText)
-        return;
-    _boardSearchText = text;
-    emit changed();
+    return AppState::of()->searchQuery();
 }
 
 void HomeTopBarModel::editBoardSearch(const QString &text)
 {
-    _boardSearchText = text;
-    emit boardSearchEdited(text);
+    AppState::of()->setSearchQuery(text);
 }
 
 QVariantMap HomeTopBarModel::widths(double barWidth, double actionsWidth) const

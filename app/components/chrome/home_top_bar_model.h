@@ -42,7 +42,7 @@ class HomeTopBarModel : public QObject {
     // medium form has one only with a search.
     Q_PROPERTY(bool showSearchSlot READ showSearchSlot NOTIFY changed)
     // The board search text the state holds; the board field starts from it.
-    Q_PROPERTY(QString boardSearchText READ boardSearchText WRITE setBoardSearchText NOTIFY changed)
+    Q_PROPERTY(QString boardSearchText READ boardSearchText NOTIFY changed)
 
 
     // The create button.
@@ -83,8 +83,7 @@ public:
     QString searchKey() const;
     QString searchHint() const;
     bool showSearchSlot() const;
-    const QString &boardSearchText() const { return _boardSearchText; }
-    void setBoardSearchText(const QString &text);
+    QString boardSearchText() const;
 
 
     bool showCreate() const;
@@ -105,7 +104,7 @@ public:
     Q_INVOKABLE void pressCreate();
     // A menu entry: remembers the mode when it differs from the stored one, then runs it.
     Q_INVOKABLE void chooseCreate(const QString &value);
-    // The board search field's whole text after a change.
+    // The board search field's whole text after a change; the state applies it after a pause.
     Q_INVOKABLE void editBoardSearch(const QString &text);
 
 signals:
@@ -113,7 +112,6 @@ signals:
     void quickCaptureRequested();
     void createFormRequested();
     void newNoteRequested();
-    void boardSearchEdited(const QString &text);
 
 private:
     QString text(const QString &key) const;
@@ -124,7 +122,6 @@ private:
     QString _section = QStringLiteral("canvas");
     QString _boardMode = QStringLiteral("canvas");
     double _width = 1280;
-    QString _boardSearchText;
 };
 
 } // namespace kirt

@@ -68,52 +68,21 @@ bool SectionHeaderModel::compactLayout() const
     return topBarLayoutFor(_windowWidth) == TopBarLayout::Compact;
 }
 
-void SectionHeaderModel::setFacetFilter(const QString &facet)
-{
-    if (facet == _facetFilter)
-        return;
-    _facetFilter = facet;
-    emit changed();
-}
-
-void SectionHeaderModel::setInProgressOnly(bool on)
-{
-    if (on == _inProgressOnly)
-        return;
-    _inProgressOnly = on;
-    emit changed();
-}
-
-void SectionHeaderModel::setInProgressRootCount(int count)
-{
-    if (count == _inProgressRootCount)
-        return;
-    _inProgressRootCount = count;
-    emit changed();
-}
-
-void SectionHeaderModel::setCompletedCount(int count)
-{
-    if (count == _completedCount)
-        return;
-    _completedCount = count;
-    emit changed();
-}
-
 bool SectionHeaderModel::showTimeRail() const
 {
     return AppState::of()->enableCalendar();
 }
 
-static BoardHeaderFacts factsOf(const SectionHeaderModel &model)
+BoardHeaderFacts SectionHeaderModel::facts() const
 {
+    const AppState &state = *AppState::of();
     BoardHeaderFacts facts;
-    facts.listMode = model.listMode();
-    facts.showCompleted = model.showCompleted();
-    facts.inProgressOnly = model.inProgressOnly();
-    facts.inProgressRootCount = model.inProgressRootCount();
-    facts.boardCompact = AppState::of()->isBoardCompact();
-    facts.completedCount = model.completedCount();
+    facts.listMode = listMode();
+    facts.showCompleted = _showCompleted;
+    facts.inProgressOnly = state.inProgressOnly();
+    facts.inProgressRootCount = state.inProgressRootCount();
+    facts.boardCompact = state.isBoardCompact();
+    facts.completedCount = int(state.completedTasks().size());
     return facts;
 }
 
@@ -131,19 +100,19 @@ QVariantList SectionHeaderModel::facets() const
                              {QStringLiteral("label"), chromeText(key)},
                              {QStringLiteral("icon"), icon},
                              {QStringLiteral("color"), color},
-                             {QStringLiteral("selected"), value == _facetFilter}};
+                             {QStringLiteral("selected"), value == state.facetFilter()}};
     return list;
 }
 
 QVariantMap SectionHeaderModel::progressToggle() const
 {
-    return toggleMap(inProgressToggle(factsOf(*this)));
+    return toggleMap(inProgressToggle(facts()));
 }
 
 QVariantList SectionHeaderModel::leftToggles() const
 {
     QVariantList list;
-    for (const HeaderToggle &toggle : leftExtraToggles(factsOf(*this)))
+    for (const HeaderToggle &toggle : leftExtraToggles(facts()))
         list << toggleMap(toggle);
     return list;
 }
@@ -151,21 +120,22 @@ QVariantList SectionHeaderModel::leftToggles() const
 QVariantList SectionHeaderModel::rightToggles() const
 {
     QVariantList list;
-    for (const HeaderToggle &toggle : kirt::rightToggles(factsOf(*this)))
+    for (const HeaderToggle &toggle : kirt::rightToggles(facts()))
         list << toggleMap(toggle);
     return list;
 }
 
 void SectionHeaderModel::activate(const QString &id)
 {
+    AppState &state = *AppState::of();
     if (id == u"progress")
-        setInProgressOnly(!_inProgressOnly);
+        state.setInProgressOnly(!state.inProgressOnly());
     else if (id == u"compact")
-        QCoro::connect(setBoardCompact(!AppState::of()->isBoardCompact()), this, [] {});
+        QCoro::connect(setBoardCompact(!state.isBoardCompact()), this, [] {});
     else if (id == u"completed")
         emit toggleCompleted();
     else if (id == u"all" || id == u"task" || id == u"goal")
-        setFacetFilter(id);
+        state.setFacetFilter(id);
 }
 
 QCoro::Task<void> SectionHeaderModel::setBoardCompact(bool on)

@@ -11,8 +11,10 @@ template<typename T> class Task;
 
 namespace kirt {
 
+struct BoardHeaderFacts;
+
 // The board's header bar: the facet switcher and the toggles with their labels, counts and
-// tooltips. The filter facts that the state does not offer yet are inputs.
+// tooltips, over the state's board filters.
 class SectionHeaderModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,11 +26,6 @@ class SectionHeaderModel : public QObject {
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
     Q_PROPERTY(bool compactLayout READ compactLayout NOTIFY changed)
     Q_PROPERTY(bool showTimeRail READ showTimeRail NOTIFY changed)
-
-    Q_PROPERTY(QString facetFilter READ facetFilter WRITE setFacetFilter NOTIFY changed)
-    Q_PROPERTY(bool inProgressOnly READ inProgressOnly WRITE setInProgressOnly NOTIFY changed)
-    Q_PROPERTY(int inProgressRootCount READ inProgressRootCount WRITE setInProgressRootCount NOTIFY changed)
-    Q_PROPERTY(int completedCount READ completedCount WRITE setCompletedCount NOTIFY changed)
 
     Q_PROPERTY(QVariantList facets READ facets NOTIFY changed)
     Q_PROPERTY(QVariantMap progressToggle READ progressToggle NOTIFY changed)
@@ -48,15 +45,6 @@ public:
     bool compactLayout() const;
     bool showTimeRail() const;
 
-    const QString &facetFilter() const { return _facetFilter; }
-    void setFacetFilter(const QString &facet);
-    bool inProgressOnly() const { return _inProgressOnly; }
-    void setInProgressOnly(bool on);
-    int inProgressRootCount() const { return _inProgressRootCount; }
-    void setInProgressRootCount(int count);
-    int completedCount() const { return _completedCount; }
-    void setCompletedCount(int count);
-
     QVariantList facets() const;
     QVariantMap progressToggle() const;
     QVariantList leftToggles() const;
@@ -71,14 +59,11 @@ signals:
 
 private:
     QCoro::Task<void> setBoardCompact(bool on);
+    BoardHeaderFacts facts() const;
 
     QString _boardViewMode = QStringLiteral("canvas");
     bool _showCompleted = false;
     double _windowWidth = 1280;
-    QString _facetFilter = QStringLiteral("all");
-    bool _inProgressOnly = false;
-    int _inProgressRootCount = 0;
-    int _completedCount = 0;
 };
 
 } // namespace kirt
