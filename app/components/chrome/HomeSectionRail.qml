@@ -84,6 +84,7 @@ Rectangle {
                     label: slot.modelData.label
                     selected: slot.modelData.selected
                     idleColor: nav.idleColor
+                    expanded: nav.expanded
                     onTapped: nav.activate(slot.modelData.id)
                 }
             }
@@ -114,6 +115,7 @@ Rectangle {
                     label: footSlot.modelData.label
                     selected: footSlot.modelData.selected
                     idleColor: nav.idleColor
+                    expanded: nav.expanded
                     onTapped: nav.activate(footSlot.modelData.id)
                 }
             }

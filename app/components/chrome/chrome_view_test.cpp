@@ -1,3 +1,4 @@
+#include "board_filter_model.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/preferences_controller.h"
@@ -83,6 +84,14 @@ protected:
         harness.settle();
     }
 
+    static Project project(const QString &id, const QString &name, const std::optional<QString> &color = std::nullopt)
+    {
+        Project project;
+        project.id = id;
+        project.name = name;
+        project.color = color;
+        return project;
+    }
     void storeProjects(const QList<Project> &projects)
     {
         QStringList entries;
@@ -328,14 +337,7 @@ Item {
 
 TEST_F(ChromeView, ProjectRowsToggleWithTheMenuOpenAndAllClears)
 {
-    Project garden;
-    garden.id = u"p1"_s;
-    garden.name = u"Garden"_s;
-    garden.color = u"#22AA55"_s;
-    Project work;
-    work.id = u"p2"_s;
-    work.name = u"Work"_s;
-    storeProjects({garden, work});
+    storeProjects({project(u"p1"_s, u"Garden"_s, u"#22AA55"_s), project(u"p2"_s, u"Work"_s)});
     load(filterHost, QSize(700, 420));
     QObject *model = harness.findObject(u"projects"_s)->property("model").value<QObject *>();
     EXPECT_EQ(model->property("label").toString(), u"All projects"_s);
@@ -385,6 +387,27 @@ TEST_F(ChromeView, TwoTagsShowTheCountTextAndClearReturnsToAllTags)
     EXPECT_TRUE(state.tagFilters().isEmpty());
     EXPECT_EQ(model->property("label").toString(), u"All tags"_s);
     EXPECT_FALSE(item(u"tagFilterClear"_s)->isVisible());
+}
+
+TEST_F(ChromeView, DayPlanRowsActOnTheDayPlansFilterAndBoardRowsOnTheBoards)
+{
+    BoardFilterModel dayPlan;
+    dayPlan.setDayPlan(true);
+    dayPlan.toggle(u"p1"_s);
+    BoardFilterModel tags;
+    tags.setKind(u"tag"_s);
+    tags.setDayPlan(true);
+    tags.toggle(u"t1"_s);
+    EXPECT_EQ(state.dayPlanProjectFilters(), QSet<QString>({u"p1"_s}));
+    EXPECT_EQ(state.dayPlanTagFilters(), QSet<QString>({u"t1"_s}));
+    EXPECT_TRUE(state.projectFilters().isEmpty());
+    EXPECT_TRUE(state.tagFilters().isEmpty());
+
+    BoardFilterModel board;
+    board.toggle(u"p2"_s);
+    EXPECT_EQ(state.projectFilters(), QSet<QString>({u"p2"_s}));
+    EXPECT_EQ(state.dayPlanProjectFilters(), QSet<QString>({u"p1"_s}));
+    EXPECT_EQ(dayPlan.chosen(), QStringList({u"p1"_s}));
 }
 
 TEST_F(ChromeView, EmptyProjectListOffersOnlyTheInertEntryAndManage)
@@ -562,14 +585,7 @@ TEST_P(ChromeScreenshots, HomeChromeAtThreeWidths)
     state.preferences().setDarkMode(look.dark);
     ThemeTokens::instance()->setDarkMode(look.dark);
     TextLookup::instance()->setGerman(look.german);
-    Project garden;
-    garden.id = u"p1"_s;
-    garden.name = u"Garden"_s;
-    garden.color = u"#22AA55"_s;
-    Project work;
-    work.id = u"p2"_s;
-    work.name = u"Work"_s;
-    storeProjects({garden, work});
+    storeProjects({project(u"p1"_s, u"Garden"_s, u"#22AA55"_s), project(u"p2"_s, u"Work"_s)});
     const QString name = QString::fromLatin1(look.dark ? "dark-" : "light-") + QString::fromLatin1(look.german ? "de" : "en");
 
     for (const int width : {1280, 900, 700}) {
@@ -592,6 +608,13 @@ TEST_P(ChromeScreenshots, HomeChromeAtThreeWidths)
     openMenu(u"userButton"_s);
     harness.screenshot(u"chrome-user-menu-"_s + name);
     closePopup(u"userMenu"_s);
+
+    state.setNavExpanded(true);
+    nextTurn();
+    // The rail widens over its unfold animation.
+    EXPECT_TRUE(harness.waitFor([&] { return item(u"galleryRail"_s)->width() == 208; }));
+    harness.screenshot(u"chrome-rail-expanded-"_s + name);
+    state.setNavExpanded(false);
 
     root = harness.loadFile(QStringLiteral(KIRT_SOURCE_DIR "/testing/views/ChromeGallery.qml"), QSize(700, 560));
     ASSERT_NE(root, nullptr);

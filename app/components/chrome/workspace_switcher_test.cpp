@@ -93,6 +93,7 @@ TEST_F(WorkspaceSwitcherView, SwitchShowsTheTargetWithASpinnerAndIgnoresFurtherC
     auto runningLoad = state._loadUserData(true);
     openMenu();
     EXPECT_TRUE(item(u"personalMark"_s)->isVisible());
+    harness.screenshot(u"workspace-switcher-menu"_s);
     harness.click(item(u"workspaceEntry_"_s + backend.workspace));
     ASSERT_TRUE(state.isSwitchingWorkspace());
     EXPECT_EQ(state.activeWorkspaceId(), backend.workspace);
