@@ -107,11 +107,12 @@ Item {
         width: filter.menuWidth
 
         Repeater {
-            model: filter.menuEntries
+            model: filter.menuKeys
 
             Loader {
                 id: slot
-                required property var modelData
+                required property int index
+                readonly property var modelData: filter.menuEntries[slot.index] || ({})
                 width: menu.availableWidth
                 sourceComponent: slot.modelData.type === "row" ? row
                                : slot.modelData.type === "divider" ? divider

@@ -33,7 +33,7 @@ Item {
         height: 36
         horizontalPadding: 8
         tapAction: () => {
-            user.refresh();
+            user.readSession();
             menu.open();
         }
 

@@ -22,8 +22,8 @@ const QString tagIcon = QStringLiteral("\ue17f");
 BoardFilterModel::BoardFilterModel(QObject *parent)
     : QObject(parent)
 {
-    connect(AppState::of(), &AppState::changed, this, &BoardFilterModel::changed);
-    connect(TextLookup::instance(), &TextLookup::changed, this, &BoardFilterModel::changed);
+    connect(AppState::of(), &AppState::changed, this, &BoardFilterModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &BoardFilterModel::refresh);
 }
 
 void BoardFilterModel::setKind(const QString &kind)
@@ -31,7 +31,7 @@ void BoardFilterModel::setKind(const QString &kind)
     if (kind == _kind)
         return;
     _kind = kind;
-    emit changed();
+    refresh();
 }
 
 void BoardFilterModel::setDayPlan(bool on)
@@ -39,7 +39,7 @@ void BoardFilterModel::setDayPlan(bool on)
     if (on == _dayPlan)
         return;
     _dayPlan = on;
-    emit changed();
+    refresh();
 }
 
 QSet<QString> BoardFilterModel::chosenSet() const
@@ -62,7 +62,7 @@ void BoardFilterModel::setMenuOpen(bool open)
     if (open == _menuOpen)
         return;
     _menuOpen = open;
-    emit changed();
+    refresh();
 }
 
 QStringList BoardFilterModel::chosenInOrder() const
@@ -126,11 +126,23 @@ QString BoardFilterModel::leadingIcon() const
     return KirtIcons::tagIcon(AppState::of()->getTagById(ids.first()).value_or(Tag {}).icon);
 }
 
-QVariantList BoardFilterModel::menuEntries() const
+void BoardFilterModel::refresh()
 {
-    QVariantList entries;
-    if (!_menuOpen)
-        return entries;
+    _menuEntries.reset();
+    QStringList keys;
+    if (_menuOpen) {
+        for (const FilterMenuEntry &entry : filterMenuEntries(listIds()))
+            keys << entry.type + u':' + entry.id;
+    }
+    if (keys != _menuKeys) {
+        _menuKeys = keys;
+        emit menuKeysChanged();
+    }
+    emit changed();
+}
+
+QStringList BoardFilterModel::listIds() const
+{
     const AppState *state = AppState::of();
     QStringList ids;
     if (isProject()) {
@@ -140,6 +152,24 @@ QVariantList BoardFilterModel::menuEntries() const
         for (const Tag &tag : state->tags())
             ids << tag.id;
     }
+    return ids;
+}
+
+QVariantList BoardFilterModel::menuEntries() const
+{
+    // Every row reads the list, so it is built once per change.
+    if (!_menuEntries)
+        _menuEntries = buildMenuEntries();
+    return *_menuEntries;
+}
+
+QVariantList BoardFilterModel::buildMenuEntries() const
+{
+    QVariantList entries;
+    if (!_menuOpen)
+        return entries;
+    const AppState *state = AppState::of();
+    const QStringList ids = listIds();
     const FilterKind kind = isProject() ? FilterKind::Project : FilterKind::Tag;
     const QSet<QString> chosen = chosenSet();
     QHash<QString, int> tagCounts;

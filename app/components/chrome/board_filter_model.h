@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace kirt {
 
 // One of the board's two filter buttons, projects or tags, with its menu: the label and marks
@@ -32,6 +34,9 @@ class BoardFilterModel : public QObject {
     Q_PROPERTY(QVariantList dotColors READ dotColors NOTIFY changed)
     // The leading icon: the project icon, the chosen tag's icon, or the generic tag icon.
     Q_PROPERTY(QString leadingIcon READ leadingIcon NOTIFY changed)
+    // The menu's entries by position; the keys ("type:id") change only when entries come or
+    // go, so the menu keeps its rows while their check marks and counts change.
+    Q_PROPERTY(QStringList menuKeys READ menuKeys NOTIFY menuKeysChanged)
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
     Q_PROPERTY(int menuWidth READ menuWidth NOTIFY changed)
 
@@ -51,6 +56,7 @@ public:
     bool hasChoice() const;
     QVariantList dotColors() const;
     QString leadingIcon() const;
+    const QStringList &menuKeys() const { return _menuKeys; }
     QVariantList menuEntries() const;
     int menuWidth() const;
 
@@ -64,16 +70,23 @@ public:
 
 signals:
     void changed();
+    void menuKeysChanged();
     void openSettings(const QString &key);
 
 private:
     bool isProject() const { return _kind != u"tag"; }
     QStringList chosenInOrder() const;
     QSet<QString> chosenSet() const;
+    QStringList listIds() const;
+    QVariantList buildMenuEntries() const;
+    // Drops the cached entries, updates the keys and notifies.
+    void refresh();
 
     QString _kind = QStringLiteral("project");
     bool _dayPlan = false;
     bool _menuOpen = false;
+    QStringList _menuKeys;
+    mutable std::optional<QVariantList> _menuEntries;
 };
 
 } // namespace kirt

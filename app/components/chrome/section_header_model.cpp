@@ -33,8 +33,28 @@ QVariantMap toggleMap(const HeaderToggle &toggle)
 SectionHeaderModel::SectionHeaderModel(QObject *parent)
     : QObject(parent)
 {
-    connect(AppState::of(), &AppState::changed, this, &SectionHeaderModel::changed);
-    connect(TextLookup::instance(), &TextLookup::changed, this, &SectionHeaderModel::changed);
+    connect(AppState::of(), &AppState::changed, this, &SectionHeaderModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &SectionHeaderModel::refresh);
+    refresh();
+}
+
+void SectionHeaderModel::refresh()
+{
+    const BoardHeaderFacts now = facts();
+    QVariantList facets = buildFacets();
+    QVariantList left;
+    for (const HeaderToggle &toggle : leftExtraToggles(now))
+        left << toggleMap(toggle);
+    QVariantList right;
+    for (const HeaderToggle &toggle : kirt::rightToggles(now))
+        right << toggleMap(toggle);
+    if (facets != _facets || left != _leftToggles || right != _rightToggles) {
+        _facets = std::move(facets);
+        _leftToggles = std::move(left);
+        _rightToggles = std::move(right);
+        emit listsChanged();
+    }
+    emit changed();
 }
 
 void SectionHeaderModel::setBoardViewMode(const QString &mode)
@@ -42,7 +62,7 @@ void SectionHeaderModel::setBoardViewMode(const QString &mode)
     if (mode == _boardViewMode)
         return;
     _boardViewMode = mode;
-    emit changed();
+    refresh();
 }
 
 void SectionHeaderModel::setShowCompleted(bool on)
@@ -50,7 +70,7 @@ void SectionHeaderModel::setShowCompleted(bool on)
     if (on == _showCompleted)
         return;
     _showCompleted = on;
-    emit changed();
+    refresh();
 }
 
 void SectionHeaderModel::setWindowWidth(double width)
@@ -86,7 +106,7 @@ BoardHeaderFacts SectionHeaderModel::facts() const
     return facts;
 }
 
-QVariantList SectionHeaderModel::facets() const
+QVariantList SectionHeaderModel::buildFacets() const
 {
     const AppState &state = *AppState::of();
     QVariantList list;
@@ -107,22 +127,6 @@ QVariantList SectionHeaderModel::facets() const
 QVariantMap SectionHeaderModel::progressToggle() const
 {
     return toggleMap(inProgressToggle(facts()));
-}
-
-QVariantList SectionHeaderModel::leftToggles() const
-{
-    QVariantList list;
-    for (const HeaderToggle &toggle : leftExtraToggles(facts()))
-        list << toggleMap(toggle);
-    return list;
-}
-
-QVariantList SectionHeaderModel::rightToggles() const
-{
-    QVariantList list;
-    for (const HeaderToggle &toggle : kirt::rightToggles(facts()))
-        list << toggleMap(toggle);
-    return list;
 }
 
 void SectionHeaderModel::activate(const QString &id)

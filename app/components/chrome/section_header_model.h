@@ -27,10 +27,11 @@ class SectionHeaderModel : public QObject {
     Q_PROPERTY(bool compactLayout READ compactLayout NOTIFY changed)
     Q_PROPERTY(bool showTimeRail READ showTimeRail NOTIFY changed)
 
-    Q_PROPERTY(QVariantList facets READ facets NOTIFY changed)
+    // The lists are announced only when they differ, so the bar keeps its controls.
+    Q_PROPERTY(QVariantList facets READ facets NOTIFY listsChanged)
     Q_PROPERTY(QVariantMap progressToggle READ progressToggle NOTIFY changed)
-    Q_PROPERTY(QVariantList leftToggles READ leftToggles NOTIFY changed)
-    Q_PROPERTY(QVariantList rightToggles READ rightToggles NOTIFY changed)
+    Q_PROPERTY(QVariantList leftToggles READ leftToggles NOTIFY listsChanged)
+    Q_PROPERTY(QVariantList rightToggles READ rightToggles NOTIFY listsChanged)
 
 public:
     explicit SectionHeaderModel(QObject *parent = nullptr);
@@ -45,25 +46,31 @@ public:
     bool compactLayout() const;
     bool showTimeRail() const;
 
-    QVariantList facets() const;
+    const QVariantList &facets() const { return _facets; }
     QVariantMap progressToggle() const;
-    QVariantList leftToggles() const;
-    QVariantList rightToggles() const;
+    const QVariantList &leftToggles() const { return _leftToggles; }
+    const QVariantList &rightToggles() const { return _rightToggles; }
 
     // A toggle's action; "completed" asks the home page, which owns that panel.
     Q_INVOKABLE void activate(const QString &id);
 
 signals:
     void changed();
+    void listsChanged();
     void toggleCompleted();
 
 private:
     QCoro::Task<void> setBoardCompact(bool on);
     BoardHeaderFacts facts() const;
+    QVariantList buildFacets() const;
+    void refresh();
 
     QString _boardViewMode = QStringLiteral("canvas");
     bool _showCompleted = false;
     double _windowWidth = 1280;
+    QVariantList _facets;
+    QVariantList _leftToggles;
+    QVariantList _rightToggles;
 };
 
 } // namespace kirt

@@ -24,8 +24,27 @@ SectionSwitches switchesOf(AppState &state)
 SectionNavModel::SectionNavModel(QObject *parent)
     : QObject(parent)
 {
-    connect(AppState::of(), &AppState::changed, this, &SectionNavModel::changed);
-    connect(TextLookup::instance(), &TextLookup::changed, this, &SectionNavModel::changed);
+    connect(AppState::of(), &AppState::changed, this, &SectionNavModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &SectionNavModel::refresh);
+    refresh();
+}
+
+void SectionNavModel::refresh()
+{
+    AppState &state = *AppState::of();
+    const SectionSwitches switches = switchesOf(state);
+    const QVariantList rail = toList(railSectionEntries(state.navOrder(), _section, _boardMode, switches));
+    const QVariantList foot = toList(railFootEntries(_section, state.navExpanded(), state.isDarkMode()));
+    const QVariantList bottom = toList(bottomNavEntries(state.navOrder(), _section, switches));
+    const QVariantList more = toList(bottomNavMoreEntries(state.isDarkMode()));
+    if (rail != _railEntries || foot != _footEntries || bottom != _bottomEntries || more != _moreEntries) {
+        _railEntries = rail;
+        _footEntries = foot;
+        _bottomEntries = bottom;
+        _moreEntries = more;
+        emit entriesChanged();
+    }
+    emit changed();
 }
 
 void SectionNavModel::setSection(const QString &section)
@@ -33,7 +52,7 @@ void SectionNavModel::setSection(const QString &section)
     if (section == _section)
         return;
     _section = section;
-    emit changed();
+    refresh();
 }
 
 void SectionNavModel::setBoardMode(const QString &mode)
@@ -41,7 +60,7 @@ void SectionNavModel::setBoardMode(const QString &mode)
     if (mode == _boardMode)
         return;
     _boardMode = mode;
-    emit changed();
+    refresh();
 }
 
 QVariantList SectionNavModel::toList(const QList<NavEntry> &entries)
@@ -55,29 +74,6 @@ QVariantList SectionNavModel::toList(const QList<NavEntry> &entries)
                              {QStringLiteral("spaceBelow"), entry.spaceBelow},
                              {QStringLiteral("opensMenu"), entry.id == u"more"}};
     return list;
-}
-
-QVariantList SectionNavModel::railEntries() const
-{
-    AppState &state = *AppState::of();
-    return toList(railSectionEntries(state.navOrder(), _section, _boardMode, switchesOf(state)));
-}
-
-QVariantList SectionNavModel::footEntries() const
-{
-    const AppState &state = *AppState::of();
-    return toList(railFootEntries(_section, state.navExpanded(), state.isDarkMode()));
-}
-
-QVariantList SectionNavModel::bottomEntries() const
-{
-    AppState &state = *AppState::of();
-    return toList(bottomNavEntries(state.navOrder(), _section, switchesOf(state)));
-}
-
-QVariantList SectionNavModel::moreEntries() const
-{
-    return toList(bottomNavMoreEntries(AppState::of()->isDarkMode()));
 }
 
 bool SectionNavModel::expanded() const

@@ -32,9 +32,10 @@ UserMenuModel::UserMenuModel(QObject *parent)
     : QObject(parent)
     , _guest(SupabaseService::isGuestSession())
 {
-    connect(AppState::of(), &AppState::changed, this, &UserMenuModel::changed);
-    connect(TextLookup::instance(), &TextLookup::changed, this, &UserMenuModel::changed);
-    connect(&AppInfoService::instance(), &AppInfoService::versionChanged, this, &UserMenuModel::changed);
+    connect(AppState::of(), &AppState::changed, this, &UserMenuModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &UserMenuModel::refresh);
+    connect(&AppInfoService::instance(), &AppInfoService::versionChanged, this, &UserMenuModel::refresh);
+    refresh();
 }
 
 void UserMenuModel::setGuest(bool guest)
@@ -42,10 +43,10 @@ void UserMenuModel::setGuest(bool guest)
     if (guest == _guest)
         return;
     _guest = guest;
-    emit changed();
+    refresh();
 }
 
-void UserMenuModel::refresh()
+void UserMenuModel::readSession()
 {
     setGuest(SupabaseService::isGuestSession());
 }
@@ -86,7 +87,7 @@ double UserMenuModel::shadowOpacity() const
     return AppState::of()->isDarkMode() ? 0.5 : 0.14;
 }
 
-QVariantList UserMenuModel::entries() const
+QVariantList UserMenuModel::buildEntries() const
 {
     const QString version = AppInfoService::instance().version().trimmed();
     const UserMenuTexts texts = textsOf(_guest);
@@ -150,6 +151,16 @@ QCoro::Task<void> UserMenuModel::signOut()
         co_return;
     emit signedOut();
     AppRouter::instance()->go(QStringLiteral("/auth"));
+}
+
+void UserMenuModel::refresh()
+{
+    QVariantList entries = buildEntries();
+    if (entries != _entries) {
+        _entries = std::move(entries);
+        emit entriesChanged();
+    }
+    emit changed();
 }
 
 } // namespace kirt

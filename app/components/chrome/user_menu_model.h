@@ -25,7 +25,8 @@ class UserMenuModel : public QObject {
     Q_PROPERTY(QString initial READ initial NOTIFY changed)
     Q_PROPERTY(QColor initialColor READ initialColor NOTIFY changed)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // Announced only when it differs, so an open menu keeps its rows.
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(double shadowOpacity READ shadowOpacity NOTIFY changed)
 
 public:
@@ -44,7 +45,7 @@ public:
     QString initial() const;
     QColor initialColor() const;
     QString avatarUrl() const;
-    QVariantList entries() const;
+    const QVariantList &entries() const { return _entries; }
     double shadowOpacity() const;
 
     // A menu value: "account", "create_account" or "logout".
@@ -52,16 +53,21 @@ public:
     // The guest's answer to the sign-out question; only yes signs out.
     Q_INVOKABLE void answerSignOut(bool leave);
     // The menu is opening: the guest flag is read again.
-    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void readSession();
 
 signals:
     void changed();
+    void entriesChanged();
     void openSettings(const QString &key);
     void createAccountRequested();
     void signOutConfirmationRequested();
     void signedOut();
 
 private:
+    QVariantList buildEntries() const;
+    void refresh();
+
+    QVariantList _entries;
     QCoro::Task<void> signOut();
 
     bool _guest = false;

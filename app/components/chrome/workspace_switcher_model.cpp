@@ -22,8 +22,9 @@ bool dark()
 WorkspaceSwitcherModel::WorkspaceSwitcherModel(QObject *parent)
     : QObject(parent)
 {
-    connect(AppState::of(), &AppState::changed, this, &WorkspaceSwitcherModel::changed);
-    connect(TextLookup::instance(), &TextLookup::changed, this, &WorkspaceSwitcherModel::changed);
+    connect(AppState::of(), &AppState::changed, this, &WorkspaceSwitcherModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &WorkspaceSwitcherModel::refresh);
+    refresh();
 }
 
 bool WorkspaceSwitcherModel::visible() const
@@ -73,7 +74,7 @@ QString WorkspaceSwitcherModel::manageLabel() const
     return chromeText(QStringLiteral("workspace_switcher_manage_workspaces"));
 }
 
-QVariantList WorkspaceSwitcherModel::entries() const
+QVariantList WorkspaceSwitcherModel::buildEntries() const
 {
     AppState &state = *AppState::of();
     WorkspaceController &workspaces = state.workspaceController();
@@ -128,6 +129,16 @@ QCoro::Task<void> WorkspaceSwitcherModel::switchTo(QString id)
     } catch (const std::exception &error) {
         AppState::of()->_reportError(QStringLiteral("switching workspace"), error);
     }
+}
+
+void WorkspaceSwitcherModel::refresh()
+{
+    QVariantList entries = buildEntries();
+    if (entries != _entries) {
+        _entries = std::move(entries);
+        emit entriesChanged();
+    }
+    emit changed();
 }
 
 } // namespace kirt

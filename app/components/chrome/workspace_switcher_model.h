@@ -25,7 +25,8 @@ class WorkspaceSwitcherModel : public QObject {
     Q_PROPERTY(bool switching READ switching NOTIFY changed)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
     Q_PROPERTY(QString manageLabel READ manageLabel NOTIFY changed)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // Announced only when it differs, so an open menu keeps its rows.
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
     // The switcher's own fixed colours for the two modes.
     Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
     Q_PROPERTY(QColor mutedColor READ mutedColor NOTIFY changed)
@@ -41,7 +42,7 @@ public:
     bool switching() const;
     QString tooltip() const;
     QString manageLabel() const;
-    QVariantList entries() const;
+    const QVariantList &entries() const { return _entries; }
     QColor nameColor() const;
     QColor mutedColor() const;
     QColor menuBorderColor() const;
@@ -55,9 +56,14 @@ public:
 
 signals:
     void changed();
+    void entriesChanged();
     void openSettings(const QString &key);
 
 private:
+    QVariantList buildEntries() const;
+    void refresh();
+
+    QVariantList _entries;
     QCoro::Task<void> switchTo(QString id);
 };
 
