@@ -76,12 +76,13 @@ protected:
         return found && found->isVisible() && found->width() > 0;
     }
     QStringList calls() const { return harness.findObject(u"root"_s)->property("calls").toStringList(); }
-    // Lets the state's coalesced notification through.
+    // Lets the state's coalesced notification through, and a frame lay out what it changed
+    // (a click aims at where an item is drawn).
     void nextTurn()
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        harness.settle();
+        harness.grab();
     }
 
     static Project project(const QString &id, const QString &name, const std::optional<QString> &color = std::nullopt)
@@ -185,14 +186,14 @@ TEST_F(ChromeView, SectionsWithoutSearchKeepTheWideSlotEmptyAndDropItWhenMedium)
 {
     QQuickItem *root = load(topBarHost, QSize(1280, 80));
     root->setProperty("section", u"band"_s);
-    harness.settle();
+    harness.grab();
     EXPECT_TRUE(shown(u"createButton"_s));
     EXPECT_FALSE(shown(u"boardSearch"_s));
     EXPECT_FALSE(shown(u"notesSearch"_s));
     EXPECT_DOUBLE_EQ(item(u"searchSlot"_s)->width(), 340);
 
     root->setProperty("section", u"velocity"_s);
-    harness.settle();
+    harness.grab();
     EXPECT_FALSE(shown(u"createButton"_s));
     EXPECT_EQ(item(u"sectionTitle"_s)->property("text").toString(), u"Insights"_s);
 
@@ -234,7 +235,7 @@ TEST_F(ChromeView, BoardSearchAppliesTheWholeTextAfterAPauseAndComesBackAfterThe
     EXPECT_EQ(rankedTitles(state), QStringList({u"Buy milk"_s}));
 
     root->setProperty("section", u"notes"_s);
-    harness.settle();
+    harness.grab();
     EXPECT_FALSE(shown(u"boardSearch"_s));
     EXPECT_EQ(item(u"notesSearch"_s)->property("text").toString(), u"meeting notes"_s);
     harness.click(item(u"searchInput"_s));
@@ -243,7 +244,7 @@ TEST_F(ChromeView, BoardSearchAppliesTheWholeTextAfterAPauseAndComesBackAfterThe
     EXPECT_EQ(state.searchQuery(), u"milk"_s) << "the notes search is its own";
 
     root->setProperty("section", u"canvas"_s);
-    harness.settle();
+    harness.grab();
     EXPECT_EQ(item(u"boardSearch"_s)->property("text").toString(), u"milk"_s);
 }
 
@@ -314,7 +315,7 @@ TEST_F(ChromeView, NotesSectionCreatesANoteInTheNoteColour)
 {
     QQuickItem *root = load(topBarHost, QSize(1280, 80));
     root->setProperty("section", u"notes"_s);
-    harness.settle();
+    harness.grab();
     EXPECT_FALSE(shown(u"createArrow"_s));
     EXPECT_EQ(item(u"createButton"_s)->property("fillColor").value<QColor>(), state.noteColor());
     harness.click(item(u"createPrimary"_s));
@@ -549,7 +550,7 @@ Item {
     EXPECT_EQ(calls(), QStringList({u"settings:account"_s}));
 
     model->setProperty("guest", true);
-    harness.settle();
+    harness.grab();
     // The button reads the session again as it opens the menu; here the guest flag is the test's.
     QMetaObject::invokeMethod(harness.findObject(u"user"_s)->property("menu").value<QObject *>(), "open");
     harness.grab();
