@@ -726,7 +726,11 @@ private:
     // The stored files of the nodes, only those under each node's own folder.
     QStringList _ownedStoredFiles(const QList<Node> &removed) const;
     NodeFileService &_fileService();
-    QCoro::Task<void> _reloadAfter(QString where);
+    // Takes the nodes out of the list with what points at them (goal links, mail links, the
+    // selection and the zoom), clearing the aggregates above parentId, and notifies. Answers
+    // the nodes whose goal link was cleared, to be written; none without an active workspace,
+    // which is then reported.
+    std::optional<QList<Node>> _removeNodesLocally(const QSet<QString> &removedIds, const std::optional<QString> &parentId);
 
     struct NodeGraph;
     // Shared so that the type can stay private to the graph's file.
