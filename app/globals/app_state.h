@@ -146,6 +146,8 @@ class AppState : public QObject {
     Q_PROPERTY(QStringList navOrder READ navOrder NOTIFY changed)
     Q_PROPERTY(double uiScale READ uiScale NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
+    Q_PROPERTY(bool syncIsOffline READ syncIsOffline NOTIFY syncIsOfflineChanged)
+    Q_PROPERTY(int syncPendingCount READ syncPendingCount NOTIFY syncPendingCountChanged)
 public:
     static constexpr qsizetype errorLogCapacity = 50;
 
@@ -239,6 +241,10 @@ signals:
     void changed();
     // The selected node changed; only the views that show the selection listen.
     void selectedNodeChanged();
+    // The sync badge: the replay queue's offline mark and its count of unsent writes, passed
+    // on from the sync coordinator as they change.
+    void syncIsOfflineChanged();
+    void syncPendingCountChanged();
 
 private:
     void _appendErrorLine(const QString &where, const QString &error);
@@ -532,8 +538,12 @@ public:
     // while a load or a switch runs.
     void handleApplicationResumed();
     QCoro::Task<void> _reloadNodesQuietly(QString where);
+    // The sync badge's two values; they change with their own signals, not with `changed`.
+    bool syncIsOffline() const;
+    int syncPendingCount() const;
 
 private:
+    void _connectSyncBadge();
     void _onAuthStateChanged(int event);
     std::optional<QDateTime> _lastResumeReload;
 

@@ -302,6 +302,28 @@ void AppState::_showSyncedConfirmation(int count)
         AppTranslations::t(u"sync_queue_drained"_s, isGerman(), {{u"count"_s, count}}), successColor());
 }
 
+void AppState::_connectSyncBadge()
+{
+    connect(&sync(), &SyncCoordinator::isOfflineChanged, this, [this] {
+        if (!_disposed)
+            emit syncIsOfflineChanged();
+    });
+    connect(&sync(), &SyncCoordinator::pendingCountChanged, this, [this] {
+        if (!_disposed)
+            emit syncPendingCountChanged();
+    });
+}
+
+bool AppState::syncIsOffline() const
+{
+    return sync().isOffline();
+}
+
+int AppState::syncPendingCount() const
+{
+    return sync().pendingCount();
+}
+
 void AppState::handleApplicationResumed()
 {
     if (_disposed)
