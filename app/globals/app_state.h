@@ -578,7 +578,7 @@ private:
     Q_PROPERTY(QStringList tagFilters READ tagFilterList NOTIFY changed)
     Q_PROPERTY(bool inProgressOnly READ inProgressOnly WRITE setInProgressOnly NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool hasBoardFilters READ hasBoardFilters NOTIFY changed)
+    Q_PROPERTY(bool hasBoardFilters READ hasBoardFilters NOTIFY boardFiltersChanged)
     Q_PROPERTY(int inProgressRootCount READ inProgressRootCount NOTIFY changed)
     Q_PROPERTY(QStringList dayPlanProjectFilters READ dayPlanProjectFilterList NOTIFY changed)
     Q_PROPERTY(QStringList dayPlanTagFilters READ dayPlanTagFilterList NOTIFY changed)
@@ -621,10 +621,11 @@ public:
     // Links the task to the goal and unlinks its descendants from that goal.
     void linkTaskToGoal(const Node &task, const Node &goal);
     // The open top-level tasks and goals that pass the board filters, highest score first
-    // (critical containers above all others); kept until the nodes or a filter change.
+    // (critical containers above all others); kept until the nodes or a filter change. The
+    // reference lives as long as the memo: copy the list (a cheap shared copy) to keep it.
     const QList<Node> &rankedRootNodes() const;
     // The done nodes, newest completion first; the same list until the nodes change or the
-    // local hour turns.
+    // local hour turns. Copy it to keep it, as the ranking.
     const QList<Node> &completedTasks() const;
     // Open top-level tasks and goals with work in progress somewhere in their tree.
     int inProgressRootCount() const;
@@ -717,6 +718,8 @@ public:
 signals:
     // The applied board search text changed; `changed` is not sent for it.
     void searchQueryChanged();
+    // A board filter or the applied search text changed, at once.
+    void boardFiltersChanged();
 
 private:
     // Tells the user when a new top-level node is hidden by the board filters.
