@@ -727,7 +727,8 @@ private:
     // Drops the indexes over the node list, and only the ranked roots.
     void _dropNodeGraph();
     void _dropRankedRoots();
-    // Tells the views once the local day has turned, so that goal progress is read again.
+    // Once the local day has turned, drops what depends on the day (scores, ranking, goal
+    // progress) and tells the views.
     void _armMidnightRefresh() const;
     // Ends the node's waiting edit and answers the node to send at once instead, so that an
     // operation that reloads it from the backend cannot lose the edit.

@@ -1,5 +1,6 @@
 #include "globals/app_state.h"
 
+#include "functions/date_utils.h"
 #include "functions/goal_progress.h"
 #include "functions/node_tree.h"
 #include "functions/ranking.h"
@@ -278,7 +279,7 @@ void AppState::_armMidnightRefresh() const
     if (_midnightTimer || _disposed)
         return;
     const QDateTime now = Clock::current().now().toLocalTime();
-    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    const QDateTime midnight = localMidnight(now.date().addDays(1));
     auto *self = const_cast<AppState *>(this);
     ClockTimer *timer = Clock::current().createTimer(self);
     timer->setSingleShot(true);
@@ -287,7 +288,13 @@ void AppState::_armMidnightRefresh() const
         timer->deleteLater();
         if (self->_midnightTimer == timer)
             self->_midnightTimer.clear();
-        // The next read of goal progress sees the new day and computes it again.
+        // Scores count days to deadlines and work-on dates, and goal progress the days left:
+        // a board left open overnight ranks and counts again for the new day.
+        if (self->_graph) {
+            self->_graph->containerScores.clear();
+            self->_graph->goalProgress.clear();
+        }
+        self->_invalidateRanking();
         self->_notify();
     });
     timer->start(std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(midnight))));
@@ -332,6 +339,7 @@ const QList<Node> &AppState::rankedRootNodes() const
         return rankingKey(*memo);
     });
     _graph->rankedRoots = valuesOf(ranked);
+    _armMidnightRefresh();
     return *_graph->rankedRoots;
 }
 

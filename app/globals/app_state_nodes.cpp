@@ -2,8 +2,8 @@
 
 #include "app_translations.h"
 #include "functions/attention.h"
-#include "functions/node_tree.h"
 #include "functions/date_utils.h"
+#include "functions/node_tree.h"
 #include "functions/tombstones.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
