@@ -16,8 +16,8 @@ namespace kirt {
 // is built; until then, and after it is gone, nothing is shown.
 class AppMessenger : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
+    // Registered with QML in qml_state_singletons.h.
+    QML_ANONYMOUS
     Q_PROPERTY(bool mounted READ isMounted NOTIFY mountedChanged)
 public:
     explicit AppMessenger(QObject *parent = nullptr) : QObject(parent) { }

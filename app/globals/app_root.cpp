@@ -2,6 +2,7 @@
 
 #include "globals/app_router.h"
 #include "globals/app_state.h"
+#include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 
 #include <QFile>
@@ -71,6 +72,8 @@ void AppRoot::follow()
         QLocale::setDefault(QLocale(locale));
         differs = true;
     }
+    // Views read their texts through the lookup; it speaks the user's language.
+    TextLookup::instance()->setGerman(_state->isGerman());
     const double scale = _state->uiScale() > 0 ? _state->uiScale() : 1.0;
     if (scale != _textScale) {
         _textScale = scale;

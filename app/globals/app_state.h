@@ -90,8 +90,8 @@ struct AddNodeOptions {
 // callbacks forward to them.
 class AppState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
+    // Registered with QML in qml_state_singletons.h.
+    QML_ANONYMOUS
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY changed)
     Q_PROPERTY(QString language READ language NOTIFY changed)
     Q_PROPERTY(bool isGerman READ isGerman NOTIFY changed)

@@ -7,6 +7,7 @@
 #include "globals/state_callbacks.h"
 #include "globals/workspace_controller.h"
 #include "integrations/deep_link_source.h"
+#include "qml_module.h"
 #include "support/device_store.h"
 #include "testing/signed_in_backend.h"
 #include "testing/test_clock.h"
@@ -223,6 +224,25 @@ TEST_F(AppStateTest, ViewsReadTheStateAndFollowItsChanges)
     EXPECT_EQ(view->property("error").toString(), u"facet_note_upper"_s);
     EXPECT_FALSE(view->property("german").toBool());
     EXPECT_EQ(view->property("save").toString(), u"Save"_s);
+}
+
+TEST_F(AppStateTest, TheAppModuleHandsViewsTheOneStateAndMessenger)
+{
+    QQmlEngine engine;
+    registerQmlModule(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Kirt
+        QtObject {
+            property QtObject state: AppState
+            property QtObject messenger: AppMessenger
+        })", QUrl(u"qrc:/module_state_test.qml"_s));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("state").value<QObject *>(), &state)
+        << "the engine must not build a state of its own";
+    EXPECT_EQ(view->property("messenger").value<QObject *>(), &AppMessenger::instance());
 }
 
 // A controller as the state builds them: stores and sub-states plus callbacks, never the
