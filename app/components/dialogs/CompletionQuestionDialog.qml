@@ -57,7 +57,9 @@ CompletionPopup {
                 width: parent.width
                 text: root.bodyText
                 wrapMode: Text.Wrap
-                lineHeight: 1.45
+                // 1.45 times the 13 px type, whole pixels so that every line stays sharp.
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 19
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 color: Theme.textSecondary
@@ -75,7 +77,6 @@ CompletionPopup {
                 DialogFilledButton {
                     objectName: "yes"
                     label: root.yesLabel
-                    fillColor: root.iconColor
                     tapAction: () => root.answered(true)
                 }
             }

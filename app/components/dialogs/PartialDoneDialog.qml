@@ -14,7 +14,7 @@ CompletionPopup {
     wantedWidth: Math.max(280, Math.min(420, (parent ? parent.width : 468) - 48))
 
     Item {
-        implicitHeight: header.height + sections.implicitHeight + 40 + footer.implicitHeight
+        implicitHeight: header.height + 4 + sections.implicitHeight + 20 + footer.implicitHeight
 
         Item {
             id: header

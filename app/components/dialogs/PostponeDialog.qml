@@ -11,7 +11,7 @@ CompletionPopup {
     wantedWidth: 360
 
     Item {
-        implicitHeight: content.implicitHeight + 40
+        implicitHeight: content.implicitHeight + 30
 
         Column {
             id: content

@@ -135,8 +135,9 @@ CompletionPopup {
                     required property int month
                     required property int year
                     readonly property bool inMonth: cell.month === grid.month
-                    readonly property bool selectable: root.model.isSelectable(cell.year, cell.month, cell.day)
-                    readonly property bool chosen: root.model.isSelected(cell.year, cell.month, cell.day)
+                    readonly property int key: root.model.dayKey(cell.year, cell.month, cell.day)
+                    readonly property bool selectable: cell.key >= root.model.firstKey && cell.key <= root.model.lastKey
+                    readonly property bool chosen: cell.key === root.model.selectedKey
                     objectName: cell.inMonth ? "day" + cell.day : ""
                     implicitWidth: 36
                     implicitHeight: 34
@@ -148,7 +149,7 @@ CompletionPopup {
                         radius: 16
                         color: cell.chosen ? Theme.primary
                              : dayHover.hovered && cell.selectable && cell.inMonth ? Theme.hoverFill : "transparent"
-                        border.width: root.model.isToday(cell.year, cell.month, cell.day) && !cell.chosen ? 1 : 0
+                        border.width: cell.key === root.model.todayKey && !cell.chosen ? 1 : 0
                         border.color: Theme.primaryAccent
                     }
                     Text {

@@ -307,6 +307,11 @@ TEST_F(DialogView, DatePickerOffersOnlyItsRangeAndMovesByKeys)
     harness.press(Qt::Key_Right);
     EXPECT_EQ(host->datePicker()->selectedDate(), day.addDays(3));
     harness.press(Qt::Key_Left);
+    if (day.addDays(2).month() == day.month()) {
+        const QString chosen = u"day"_s + QString::number(day.addDays(2).day());
+        EXPECT_TRUE(in(u"datePickerDialog"_s, chosen)->property("chosen").toBool());
+        EXPECT_FALSE(in(u"datePickerDialog"_s, u"day"_s + QString::number(day.day()))->property("chosen").toBool());
+    }
     harness.press(Qt::Key_Return);
 
     ASSERT_TRUE(answer.done);
@@ -331,6 +336,44 @@ TEST_F(DialogView, DatePickerTakesAClickedDayAndBrowsesMonthsWithinTheRange)
     EXPECT_EQ(picker->selectedDate(), first.addMonths(1).addDays(2)) << "after the range";
     harness.click(in(u"datePickerDialog"_s, u"primary"_s));
     EXPECT_EQ(answer.value, first.addMonths(1).addDays(2));
+}
+
+TEST(PartialDoneChoices, StartAfreshAndKeepTheNoteWithinItsLimit)
+{
+    const QDate day(2026, 12, 14);
+    Node node = taskNode(u"Task"_s);
+    PartialDoneModel model;
+    model.start(node, false, day);
+    model.setWorked(90);
+    model.setRemaining(15);
+    model.setInDays(7);
+    model.setNote(QString(600, u'x'));
+    EXPECT_EQ(model.note().size(), PartialDoneModel::noteLimit);
+    EXPECT_EQ(model.nextChoice(), u"week"_s);
+
+    model.start(node, false, day);
+    EXPECT_EQ(model.result(), PartialDoneResult {}) << "every opening starts with 30 minutes and nothing else";
+    model.setNote(u"   "_s);
+    EXPECT_EQ(model.result().note, std::nullopt);
+}
+
+TEST(PartialDoneChoices, APassedDeadlineOffersNoDayToPick)
+{
+    const QDate day(2026, 12, 14);
+    Node node = taskNode(u"Task"_s);
+    node.deadline = QDateTime(day.addDays(-1), QTime(17, 0));
+    PartialDoneModel model;
+    model.start(node, false, day);
+    DatePickerModel picker;
+    EXPECT_FALSE(model.preparePicker(&picker));
+    EXPECT_EQ(model.nextChoice(), u"none"_s);
+
+    node.deadline = QDateTime(day, QTime(17, 0));
+    model.start(node, false, day);
+    ASSERT_TRUE(model.preparePicker(&picker));
+    EXPECT_EQ(picker.firstDate(), day);
+    EXPECT_EQ(picker.lastDate(), day);
+    EXPECT_EQ(picker.selectedDate(), day) << "tomorrow is pulled back onto the deadline";
 }
 
 // Every dialog in both themes and both languages, kept for review with KIRT_SCREENSHOT_DIR set.

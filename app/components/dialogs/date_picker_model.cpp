@@ -61,16 +61,6 @@ bool DatePickerModel::isSelectable(int year, int month, int day) const
     return date.isValid() && date >= _first && date <= _last;
 }
 
-bool DatePickerModel::isSelected(int year, int month, int day) const
-{
-    return QDate(year, month + 1, day) == _selected;
-}
-
-bool DatePickerModel::isToday(int year, int month, int day) const
-{
-    return QDate(year, month + 1, day) == _today;
-}
-
 void DatePickerModel::select(int year, int month, int day)
 {
     if (!isSelectable(year, month, day))

@@ -22,6 +22,11 @@ class DatePickerModel : public QObject {
     Q_PROPERTY(QString localeName READ localeName NOTIFY changed)
     Q_PROPERTY(bool canShowPrevious READ canShowPrevious NOTIFY changed)
     Q_PROPERTY(bool canShowNext READ canShowNext NOTIFY changed)
+    // Days as keys (year * 10000 + month * 100 + day) that the grid compares its days with.
+    Q_PROPERTY(int selectedKey READ selectedKey NOTIFY changed)
+    Q_PROPERTY(int firstKey READ firstKey NOTIFY changed)
+    Q_PROPERTY(int lastKey READ lastKey NOTIFY changed)
+    Q_PROPERTY(int todayKey READ todayKey NOTIFY changed)
 public:
     explicit DatePickerModel(QObject *parent = nullptr);
 
@@ -39,10 +44,15 @@ public:
     bool canShowPrevious() const;
     bool canShowNext() const;
 
+    int selectedKey() const { return keyOf(_selected); }
+    int firstKey() const { return keyOf(_first); }
+    int lastKey() const { return keyOf(_last); }
+    int todayKey() const { return keyOf(_today); }
+    static int keyOf(const QDate &date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
+
     // Days as the grid names them: year, month from 0, day of the month.
-    Q_INVOKABLE bool isSelectable(int year, int month, int day) const;
-    Q_INVOKABLE bool isSelected(int year, int month, int day) const;
-    Q_INVOKABLE bool isToday(int year, int month, int day) const;
+    Q_INVOKABLE static int dayKey(int year, int month, int day) { return year * 10000 + (month + 1) * 100 + day; }
+    bool isSelectable(int year, int month, int day) const;
     Q_INVOKABLE void select(int year, int month, int day);
     // Moves the chosen day by that many days, staying inside the range; the month follows.
     Q_INVOKABLE void moveSelection(int days);
