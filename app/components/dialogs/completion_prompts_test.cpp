@@ -292,6 +292,25 @@ TEST_F(CompletionFlow, AFailedLogRestoresTheTaskAndSaysSo)
     EXPECT_EQ(state.lastError(), u"app_state_error_log_session"_s);
 }
 
+TEST_F(CompletionFlow, ALoggedSessionStaysWhenTheReloadAndTheCommentFail)
+{
+    seed({task(u"t"_s, u"Open"_s)});
+    backend.server().failRequestsContaining({u"node_comments"_s, u"rest/v1/nodes"_s});
+
+    const bool logged = backend.run(
+        state.logWorkSession(local(u"t"_s), 30, std::nullopt, u"Next: call Ann"_s, std::nullopt));
+    backend.server().failRequestsContaining({});
+
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(local(u"t"_s).workedMin, 30) << "the session the backend holds stays on screen";
+    EXPECT_TRUE(local(u"t"_s).startedAt.has_value());
+    EXPECT_NE(state.lastError(), u"app_state_error_log_session"_s);
+    EXPECT_EQ(backendNode(u"t"_s).value(u"worked_min"_s).toInteger(), 30);
+    const QString log = state.errorLog().join(u'\n');
+    EXPECT_TRUE(log.contains(u"reloading nodes after a work session"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"comment"_s)) << log.toStdString();
+}
+
 struct PostponeCase {
     const char *name;
     qint64 deferCount;
