@@ -1,7 +1,6 @@
 #include "completion_prompts.h"
 
 #include "app_translations.h"
-#include "completion_state_calls.h"
 #include "functions/date_utils.h"
 #include "globals/app_state.h"
 #include "support/clock.h"
@@ -54,7 +53,7 @@ QCoro::Task<void> postponeAfterRelevanceCheck(AppState &state, Node node, qint64
         if (!self || !keep)
             co_return;
         if (!*keep) {
-            co_await deleteWithSubtree(state, node.id);
+            co_await state.deleteNode(node.id);
             co_return;
         }
     }
@@ -94,10 +93,10 @@ QCoro::Task<void> toggleDoneWithPrompt(AppState &state, QString nodeId, Completi
         co_return;
     const Node node = *found;
     if (node.status == u"done") {
-        co_await reopenDoneNode(state, node);
+        co_await state.reopenNode(node.id);
         co_return;
     }
-    const std::optional<QJsonObject> reply = co_await completeWithSubtasks(state, node);
+    const std::optional<QJsonObject> reply = co_await state.completeNode(node.id, true);
     if (!self || !reply || !caller.alive())
         co_return;
     if (reply->value(u"parent_now_complete"_s) != QJsonValue(true))

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -37,10 +38,14 @@ public:
     QList<WorkOnPickRange> ranges;
     int partialDoneShown = 0;
     int postponeShown = 0;
+    // Runs as each question opens, to look at the state the user sees behind it.
+    std::function<void()> onAsk;
 
     QCoro::Task<std::optional<bool>> ask(YesNoQuestion question) override
     {
         questions.append(question);
+        if (onAsk)
+            onAsk();
         if (answers.empty())
             co_return std::nullopt;
         const std::optional<bool> answer = answers.front();
@@ -145,6 +150,8 @@ TEST_F(CompletionFlow, CompletingTheLastOpenChildAsksAboutTheParentAndYesComplet
     done.status = u"done"_s;
     seed({task(u"p"_s, u"Release notes"_s), done, task(u"c2"_s, u"Review"_s, u"p"_s)});
     asker.answers = {true};
+    QString childWhenAsked;
+    asker.onAsk = [&] { childWhenAsked = local(u"c2"_s).status; };
 
     backend.run(toggleDoneWithPrompt(state, u"c2"_s, &asker, {}));
 
@@ -152,6 +159,7 @@ TEST_F(CompletionFlow, CompletingTheLastOpenChildAsksAboutTheParentAndYesComplet
     EXPECT_EQ(asker.questions[0].title, AppTranslations::t(u"prompt_complete_parent_title"_s, state.isGerman()));
     EXPECT_TRUE(asker.questions[0].body.contains(u"Release notes"_s)) << asker.questions[0].body.toStdString();
     EXPECT_EQ(asker.questions[0].yesLabel, AppTranslations::t(u"prompt_complete_parent_confirm"_s, state.isGerman()));
+    EXPECT_EQ(childWhenAsked, u"done"_s) << "the completed subtask shows as done behind the question";
     EXPECT_EQ(backendStatus(u"c2"_s), u"done"_s);
     EXPECT_EQ(backendStatus(u"p"_s), u"done"_s);
     EXPECT_EQ(local(u"p"_s).status, u"done"_s);
