@@ -6,7 +6,6 @@
 #include "partial_done_model.h"
 #include "support/clock.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
 #include <utility>
@@ -14,6 +13,23 @@
 using namespace Qt::StringLiterals;
 
 namespace kirt {
+
+struct CompletionDialogHostModel::PendingAnswer {
+    std::coroutine_handle<> waiter;
+    QVariant answer;
+    bool ready = false;
+};
+
+class CompletionDialogHostModel::AnswerAwaiter {
+public:
+    explicit AnswerAwaiter(std::shared_ptr<PendingAnswer> pending) : _pending(std::move(pending)) {}
+    bool await_ready() const noexcept { return _pending->ready; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { _pending->waiter = waiter; }
+    QVariant await_resume() const { return _pending->answer; }
+
+private:
+    std::shared_ptr<PendingAnswer> _pending;
+};
 
 CompletionDialogHostModel::CompletionDialogHostModel(QObject *parent) :
     QObject(parent), _partialDone(new PartialDoneModel(this)), _datePicker(new DatePickerModel(this))
@@ -23,11 +39,11 @@ CompletionDialogHostModel::CompletionDialogHostModel(QObject *parent) :
 CompletionDialogHostModel::~CompletionDialogHostModel()
 {
     CompletionAsker::clearCurrent(this);
-    // A flow still waiting for an answer ends as if the dialog had been dismissed; the view is
-    // going away with this model, so only the waiting flow hears of it.
-    if (const quint64 ask = std::exchange(_openAsk, 0)) {
-        _answers.insert(ask, QVariant());
-        emit answered(ask);
+    // A flow still waiting for an answer ends as if the dialog had been dismissed.
+    if (const std::shared_ptr<PendingAnswer> pending = std::exchange(_pending, nullptr)) {
+        pending->ready = true;
+        if (pending->waiter)
+            pending->waiter.resume();
     }
 }
 
@@ -36,42 +52,33 @@ void CompletionDialogHostModel::componentComplete()
     CompletionAsker::setCurrent(this);
 }
 
-quint64 CompletionDialogHostModel::open(const QString &dialog)
+CompletionDialogHostModel::AnswerAwaiter CompletionDialogHostModel::open(const QString &dialog)
 {
-    if (_openAsk)
+    if (_pending)
         close(QVariant());
-    _openAsk = ++_lastAsk;
+    _pending = std::make_shared<PendingAnswer>();
     _dialog = dialog;
     emit changed();
-    return _openAsk;
+    return AnswerAwaiter(_pending);
 }
 
 void CompletionDialogHostModel::close(const QVariant &answer)
 {
-    const quint64 ask = _openAsk;
-    if (!ask)
+    const std::shared_ptr<PendingAnswer> pending = std::exchange(_pending, nullptr);
+    if (!pending)
         return;
-    _openAsk = 0;
-    _answers.insert(ask, answer);
+    pending->answer = answer;
+    pending->ready = true;
     _dialog.clear();
     emit changed();
-    emit answered(ask);
-}
-
-QCoro::Task<QVariant> CompletionDialogHostModel::answerOf(quint64 ask)
-{
-    while (!_answers.contains(ask)) {
-        const quint64 closed = co_await qCoro(this, &CompletionDialogHostModel::answered);
-        if (closed == ask)
-            break;
-    }
-    co_return _answers.take(ask);
+    if (pending->waiter)
+        pending->waiter.resume();
 }
 
 QCoro::Task<std::optional<bool>> CompletionDialogHostModel::ask(YesNoQuestion question)
 {
     _question = std::move(question);
-    const QVariant answer = co_await answerOf(open(u"question"_s));
+    const QVariant answer = co_await open(u"question"_s);
     if (!answer.isValid())
         co_return std::nullopt;
     co_return answer.toBool();
@@ -81,16 +88,16 @@ QCoro::Task<std::optional<PartialDoneResult>> CompletionDialogHostModel::askPart
 {
     const bool german = TextLookup::instance()->isGerman();
     _partialDone->start(node, german, Clock::current().now().date());
-    const QVariant answer = co_await answerOf(open(u"partialDone"_s));
+    const QVariant answer = co_await open(u"partialDone"_s);
     if (!answer.isValid())
         co_return std::nullopt;
-    co_return _partialDone->result();
+    co_return answer.value<PartialDoneResult>();
 }
 
 QCoro::Task<std::optional<PostponeChoice>> CompletionDialogHostModel::askPostpone(Node node)
 {
     Q_UNUSED(node)
-    const QVariant answer = co_await answerOf(open(u"postpone"_s));
+    const QVariant answer = co_await open(u"postpone"_s);
     if (!answer.isValid())
         co_return std::nullopt;
     co_return PostponeChoice(answer.toInt());
@@ -99,7 +106,7 @@ QCoro::Task<std::optional<PostponeChoice>> CompletionDialogHostModel::askPostpon
 QCoro::Task<std::optional<QDate>> CompletionDialogHostModel::pickDate(WorkOnPickRange range)
 {
     _datePicker->setRange(range, TextLookup::instance()->isGerman(), Clock::current().now().date());
-    const QVariant answer = co_await answerOf(open(u"datePicker"_s));
+    const QVariant answer = co_await open(u"datePicker"_s);
     if (!answer.isValid())
         co_return std::nullopt;
     co_return answer.toDate();
@@ -114,7 +121,7 @@ void CompletionDialogHostModel::answerQuestion(bool yes)
 void CompletionDialogHostModel::confirmPartialDone()
 {
     if (_dialog == u"partialDone")
-        close(true);
+        close(QVariant::fromValue(_partialDone->result()));
 }
 
 void CompletionDialogHostModel::choosePostpone(int choice)

@@ -5,12 +5,14 @@
 #include "partial_done_model.h"
 
 #include <QColor>
-#include <QHash>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
+
+#include <coroutine>
+#include <memory>
 
 namespace kirt {
 
@@ -66,21 +68,21 @@ public:
 
 signals:
     void changed();
-    // The dialog of that ask closed; its answer is kept until the ask reads it.
-    void answered(quint64 ask);
 
 private:
-    quint64 open(const QString &dialog);
+    struct PendingAnswer;
+    class AnswerAwaiter;
+
+    // Shows the dialog and waits for its answer; an invalid answer means it was dismissed. The
+    // waiting ask reads only the answer when it resumes, never the host, which may be gone.
+    AnswerAwaiter open(const QString &dialog);
     void close(const QVariant &answer);
-    QCoro::Task<QVariant> answerOf(quint64 ask);
 
     QString _dialog;
     YesNoQuestion _question;
     PartialDoneModel *_partialDone = nullptr;
     DatePickerModel *_datePicker = nullptr;
-    quint64 _openAsk = 0;
-    quint64 _lastAsk = 0;
-    QHash<quint64, QVariant> _answers;
+    std::shared_ptr<PendingAnswer> _pending;
 };
 
 } // namespace kirt

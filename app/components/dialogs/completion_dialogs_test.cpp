@@ -338,6 +338,22 @@ TEST_F(DialogView, DatePickerTakesAClickedDayAndBrowsesMonthsWithinTheRange)
     EXPECT_EQ(answer.value, first.addMonths(1).addDays(2));
 }
 
+TEST(DialogHostLifetime, AHostThatGoesAwayAnswersTheWaitingFlowAsDismissed)
+{
+    auto *host = new CompletionDialogHostModel;
+    host->componentComplete();
+    ASSERT_EQ(CompletionAsker::current(), host);
+    Answer<std::optional<bool>> answer;
+    auto asking = collect(host->ask(YesNoQuestion {}), &answer);
+    EXPECT_EQ(host->dialog(), u"question"_s);
+
+    delete host;
+
+    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(answer.value, std::nullopt);
+    EXPECT_EQ(CompletionAsker::current(), nullptr);
+}
+
 TEST(PartialDoneChoices, StartAfreshAndKeepTheNoteWithinItsLimit)
 {
     const QDate day(2026, 12, 14);
