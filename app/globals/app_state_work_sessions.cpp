@@ -38,8 +38,9 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
     const QPointer<AppState> self(this);
     const QList<Node> before = _nodeList;
     const QDateTime now = Clock::current().now();
-    // A waiting edit of the node would overwrite what the backend makes of the session.
-    _cancelNodeWrites(QStringList {node.id});
+    // The waiting edit is sent as it stands before the session, not dropped: the reload after the
+    // session would otherwise lose it, and a later write would undo what the backend counted.
+    const std::optional<Node> edited = _takePendingWrite(node.id);
 
     if (const Node *current = findNodeById(node.id)) {
         Node logged = *current;
@@ -62,6 +63,11 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
     }
 
     try {
+        if (edited) {
+            co_await _flushNodeUpsert(*edited);
+            if (!self)
+                co_return false;
+        }
         co_await _taskSessionStore->logSession(node.id, workedMin, nextDate, note, remainingMin, now.date());
     } catch (...) {
         if (!self)

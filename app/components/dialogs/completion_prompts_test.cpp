@@ -288,6 +288,23 @@ TEST_F(CompletionFlow, PartialDoneDismissedOrOnAClosedTaskLogsNothing)
     EXPECT_FALSE(local(u"t"_s).workedMin.has_value());
 }
 
+TEST_F(CompletionFlow, AnEditStillWaitingIsSentBeforeTheSessionNotLost)
+{
+    seed({task(u"t"_s, u"Draft"_s)});
+    Node edited = local(u"t"_s);
+    edited.title = u"Final title"_s;
+    state.updateNode(edited);
+    asker.partialDone = PartialDoneResult {};
+
+    backend.run(showPartialDoneDialog(state, u"t"_s, &asker));
+
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t"_s));
+    EXPECT_EQ(local(u"t"_s).title, u"Final title"_s);
+    EXPECT_EQ(local(u"t"_s).workedMin, 30);
+    EXPECT_EQ(backendNode(u"t"_s).value(u"title"_s).toString(), u"Final title"_s);
+    EXPECT_EQ(backendNode(u"t"_s).value(u"worked_min"_s).toInteger(), 30);
+}
+
 TEST_F(CompletionFlow, AFailedLogRestoresTheTaskAndSaysSo)
 {
     seed({task(u"t"_s, u"Open"_s)});
