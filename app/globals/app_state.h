@@ -486,6 +486,16 @@ public:
 
     QCoro::Task<void> addNode(Node node, AddNodeOptions options = {});
     void showWorkOnPulledNotice(const Node &node);
+
+    // Work sessions and postponing (app_state_work_sessions.cpp).
+    // Records a work session on an open task or goal: the local node at once, then the backend.
+    // True once the backend has logged it; only a failed log rolls the local change back.
+    QCoro::Task<bool> logWorkSession(Node node, qint64 workedMin, std::optional<QDateTime> nextDate,
+        std::optional<QString> note, std::optional<qint64> remainingMin);
+    // Moves the work-on date by `days` calendar days, or to `customDueDate`, never past the
+    // deadline, and counts the postponement.
+    QCoro::Task<void> postponeNode(Node node, qint64 days = 1, std::optional<QDateTime> customDueDate = std::nullopt);
+    void deferNode(Node node);
     // Replaces the node locally at once and writes it 600 ms after its last change.
     void updateNode(Node node, bool forceSnapshot = false);
     QCoro::Task<void> _flushNodeUpsert(Node node);
