@@ -198,4 +198,10 @@ FocusScope {
             }
         }
     }
+
+    // The questions and dialogs of completing, partly finishing and postponing work.
+    CompletionDialogHost {
+        objectName: "completionDialogs"
+        anchors.fill: parent
+    }
 }
