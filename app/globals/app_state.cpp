@@ -3,8 +3,10 @@
 #include "app_translations.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
+#include "globals/calendar_controller.h"
 #include "globals/calendar_state.h"
 #include "globals/google_calendars.h"
+#include "globals/mail_controller.h"
 #include "globals/mail_state.h"
 #include "globals/preferences_controller.h"
 #include "globals/state_callbacks.h"
@@ -13,6 +15,8 @@
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_board_store.h"
+#include "integrations/supabase_calendar_store.h"
+#include "integrations/supabase_mail_store.h"
 #include "integrations/supabase_daily_band_plan_store.h"
 #include "integrations/supabase_account_store.h"
 #include "integrations/supabase_node_store.h"
@@ -83,7 +87,9 @@ AppState::AppState(Services services, QObject *parent) :
     _calendarState(std::make_unique<CalendarState>()),
     _googleCalendars(std::make_unique<GoogleCalendars>()),
     _mailState(std::make_unique<MailState>()),
-    _accountLinks([this] { return _makeAccountLinks(); })
+    _accountLinks([this] { return _makeAccountLinks(); }),
+    _calendarCtl([this] { return _makeCalendarController(); }),
+    _mailCtl([this] { return _makeMailController(); })
 {
     if (!_instance)
         _instance = this;

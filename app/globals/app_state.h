@@ -4,12 +4,15 @@
 #include "globals/appearance_state.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
+#include "models/edge.h"
 #include "models/node.h"
+#include "models/node_comment.h"
 #include "models/project.h"
 #include "models/tag.h"
 
 #include <QColor>
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,7 +52,17 @@ class ClockTimer;
 class GoogleCalendars;
 class MailState;
 class WorkspaceAccountLinks;
+class CalendarController;
+class MailController;
+class NodeFileService;
+class SupabaseCalendarStore;
+class SupabaseMailStore;
 struct CalendarState;
+struct EmailAccount;
+struct EmailAttachment;
+struct EmailLink;
+struct EmailMessage;
+struct PickedAttachment;
 struct PreferencesCallbacks;
 struct StateCallbacks;
 
@@ -61,6 +74,8 @@ struct AppStateServices {
     AppMessenger *messenger = nullptr;
     // The app's fonts; families are taken as they are while none is given.
     FontAccess *fonts = nullptr;
+    // Where node files are stored.
+    NodeFileService *files = nullptr;
 };
 
 // How addNode treats the new node: select it, spotlight it on the board for a moment, and
@@ -512,8 +527,18 @@ public:
     // runs at a time: a call while one runs is dropped.
     QCoro::Task<void> _loadUserData(bool silent = false);
     QCoro::Task<bool> _loadWorkspacesPhase();
+    // The active workspace's content: the board first (projects, nodes, edges, folders and
+    // tags), then comments, accounts and links, then mail and calendars, then the work that
+    // runs on after the load. Each phase answers false when a sign-out made its results stale.
     QCoro::Task<void> _loadWorkspaceContent(qint64 generation, QString workspaceId);
     QCoro::Task<bool> _loadBoard(qint64 generation, QString workspaceId);
+    QCoro::Task<void> _loadGoalTombstones(qint64 generation, QString workspaceId);
+    QCoro::Task<bool> _loadMailAndCalendarPhase(qint64 generation);
+    void _startAfterLoadWork(qint64 generation);
+    const QList<Edge> &edges() const { return _edges; }
+    const QList<NodeComment> &comments() const { return _comments; }
+    // Replaces the device copy of the active workspace's tags.
+    void _saveTags();
     bool isLoadingUserData() const { return _loadingUserData; }
     // Forgets everything of the signed-out user; results of loads still running are dropped.
     void _clearLocalData();
@@ -543,6 +568,8 @@ private:
     bool _loadingUserData = false;
     bool _switchingWorkspace = false;
     bool _sessionStarted = false;
+    QList<Edge> _edges;
+    QList<NodeComment> _comments;
 
     // --- The memory of the mail and calendar side (app_state_accounts.cpp)
 public:
@@ -556,13 +583,52 @@ public:
     // Forgets every account, message, meeting and link of the signed-out user.
     void _clearAccountsAndMail();
 
+    SupabaseCalendarStore &calendarStore();
+    SupabaseMailStore &mailStore();
+    CalendarController &calendarController();
+    MailController &mailController();
+    // The IMAP accounts shown in the active workspace, and whether a Microsoft 365 connection
+    // grants mail reading.
+    QList<EmailAccount> emailAccounts() const;
+    bool hasM365Mailbox() const;
+    // Syncs every active CalDAV account one after another, showing nothing.
+    QCoro::Task<void> _syncCalendarsSilently();
+    // Turns a mail into a task (or a note) on the board, its chosen links and attachments
+    // becoming its children.
+    QCoro::Task<Node> convertEmailToTask(
+        EmailMessage message, QList<EmailAttachment> attachments, std::optional<qint64> estimateMin, QList<EmailLink> links);
+    QCoro::Task<Node> convertEmailToNote(
+        EmailMessage message, QList<EmailAttachment> attachments, QString folder, QList<EmailLink> links);
+
 private:
     std::unique_ptr<WorkspaceAccountLinks> _makeAccountLinks();
+    std::unique_ptr<CalendarController> _makeCalendarController();
+    std::unique_ptr<MailController> _makeMailController();
+    QCoro::Task<std::optional<QJsonArray>> _readMailMessages(QStringList accountIds);
+    QCoro::Task<void> _loadSeriesRules(qint64 generation);
 
     std::unique_ptr<CalendarState> _calendarState;
     std::unique_ptr<GoogleCalendars> _googleCalendars;
     std::unique_ptr<MailState> _mailState;
     Late<WorkspaceAccountLinks> _accountLinks;
+    std::unique_ptr<SupabaseCalendarStore> _calendarStore;
+    std::unique_ptr<SupabaseMailStore> _mailStore;
+    Late<CalendarController> _calendarCtl;
+    Late<MailController> _mailCtl;
+
+    // --- Files attached to nodes (app_state_files.cpp)
+public:
+    // Stores the file and adds it as a "file" child of the node. Answers "file_attached", or
+    // "file_upload_failed", "file_type_not_allowed" or "file_too_large"; never throws.
+    QCoro::Task<QString> attachPickedFileToNode(QString nodeId, PickedAttachment file, std::optional<QString> groupId = std::nullopt);
+    bool uploadingFile() const { return _uploadingFile; }
+    NodeFileService &files() const;
+
+private:
+    // Takes back a file item whose row could not be written, with its stored bytes.
+    QCoro::Task<void> _dropFailedFileNode(QString id, QString path);
+
+    bool _uploadingFile = false;
 };
 
 } // namespace kirt

@@ -7,12 +7,14 @@
 #include "globals/workspace_controller.h"
 #include "integrations/write_tracking_node_store.h"
 #include "models/workspace.h"
+#include "support/device_store.h"
 #include "testing/node_fixture.h"
 #include "testing/signed_in_backend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,101 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"away"_s});
     EXPECT_FALSE(state.isSwitchingWorkspace());
     EXPECT_FALSE(state.isLoading());
+}
+
+TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
+{
+    const QString ws = backend.workspace;
+    backend.seed(u"nodes"_s, {taskRow(u"a"_s, ws, u"A"_s), taskRow(u"b"_s, ws, u"B"_s)});
+    backend.seed(u"projects"_s, {QJsonObject {{u"id"_s, u"p1"_s}, {u"name"_s, u"Launch"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"tags"_s, {QJsonObject {{u"id"_s, u"t1"_s}, {u"name"_s, u"zeta"_s}, {u"workspace_id"_s, ws}},
+                                QJsonObject {{u"id"_s, u"t2"_s}, {u"name"_s, u"Alpha"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"edges"_s,
+        {QJsonObject {{u"from_node"_s, u"a"_s}, {u"to_node"_s, u"b"_s}, {u"type"_s, u"blocks"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"areas"_s, {QJsonObject {{u"name"_s, u"Work"_s}, {u"workspace_id"_s, ws}},
+                                 QJsonObject {{u"name"_s, u"General Notes"_s}, {u"workspace_id"_s, ws}},
+                                 QJsonObject {{u"name"_s, u"Work"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"node_comments"_s, {QJsonObject {{u"id"_s, u"comm-1"_s}, {u"node_id"_s, u"a"_s},
+                                         {u"content"_s, u"Looks good"_s}, {u"workspace_id"_s, ws}}});
+    // A task of a goal, completed and then deleted: only its completion row is left.
+    QJsonObject goneRow = taskRow(u"gone"_s, ws, u"Gone"_s);
+    goneRow.insert(u"goal_id"_s, u"goal-1"_s);
+    backend.seed(u"nodes"_s, {goneRow});
+    ASSERT_LT(backend.server().rpc(u"complete_node"_s,
+                  {{u"p_id"_s, u"gone"_s}, {u"p_tz"_s, u"UTC"_s}, {u"p_cascade_children"_s, false}},
+                  backend.user.accessToken).status, 300);
+    ASSERT_LT(backend.server().del(u"/rest/v1/nodes?id=eq.gone"_s, backend.user.accessToken).status, 300);
+    // Switched off, so that the load starts no sync against servers that do not exist.
+    backend.seed(u"calendar_accounts"_s,
+        {QJsonObject {{u"id"_s, u"cal-1"_s}, {u"user_id"_s, backend.user.id}, {u"workspace_id"_s, ws},
+            {u"name"_s, u"Team"_s}, {u"server_url"_s, u"https://127.0.0.1:1/dav"_s}, {u"is_active"_s, false}}});
+    backend.seed(u"email_accounts"_s,
+        {QJsonObject {{u"id"_s, u"box-1"_s}, {u"user_id"_s, backend.user.id}, {u"workspace_id"_s, ws},
+            {u"name"_s, u"Work mail"_s}, {u"server_host"_s, u"127.0.0.1"_s}, {u"is_active"_s, false}}});
+
+    QSignalSpy changes(&state, &AppState::changed);
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData() && !state.goalTombstones().isEmpty(); });
+
+    ASSERT_EQ(state.projects().size(), 1);
+    EXPECT_EQ(state.projects()[0].name, u"Launch"_s);
+    QStringList tagNames;
+    for (const Tag &tag : state.tags())
+        tagNames.append(tag.name);
+    EXPECT_EQ(tagNames, (QStringList {u"Alpha"_s, u"zeta"_s})) << "sorted by name, ignoring case";
+    EXPECT_EQ(sharedPrefs().getStringList(state._listKey(u"user_tags"_s)).value_or(QStringList()).size(), 2)
+        << "the device copy follows the backend";
+    ASSERT_EQ(state.edges().size(), 1);
+    EXPECT_EQ(state.edges()[0].fromNode, u"a"_s);
+    EXPECT_EQ(state.noteFolders(), (QStringList {u"General Notes"_s, u"Work"_s}));
+    ASSERT_EQ(state.comments().size(), 1);
+    EXPECT_EQ(state.comments()[0].content, u"Looks good"_s);
+    EXPECT_EQ(testing::idsOf(state.goalTombstones()), QStringList {u"gone"_s});
+    ASSERT_EQ(state.calendarState().accounts.size(), 1);
+    EXPECT_EQ(state.calendarState().accounts[0].name, u"Team"_s);
+    ASSERT_EQ(state.mailState().accounts.size(), 1);
+    EXPECT_EQ(state.emailAccounts().size(), 1) << "a mailbox shows in its home workspace";
+    EXPECT_TRUE(state.accountLinks().loaded());
+    EXPECT_EQ(state.lastError(), std::nullopt);
+    EXPECT_TRUE(state.errorLog().isEmpty()) << state.errorLog().join(u"\n"_s).toStdString();
+    EXPECT_FALSE(changes.isEmpty());
+    EXPECT_EQ(state.nodes().size(), 2);
+
+    // Signing out forgets all of it.
+    testing::runTask(backend.client.signOut());
+    EXPECT_TRUE(state.projects().isEmpty());
+    EXPECT_TRUE(state.tags().isEmpty());
+    EXPECT_TRUE(state.edges().isEmpty());
+    EXPECT_TRUE(state.comments().isEmpty());
+    EXPECT_TRUE(state.goalTombstones().isEmpty());
+    EXPECT_EQ(state.noteFolders(), QStringList {u"General Notes"_s});
+    EXPECT_TRUE(state.mailState().accounts.isEmpty());
+}
+
+TEST_F(SessionTest, AnEmptyPersonalWorkspaceTakesTheDevicesProjectsAndFolders)
+{
+    // What this device kept before the backend knew the workspace's lists.
+    const QString prefix = u"u_"_s + backend.user.id + u"_ws_"_s + backend.workspace + u'_';
+    sharedPrefs().setString(u"active_workspace_id"_s, backend.workspace);
+    sharedPrefs().setStringList(prefix + u"user_projects"_s,
+        {u"{\"id\":\"p-local\",\"name\":\"Garden\",\"color\":\"#00AA00\"}"_s});
+    sharedPrefs().setStringList(prefix + u"note_folders"_s, {u"General Notes"_s, u"Recipes"_s});
+    sharedPrefs().setStringList(prefix + u"user_tags"_s, {u"{\"id\":\"t-old\",\"name\":\"old\"}"_s});
+    AppState fresh({.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
+    ASSERT_EQ(fresh.projects().size(), 1);
+    ASSERT_EQ(fresh.tags().size(), 1);
+
+    fresh.startSession();
+    waitUntil([&] { return !fresh.isLoadingUserData(); });
+    EXPECT_EQ(fresh.projects().size(), 1) << "the device's projects stay on screen";
+    const QJsonArray uploaded = backend.rows(u"projects?select=id,name,workspace_id"_s);
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(uploaded[0].toObject().value(u"name"_s), u"Garden"_s);
+    EXPECT_EQ(uploaded[0].toObject().value(u"workspace_id"_s), backend.workspace);
+    EXPECT_EQ(backend.rows(u"areas?select=name"_s).size(), 1);
+    EXPECT_EQ(fresh.noteFolders(), (QStringList {u"General Notes"_s, u"Recipes"_s}));
+    EXPECT_TRUE(fresh.tags().isEmpty()) << "the backend's empty tag list wins";
+    EXPECT_EQ(sharedPrefs().getStringList(prefix + u"user_tags"_s), QStringList());
 }
 
 TEST(SyncFailureKeys, EachWriteKindNamesWhatFailed)
