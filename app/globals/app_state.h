@@ -54,6 +54,8 @@ class MailState;
 class WorkspaceAccountLinks;
 class CalendarController;
 class MailController;
+class OnboardingController;
+class SupabasePlanStore;
 class NodeFileService;
 class SupabaseCalendarStore;
 class SupabaseMailStore;
@@ -156,6 +158,7 @@ class AppState : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(bool syncIsOffline READ syncIsOffline NOTIFY syncIsOfflineChanged)
     Q_PROPERTY(int syncPendingCount READ syncPendingCount NOTIFY syncPendingCountChanged)
+    Q_PROPERTY(QString activeHint READ activeHintKey NOTIFY changed)
 public:
     static constexpr qsizetype errorLogCapacity = 50;
 
@@ -624,7 +627,24 @@ public:
     bool uploadingFile() const { return _uploadingFile; }
     NodeFileService &files() const;
 
+    // --- Onboarding hints and funnel events (app_state_onboarding.cpp)
+    OnboardingController &onboarding();
+    // Shows a hint the user has not seen yet, or lets it wait behind the one on screen.
+    Q_INVOKABLE void raiseHint(const QString &key);
+    Q_INVOKABLE void dismissHint(const QString &key);
+    // The key of the hint on screen, or "".
+    QString activeHintKey() const;
+    void logEvent(const QString &name);
+    bool hasAnyCalendarConnection() const;
+    // The hints and the first-task event of a node just added, and the hints of an edit.
+    void _onNodeAdded(const Node &node);
+    void _onNodeEdited(const Node &before, const Node &after);
+
 private:
+    std::unique_ptr<OnboardingController> _makeOnboarding();
+    std::unique_ptr<SupabasePlanStore> _planStore;
+    std::unique_ptr<OnboardingController> _onboardingValue;
+
     // Takes back a file item whose row could not be written, with its stored bytes.
     QCoro::Task<void> _dropFailedFileNode(QString id, QString path);
 

@@ -181,6 +181,7 @@ QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
     if (options.spotlight)
         _spotlight(stored);
     _notify();
+    _onNodeAdded(stored);
 
     if (!_activeWorkspaceId) {
         _lastError(u"app_state_no_workspace_not_saved"_s);
@@ -246,6 +247,7 @@ void AppState::updateNode(Node node, bool forceSnapshot)
     _invalidateAncestorAggregates(next, stored.parentId);
     _nodes(std::move(next));
     _notify();
+    _onNodeEdited(before, stored);
 
     _cancelNodeWrites(QStringList {stored.id});
     ClockTimer *timer = Clock::current().createTimer(this);

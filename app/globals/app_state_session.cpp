@@ -10,6 +10,7 @@
 #include "integrations/supabase_workspace_store.h"
 #include "globals/calendar_controller.h"
 #include "globals/mail_controller.h"
+#include "globals/onboarding_controller.h"
 #include "functions/tombstones.h"
 #include "integrations/supabase_board_store.h"
 #include "integrations/supabase_calendar_store.h"
@@ -393,9 +394,22 @@ QCoro::Task<void> AppState::_loadGoalTombstones(qint64 generation, QString works
     }
 }
 
+namespace {
+
+// The seen hints of the loaded user come first, so that nothing they saw on another device
+// shows again; then the funnel events of an active session.
+QCoro::Task<void> activateOnboarding(QPointer<AppState> state, qint64 generation)
+{
+    co_await state->onboarding().loadOnboardingState();
+    if (state && state->loadGeneration() == generation)
+        state->onboarding().afterLoadActivation();
+}
+
+} // namespace
+
 void AppState::_startAfterLoadWork(qint64 generation)
 {
-    Q_UNUSED(generation)
+    activateOnboarding(QPointer<AppState>(this), generation);
     if (!emailAccounts().isEmpty() || hasM365Mailbox())
         mailController().syncAllEmails(true);
 }

@@ -3,6 +3,7 @@
 #include "globals/app_messenger.h"
 #include "globals/calendar_state.h"
 #include "globals/mail_state.h"
+#include "globals/onboarding_controller.h"
 #include "globals/workspace_account_links.h"
 #include "globals/workspace_controller.h"
 #include "integrations/write_tracking_node_store.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,63 @@ TEST_F(SessionTest, AnEmptyPersonalWorkspaceTakesTheDevicesProjectsAndFolders)
     EXPECT_EQ(fresh.noteFolders(), (QStringList {u"General Notes"_s, u"Recipes"_s}));
     EXPECT_TRUE(fresh.tags().isEmpty()) << "the backend's empty tag list wins";
     EXPECT_EQ(sharedPrefs().getStringList(prefix + u"user_tags"_s), QStringList());
+}
+
+TEST_F(SessionTest, HintsShowOnceAndWaitInLineAndFunnelEventsGoOutOncePerRun)
+{
+    const auto eventsSent = [&] {
+        QStringList events;
+        for (const HttpRequest &request : backend.takeRequests("POST", u"/rest/v1/rpc/log_product_event"_s))
+            events.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"p_event"_s).toString());
+        return events;
+    };
+    state.logEvent(u"active"_s);
+    EXPECT_TRUE(eventsSent().isEmpty()) << "nothing is sent before a user's load started";
+
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    QStringList sent;
+    waitUntil([&] {
+        sent += eventsSent();
+        return !sent.isEmpty();
+    });
+    EXPECT_EQ(sent, QStringList {u"active"_s}) << "the load reports an active session";
+    state.logEvent(u"active"_s);
+    EXPECT_TRUE(eventsSent().isEmpty()) << "an event goes out once per run";
+
+    Node root = testing::openTask(u"root"_s, backend.clock->now());
+    backend.run(state.addNode(root));
+    EXPECT_EQ(state.activeHintKey(), u"hint_first_task"_s);
+    Node child = testing::openTask(u"child"_s, backend.clock->now());
+    child.parentId = u"root"_s;
+    backend.run(state.addNode(child));
+    EXPECT_EQ(eventsSent(), QStringList {u"first_task"_s}) << "the second task sends no second event";
+    EXPECT_EQ(state.activeHintKey(), u"hint_first_task"_s) << "the subtask hint waits";
+    Node held = *state.findNodeById(u"root"_s);
+    held.hold = true;
+    state.updateNode(held);
+    EXPECT_EQ(state.onboarding().queuedHint(), u"hint_new_subtask"_s) << "a later hint never takes the waiting place";
+
+    state.dismissHint(u"hint_hold"_s);
+    EXPECT_EQ(state.activeHintKey(), u"hint_first_task"_s) << "only the hint on screen is dismissed";
+    state.dismissHint(u"hint_first_task"_s);
+    EXPECT_EQ(state.activeHintKey(), u"hint_new_subtask"_s);
+    state.dismissHint(u"hint_new_subtask"_s);
+    state.raiseHint(u"hint_first_task"_s);
+    EXPECT_EQ(state.activeHintKey(), QString()) << "a seen hint never shows again";
+    state.raiseHint(u"hint_hold"_s);
+    EXPECT_EQ(state.activeHintKey(), u"hint_hold"_s) << "the dropped hint can be raised again";
+
+    // Another device of the same user learns the seen hints from the cloud row.
+    sharedPrefs().remove(state._userKey(u"onboarding_hints_seen"_s));
+    waitUntil([&] { return !backend.rows(u"user_preferences?select=onboarding_hints_seen"_s).isEmpty(); });
+    AppState other({.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
+    backend.run(other.onboarding().loadOnboardingState());
+    EXPECT_TRUE(other.onboarding().hintsSeen().contains(u"hint_first_task"_s));
+    other.raiseHint(u"hint_first_task"_s);
+    EXPECT_EQ(other.activeHintKey(), QString());
+    backend.clock->advance(AppState::nodeWriteDelay);
+    waitUntil([&] { return !state.nodeStore().hasInFlight(); });
 }
 
 TEST(SyncFailureKeys, EachWriteKindNamesWhatFailed)
