@@ -451,6 +451,7 @@ void AppState::_clearWorkspaceScopedState()
         _spotlightTimer->deleteLater();
     _spotlightTimer.clear();
     _spotlightNodeId.reset();
+    _resetWorkspaceFilters();
 }
 
 void AppState::_clearLocalData()
@@ -462,6 +463,7 @@ void AppState::_clearLocalData()
     _isLoading = false;
     _switchingWorkspace = false;
     _clearWorkspaceScopedState();
+    _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
     if (_accountCtl.isCreated())
