@@ -2,6 +2,7 @@
 
 #include "globals/app_theme.h"
 #include "globals/appearance_state.h"
+#include "globals/board_history.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
 #include "models/edge.h"
@@ -166,6 +167,8 @@ class AppState : public QObject {
     Q_PROPERTY(bool syncIsOffline READ syncIsOffline NOTIFY syncIsOfflineChanged)
     Q_PROPERTY(int syncPendingCount READ syncPendingCount NOTIFY syncPendingCountChanged)
     Q_PROPERTY(QString activeHint READ activeHintKey NOTIFY changed)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY changed)
 public:
     static constexpr qsizetype errorLogCapacity = 50;
 
@@ -263,6 +266,8 @@ signals:
     // on from the sync coordinator as they change.
     void syncIsOfflineChanged();
     void syncPendingCountChanged();
+    // One difference write of undo or redo has ended; the next one in line may start.
+    void _snapshotSyncStepped();
 
 private:
     void _appendErrorLine(const QString &where, const QString &error);
@@ -647,7 +652,28 @@ public:
     void _onNodeAdded(const Node &node);
     void _onNodeEdited(const Node &before, const Node &after);
 
+    // --- Undo and redo of board changes (app_state_undo.cpp)
+    // Records the node and edge lists before a change; edits less than 600 ms apart form one
+    // step unless forced.
+    void saveSnapshot(bool force = false);
+    bool canUndo() const { return _history.canUndo(); }
+    bool canRedo() const { return _history.canRedo(); }
+    const BoardHistory &history() const { return _history; }
+    // Restores the board at once and completes when the backend has been brought in line.
+    QCoro::Task<void> undo();
+    QCoro::Task<void> redo();
+    Q_INVOKABLE void undoFromView();
+    Q_INVOKABLE void redoFromView();
+
 private:
+    QCoro::Task<void> _applySnapshot(QList<Node> previousNodes, QList<Edge> previousEdges, BoardSnapshot snapshot);
+    QCoro::Task<void> _syncSnapshotDiff(SnapshotDiff diff);
+
+    BoardHistory _history;
+    // Difference writes run one after another in the order of the steps.
+    qint64 _snapshotSyncsIssued = 0;
+    qint64 _snapshotSyncsDone = 0;
+
     std::unique_ptr<OnboardingController> _makeOnboarding();
     std::unique_ptr<SupabasePlanStore> _planStore;
     std::unique_ptr<OnboardingController> _onboardingValue;

@@ -151,6 +151,7 @@ void AppState::_spotlight(const Node &node)
 QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
 {
     const QPointer<AppState> self(this);
+    saveSnapshot(true);
     const bool pulled = workOnAfterDeadline(node);
     if (pulled)
         node = withWorkOnWithinDeadline(node);
@@ -224,7 +225,7 @@ void AppState::showWorkOnPulledNotice(const Node &node)
 
 void AppState::updateNode(Node node, bool forceSnapshot)
 {
-    Q_UNUSED(forceSnapshot)
+    saveSnapshot(forceSnapshot);
     const Node *previous = findNodeById(node.id);
     if (!previous)
         return;

@@ -300,6 +300,52 @@ TEST_F(NodeWritesTest, WithoutAWorkspaceANewNodeStaysLocal)
     EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
 }
 
+TEST_F(NodeWritesTest, UndoAndRedoRestoreTheBoardAndWriteTheDifference)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"kept"_s, backend.workspace, u"Kept"_s)});
+    load();
+    EXPECT_FALSE(state.canUndo());
+
+    Node added = testing::openTask(u"added"_s, backend.clock->now());
+    backend.run(state.addNode(added));
+    ASSERT_EQ(state._selectedNode()->id, u"added"_s);
+    EXPECT_TRUE(state.canUndo());
+    backend.run(state.undo());
+    EXPECT_EQ(state.findNodeById(u"added"_s), nullptr);
+    EXPECT_EQ(state._selectedNode(), std::nullopt) << "the selection goes with the node";
+    EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.added"_s).isEmpty());
+    EXPECT_TRUE(state.canRedo());
+    backend.run(state.redo());
+    ASSERT_NE(state.findNodeById(u"added"_s), nullptr);
+    EXPECT_EQ(backend.rows(u"nodes?select=id&id=eq.added"_s).size(), 1);
+
+    // Typing: three edits less than 600 ms apart are one step; the write still waiting is
+    // never sent, the restored version is.
+    for (const QString &title : {u"K"_s, u"Ke"_s, u"Kep"_s}) {
+        state.updateNode(edited(u"kept"_s, title));
+        backend.clock->advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(state.hasPendingNodeWrite(u"kept"_s));
+    backend.requests.clear();
+    backend.run(state.undo());
+    EXPECT_EQ(state.findNodeById(u"kept"_s)->title, u"Kept"_s);
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"kept"_s));
+    backend.clock->advance(AppState::nodeWriteDelay);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
+    EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1) << "one write of the restored version";
+
+    // Two steps at once: the second difference is written after the first.
+    auto first = state.undo();
+    auto second = state.undo();
+    EXPECT_EQ(state.findNodeById(u"added"_s), nullptr) << "both restores show at once";
+    backend.run(std::move(second));
+    backend.run(std::move(first));
+    EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.added"_s).isEmpty());
+    EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
+    EXPECT_FALSE(state.canUndo());
+}
+
 TEST_F(NodeWritesTest, ShorterListsTurnDoneTasksIntoPlaceholders)
 {
     const QDateTime now = backend.clock->now();

@@ -452,6 +452,7 @@ void AppState::_clearWorkspaceScopedState()
     _spotlightTimer.clear();
     _spotlightNodeId.reset();
     _resetWorkspaceFilters();
+    _history.clear();
 }
 
 void AppState::_clearLocalData()
