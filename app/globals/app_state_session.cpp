@@ -137,6 +137,7 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
     }
     try {
         accountController().refreshAdminStatus();
+        accountController().email = user.value(u"email"_s).toString();
         // Started before the workspaces so that both reads travel together.
         QCoro::Task<PreferencesRead> preferencesRead = readPreferences(self, userId);
         const bool goOn = co_await _loadWorkspacesPhase();

@@ -1,5 +1,6 @@
 #include "globals/app_state.h"
 
+#include "globals/account_controller.h"
 #include "globals/app_messenger.h"
 #include "globals/calendar_state.h"
 #include "globals/mail_state.h"
@@ -83,6 +84,7 @@ TEST_F(SessionTest, AnOpenSessionLoadsItsPersonalWorkspaceAndBoard)
     ids.sort();
     EXPECT_EQ(ids, (QStringList {u"a"_s, u"b"_s}));
     EXPECT_EQ(state.lastError(), std::nullopt);
+    EXPECT_EQ(state.accountController().email, backend.user.email);
     EXPECT_TRUE(backend.client.hasSession()) << "the start-up check keeps the session of a live account";
 
     // A second load while none runs is harmless; one while one runs is dropped.
