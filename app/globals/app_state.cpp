@@ -66,6 +66,9 @@ AppState::AppState(Services services, QObject *parent) :
             if (self)
                 self->messenger().showSnackBar(text, background);
         };
+        // The controller lives inside the state, so the state is there whenever it calls.
+        callbacks.loadGoogleData = [this] { return loadGoogleData(); };
+        callbacks.loadM365Data = [this] { return loadM365Data(); };
         AccountControllerPlatform platform;
         platform.client = _services.client;
         return std::make_unique<AccountController>(*_accountStore, *_prefsStore, std::move(callbacks), platform);

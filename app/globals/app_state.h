@@ -606,6 +606,9 @@ public:
     // grants mail reading.
     QList<EmailAccount> emailAccounts() const;
     bool hasM365Mailbox() const;
+    // The user's Google and Microsoft 365 connections with their synced events.
+    QCoro::Task<void> loadGoogleData();
+    QCoro::Task<void> loadM365Data();
     // Syncs every active CalDAV account one after another, showing nothing.
     QCoro::Task<void> _syncCalendarsSilently();
     // Turns a mail into a task (or a note) on the board, its chosen links and attachments

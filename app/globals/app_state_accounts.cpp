@@ -10,7 +10,10 @@
 #include "globals/workspace_controller.h"
 #include "integrations/supabase_calendar_store.h"
 #include "integrations/supabase_mail_store.h"
+#include "models/calendar_event_item.h"
 #include "models/calendar_series_rule.h"
+#include "models/google_connection.h"
+#include "models/m365_connection.h"
 #include "models/workspace.h"
 
 #include <QCoroTask>
@@ -217,6 +220,8 @@ QCoro::Task<bool> AppState::_loadMailAndCalendarPhase(qint64 generation)
     // Started together; awaited one after another.
     QCoro::Task<std::optional<QJsonArray>> messages = _readMailMessages(accountIds);
     QCoro::Task<void> meetings = calendarController().reloadMeetings();
+    QCoro::Task<void> m365 = loadM365Data();
+    QCoro::Task<void> google = loadGoogleData();
     QCoro::Task<void> seriesRules = _loadSeriesRules(generation);
 
     const std::optional<QJsonArray> messageRows = co_await std::move(messages);
@@ -234,6 +239,12 @@ QCoro::Task<bool> AppState::_loadMailAndCalendarPhase(qint64 generation)
         co_return false;
     if (!_calendarState->accounts.isEmpty())
         _syncCalendarsSilently();
+    co_await std::move(m365);
+    if (!self)
+        co_return false;
+    co_await std::move(google);
+    if (!self)
+        co_return false;
     co_await std::move(seriesRules);
     co_return self && _loadGeneration == generation;
 }
@@ -269,6 +280,85 @@ QCoro::Task<void> AppState::_loadSeriesRules(qint64 generation)
         if (self)
             _reportError(u"loading series rules"_s, std::current_exception());
     }
+}
+
+QCoro::Task<void> AppState::loadGoogleData()
+{
+    const QPointer<AppState> self(this);
+    const QString userId = _currentUserIdOrEmpty();
+    if (userId.isEmpty()) {
+        _googleCalendars->clear();
+        _notify();
+        co_return;
+    }
+    try {
+        const QJsonArray rows = co_await calendarStore().loadGoogleConnections(userId);
+        if (!self)
+            co_return;
+        QList<GoogleConnection> connections;
+        for (const QJsonValue &row : rows)
+            connections.append(GoogleConnection::fromMap(row.toObject()));
+        QList<CalendarEventItem> events;
+        // Without a connection neither the links nor the events are asked for.
+        if (!connections.isEmpty()) {
+            co_await calendarController().loadAccountLinks();
+            if (!self)
+                co_return;
+            const QJsonArray eventRows = co_await calendarStore().loadCalendarEvents(userId);
+            if (!self)
+                co_return;
+            for (const QJsonValue &row : eventRows)
+                events.append(CalendarEventItem::fromMap(row.toObject()));
+        }
+        _googleCalendars->replaceAll(connections, events);
+    } catch (...) {
+        if (self)
+            _reportError(u"loading Google data"_s, std::current_exception());
+    }
+    if (self)
+        _notify();
+}
+
+QCoro::Task<void> AppState::loadM365Data()
+{
+    const QPointer<AppState> self(this);
+    const QString userId = _currentUserIdOrEmpty();
+    if (userId.isEmpty()) {
+        _calendarState->m365Connection.reset();
+        _calendarState->m365Events.clear();
+        _notify();
+        co_return;
+    }
+    _notify();
+    try {
+        const std::optional<QJsonObject> row = co_await calendarStore().loadM365Connection(userId);
+        if (!self)
+            co_return;
+        if (!row) {
+            _calendarState->m365Connection.reset();
+            _calendarState->m365Events.clear();
+        } else {
+            _calendarState->m365Connection = M365Connection::fromMap(*row);
+            co_await calendarController().loadAccountLinks();
+            if (!self)
+                co_return;
+            const QJsonArray eventRows = co_await calendarStore().loadCalendarEvents(userId);
+            if (!self)
+                co_return;
+            QList<CalendarEventItem> events;
+            for (const QJsonValue &eventRow : eventRows) {
+                CalendarEventItem event = CalendarEventItem::fromMap(eventRow.toObject());
+                if (!event.isCancelled && event.source == u"m365")
+                    events.append(std::move(event));
+            }
+            _calendarState->m365Events = GoogleCalendars::latestPerOccurrence(events);
+        }
+    } catch (...) {
+        if (self)
+            _reportError(u"loading M365 data"_s, std::current_exception(), u"app_state_error_load_m365"_s);
+    }
+    if (self)
+        _notify();
 }
 
 QCoro::Task<Node> AppState::convertEmailToTask(

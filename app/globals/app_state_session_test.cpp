@@ -1,6 +1,7 @@
 #include "globals/app_state.h"
 
 #include "globals/account_controller.h"
+#include "models/m365_connection.h"
 #include "globals/app_messenger.h"
 #include "globals/calendar_state.h"
 #include "globals/mail_state.h"
@@ -167,6 +168,19 @@ TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
     backend.seed(u"email_accounts"_s,
         {QJsonObject {{u"id"_s, u"box-1"_s}, {u"user_id"_s, backend.user.id}, {u"workspace_id"_s, ws},
             {u"name"_s, u"Work mail"_s}, {u"server_host"_s, u"127.0.0.1"_s}, {u"is_active"_s, false}}});
+    // A calendar-only Microsoft 365 connection with two synced events, one of them cancelled;
+    // the app cannot write these rows, so the server's test hook puts them in.
+    const QDateTime tomorrow = backend.clock->now().toUTC().addDays(1);
+    const auto m365Event = [&](const QString &id, bool cancelled) {
+        return QJsonObject {{u"id"_s, id}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"m365"_s},
+            {u"source_uid"_s, id}, {u"starts_at"_s, tomorrow.toString(Qt::ISODate)},
+            {u"ends_at"_s, tomorrow.addSecs(3600).toString(Qt::ISODate)}, {u"is_cancelled"_s, cancelled}};
+    };
+    backend.server().loadFixture(QJsonObject {{u"rows"_s,
+        QJsonObject {{u"m365_connections"_s,
+                          QJsonArray {QJsonObject {{u"id"_s, u"m365-1"_s}, {u"user_id"_s, backend.user.id},
+                              {u"scope_granted"_s, u"Calendars.Read"_s}}}},
+            {u"calendar_events"_s, QJsonArray {m365Event(u"ev-1"_s, false), m365Event(u"ev-2"_s, true)}}}}});
 
     QSignalSpy changes(&state, &AppState::changed);
     state.startSession();
@@ -191,6 +205,10 @@ TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
     ASSERT_EQ(state.mailState().accounts.size(), 1);
     EXPECT_EQ(state.emailAccounts().size(), 1) << "a mailbox shows in its home workspace";
     EXPECT_TRUE(state.accountLinks().loaded());
+    ASSERT_TRUE(state.calendarState().m365Connection.has_value());
+    EXPECT_FALSE(state.hasM365Mailbox()) << "a calendar-only grant is no mailbox";
+    ASSERT_EQ(state.calendarState().m365Events.size(), 1) << "cancelled events are left out";
+    EXPECT_EQ(state.calendarState().m365Events[0].id, u"ev-1"_s);
     EXPECT_EQ(state.lastError(), std::nullopt);
     EXPECT_TRUE(state.errorLog().isEmpty()) << state.errorLog().join(u"\n"_s).toStdString();
     EXPECT_FALSE(changes.isEmpty());
@@ -205,6 +223,7 @@ TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
     EXPECT_TRUE(state.goalTombstones().isEmpty());
     EXPECT_EQ(state.noteFolders(), QStringList {u"General Notes"_s});
     EXPECT_TRUE(state.mailState().accounts.isEmpty());
+    EXPECT_FALSE(state.calendarState().m365Connection.has_value());
 }
 
 TEST_F(SessionTest, AnEmptyPersonalWorkspaceTakesTheDevicesProjectsAndFolders)
