@@ -113,6 +113,7 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     const QDateTime now = Clock::current().now();
     // The waiting edit is taken as it stands before the node shows done.
     const std::optional<Node> edited = _takePendingWrite(nodeId);
+    saveSnapshot(true);
     _applyLocalDone(nodeId, cascadeChildren, now);
 
     std::optional<QJsonObject> reply;
@@ -143,6 +144,7 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
     const QPointer<AppState> self(this);
     const QList<Node> before = _nodeList;
     const std::optional<Node> edited = _takePendingWrite(nodeId);
+    saveSnapshot(true);
     if (const Node *node = findNodeById(nodeId)) {
         const QDateTime now = Clock::current().now();
         NodeChanges open;
@@ -263,6 +265,7 @@ QStringList AppState::_ownedStoredFiles(const QList<Node> &removed) const
 QCoro::Task<void> AppState::deleteNode(QString id)
 {
     const QPointer<AppState> self(this);
+    saveSnapshot(true);
     const QStringList subtree = _collectNodeSubtreeIds(id);
     const QSet<QString> survivors = _collectPreservedNoteIds(subtree, id);
     const QList<Node> detached = _detachPreservedNotes(survivors);
@@ -334,6 +337,7 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
     }
     if (candidates.isEmpty())
         co_return;
+    saveSnapshot(true);
 
     QStringList roots;
     QSet<QString> rootSet;
@@ -401,6 +405,7 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
 
 QCoro::Task<void> AppState::reopenAllCompletedTasks()
 {
+    saveSnapshot(true);
     const QDateTime now = Clock::current().now();
     QList<Node> next;
     QList<Node> reopened;

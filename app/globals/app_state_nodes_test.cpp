@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -344,6 +345,21 @@ TEST_F(NodeWritesTest, UndoAndRedoRestoreTheBoardAndWriteTheDifference)
     EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.added"_s).isEmpty());
     EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
     EXPECT_FALSE(state.canUndo());
+
+    // A deleted task with a subtask comes back, the parent written before its child.
+    Node child = testing::openTask(u"sub"_s, backend.clock->now());
+    child.parentId = u"kept"_s;
+    backend.run(state.addNode(child));
+    backend.run(state.deleteNode(u"kept"_s));
+    ASSERT_EQ(state.findNodeById(u"sub"_s), nullptr);
+    backend.requests.clear();
+    backend.run(state.undo());
+    ASSERT_NE(state.findNodeById(u"sub"_s), nullptr);
+    QStringList written;
+    for (const HttpRequest &request : backend.takeRequests("POST", nodesPath))
+        written.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"id"_s).toString());
+    EXPECT_EQ(written, (QStringList {u"kept"_s, u"sub"_s}));
+    EXPECT_EQ(backend.rows(u"nodes?select=id&id=in.(kept,sub)"_s).size(), 2);
 }
 
 TEST_F(NodeWritesTest, ShorterListsTurnDoneTasksIntoPlaceholders)
