@@ -650,6 +650,8 @@ public:
     // The key of the hint on screen, or "".
     QString activeHintKey() const;
     void logEvent(const QString &name);
+    // Onboarding requests are still unanswered (a closing session may wait for them).
+    bool onboardingBusy() const;
     bool hasAnyCalendarConnection() const;
     // The hints and the first-task event of a node just added, and the hints of an edit.
     void _onNodeAdded(const Node &node);
@@ -669,6 +671,8 @@ public:
     Q_INVOKABLE void redoFromView();
 
 private:
+    // One step back (undo) or forward (redo).
+    QCoro::Task<void> _step(bool back);
     QCoro::Task<void> _applySnapshot(QList<Node> previousNodes, QList<Edge> previousEdges, BoardSnapshot snapshot);
     QCoro::Task<void> _syncSnapshotDiff(SnapshotDiff diff);
 

@@ -282,6 +282,26 @@ QCoro::Task<void> AppState::_loadSeriesRules(qint64 generation)
     }
 }
 
+namespace {
+
+// Both connections reload the account links and then read the user's synced events; none when
+// the state went away meanwhile.
+QCoro::Task<std::optional<QList<CalendarEventItem>>> loadLinksAndEvents(QPointer<AppState> state, QString userId)
+{
+    co_await state->calendarController().loadAccountLinks();
+    if (!state)
+        co_return std::nullopt;
+    const QJsonArray rows = co_await state->calendarStore().loadCalendarEvents(userId);
+    if (!state)
+        co_return std::nullopt;
+    QList<CalendarEventItem> events;
+    for (const QJsonValue &row : rows)
+        events.append(CalendarEventItem::fromMap(row.toObject()));
+    co_return events;
+}
+
+} // namespace
+
 QCoro::Task<void> AppState::loadGoogleData()
 {
     const QPointer<AppState> self(this);
@@ -298,19 +318,13 @@ QCoro::Task<void> AppState::loadGoogleData()
         QList<GoogleConnection> connections;
         for (const QJsonValue &row : rows)
             connections.append(GoogleConnection::fromMap(row.toObject()));
-        QList<CalendarEventItem> events;
+        std::optional<QList<CalendarEventItem>> events = QList<CalendarEventItem>();
         // Without a connection neither the links nor the events are asked for.
-        if (!connections.isEmpty()) {
-            co_await calendarController().loadAccountLinks();
-            if (!self)
-                co_return;
-            const QJsonArray eventRows = co_await calendarStore().loadCalendarEvents(userId);
-            if (!self)
-                co_return;
-            for (const QJsonValue &row : eventRows)
-                events.append(CalendarEventItem::fromMap(row.toObject()));
-        }
-        _googleCalendars->replaceAll(connections, events);
+        if (!connections.isEmpty())
+            events = co_await loadLinksAndEvents(self, userId);
+        if (!events)
+            co_return;
+        _googleCalendars->replaceAll(connections, *events);
     } catch (...) {
         if (self)
             _reportError(u"loading Google data"_s, std::current_exception());
@@ -339,17 +353,13 @@ QCoro::Task<void> AppState::loadM365Data()
             _calendarState->m365Events.clear();
         } else {
             _calendarState->m365Connection = M365Connection::fromMap(*row);
-            co_await calendarController().loadAccountLinks();
-            if (!self)
-                co_return;
-            const QJsonArray eventRows = co_await calendarStore().loadCalendarEvents(userId);
-            if (!self)
+            const std::optional<QList<CalendarEventItem>> read = co_await loadLinksAndEvents(self, userId);
+            if (!read)
                 co_return;
             QList<CalendarEventItem> events;
-            for (const QJsonValue &eventRow : eventRows) {
-                CalendarEventItem event = CalendarEventItem::fromMap(eventRow.toObject());
+            for (const CalendarEventItem &event : *read) {
                 if (!event.isCancelled && event.source == u"m365")
-                    events.append(std::move(event));
+                    events.append(event);
             }
             _calendarState->m365Events = GoogleCalendars::latestPerOccurrence(events);
         }

@@ -54,6 +54,11 @@ void AppState::logEvent(const QString &name)
     onboarding().logEvent(name);
 }
 
+bool AppState::onboardingBusy() const
+{
+    return _onboardingValue && _onboardingValue->busy();
+}
+
 bool AppState::hasAnyCalendarConnection() const
 {
     return !_calendarState->accounts.isEmpty() || _calendarState->m365Connection

@@ -42,6 +42,14 @@ QJsonObject taskRow(const QString &id, const QString &workspace, const QString &
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() { messenger.mount(&host); }
+    // The funnel events a load sends on its own are answered before the backend goes away.
+    ~SessionTest() override
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (state.onboardingBusy() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
 
     // Runs the event loop until the condition holds, moving the test clock over short waits
     // (a second try of a write, the pauses of a workspace switch).

@@ -17,19 +17,19 @@ void AppState::saveSnapshot(bool force)
 
 QCoro::Task<void> AppState::undo()
 {
-    const QList<Node> nodes = _nodeList;
-    const QList<Edge> edges = _edges;
-    std::optional<BoardSnapshot> snapshot = _history.stepBack(nodes, edges);
-    if (!snapshot)
-        co_return;
-    co_await _applySnapshot(nodes, edges, std::move(*snapshot));
+    return _step(true);
 }
 
 QCoro::Task<void> AppState::redo()
 {
+    return _step(false);
+}
+
+QCoro::Task<void> AppState::_step(bool back)
+{
     const QList<Node> nodes = _nodeList;
     const QList<Edge> edges = _edges;
-    std::optional<BoardSnapshot> snapshot = _history.stepForward(nodes, edges);
+    std::optional<BoardSnapshot> snapshot = back ? _history.stepBack(nodes, edges) : _history.stepForward(nodes, edges);
     if (!snapshot)
         co_return;
     co_await _applySnapshot(nodes, edges, std::move(*snapshot));

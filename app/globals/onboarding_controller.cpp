@@ -27,6 +27,14 @@ QStringList sortedList(const QSet<QString> &set)
     return list;
 }
 
+// Counts the request while it runs; the counter outlives the controller.
+template<typename T> QCoro::Task<void> counted(std::shared_ptr<int> inFlight, QCoro::Task<T> request)
+{
+    ++*inFlight;
+    co_await std::move(request);
+    --*inFlight;
+}
+
 } // namespace
 
 OnboardingController::OnboardingController(
@@ -42,7 +50,7 @@ void OnboardingController::logEvent(const QString &name)
         return;
     _loggedEvents.insert(name);
     // Never fails and is never retried: a lost funnel step is not worth a second request.
-    _planStore.logProductEvent(name);
+    counted(_inFlight, _planStore.logProductEvent(name));
 }
 
 void OnboardingController::raiseHint(const QString &key)
@@ -84,7 +92,7 @@ void OnboardingController::_showHint(const QString &key)
     } catch (...) {
         _callbacks.state.reportError(u"_showHint"_s, std::current_exception(), std::nullopt);
     }
-    _saveOnboardingCloud();
+    counted(_inFlight, _saveOnboardingCloud());
 }
 
 QCoro::Task<void> OnboardingController::_saveOnboardingCloud()
@@ -103,6 +111,8 @@ QCoro::Task<void> OnboardingController::_saveOnboardingCloud()
 
 QCoro::Task<void> OnboardingController::loadOnboardingState()
 {
+    const std::shared_ptr<int> inFlight = _inFlight;
+    ++*inFlight;
     try {
         _hintsSeen.clear();
         if (hasSharedPrefs()) {
@@ -114,6 +124,7 @@ QCoro::Task<void> OnboardingController::loadOnboardingState()
         _callbacks.state.reportError(u"loadOnboardingState"_s, std::current_exception(), std::nullopt);
     }
     co_await _mergeCloudOnboardingState();
+    --*inFlight;
 }
 
 QCoro::Task<void> OnboardingController::_mergeCloudOnboardingState()

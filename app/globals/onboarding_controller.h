@@ -50,6 +50,9 @@ public:
     QCoro::Task<void> loadOnboardingState();
     // The funnel events of a completed load.
     void afterLoadActivation();
+    // Requests of this controller that have not been answered yet (events, state reads and
+    // saves); nothing waits for them, but whoever ends the session may.
+    bool busy() const { return *_inFlight > 0; }
 
 private:
     void _showHint(const QString &key);
@@ -66,6 +69,7 @@ private:
     bool _seeding = false;
     // Work that waits for the backend checks this after each wait: the controller may be gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::shared_ptr<int> _inFlight = std::make_shared<int>(0);
 };
 
 } // namespace kirt
