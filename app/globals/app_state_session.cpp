@@ -576,6 +576,8 @@ QCoro::Task<void> AppState::_reloadNodesQuietly(QString where)
 QCoro::Task<void> AppState::switchWorkspace(QString id)
 {
     const QPointer<AppState> self(this);
+    if (_activeWorkspaceId == id || _switchingWorkspace)
+        co_return;
     _switchingWorkspace = true;
     _isLoading = true;
     _notify();

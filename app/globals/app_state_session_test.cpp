@@ -136,6 +136,9 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
 
     auto switching = state.switchWorkspace(other->id);
     EXPECT_TRUE(state.isSwitchingWorkspace());
+    backend.requests.clear();
+    backend.run(state.switchWorkspace(backend.workspace));
+    EXPECT_TRUE(backend.requests.isEmpty()) << "a second switch while one runs does nothing";
     backend.run(std::move(switching));
 
     EXPECT_EQ(backendTitle(u"home"_s), u"Home, edited"_s);
@@ -145,6 +148,10 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"away"_s});
     EXPECT_FALSE(state.isSwitchingWorkspace());
     EXPECT_FALSE(state.isLoading());
+    EXPECT_FALSE(state.canUndo()) << "the history stays with the workspace left";
+    backend.requests.clear();
+    backend.run(state.switchWorkspace(other->id));
+    EXPECT_TRUE(backend.requests.isEmpty()) << "switching to the active workspace does nothing";
 }
 
 TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
