@@ -628,7 +628,7 @@ private:
     std::unique_ptr<CalendarState> _calendarState;
     std::unique_ptr<GoogleCalendars> _googleCalendars;
     std::unique_ptr<MailState> _mailState;
-    Late<WorkspaceAccountLinks> _accountLinks;
+    mutable Late<WorkspaceAccountLinks> _accountLinks;
     std::unique_ptr<SupabaseCalendarStore> _calendarStore;
     std::unique_ptr<SupabaseMailStore> _mailStore;
     Late<CalendarController> _calendarCtl;

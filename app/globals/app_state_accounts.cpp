@@ -180,7 +180,7 @@ QList<EmailAccount> AppState::emailAccounts() const
 {
     QList<EmailAccount> shown;
     for (const EmailAccount &account : std::as_const(_mailState->accounts)) {
-        if (account.id && const_cast<AppState *>(this)->accountLinks().isShown(u"email"_s, *account.id, false, _activeWorkspaceId))
+        if (account.id && _accountLinks.get().isShown(u"email"_s, *account.id, false, _activeWorkspaceId))
             shown.append(account);
     }
     return shown;
