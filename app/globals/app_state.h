@@ -685,9 +685,6 @@ private:
     std::unique_ptr<SupabasePlanStore> _planStore;
     std::unique_ptr<OnboardingController> _onboardingValue;
 
-    // Takes back a file item whose row could not be written, with its stored bytes.
-    QCoro::Task<void> _dropFailedFileNode(QString id, QString path);
-
     bool _uploadingFile = false;
 
     // --- Graph queries, ranking, filters, search, completion and deletion

@@ -79,32 +79,14 @@ QCoro::Task<QString> AppState::attachPickedFileToNode(QString nodeId, PickedAtta
         co_return failure ? u"file_upload_failed"_s : u"file_attached"_s;
     if (failure) {
         _reportError(u"creating file node"_s, failure);
-        co_await _dropFailedFileNode(id, path);
+        // Takes the item back with its stored bytes, after any queued write of its row.
+        co_await deleteNode(id);
         if (!self)
             co_return u"file_upload_failed"_s;
     }
     _uploadingFile = false;
     _notify();
     co_return failure ? u"file_upload_failed"_s : u"file_attached"_s;
-}
-
-QCoro::Task<void> AppState::_dropFailedFileNode(QString id, QString path)
-{
-    const QPointer<AppState> self(this);
-    _cancelNodeWrites(QStringList {id});
-    QList<Node> kept = _nodeList;
-    if (kept.removeIf([&id](const Node &node) { return node.id == id; }) > 0) {
-        _nodes(std::move(kept));
-        _notify();
-    }
-    // The stored bytes would belong to no item.
-    try {
-        const QStringList paths {path};
-        co_await files().remove(paths);
-    } catch (...) {
-        if (self)
-            _reportError(u"removing node file"_s, std::current_exception());
-    }
 }
 
 } // namespace kirt

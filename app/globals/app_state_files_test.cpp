@@ -44,6 +44,13 @@ protected:
         return backend.run(state.attachPickedFileToNode(
             u"parent"_s, PickedAttachment {name, mime, QByteArray(size, 'x')}, std::move(group)));
     }
+    QJsonArray storedInWorkspace()
+    {
+        return backend.server()
+            .post(u"/storage/v1/object/list/node-files"_s, QJsonObject {{u"prefix"_s, backend.workspace}},
+                backend.user.accessToken)
+            .array();
+    }
     QList<Node> fileNodes() const
     {
         QList<Node> found;
@@ -110,6 +117,19 @@ TEST_F(AttachFileTest, StoresTheFileAndAddsItAsAFileChild)
 
     EXPECT_EQ(backend.rows(u"nodes?select=id&kind=eq.file"_s).size(), 2);
     EXPECT_EQ(backend.run(files.download(*notes.filePath)), QByteArray(5, 'x'));
+    EXPECT_FALSE(storedInWorkspace().isEmpty());
+}
+
+TEST_F(AttachFileTest, AFileItemWhoseRowFailsIsTakenBackWithItsBytes)
+{
+    // Only the item's row names this group.
+    backend.server().failRequestsContaining({u"group-refused"_s});
+    EXPECT_EQ(attach(u"plan.pdf"_s, 10, QString(), u"group-refused"_s), u"file_upload_failed"_s);
+    backend.server().failRequestsContaining({});
+    EXPECT_TRUE(fileNodes().isEmpty());
+    EXPECT_FALSE(state.uploadingFile());
+    EXPECT_TRUE(state.errorLog().join(u'\n').contains(u"creating file node"_s));
+    EXPECT_TRUE(storedInWorkspace().isEmpty()) << "the stored bytes are removed with the item";
 }
 
 // Mails become tasks on the board through the state: the chosen links become link children
