@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -314,6 +316,28 @@ TEST_F(EmailProxy, ConnectionTestsAreLimitedPerUserAndHour)
 }
 
 // A server without encryption: the proxy refuses before any password leaves it.
+TEST(EmailProxyPortSwitch, AServerThatDoesNotAnswerOnItsPortIsTriedOnceMoreOn993)
+{
+    ImapServer imap;
+    if (!imap.useStandardTlsPort())
+        GTEST_SKIP() << "port 993 on the loopback is not available to this process";
+    ASSERT_TRUE(imap.start());
+    LocalBackend backend(QJsonObject {{u"proxy.extra_ca_file"_s, imap.certificateFile()}});
+    ASSERT_TRUE(backend.start());
+    const BackendUser alice = backend.createUser();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 nothingThere = closed.serverPort();
+    closed.close();
+
+    const BackendReply tested = proxy(backend,
+        {{u"action"_s, u"test"_s}, {u"accountType"_s, u"imap"_s}, {u"host"_s, u"localhost"_s}, {u"port"_s, nothingThere},
+            {u"useSsl"_s, false}, {u"username"_s, u"alice"_s}, {u"password"_s, imap.password()}},
+        alice);
+    EXPECT_EQ(tested.object()[u"success"_s], true) << tested.body.constData();
+    EXPECT_EQ(tested.object()[u"effectivePort"_s].toInt(), 993);
+}
+
 TEST(EmailProxyPlainServer, RefusesServersWithoutStartTlsAndNeverSendsThePassword)
 {
     ImapServer imap(false);

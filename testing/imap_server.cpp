@@ -61,6 +61,16 @@ QByteArray ImapServer::log() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool ImapServer::useStandardTlsPort()
+{
+    constexpr quint16 standardTlsPort = 993;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, standardTlsPort))
+        return false;
+    _tlsPort = standardTlsPort;
+    return true;
+}
+
 bool ImapServer::start()
 {
     if (!_root.isValid()) {
@@ -111,10 +121,10 @@ bool ImapServer::start()
     writeFile(_root.filePath(QStringLiteral("passwd")), (user() + QStringLiteral(":{PLAIN}") + password() + QStringLiteral("::::::\n")).toUtf8());
     QDir().mkpath(_root.filePath(QStringLiteral("run")));
 
-    if (_port == 0) {
+    if (_port == 0)
         _port = freePort();
+    if (_tlsPort == 0)
         _tlsPort = freePort();
-    }
     // Plain logins are allowed on the unencrypted port on purpose: the proxy must refuse to
     // send a password there, and the log (with passwords in its debug lines) shows whether
     // one arrived.

@@ -28,6 +28,11 @@ public:
     ImapServer(const ImapServer &) = delete;
     ImapServer &operator=(const ImapServer &) = delete;
 
+    // Before start(): serve TLS on the standard IMAPS port 993 instead of a free one, for the
+    // proxy's second try there. False when this process may not take that port (not root, or
+    // another server holds it); the caller then skips.
+    bool useStandardTlsPort();
+
     // Writes the files, starts the server and waits until both ports answer. False (with a
     // test failure recorded) when it did not come up.
     bool start();

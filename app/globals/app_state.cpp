@@ -3,9 +3,12 @@
 #include "app_translations.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
+#include "globals/calendar_controller.h"
 #include "globals/calendar_state.h"
 #include "globals/google_calendars.h"
+#include "globals/mail_controller.h"
 #include "globals/mail_state.h"
+#include "globals/onboarding_controller.h"
 #include "globals/preferences_controller.h"
 #include "globals/state_callbacks.h"
 #include "globals/workspace_account_links.h"
@@ -13,9 +16,12 @@
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_board_store.h"
+#include "integrations/supabase_calendar_store.h"
+#include "integrations/supabase_mail_store.h"
 #include "integrations/supabase_daily_band_plan_store.h"
 #include "integrations/supabase_account_store.h"
 #include "integrations/supabase_node_store.h"
+#include "integrations/supabase_plan_store.h"
 #include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_service.h"
 #include "integrations/supabase_task_session_store.h"
@@ -60,6 +66,9 @@ AppState::AppState(Services services, QObject *parent) :
             if (self)
                 self->messenger().showSnackBar(text, background);
         };
+        // The controller lives inside the state, so the state is there whenever it calls.
+        callbacks.loadGoogleData = [this] { return loadGoogleData(); };
+        callbacks.loadM365Data = [this] { return loadM365Data(); };
         AccountControllerPlatform platform;
         platform.client = _services.client;
         return std::make_unique<AccountController>(*_accountStore, *_prefsStore, std::move(callbacks), platform);
@@ -83,7 +92,9 @@ AppState::AppState(Services services, QObject *parent) :
     _calendarState(std::make_unique<CalendarState>()),
     _googleCalendars(std::make_unique<GoogleCalendars>()),
     _mailState(std::make_unique<MailState>()),
-    _accountLinks([this] { return _makeAccountLinks(); })
+    _accountLinks([this] { return _makeAccountLinks(); }),
+    _calendarCtl([this] { return _makeCalendarController(); }),
+    _mailCtl([this] { return _makeMailController(); })
 {
     if (!_instance)
         _instance = this;

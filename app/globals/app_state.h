@@ -2,14 +2,18 @@
 
 #include "globals/app_theme.h"
 #include "globals/appearance_state.h"
+#include "globals/board_history.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
+#include "models/edge.h"
 #include "models/node.h"
+#include "models/node_comment.h"
 #include "models/project.h"
 #include "models/tag.h"
 
 #include <QColor>
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QJsonObject>
 #include <QPointer>
@@ -56,8 +60,20 @@ class ClockTimer;
 class GoogleCalendars;
 class MailState;
 class WorkspaceAccountLinks;
+class CalendarController;
+class MailController;
+class OnboardingController;
+class SupabasePlanStore;
+class NodeFileService;
+class SupabaseCalendarStore;
+class SupabaseMailStore;
 struct AuthResponse;
 struct CalendarState;
+struct EmailAccount;
+struct EmailAttachment;
+struct EmailLink;
+struct EmailMessage;
+struct PickedAttachment;
 struct PreferencesCallbacks;
 struct StateCallbacks;
 
@@ -69,6 +85,8 @@ struct AppStateServices {
     AppMessenger *messenger = nullptr;
     // The app's fonts; families are taken as they are while none is given.
     FontAccess *fonts = nullptr;
+    // Where node files are stored.
+    NodeFileService *files = nullptr;
 };
 
 // How addNode treats the new node: select it, spotlight it on the board for a moment, and
@@ -149,6 +167,9 @@ class AppState : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(bool syncIsOffline READ syncIsOffline NOTIFY syncIsOfflineChanged)
     Q_PROPERTY(int syncPendingCount READ syncPendingCount NOTIFY syncPendingCountChanged)
+    Q_PROPERTY(QString activeHint READ activeHintKey NOTIFY changed)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY changed)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY changed)
 public:
     static constexpr qsizetype errorLogCapacity = 50;
 
@@ -263,6 +284,8 @@ signals:
     // on from the sync coordinator as they change.
     void syncIsOfflineChanged();
     void syncPendingCountChanged();
+    // One difference write of undo or redo has ended; the next one in line may start.
+    void _snapshotSyncStepped();
 
 private:
     void _appendErrorLine(const QString &where, const QString &error);
@@ -547,8 +570,18 @@ public:
     // runs at a time: a call while one runs is dropped.
     QCoro::Task<void> _loadUserData(bool silent = false);
     QCoro::Task<bool> _loadWorkspacesPhase();
+    // The active workspace's content: the board first (projects, nodes, edges, folders and
+    // tags), then comments, accounts and links, then mail and calendars, then the work that
+    // runs on after the load. Each phase answers false when a sign-out made its results stale.
     QCoro::Task<void> _loadWorkspaceContent(qint64 generation, QString workspaceId);
     QCoro::Task<bool> _loadBoard(qint64 generation, QString workspaceId);
+    QCoro::Task<void> _loadGoalTombstones(qint64 generation, QString workspaceId);
+    QCoro::Task<bool> _loadMailAndCalendarPhase(qint64 generation);
+    void _startAfterLoadWork(qint64 generation);
+    const QList<Edge> &edges() const { return _edges; }
+    const QList<NodeComment> &comments() const { return _comments; }
+    // Replaces the device copy of the active workspace's tags.
+    void _saveTags();
     bool isLoadingUserData() const { return _loadingUserData; }
     // Forgets everything of the signed-out user; results of loads still running are dropped.
     void _clearLocalData();
@@ -578,6 +611,8 @@ private:
     bool _loadingUserData = false;
     bool _switchingWorkspace = false;
     bool _sessionStarted = false;
+    QList<Edge> _edges;
+    QList<NodeComment> _comments;
 
     // --- The memory of the mail and calendar side (app_state_accounts.cpp)
 public:
@@ -591,13 +626,94 @@ public:
     // Forgets every account, message, meeting and link of the signed-out user.
     void _clearAccountsAndMail();
 
+    SupabaseCalendarStore &calendarStore();
+    SupabaseMailStore &mailStore();
+    CalendarController &calendarController();
+    MailController &mailController();
+    // The IMAP accounts shown in the active workspace, and whether a Microsoft 365 connection
+    // grants mail reading.
+    QList<EmailAccount> emailAccounts() const;
+    bool hasM365Mailbox() const;
+    // The user's Google and Microsoft 365 connections with their synced events.
+    QCoro::Task<void> loadGoogleData();
+    QCoro::Task<void> loadM365Data();
+    // Syncs every active CalDAV account one after another, showing nothing.
+    QCoro::Task<void> _syncCalendarsSilently();
+    // Turns a mail into a task (or a note) on the board, its chosen links and attachments
+    // becoming its children.
+    QCoro::Task<Node> convertEmailToTask(
+        EmailMessage message, QList<EmailAttachment> attachments, std::optional<qint64> estimateMin, QList<EmailLink> links);
+    QCoro::Task<Node> convertEmailToNote(
+        EmailMessage message, QList<EmailAttachment> attachments, QString folder, QList<EmailLink> links);
+
 private:
     std::unique_ptr<WorkspaceAccountLinks> _makeAccountLinks();
+    std::unique_ptr<CalendarController> _makeCalendarController();
+    std::unique_ptr<MailController> _makeMailController();
+    QCoro::Task<std::optional<QJsonArray>> _readMailMessages(QStringList accountIds);
+    QCoro::Task<void> _loadSeriesRules(qint64 generation);
 
     std::unique_ptr<CalendarState> _calendarState;
     std::unique_ptr<GoogleCalendars> _googleCalendars;
     std::unique_ptr<MailState> _mailState;
-    Late<WorkspaceAccountLinks> _accountLinks;
+    mutable Late<WorkspaceAccountLinks> _accountLinks;
+    std::unique_ptr<SupabaseCalendarStore> _calendarStore;
+    std::unique_ptr<SupabaseMailStore> _mailStore;
+    Late<CalendarController> _calendarCtl;
+    Late<MailController> _mailCtl;
+
+    // --- Files attached to nodes (app_state_files.cpp)
+public:
+    // Stores the file and adds it as a "file" child of the node. Answers "file_attached", or
+    // "file_upload_failed", "file_type_not_allowed" or "file_too_large"; never throws.
+    QCoro::Task<QString> attachPickedFileToNode(QString nodeId, PickedAttachment file, std::optional<QString> groupId = std::nullopt);
+    bool uploadingFile() const { return _uploadingFile; }
+    NodeFileService &files() const;
+
+    // --- Onboarding hints and funnel events (app_state_onboarding.cpp)
+    OnboardingController &onboarding();
+    // Shows a hint the user has not seen yet, or lets it wait behind the one on screen.
+    Q_INVOKABLE void raiseHint(const QString &key);
+    Q_INVOKABLE void dismissHint(const QString &key);
+    // The key of the hint on screen, or "".
+    QString activeHintKey() const;
+    void logEvent(const QString &name);
+    // Onboarding requests are still unanswered (a closing session may wait for them).
+    bool onboardingBusy() const;
+    bool hasAnyCalendarConnection() const;
+    // The hints and the first-task event of a node just added, and the hints of an edit.
+    void _onNodeAdded(const Node &node);
+    void _onNodeEdited(const Node &before, const Node &after);
+
+    // --- Undo and redo of board changes (app_state_undo.cpp)
+    // Records the node and edge lists before a change; edits less than 600 ms apart form one
+    // step unless forced.
+    void saveSnapshot(bool force = false);
+    bool canUndo() const { return _history.canUndo(); }
+    bool canRedo() const { return _history.canRedo(); }
+    const BoardHistory &history() const { return _history; }
+    // Restores the board at once and completes when the backend has been brought in line.
+    QCoro::Task<void> undo();
+    QCoro::Task<void> redo();
+    Q_INVOKABLE void undoFromView();
+    Q_INVOKABLE void redoFromView();
+
+private:
+    // One step back (undo) or forward (redo).
+    QCoro::Task<void> _step(bool back);
+    QCoro::Task<void> _applySnapshot(QList<Node> previousNodes, QList<Edge> previousEdges, BoardSnapshot snapshot);
+    QCoro::Task<void> _syncSnapshotDiff(SnapshotDiff diff);
+
+    BoardHistory _history;
+    // Difference writes run one after another in the order of the steps.
+    qint64 _snapshotSyncsIssued = 0;
+    qint64 _snapshotSyncsDone = 0;
+
+    std::unique_ptr<OnboardingController> _makeOnboarding();
+    std::unique_ptr<SupabasePlanStore> _planStore;
+    std::unique_ptr<OnboardingController> _onboardingValue;
+
+    bool _uploadingFile = false;
 
     // --- Graph queries, ranking, filters, search, completion and deletion
     // (app_state_graph.cpp, app_state_filters.cpp, app_state_completion.cpp)

@@ -102,6 +102,7 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     const QDateTime now = Clock::current().now();
     // The waiting edit is taken as it stands before the node shows done.
     const std::optional<Node> edited = _takePendingWrite(nodeId);
+    saveSnapshot(true);
     _applyLocalDone(nodeId, cascadeChildren, now);
 
     std::optional<QJsonObject> reply;
@@ -132,6 +133,7 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
     const QPointer<AppState> self(this);
     const QList<Node> before = _nodeList;
     const std::optional<Node> edited = _takePendingWrite(nodeId);
+    saveSnapshot(true);
     if (const Node *node = findNodeById(nodeId)) {
         const QDateTime now = Clock::current().now();
         NodeChanges open;
@@ -273,6 +275,7 @@ std::optional<QList<Node>> AppState::_removeNodesLocally(
 QCoro::Task<void> AppState::deleteNode(QString id)
 {
     const QPointer<AppState> self(this);
+    saveSnapshot(true);
     const QStringList subtree = _collectNodeSubtreeIds(id);
     const QSet<QString> survivors = _collectPreservedNoteIds(subtree, id);
     const QList<Node> detached = _detachPreservedNotes(survivors);
@@ -331,6 +334,7 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
     }
     if (candidates.isEmpty())
         co_return;
+    saveSnapshot(true);
 
     QStringList roots;
     QSet<QString> rootSet;
@@ -386,6 +390,7 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
 
 QCoro::Task<void> AppState::reopenAllCompletedTasks()
 {
+    saveSnapshot(true);
     const QDateTime now = Clock::current().now();
     QList<Node> next;
     QList<Node> reopened;

@@ -151,6 +151,7 @@ void AppState::_spotlight(const Node &node)
 QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
 {
     const QPointer<AppState> self(this);
+    saveSnapshot(true);
     const bool pulled = workOnAfterDeadline(node);
     if (pulled)
         node = withWorkOnWithinDeadline(node);
@@ -187,6 +188,7 @@ QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
     if (options.spotlight)
         _spotlight(stored);
     _notify();
+    _onNodeAdded(stored);
 
     if (!_activeWorkspaceId) {
         _lastError(u"app_state_no_workspace_not_saved"_s);
@@ -223,7 +225,7 @@ void AppState::showWorkOnPulledNotice(const Node &node)
 
 void AppState::updateNode(Node node, bool forceSnapshot)
 {
-    Q_UNUSED(forceSnapshot)
+    saveSnapshot(forceSnapshot);
     const Node *previous = findNodeById(node.id);
     if (!previous)
         return;
@@ -252,6 +254,7 @@ void AppState::updateNode(Node node, bool forceSnapshot)
     _invalidateAncestorAggregates(next, stored.parentId);
     _nodes(std::move(next));
     _notify();
+    _onNodeEdited(before, stored);
 
     _cancelNodeWrites(QStringList {stored.id});
     ClockTimer *timer = Clock::current().createTimer(this);

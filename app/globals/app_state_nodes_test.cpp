@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -301,6 +302,67 @@ TEST_F(NodeWritesTest, WithoutAWorkspaceANewNodeStaysLocal)
     EXPECT_NE(state.findNodeById(u"local"_s), nullptr);
     EXPECT_EQ(state.lastError(), u"app_state_no_workspace_not_saved"_s);
     EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
+}
+
+TEST_F(NodeWritesTest, UndoAndRedoRestoreTheBoardAndWriteTheDifference)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"kept"_s, backend.workspace, u"Kept"_s)});
+    load();
+    EXPECT_FALSE(state.canUndo());
+
+    Node added = testing::openTask(u"added"_s, backend.clock->now());
+    backend.run(state.addNode(added));
+    ASSERT_EQ(state._selectedNode()->id, u"added"_s);
+    EXPECT_TRUE(state.canUndo());
+    backend.run(state.undo());
+    EXPECT_EQ(state.findNodeById(u"added"_s), nullptr);
+    EXPECT_EQ(state._selectedNode(), std::nullopt) << "the selection goes with the node";
+    EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.added"_s).isEmpty());
+    EXPECT_TRUE(state.canRedo());
+    backend.run(state.redo());
+    ASSERT_NE(state.findNodeById(u"added"_s), nullptr);
+    EXPECT_EQ(backend.rows(u"nodes?select=id&id=eq.added"_s).size(), 1);
+
+    // Typing: three edits less than 600 ms apart are one step; the write still waiting is
+    // never sent, the restored version is.
+    for (const QString &title : {u"K"_s, u"Ke"_s, u"Kep"_s}) {
+        state.updateNode(edited(u"kept"_s, title));
+        backend.clock->advance(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(state.hasPendingNodeWrite(u"kept"_s));
+    backend.requests.clear();
+    backend.run(state.undo());
+    EXPECT_EQ(state.findNodeById(u"kept"_s)->title, u"Kept"_s);
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"kept"_s));
+    backend.clock->advance(AppState::nodeWriteDelay);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
+    EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1) << "one write of the restored version";
+
+    // Two steps at once: the second difference is written after the first.
+    auto first = state.undo();
+    auto second = state.undo();
+    EXPECT_EQ(state.findNodeById(u"added"_s), nullptr) << "both restores show at once";
+    backend.run(std::move(second));
+    backend.run(std::move(first));
+    EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.added"_s).isEmpty());
+    EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
+    EXPECT_FALSE(state.canUndo());
+
+    // A deleted task with a subtask comes back, the parent written before its child.
+    Node child = testing::openTask(u"sub"_s, backend.clock->now());
+    child.parentId = u"kept"_s;
+    backend.run(state.addNode(child));
+    backend.run(state.deleteNode(u"kept"_s));
+    ASSERT_EQ(state.findNodeById(u"sub"_s), nullptr);
+    backend.requests.clear();
+    backend.run(state.undo());
+    ASSERT_NE(state.findNodeById(u"sub"_s), nullptr);
+    QStringList written;
+    for (const HttpRequest &request : backend.takeRequests("POST", nodesPath))
+        written.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"id"_s).toString());
+    EXPECT_EQ(written, (QStringList {u"kept"_s, u"sub"_s}));
+    EXPECT_EQ(backend.rows(u"nodes?select=id&id=in.(kept,sub)"_s).size(), 2);
 }
 
 TEST_F(NodeWritesTest, ShorterListsTurnDoneTasksIntoPlaceholders)

@@ -8,8 +8,18 @@
 #include "integrations/mfa_service.h"
 #include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_workspace_store.h"
+#include "globals/calendar_controller.h"
+#include "globals/mail_controller.h"
+#include "globals/onboarding_controller.h"
+#include "functions/tombstones.h"
+#include "integrations/supabase_board_store.h"
+#include "integrations/supabase_calendar_store.h"
+#include "integrations/supabase_mail_store.h"
 #include "integrations/write_tracking_node_store.h"
+#include "globals/calendar_state.h"
+#include "globals/mail_state.h"
 #include "support/clock.h"
+#include "support/device_store.h"
 
 #include "app_translations.h"
 #include "globals/app_messenger.h"
@@ -17,7 +27,9 @@
 
 #include <QCoroTask>
 #include <QGuiApplication>
+#include <QJsonDocument>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +137,7 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
     }
     try {
         accountController().refreshAdminStatus();
+        accountController().email = user.value(u"email"_s).toString();
         // Started before the workspaces so that both reads travel together.
         QCoro::Task<PreferencesRead> preferencesRead = readPreferences(self, userId);
         const bool goOn = co_await _loadWorkspacesPhase();
@@ -182,50 +195,256 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
     co_return false;
 }
 
+namespace {
+
+// One read of the load: its value, or none after a failure, which is logged under where and
+// leaves the part of the state it feeds as it is.
+template<typename T> QCoro::Task<std::optional<T>> readOrNull(QPointer<AppState> state, QString where, QCoro::Task<T> read)
+{
+    try {
+        co_return co_await std::move(read);
+    } catch (...) {
+        if (state)
+            state->_reportError(where, std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QJsonArray>> readNodes(QPointer<AppState> state, QString workspaceId)
+{
+    try {
+        co_return co_await state->nodeStore().loadNodes(workspaceId);
+    } catch (...) {
+        if (state)
+            state->_reportError(u"loading nodes"_s, std::current_exception(), u"app_state_error_load_board"_s);
+    }
+    co_return std::nullopt;
+}
+
+template<typename Record> QList<Record> readRows(const QJsonArray &rows)
+{
+    QList<Record> records;
+    records.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        records.append(Record::fromJson(row.toObject()));
+    return records;
+}
+
+// The workspace's folder names as the board shows them: "General Notes" first, then each
+// name once, in the backend's order.
+QStringList foldersFromAreas(const QStringList &areas)
+{
+    const QString general = u"General Notes"_s;
+    QStringList folders {general};
+    for (const QString &name : areas) {
+        if (!folders.contains(name))
+            folders.append(name);
+    }
+    return folders;
+}
+
+} // namespace
+
 QCoro::Task<void> AppState::_loadWorkspaceContent(qint64 generation, QString workspaceId)
 {
     const QPointer<AppState> self(this);
-    const bool boardShown = co_await _loadBoard(generation, workspaceId);
+    const QString userId = _currentUserIdOrEmpty();
+    // Started together so that the board, comments, accounts and links travel in parallel.
+    QCoro::Task<bool> board = _loadBoard(generation, workspaceId);
+    auto comments = readOrNull(self, u"loading comments"_s, _boardStore->loadNodeComments(workspaceId));
+    auto calendarAccounts = readOrNull(self, u"loading calendar accounts"_s, calendarStore().loadOwnCalendarAccounts(userId));
+    auto mailAccounts = readOrNull(self, u"loading mail accounts"_s, mailStore().loadOwnEmailAccounts(userId));
+    QCoro::Task<void> links = calendarController().loadAccountLinks();
+    _loadGoalTombstones(generation, workspaceId);
+
+    const bool boardShown = co_await std::move(board);
     if (!self || !boardShown)
         co_return;
     // The board is on screen while the rest of the workspace is still loading.
     _isLoading = false;
     _notify();
+
+    const std::optional<QJsonArray> commentRows = co_await std::move(comments);
+    if (!self || _loadGeneration != generation)
+        co_return;
+    if (commentRows)
+        _comments = readRows<NodeComment>(*commentRows);
+    const std::optional<QJsonArray> calendarRows = co_await std::move(calendarAccounts);
+    if (!self || _loadGeneration != generation)
+        co_return;
+    if (calendarRows)
+        _calendarState->accounts = readRows<CalendarAccount>(*calendarRows);
+    const std::optional<QJsonArray> mailRows = co_await std::move(mailAccounts);
+    if (!self || _loadGeneration != generation)
+        co_return;
+    if (mailRows)
+        _mailState->accounts = readRows<EmailAccount>(*mailRows);
+    co_await std::move(links);
+    if (!self || _loadGeneration != generation)
+        co_return;
+
+    if (!co_await _loadMailAndCalendarPhase(generation) || !self)
+        co_return;
+    _startAfterLoadWork(generation);
 }
 
 QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
 {
     const QPointer<AppState> self(this);
-    std::optional<QJsonArray> rows;
-    try {
-        rows = co_await _nodeStore->loadNodes(workspaceId);
-    } catch (...) {
-        if (self)
-            _reportError(u"loading nodes"_s, std::current_exception(), u"app_state_error_load_board"_s);
-    }
-    // A switch does not move the generation, so a board of the workspace left behind is
+    auto projects = readOrNull(self, u"loading projects"_s, _boardStore->loadProjects(workspaceId));
+    auto tags = readOrNull(self, u"loading tags"_s, _boardStore->loadTags(workspaceId));
+    QCoro::Task<std::optional<QJsonArray>> nodes = readNodes(self, workspaceId);
+    auto edges = readOrNull(self, u"loading edges"_s, _nodeStore->loadEdges(workspaceId));
+    auto areas = readOrNull(self, u"loading areas"_s, _boardStore->loadAreas(workspaceId));
+    // A switch does not move the generation, so results of the workspace left behind are
     // recognised by its id.
-    if (!self || _loadGeneration != generation || _activeWorkspaceId != workspaceId)
+    const auto stale = [&] { return !self || _loadGeneration != generation || _activeWorkspaceId != workspaceId; };
+
+    const std::optional<QJsonArray> projectRows = co_await std::move(projects);
+    if (stale())
         co_return false;
-    if (rows) {
-        QList<Node> nodes;
-        nodes.reserve(rows->size());
-        for (const QJsonValue &row : std::as_const(*rows))
-            nodes.append(Node::fromJson(row.toObject()));
-        _nodes(std::move(nodes));
+    if (projectRows && !projectRows->isEmpty()) {
+        _projects = readRows<Project>(*projectRows);
+    } else if (projectRows) {
+        // The backend has none for this workspace yet: the device's projects go up.
+        const QList<Project> local = _projects;
+        for (const Project &project : local) {
+            QJsonObject row = project.toJson();
+            row.insert(u"workspace_id"_s, workspaceId);
+            try {
+                co_await _boardStore->upsertProject(row);
+            } catch (...) {
+                if (self)
+                    _reportError(u"_loadUserData"_s, std::current_exception());
+            }
+            if (stale())
+                co_return false;
+        }
+    }
+
+    const std::optional<QJsonArray> nodeRows = co_await std::move(nodes);
+    if (stale())
+        co_return false;
+    if (nodeRows) {
+        _nodes(readRows<Node>(*nodeRows));
         _applyPendingNodeWrites();
+    }
+
+    const std::optional<QJsonArray> edgeRows = co_await std::move(edges);
+    if (stale())
+        co_return false;
+    if (edgeRows)
+        _edges = readRows<Edge>(*edgeRows);
+
+    const std::optional<QStringList> areaNames = co_await std::move(areas);
+    if (stale())
+        co_return false;
+    if (areaNames && !areaNames->isEmpty()) {
+        _noteFolders = foldersFromAreas(*areaNames);
+    } else if (areaNames && workspaceId == workspaceController().personalWorkspaceId()) {
+        // The folders made on this device before they were kept per workspace go up.
+        const QStringList local = _noteFolders;
+        for (const QString &name : local) {
+            if (name == u"General Notes")
+                continue;
+            try {
+                co_await _boardStore->insertArea(workspaceId, name);
+            } catch (...) {
+                if (self)
+                    _reportError(u"_loadUserData"_s, std::current_exception());
+            }
+            if (stale())
+                co_return false;
+        }
+    } else if (areaNames) {
+        _noteFolders = QStringList {u"General Notes"_s};
+    }
+
+    const std::optional<QJsonArray> tagRows = co_await std::move(tags);
+    if (stale())
+        co_return false;
+    if (tagRows) {
+        QList<Tag> loaded = readRows<Tag>(*tagRows);
+        std::stable_sort(loaded.begin(), loaded.end(),
+            [](const Tag &a, const Tag &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
+        _tags = loaded;
+        _notify();
+        _saveTags();
     }
     co_return true;
 }
 
+QCoro::Task<void> AppState::_loadGoalTombstones(qint64 generation, QString workspaceId)
+{
+    const QPointer<AppState> self(this);
+    try {
+        const std::optional<QJsonArray> rows = co_await _boardStore->loadGoalCompletions(workspaceId);
+        if (!self || !rows || _loadGeneration != generation || _activeWorkspaceId != workspaceId)
+            co_return;
+        QList<Node> placeholders;
+        for (const QJsonValue &row : *rows) {
+            if (std::optional<Node> tombstone = tombstoneFromRow(row.toObject()))
+                placeholders.append(*tombstone);
+        }
+        _goalTombstones = withTombstones(placeholders, _goalTombstones);
+        _invalidateNodeDerived();
+        _notify();
+    } catch (...) {
+        if (self)
+            _reportError(u"loading goal tombstones"_s, std::current_exception());
+    }
+}
+
+namespace {
+
+// The seen hints of the loaded user come first, so that nothing they saw on another device
+// shows again; then the funnel events of an active session.
+QCoro::Task<void> activateOnboarding(QPointer<AppState> state, qint64 generation)
+{
+    co_await state->onboarding().loadOnboardingState();
+    if (state && state->loadGeneration() == generation)
+        state->onboarding().afterLoadActivation();
+}
+
+} // namespace
+
+void AppState::_startAfterLoadWork(qint64 generation)
+{
+    activateOnboarding(QPointer<AppState>(this), generation);
+    if (!emailAccounts().isEmpty() || hasM365Mailbox())
+        mailController().syncAllEmails(true);
+}
+
+void AppState::_saveTags()
+{
+    DeviceStore *store = _prefsOrNull();
+    if (!store || !_activeWorkspaceId)
+        return;
+    QStringList entries;
+    entries.reserve(_tags.size());
+    for (const Tag &tag : std::as_const(_tags))
+        entries.append(QString::fromUtf8(QJsonDocument(tag.toJson()).toJson(QJsonDocument::Compact)));
+    store->setStringList(_listKey(u"user_tags"_s), entries);
+}
+
 void AppState::_clearWorkspaceScopedState()
 {
+    // The waiting writes were sent before; what is left of them is not.
     _cancelNodeWrites();
     _nodeList.clear();
     _nodeIndex.reset();
     _invalidateNodeDerived();
     _velocityHistory.clear();
     _goalTombstones.clear();
+    _edges.clear();
+    _projects.clear();
+    _tags.clear();
+    _comments.clear();
+    _calendarState->meetings.clear();
+    _calendarState->accounts.clear();
+    _mailState->accounts.clear();
+    _mailState->messages.clear();
+    _noteFolders = QStringList {u"General Notes"_s};
     if (_selectedNodeValue)
         _selectedNode(std::nullopt);
     _zoomedNode.reset();
@@ -234,19 +453,24 @@ void AppState::_clearWorkspaceScopedState()
     _spotlightTimer.clear();
     _spotlightNodeId.reset();
     _resetWorkspaceFilters();
+    _history.clear();
 }
 
 void AppState::_clearLocalData()
 {
     // Every load still running compares this and drops what it brings.
     ++_loadGeneration;
+    _sessionUserId.reset();
+    _loadingUserData = false;
+    _isLoading = false;
+    _switchingWorkspace = false;
     _clearWorkspaceScopedState();
     _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
-    _loadingUserData = false;
-    _isLoading = false;
-    _switchingWorkspace = false;
+    if (_accountCtl.isCreated())
+        _accountCtl.get().clearProfile();
+    _lastErrorKey.reset();
     _notify();
 }
 
@@ -352,6 +576,8 @@ QCoro::Task<void> AppState::_reloadNodesQuietly(QString where)
 QCoro::Task<void> AppState::switchWorkspace(QString id)
 {
     const QPointer<AppState> self(this);
+    if (_activeWorkspaceId == id || _switchingWorkspace)
+        co_return;
     _switchingWorkspace = true;
     _isLoading = true;
     _notify();

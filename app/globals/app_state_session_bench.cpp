@@ -1,9 +1,8 @@
 // A signed-in start with ten thousand nodes in the local backend, up to the ranked board in
 // memory: the workspaces, the preferences and the board load through the application state,
-// then the open top-level work is ranked. Beside each start the board's own read through the
-// node store is timed alone ("backend_ms"), the part the backend and the wire take.
-#include "functions/attention.h"
-#include "functions/ranking.h"
+// then the state ranks the open top-level work as the board shows it. Beside each start the
+// board's own read through the node store is timed alone ("backend_ms"), the part the backend
+// and the wire take.
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
 #include "integrations/backend_client.h"
@@ -58,13 +57,7 @@ void BM_SignedInStartToRankedBoard(benchmark::State &bench)
         state.startSession();
         while (state.isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const AttentionMoment now(QDateTime::currentDateTime());
-        NodeRefs roots;
-        for (const Node &node : state.nodes()) {
-            if (!node.parentId)
-                roots.append(&node);
-        }
-        const NodeRefs board = rankRootNodes(roots, {}, [&](const Node &node) { return computeAttentionScore(node, now); });
+        const QList<Node> &board = state.rankedRootNodes();
         loaded = state.nodes().size();
         ranked = board.size();
         bench.PauseTiming();

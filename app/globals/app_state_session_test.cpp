@@ -1,18 +1,24 @@
 #include "globals/app_state.h"
 
+#include "globals/account_controller.h"
+#include "models/m365_connection.h"
 #include "globals/app_messenger.h"
 #include "globals/calendar_state.h"
 #include "globals/mail_state.h"
+#include "globals/onboarding_controller.h"
 #include "globals/workspace_account_links.h"
 #include "globals/workspace_controller.h"
 #include "integrations/write_tracking_node_store.h"
 #include "models/workspace.h"
+#include "support/device_store.h"
 #include "testing/node_fixture.h"
 #include "testing/signed_in_backend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +42,14 @@ QJsonObject taskRow(const QString &id, const QString &workspace, const QString &
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() { messenger.mount(&host); }
+    // The funnel events a load sends on its own are answered before the backend goes away.
+    ~SessionTest() override
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (state.onboardingBusy() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
 
     void waitUntil(const std::function<bool()> &done) { ASSERT_TRUE(backend.waitUntil(done)); }
     QString backendTitle(const QString &id)
@@ -65,6 +79,7 @@ TEST_F(SessionTest, AnOpenSessionLoadsItsPersonalWorkspaceAndBoard)
     ids.sort();
     EXPECT_EQ(ids, (QStringList {u"a"_s, u"b"_s}));
     EXPECT_EQ(state.lastError(), std::nullopt);
+    EXPECT_EQ(state.accountController().email, backend.user.email);
     EXPECT_TRUE(backend.client.hasSession()) << "the start-up check keeps the session of a live account";
 
     // A second load while none runs is harmless; one while one runs is dropped.
@@ -107,6 +122,9 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
 
     auto switching = state.switchWorkspace(other->id);
     EXPECT_TRUE(state.isSwitchingWorkspace());
+    backend.requests.clear();
+    backend.run(state.switchWorkspace(backend.workspace));
+    EXPECT_TRUE(backend.requests.isEmpty()) << "a second switch while one runs does nothing";
     backend.run(std::move(switching));
 
     EXPECT_EQ(backendTitle(u"home"_s), u"Home, edited"_s);
@@ -116,6 +134,180 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"away"_s});
     EXPECT_FALSE(state.isSwitchingWorkspace());
     EXPECT_FALSE(state.isLoading());
+    EXPECT_FALSE(state.canUndo()) << "the history stays with the workspace left";
+    backend.requests.clear();
+    backend.run(state.switchWorkspace(other->id));
+    EXPECT_TRUE(backend.requests.isEmpty()) << "switching to the active workspace does nothing";
+}
+
+TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
+{
+    const QString ws = backend.workspace;
+    backend.seed(u"nodes"_s, {taskRow(u"a"_s, ws, u"A"_s), taskRow(u"b"_s, ws, u"B"_s)});
+    backend.seed(u"projects"_s, {QJsonObject {{u"id"_s, u"p1"_s}, {u"name"_s, u"Launch"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"tags"_s, {QJsonObject {{u"id"_s, u"t1"_s}, {u"name"_s, u"zeta"_s}, {u"workspace_id"_s, ws}},
+                                QJsonObject {{u"id"_s, u"t2"_s}, {u"name"_s, u"Alpha"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"edges"_s,
+        {QJsonObject {{u"from_node"_s, u"a"_s}, {u"to_node"_s, u"b"_s}, {u"type"_s, u"blocks"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"areas"_s, {QJsonObject {{u"name"_s, u"Work"_s}, {u"workspace_id"_s, ws}},
+                                 QJsonObject {{u"name"_s, u"General Notes"_s}, {u"workspace_id"_s, ws}},
+                                 QJsonObject {{u"name"_s, u"Work"_s}, {u"workspace_id"_s, ws}}});
+    backend.seed(u"node_comments"_s, {QJsonObject {{u"id"_s, u"comm-1"_s}, {u"node_id"_s, u"a"_s},
+                                         {u"content"_s, u"Looks good"_s}, {u"workspace_id"_s, ws}}});
+    // A task of a goal, completed and then deleted: only its completion row is left.
+    QJsonObject goneRow = taskRow(u"gone"_s, ws, u"Gone"_s);
+    goneRow.insert(u"goal_id"_s, u"goal-1"_s);
+    backend.seed(u"nodes"_s, {goneRow});
+    ASSERT_LT(backend.server().rpc(u"complete_node"_s,
+                  {{u"p_id"_s, u"gone"_s}, {u"p_tz"_s, u"UTC"_s}, {u"p_cascade_children"_s, false}},
+                  backend.user.accessToken).status, 300);
+    ASSERT_LT(backend.server().del(u"/rest/v1/nodes?id=eq.gone"_s, backend.user.accessToken).status, 300);
+    // Switched off, so that the load starts no sync against servers that do not exist.
+    backend.seed(u"calendar_accounts"_s,
+        {QJsonObject {{u"id"_s, u"cal-1"_s}, {u"user_id"_s, backend.user.id}, {u"workspace_id"_s, ws},
+            {u"name"_s, u"Team"_s}, {u"server_url"_s, u"https://127.0.0.1:1/dav"_s}, {u"is_active"_s, false}}});
+    backend.seed(u"email_accounts"_s,
+        {QJsonObject {{u"id"_s, u"box-1"_s}, {u"user_id"_s, backend.user.id}, {u"workspace_id"_s, ws},
+            {u"name"_s, u"Work mail"_s}, {u"server_host"_s, u"127.0.0.1"_s}, {u"is_active"_s, false}}});
+    // A calendar-only Microsoft 365 connection with two synced events, one of them cancelled;
+    // the app cannot write these rows, so the server's test hook puts them in.
+    const QDateTime tomorrow = backend.clock->now().toUTC().addDays(1);
+    const auto m365Event = [&](const QString &id, bool cancelled) {
+        return QJsonObject {{u"id"_s, id}, {u"user_id"_s, backend.user.id}, {u"source"_s, u"m365"_s},
+            {u"source_uid"_s, id}, {u"starts_at"_s, tomorrow.toString(Qt::ISODate)},
+            {u"ends_at"_s, tomorrow.addSecs(3600).toString(Qt::ISODate)}, {u"is_cancelled"_s, cancelled}};
+    };
+    backend.server().loadFixture(QJsonObject {{u"rows"_s,
+        QJsonObject {{u"m365_connections"_s,
+                          QJsonArray {QJsonObject {{u"id"_s, u"m365-1"_s}, {u"user_id"_s, backend.user.id},
+                              {u"scope_granted"_s, u"Calendars.Read"_s}}}},
+            {u"calendar_events"_s, QJsonArray {m365Event(u"ev-1"_s, false), m365Event(u"ev-2"_s, true)}}}}});
+
+    QSignalSpy changes(&state, &AppState::changed);
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData() && !state.goalTombstones().isEmpty(); });
+
+    ASSERT_EQ(state.projects().size(), 1);
+    EXPECT_EQ(state.projects()[0].name, u"Launch"_s);
+    QStringList tagNames;
+    for (const Tag &tag : state.tags())
+        tagNames.append(tag.name);
+    EXPECT_EQ(tagNames, (QStringList {u"Alpha"_s, u"zeta"_s})) << "sorted by name, ignoring case";
+    EXPECT_EQ(sharedPrefs().getStringList(state._listKey(u"user_tags"_s)).value_or(QStringList()).size(), 2)
+        << "the device copy follows the backend";
+    ASSERT_EQ(state.edges().size(), 1);
+    EXPECT_EQ(state.edges()[0].fromNode, u"a"_s);
+    EXPECT_EQ(state.noteFolders(), (QStringList {u"General Notes"_s, u"Work"_s}));
+    ASSERT_EQ(state.comments().size(), 1);
+    EXPECT_EQ(state.comments()[0].content, u"Looks good"_s);
+    EXPECT_EQ(testing::idsOf(state.goalTombstones()), QStringList {u"gone"_s});
+    ASSERT_EQ(state.calendarState().accounts.size(), 1);
+    EXPECT_EQ(state.calendarState().accounts[0].name, u"Team"_s);
+    ASSERT_EQ(state.mailState().accounts.size(), 1);
+    EXPECT_EQ(state.emailAccounts().size(), 1) << "a mailbox shows in its home workspace";
+    EXPECT_TRUE(state.accountLinks().loaded());
+    ASSERT_TRUE(state.calendarState().m365Connection.has_value());
+    EXPECT_FALSE(state.hasM365Mailbox()) << "a calendar-only grant is no mailbox";
+    ASSERT_EQ(state.calendarState().m365Events.size(), 1) << "cancelled events are left out";
+    EXPECT_EQ(state.calendarState().m365Events[0].id, u"ev-1"_s);
+    EXPECT_EQ(state.lastError(), std::nullopt);
+    EXPECT_TRUE(state.errorLog().isEmpty()) << state.errorLog().join(u"\n"_s).toStdString();
+    EXPECT_FALSE(changes.isEmpty());
+    EXPECT_EQ(state.nodes().size(), 2);
+
+    // Signing out forgets all of it.
+    testing::runTask(backend.client.signOut());
+    EXPECT_TRUE(state.projects().isEmpty());
+    EXPECT_TRUE(state.tags().isEmpty());
+    EXPECT_TRUE(state.edges().isEmpty());
+    EXPECT_TRUE(state.comments().isEmpty());
+    EXPECT_TRUE(state.goalTombstones().isEmpty());
+    EXPECT_EQ(state.noteFolders(), QStringList {u"General Notes"_s});
+    EXPECT_TRUE(state.mailState().accounts.isEmpty());
+    EXPECT_FALSE(state.calendarState().m365Connection.has_value());
+}
+
+TEST_F(SessionTest, AnEmptyPersonalWorkspaceTakesTheDevicesProjectsAndFolders)
+{
+    // What this device kept before the backend knew the workspace's lists.
+    const QString prefix = u"u_"_s + backend.user.id + u"_ws_"_s + backend.workspace + u'_';
+    sharedPrefs().setString(u"active_workspace_id"_s, backend.workspace);
+    sharedPrefs().setStringList(prefix + u"user_projects"_s,
+        {u"{\"id\":\"p-local\",\"name\":\"Garden\",\"color\":\"#00AA00\"}"_s});
+    sharedPrefs().setStringList(prefix + u"note_folders"_s, {u"General Notes"_s, u"Recipes"_s});
+    sharedPrefs().setStringList(prefix + u"user_tags"_s, {u"{\"id\":\"t-old\",\"name\":\"old\"}"_s});
+    AppState fresh({.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
+    ASSERT_EQ(fresh.projects().size(), 1);
+    ASSERT_EQ(fresh.tags().size(), 1);
+
+    fresh.startSession();
+    waitUntil([&] { return !fresh.isLoadingUserData(); });
+    EXPECT_EQ(fresh.projects().size(), 1) << "the device's projects stay on screen";
+    const QJsonArray uploaded = backend.rows(u"projects?select=id,name,workspace_id"_s);
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(uploaded[0].toObject().value(u"name"_s), u"Garden"_s);
+    EXPECT_EQ(uploaded[0].toObject().value(u"workspace_id"_s), backend.workspace);
+    EXPECT_EQ(backend.rows(u"areas?select=name"_s).size(), 1);
+    EXPECT_EQ(fresh.noteFolders(), (QStringList {u"General Notes"_s, u"Recipes"_s}));
+    EXPECT_TRUE(fresh.tags().isEmpty()) << "the backend's empty tag list wins";
+    EXPECT_EQ(sharedPrefs().getStringList(prefix + u"user_tags"_s), QStringList());
+}
+
+TEST_F(SessionTest, HintsShowOnceAndWaitInLineAndFunnelEventsGoOutOncePerRun)
+{
+    const auto eventsSent = [&] {
+        QStringList events;
+        for (const HttpRequest &request : backend.takeRequests("POST", u"/rest/v1/rpc/log_product_event"_s))
+            events.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"p_event"_s).toString());
+        return events;
+    };
+    state.logEvent(u"active"_s);
+    EXPECT_TRUE(eventsSent().isEmpty()) << "nothing is sent before a user's load started";
+
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    QStringList sent;
+    waitUntil([&] {
+        sent += eventsSent();
+        return !sent.isEmpty();
+    });
+    EXPECT_EQ(sent, QStringList {u"active"_s}) << "the load reports an active session";
+    state.logEvent(u"active"_s);
+    EXPECT_TRUE(eventsSent().isEmpty()) << "an event goes out once per run";
+
+    Node root = testing::openTask(u"root"_s, backend.clock->now());
+    backend.run(state.addNode(root));
+    EXPECT_EQ(state.activeHintKey(), u"hint_first_task"_s);
+    Node child = testing::openTask(u"child"_s, backend.clock->now());
+    child.parentId = u"root"_s;
+    backend.run(state.addNode(child));
+    EXPECT_EQ(eventsSent(), QStringList {u"first_task"_s}) << "the second task sends no second event";
+    EXPECT_EQ(state.activeHintKey(), u"hint_first_task"_s) << "the subtask hint waits";
+    Node held = *state.findNodeById(u"root"_s);
+    held.hold = true;
+    state.updateNode(held);
+    EXPECT_EQ(state.onboarding().queuedHint(), u"hint_new_subtask"_s) << "a later hint never takes the waiting place";
+
+    state.dismissHint(u"hint_hold"_s);
+    EXPECT_EQ(state.activeHintKey(), u"hint_first_task"_s) << "only the hint on screen is dismissed";
+    state.dismissHint(u"hint_first_task"_s);
+    EXPECT_EQ(state.activeHintKey(), u"hint_new_subtask"_s);
+    state.dismissHint(u"hint_new_subtask"_s);
+    state.raiseHint(u"hint_first_task"_s);
+    EXPECT_EQ(state.activeHintKey(), QString()) << "a seen hint never shows again";
+    state.raiseHint(u"hint_hold"_s);
+    EXPECT_EQ(state.activeHintKey(), u"hint_hold"_s) << "the dropped hint can be raised again";
+
+    // Another device of the same user learns the seen hints from the cloud row.
+    sharedPrefs().remove(state._userKey(u"onboarding_hints_seen"_s));
+    waitUntil([&] { return !backend.rows(u"user_preferences?select=onboarding_hints_seen"_s).isEmpty(); });
+    AppState other({.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
+    backend.run(other.onboarding().loadOnboardingState());
+    EXPECT_TRUE(other.onboarding().hintsSeen().contains(u"hint_first_task"_s));
+    other.raiseHint(u"hint_first_task"_s);
+    EXPECT_EQ(other.activeHintKey(), QString());
+    backend.clock->advance(AppState::nodeWriteDelay);
+    waitUntil([&] { return !state.nodeStore().hasInFlight(); });
 }
 
 TEST(SyncFailureKeys, EachWriteKindNamesWhatFailed)

@@ -1,0 +1,102 @@
+#include "globals/board_history.h"
+
+#include "testing/node_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+namespace {
+
+const QDateTime start(QDate(2026, 3, 2), QTime(9, 0));
+
+QList<Node> listOf(const QString &id)
+{
+    return {testing::openTask(id, start)};
+}
+
+TEST(BoardHistory, EditsInQuickSuccessionFormOneStep)
+{
+    BoardHistory history;
+    for (int i = 0; i < 5; ++i)
+        history.record(listOf(QString::number(i)), {}, false, start.addMSecs(100 * i));
+    EXPECT_EQ(history.undoCount(), 1);
+    history.record(listOf(u"late"_s), {}, false, start.addMSecs(400 + 700));
+    EXPECT_EQ(history.undoCount(), 2);
+    history.record(listOf(u"forced"_s), {}, true, start.addMSecs(1200));
+    EXPECT_EQ(history.undoCount(), 3) << "a forced record always pushes";
+
+    // The first snapshot of a stream is the one kept.
+    history.stepBack({}, {});
+    history.stepBack({}, {});
+    const std::optional<BoardSnapshot> first = history.stepBack({}, {});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(testing::idsOf(first->nodes), QStringList {u"0"_s});
+}
+
+TEST(BoardHistory, KeepsTwentyStepsAndANewChangeDropsTheRedoSteps)
+{
+    BoardHistory history;
+    for (int i = 0; i < 21; ++i)
+        history.record(listOf(QString::number(i)), {}, true, start.addSecs(i));
+    EXPECT_EQ(history.undoCount(), 20);
+
+    EXPECT_EQ(history.stepForward({}, {}), std::nullopt);
+    const std::optional<BoardSnapshot> back = history.stepBack(listOf(u"now"_s), {});
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(testing::idsOf(back->nodes), QStringList {u"20"_s});
+    EXPECT_TRUE(history.canRedo());
+    const std::optional<BoardSnapshot> forward = history.stepForward(back->nodes, {});
+    ASSERT_TRUE(forward.has_value());
+    EXPECT_EQ(testing::idsOf(forward->nodes), QStringList {u"now"_s});
+    history.stepBack(forward->nodes, {});
+    // Right after a step a record is never coalesced, and it ends the redo steps.
+    history.record(listOf(u"new"_s), {}, false, start.addSecs(21));
+    EXPECT_FALSE(history.canRedo());
+
+    BoardHistory empty;
+    EXPECT_EQ(empty.stepBack({}, {}), std::nullopt);
+    EXPECT_FALSE(empty.canRedo());
+}
+
+TEST(BoardHistory, DiffWritesWhatChangedParentsFirst)
+{
+    Node kept = testing::openTask(u"kept"_s, start);
+    Node stamped = kept;
+    stamped.updatedAt = start.addSecs(60);
+    stamped.touchedAt = start.addSecs(60);
+    Node gone = testing::openTask(u"gone"_s, start);
+    Node child = testing::openTask(u"child"_s, start);
+    child.parentId = u"parent"_s;
+    Node parent = testing::openTask(u"parent"_s, start);
+    Node renamed = kept;
+    renamed.title = u"Renamed"_s;
+
+    const SnapshotDiff stampsOnly = BoardHistory::diff({{kept}, {}}, {{stamped}, {}});
+    EXPECT_TRUE(stampsOnly.upserts.isEmpty()) << "moved stamps alone are no change";
+
+    const SnapshotDiff diff = BoardHistory::diff({{kept, gone}, {}}, {{child, renamed, parent}, {}});
+    EXPECT_EQ(diff.deletedIds, QStringList {u"gone"_s});
+    EXPECT_EQ(testing::idsOf(diff.upserts), (QStringList {u"kept"_s, u"parent"_s, u"child"_s}))
+        << "the renamed node and the new ones, each parent before its child";
+    EXPECT_EQ(diff.upserts[0].title, u"Renamed"_s);
+
+    const Edge blocks {u"a"_s, u"b"_s, u"blocks"_s};
+    const Edge related {u"a"_s, u"b"_s, u"related"_s};
+    const Edge other {u"b"_s, u"c"_s, u"blocks"_s};
+    const SnapshotDiff edges = BoardHistory::diff({{}, {blocks, other}}, {{}, {related}});
+    EXPECT_TRUE(edges.addedEdges.isEmpty()) << "a changed type alone is no difference";
+    ASSERT_EQ(edges.removedEdges.size(), 1);
+    EXPECT_EQ(edges.removedEdges[0], other);
+
+    // A cycle of parents still ends.
+    Node loopA = testing::openTask(u"loop-a"_s, start);
+    loopA.parentId = u"loop-b"_s;
+    Node loopB = testing::openTask(u"loop-b"_s, start);
+    loopB.parentId = u"loop-a"_s;
+    EXPECT_EQ(BoardHistory::diff({}, {{loopA, loopB}, {}}).upserts.size(), 2);
+}
+
+} // namespace
+} // namespace kirt
