@@ -1,0 +1,318 @@
+#include "components/board/board_grid_model.h"
+
+#include "globals/app_state.h"
+#include "globals/theme_tokens.h"
+#include "support/clock.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kirt {
+
+BoardGridLayout layoutBoardGrid(const QList<NodeTileFacts> &ranked, const BoardMetrics &metrics)
+{
+    BoardGridLayout layout;
+    QList<TileSpan> spans;
+    QList<int> indexes;
+    spans.reserve(ranked.size());
+    indexes.reserve(ranked.size());
+    QSet<QString> seen;
+    seen.reserve(ranked.size());
+    for (int i = 0; i < ranked.size(); ++i) {
+        // A node listed twice keeps the place of its first occurrence.
+        if (seen.contains(ranked[i].node.id))
+            continue;
+        seen.insert(ranked[i].node.id);
+        spans << tileSpanForLane(ranked[i].lane);
+        indexes << i;
+    }
+    const BoardPlacement placement = placeBoardTiles(spans, metrics);
+    layout.usedColumns = placement.usedColumns;
+    layout.tiles.reserve(indexes.size());
+    for (int i = 0; i < indexes.size(); ++i) {
+        layout.tiles << PlacedTile {indexes[i], placement.rects[i]};
+        const NodeTileFacts &facts = ranked[indexes[i]];
+        if (!facts.fitsToday || facts.node.status != u"open")
+            continue;
+        const QRectF &rect = placement.rects[i];
+        const int column = int(std::lround(rect.x() / (metrics.columnWidth + metrics.gap)));
+        const int row = int(std::lround(rect.y() / (metrics.rowHeight + metrics.gap)));
+        for (int r = row; r < row + spans[i].rows && r < metrics.rows; ++r)
+            for (int c = column; c < column + spans[i].columns; ++c)
+                layout.capacityCells.insert(QString::number(r) + u'|' + QString::number(c));
+    }
+    return layout;
+}
+
+QString boardGridState(const BoardInput &input)
+{
+    if (input.loading)
+        return QStringLiteral("loading");
+    if (!input.ranked.isEmpty())
+        return QStringLiteral("grid");
+    if (input.inProgressOnly)
+        return QStringLiteral("inProgressEmpty");
+    if (input.hasBoardFilters)
+        return QStringLiteral("noMatches");
+    return QStringLiteral("empty");
+}
+
+BoardStateLook boardStateLook(const QString &state, bool dark, bool grayscale, const QColor &primary)
+{
+    BoardStateLook look;
+    if (state == u"loading") {
+        look.titleKey = QStringLiteral("fenzo_grid_loading_dashboard");
+        look.hintKey = QStringLiteral("fenzo_grid_nodes_workspace_syncing");
+    } else if (state == u"inProgressEmpty") {
+        look.icon = QString(QChar(0xE345));
+        look.titleKey = QStringLiteral("in_progress_filter_empty_title");
+        look.hintKey = QStringLiteral("in_progress_filter_empty_hint");
+        look.button = QStringLiteral("clearFilter");
+    } else if (state == u"noMatches") {
+        look.icon = QString(QChar(0xE4AD));
+        look.titleKey = QStringLiteral("fenzo_grid_no_matches");
+        look.hintKey = QStringLiteral("fenzo_grid_no_matches_hint");
+    } else if (state == u"empty") {
+        look.icon = QString(QChar(0xE0FF));
+        look.titleKey = QStringLiteral("fenzo_grid_canvas_empty");
+        look.hintKey = QStringLiteral("fenzo_grid_canvas_ready_create_first");
+        look.button = QStringLiteral("create");
+    }
+    look.titleColor = QColor(dark ? 0xF7F7F4 : 0x1B2325);
+    look.hintColor = QColor(dark ? 0x93A0A1 : 0x5E696B);
+    look.circleColor = primary;
+    look.circleColor.setAlphaF(dark ? 0.16f : 0.10f);
+    look.createTextColor = grayscale && dark ? QColor(0x1B2325) : QColor(Qt::white);
+    return look;
+}
+
+BoardGridModel::BoardGridModel(QObject *parent)
+    : BoardGridModel(Detached {}, parent)
+{
+    AppState *state = AppState::of();
+    const auto schedule = [this] {
+        if (_refreshScheduled)
+            return;
+        _refreshScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            _refreshScheduled = false;
+            refreshFromState();
+        });
+    };
+    connect(state, &AppState::changed, this, schedule);
+    connect(state, &AppState::selectedNodeChanged, this, schedule);
+    refreshFromState();
+}
+
+BoardGridModel::BoardGridModel(Detached, QObject *parent)
+    : QAbstractListModel(parent)
+{
+    connect(ThemeTokens::instance(), &ThemeTokens::changed, this, &BoardGridModel::boardChanged);
+    relayout();
+}
+
+BoardStateLook BoardGridModel::stateLook() const
+{
+    const ThemeTokens *theme = ThemeTokens::instance();
+    return boardStateLook(boardState(), theme->isDarkMode(), theme->isGrayscale(), theme->primary());
+}
+
+void BoardGridModel::refreshFromState()
+{
+    setInput(boardInputFromState(*AppState::of(), clockNow()));
+}
+
+int BoardGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant BoardGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _rows.size())
+        return {};
+    const QString &id = _rows[index.row()];
+    const int tile = _tileOfNode.value(id, -1);
+    if (tile < 0)
+        return {};
+    const QRectF &rect = _layout.tiles[tile].rect;
+    switch (role) {
+    case NodeIdRole:
+        return id;
+    case TileXRole:
+        return rect.x();
+    case TileYRole:
+        return rect.y();
+    case TileWidthRole:
+        return rect.width();
+    case TileHeightRole:
+        return rect.height();
+    case TileOpacityRole: {
+        const NodeTileFacts &facts = _input.ranked[_layout.tiles[tile].factsIndex];
+        return boardTileOpacity({_input.selectedNodeId.has_value() && *_input.selectedNodeId != id,
+                                 _input.capacityOutlineShown && !_layout.capacityCells.isEmpty(),
+                                 facts.fitsToday && facts.node.status == u"open", facts.outsideCapacity});
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> BoardGridModel::roleNames() const
+{
+    return {{NodeIdRole, "nodeId"},       {TileXRole, "tileX"},           {TileYRole, "tileY"},
+            {TileWidthRole, "tileWidth"}, {TileHeightRole, "tileHeight"}, {TileOpacityRole, "tileOpacity"}};
+}
+
+void BoardGridModel::setInput(BoardInput input)
+{
+    _input = std::move(input);
+    relayout();
+    emit boardChanged();
+}
+
+const NodeTileFacts *BoardGridModel::facts(const QString &nodeId) const
+{
+    const int tile = _tileOfNode.value(nodeId, -1);
+    return tile < 0 ? nullptr : &_input.ranked[_layout.tiles[tile].factsIndex];
+}
+
+QRectF BoardGridModel::tileRect(const QString &nodeId) const
+{
+    const int tile = _tileOfNode.value(nodeId, -1);
+    return tile < 0 ? QRectF() : _layout.tiles[tile].rect;
+}
+
+void BoardGridModel::setViewWidth(double width)
+{
+    if (qFuzzyCompare(width, _viewWidth))
+        return;
+    _viewWidth = width;
+    relayout();
+}
+
+void BoardGridModel::setViewHeight(double height)
+{
+    if (qFuzzyCompare(height, _viewHeight))
+        return;
+    _viewHeight = height;
+    relayout();
+}
+
+void BoardGridModel::setViewport(double x, double y, double width, double height)
+{
+    const QRectF viewport(x, y, width, height);
+    if (viewport == _viewport)
+        return;
+    _viewport = viewport;
+    syncRows();
+}
+
+void BoardGridModel::relayout()
+{
+    const double available = boardAvailableHeight(_viewHeight);
+    _metrics = boardMetricsFor(_input.compact, available);
+    _layout = boardGridState(_input) == u"grid" ? layoutBoardGrid(_input.ranked, _metrics) : BoardGridLayout {};
+    _tileOfNode.clear();
+    _tileOfNode.reserve(_layout.tiles.size());
+    for (int i = 0; i < _layout.tiles.size(); ++i)
+        _tileOfNode.insert(_input.ranked[_layout.tiles[i].factsIndex].node.id, i);
+    _canvas = boardCanvasSize(_layout.usedColumns, _metrics, _viewWidth, available);
+    emit geometryChanged();
+    syncRows();
+
+    if (_input.spotlightNodeId && *_input.spotlightNodeId != _lastRevealedId && _tileOfNode.contains(*_input.spotlightNodeId)) {
+        _lastRevealedId = *_input.spotlightNodeId;
+        emit revealRequested(tileRect(_lastRevealedId));
+    }
+}
+
+void BoardGridModel::syncRows()
+{
+    // One screen around the visible part is made ahead, so a scroll rarely waits for a tile.
+    const bool everything = _viewport.width() <= 0 || _viewport.height() <= 0;
+    const QRectF wanted = _viewport.adjusted(-_viewport.width(), -_viewport.height(), _viewport.width(), _viewport.height());
+    QSet<QString> shown;
+    QList<QString> added;
+    for (const PlacedTile &tile : std::as_const(_layout.tiles)) {
+        if (!everything && !wanted.intersects(tile.rect))
+            continue;
+        const QString &id = _input.ranked[tile.factsIndex].node.id;
+        shown.insert(id);
+    }
+    for (int row = int(_rows.size()) - 1; row >= 0; --row) {
+        if (shown.contains(_rows[row]))
+            continue;
+        beginRemoveRows({}, row, row);
+        _rows.removeAt(row);
+        endRemoveRows();
+    }
+    if (!_rows.isEmpty())
+        emit dataChanged(index(0), index(int(_rows.size()) - 1));
+    const QSet<QString> kept(_rows.cbegin(), _rows.cend());
+    for (const PlacedTile &tile : std::as_const(_layout.tiles)) {
+        const QString &id = _input.ranked[tile.factsIndex].node.id;
+        if (shown.contains(id) && !kept.contains(id))
+            added << id;
+    }
+    if (added.isEmpty())
+        return;
+    beginInsertRows({}, int(_rows.size()), int(_rows.size() + added.size()) - 1);
+    _rows << added;
+    endInsertRows();
+}
+
+void BoardGridModel::select(const QString &nodeId)
+{
+    if (const Node *node = AppState::of()->findNodeById(nodeId))
+        AppState::of()->selectNode(*node);
+}
+
+void BoardGridModel::clearSelection()
+{
+    AppState *state = AppState::of();
+    if (state->_selectedNode())
+        state->selectNode(std::nullopt);
+}
+
+void BoardGridModel::toggleDone(const QString &nodeId)
+{
+    // The board's one way to complete or reopen a node.
+    AppState *state = AppState::of();
+    const Node *node = state->findNodeById(nodeId);
+    if (!node)
+        return;
+    const QDateTime now = clockNow();
+    NodeChanges changes;
+    changes.updatedAt = now;
+    if (node->status == u"done") {
+        changes.status = QStringLiteral("open");
+        changes.unsetCompletedAt = true;
+    } else {
+        changes.status = QStringLiteral("done");
+        changes.completedAt = now;
+    }
+    state->updateNode(node->copyWith(changes));
+}
+
+void BoardGridModel::requestPartialDone(const QString &nodeId)
+{
+    emit partialDoneRequested(nodeId);
+}
+
+void BoardGridModel::clearInProgressFilter()
+{
+    if (!_input.inProgressOnly)
+        return;
+    _input.inProgressOnly = false;
+    setInput(std::move(_input));
+}
+
+double BoardGridModel::revealTarget(double offset, double viewport, double maxExtent, double start, double end,
+                                    double inset) const
+{
+    return revealScrollTarget(offset, viewport, maxExtent, start, end, inset).value_or(offset);
+}
+
+} // namespace kirt
