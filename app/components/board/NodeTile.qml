@@ -378,7 +378,10 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: tileModel.dense && tileModel.small ? 2 : 4
                 tile: tileModel
-                onZoom: root.zoom(root.nodeId)
+                onZoom: {
+                    ZoomOrigin.capture(root)
+                    root.zoom(root.nodeId)
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace kirt {
@@ -33,14 +34,6 @@ public:
                 if (c < int(cells.size()) && cells[c])
                     return false;
         }
-        return true;
-    }
-
-    bool columnFull(int column) const
-    {
-        for (const std::vector<bool> &cells : _rows)
-            if (column >= int(cells.size()) || !cells[column])
-                return false;
         return true;
     }
 
@@ -96,14 +89,16 @@ BoardPlacement placeBoardTiles(const QList<TileSpan> &spans, const BoardMetrics 
     placement.rects.reserve(spans.size());
     const int rows = std::max(metrics.rows, 1);
     Occupancy occupancy(rows);
-    // Every column before this one is full for a 1 × 1 tile, so no search starts earlier; most
-    // boards are mostly small tiles, which keeps placing ten thousand of them linear.
-    int firstOpenColumn = 0;
+    // Cells only ever fill, so a span that found no room before a column never will: each
+    // span's search starts where its last one ended, which keeps placing ten thousand tiles
+    // linear however the spans mix.
+    std::map<std::pair<int, int>, int> firstCandidate;
     for (const TileSpan &requested : spans) {
         // A tile taller than the grid still gets a place: it is cut to the grid's height.
         const TileSpan span {requested.columns, std::min(requested.rows, rows)};
+        int &start = firstCandidate[{span.columns, span.rows}];
         int row = 0;
-        int column = firstOpenColumn;
+        int column = start;
         for (;; ++column) {
             bool found = false;
             for (row = 0; row + span.rows <= rows; ++row)
@@ -114,9 +109,8 @@ BoardPlacement placeBoardTiles(const QList<TileSpan> &spans, const BoardMetrics 
             if (found)
                 break;
         }
+        start = column;
         occupancy.markOccupied(row, column, span);
-        while (occupancy.columnFull(firstOpenColumn))
-            ++firstOpenColumn;
         placement.rects << QRectF(column * (metrics.columnWidth + metrics.gap), row * (metrics.rowHeight + metrics.gap),
                                   span.columns * metrics.columnWidth + (span.columns - 1) * metrics.gap,
                                   span.rows * metrics.rowHeight + (span.rows - 1) * metrics.gap);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -104,6 +106,43 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardPlacementCases, ::testing::Values(
     PlacementCase {"SmallFillsTheGapBesideAMedium", {u"m"_s, u"m"_s, u"xs"_s, u"s"_s},
                    {{0, 0, 2, 2}, {0, 2, 2, 2}, {0, 4, 1, 1}, {1, 4, 2, 1}}, 3}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The placement skips columns a span can no longer use; a plain search from the first column
+// on every tile must find the same places for any mix of spans.
+TEST(BoardPlacement, MatchesAPlainFirstFitSearch)
+{
+    std::mt19937 random(7);
+    const QList<TileSpan> shapes = {{1, 1}, {2, 1}, {2, 2}, {4, 2}};
+    QList<TileSpan> spans;
+    for (int i = 0; i < 600; ++i)
+        spans << shapes[int(random() % 4)];
+    const BoardMetrics metrics {5, 200, 100, 10};
+    const BoardPlacement placement = placeBoardTiles(spans, metrics);
+
+    std::vector<std::vector<bool>> taken(5);
+    for (int i = 0; i < spans.size(); ++i) {
+        const TileSpan span = spans[i];
+        const auto isFree = [&](int row, int column) {
+            for (int r = row; r < row + span.rows; ++r)
+                for (int c = column; c < column + span.columns; ++c)
+                    if (c < int(taken[r].size()) && taken[r][c])
+                        return false;
+            return true;
+        };
+        const auto [column, row] = [&] {
+            for (int c = 0;; ++c)
+                for (int r = 0; r + span.rows <= 5; ++r)
+                    if (isFree(r, c))
+                        return std::pair(c, r);
+        }();
+        for (int r = row; r < row + span.rows; ++r) {
+            taken[r].resize(std::max<size_t>(taken[r].size(), column + span.columns));
+            for (int c = column; c < column + span.columns; ++c)
+                taken[r][c] = true;
+        }
+        ASSERT_EQ(placement.rects[i].topLeft(), QPointF(column * 210, row * 110)) << "tile " << i;
+    }
+}
 
 NodeTileFacts factsOf(const QString &id, const QString &lane)
 {

@@ -1,5 +1,6 @@
 #include "components/board/board_grid_model.h"
 #include "components/board/node_tile_model.h"
+#include "components/board/zoom_origin.h"
 
 #include "font_manager.h"
 #include "globals/app_messenger.h"
@@ -192,6 +193,26 @@ TEST_F(BoardView, ADoneNodeReopensAtOnceWithoutAFade)
     EXPECT_FALSE(state.findNodeById(u"d"_s)->completedAt.has_value());
 }
 
+TEST_F(BoardView, TheZoomButtonCapturesTheTileAndAsksForTheZoomView)
+{
+    seed({task(u"a"_s, u"Write the report"_s, 30)});
+    QQuickItem *area = loadArea(QSize(1200, 700), "signal zoomed(string id)\nonZoom: id => zoomed(id)");
+    QSignalSpy zoomed(area, SIGNAL(zoomed(QString)));
+    ZoomOrigin::instance()->take();
+    harness.click(inTile(u"a"_s, u"zoomArea"_s));
+    ASSERT_EQ(zoomed.size(), 1);
+    EXPECT_EQ(zoomed.first().first().toString(), u"a"_s);
+    const std::optional<QRectF> origin = ZoomOrigin::instance()->take();
+    ASSERT_TRUE(origin.has_value());
+    EXPECT_EQ(origin->size(), tile(u"a"_s)->size());
+    EXPECT_EQ(origin->topLeft(), tile(u"a"_s)->mapToGlobal(QPointF(0, 0)));
+    EXPECT_FALSE(ZoomOrigin::instance()->rect().has_value()) << "taking empties it";
+
+    QQuickItem unsized;
+    ZoomOrigin::instance()->capture(&unsized);
+    EXPECT_FALSE(ZoomOrigin::instance()->rect().has_value()) << "a view that is not laid out leaves no origin";
+}
+
 TEST_F(BoardView, ALongPressOnTheToggleAsksHowMuchIsDone)
 {
     seed({task(u"a"_s, u"Write the report"_s, 30)});
@@ -356,7 +377,20 @@ TEST_P(BoardScreenshots, TilesInEveryState)
     Node linked = task(u"linked"_s, u"Run 10 km"_s, 70);
     linked.goalId = u"goal"_s;
     linked.dueDate = testing::dayAt(now, 2, 8);
-    seed({critical, overripe, paused, big, goal, parent, child1, child2, child3, started, small, linked});
+    Node spanish = task(u"spanish"_s, u"Learn Spanish"_s);
+    spanish.kind = u"goal"_s;
+    spanish.facets = {u"goal"_s};
+    spanish.goalMode = u"subtasks"_s;
+    QList<Node> notes;
+    for (int i = 0; i < 12; ++i) {
+        Node note = task(u"note"_s + QString::number(i), u"Vocabulary "_s + QString::number(i));
+        note.kind = u"note"_s;
+        note.facets = {u"note"_s};
+        note.parentId = u"spanish"_s;
+        notes << note;
+    }
+    seed(QList<Node> {critical, overripe, paused, big, goal, parent, child1, child2, child3, started, small, linked, spanish}
+         + notes);
     state.selectNode(*state.findNodeById(u"linked"_s));
     loadArea(QSize(1600, 800));
     harness.settle();
