@@ -19,18 +19,14 @@ BoardInput rankedBoard(int count)
 {
     std::mt19937 random(20261214);
     const QStringList lanes = {u"xs"_s, u"xs"_s, u"xs"_s, u"s"_s, u"s"_s, u"s"_s, u"m"_s, u"m"_s, u"l"_s};
-    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
     BoardInput input;
     input.ranked.reserve(count);
     for (int i = 0; i < count; ++i) {
-        NodeTileFacts facts;
-        facts.node.id = u"node-"_s + QString::number(1780000000000 + (random() % 200 == 0 ? i / 2 : i));
-        facts.node.title = u"Item %1"_s.arg(i);
-        facts.node.kind = u"task"_s;
-        facts.node.createdAt = now;
-        facts.lane = lanes[int(random() % unsigned(lanes.size()))];
-        facts.fitsToday = i < 12;
-        input.ranked << facts;
+        BoardEntry entry;
+        entry.id = u"node-"_s + QString::number(1780000000000 + (random() % 200 == 0 ? i / 2 : i));
+        entry.lane = lanes[int(random() % unsigned(lanes.size()))];
+        entry.fitsToday = i < 12;
+        input.ranked << entry;
     }
     input.selectedNodeId = u"node-1780000000005"_s;
     return input;

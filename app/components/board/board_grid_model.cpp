@@ -2,7 +2,8 @@
 
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
-#include "support/clock.h"
+
+#include <QCoroTask>
 
 #include <QTimer>
 
@@ -10,32 +11,31 @@
 
 namespace kirt {
 
-BoardGridLayout layoutBoardGrid(const QList<NodeTileFacts> &ranked, const BoardMetrics &metrics)
+BoardGridLayout layoutBoardGrid(const QList<BoardEntry> &ranked, const BoardMetrics &metrics)
 {
     BoardGridLayout layout;
     QList<TileSpan> spans;
-    QList<int> indexes;
     spans.reserve(ranked.size());
-    indexes.reserve(ranked.size());
-    QSet<QString> seen;
-    seen.reserve(ranked.size());
+    layout.tiles.reserve(ranked.size());
+    layout.tileOfNode.reserve(ranked.size());
     for (int i = 0; i < ranked.size(); ++i) {
         // A node listed twice keeps the place of its first occurrence.
-        if (seen.contains(ranked[i].node.id))
+        const qsizetype known = layout.tileOfNode.size();
+        int &tile = layout.tileOfNode[ranked[i].id];
+        if (layout.tileOfNode.size() == known)
             continue;
-        seen.insert(ranked[i].node.id);
+        tile = int(layout.tiles.size());
         spans << tileSpanForLane(ranked[i].lane);
-        indexes << i;
+        layout.tiles << PlacedTile {i, {}};
     }
     const BoardPlacement placement = placeBoardTiles(spans, metrics);
     layout.usedColumns = placement.usedColumns;
-    layout.tiles.reserve(indexes.size());
-    for (int i = 0; i < indexes.size(); ++i) {
-        layout.tiles << PlacedTile {indexes[i], placement.rects[i]};
-        const NodeTileFacts &facts = ranked[indexes[i]];
-        if (!facts.fitsToday || facts.node.status != u"open")
-            continue;
+    for (int i = 0; i < layout.tiles.size(); ++i) {
         const QRectF &rect = placement.rects[i];
+        layout.tiles[i].rect = rect;
+        const BoardEntry &entry = ranked[layout.tiles[i].entryIndex];
+        if (!entry.fitsToday || !entry.open)
+            continue;
         const int column = int(std::lround(rect.x() / (metrics.columnWidth + metrics.gap)));
         const int row = int(std::lround(rect.y() / (metrics.rowHeight + metrics.gap)));
         for (int r = row; r < row + spans[i].rows && r < metrics.rows; ++r)
@@ -102,6 +102,7 @@ BoardGridModel::BoardGridModel(QObject *parent)
     };
     connect(state, &AppState::changed, this, schedule);
     connect(state, &AppState::selectedNodeChanged, this, schedule);
+    connect(state, &AppState::searchQueryChanged, this, schedule);
     refreshFromState();
 }
 
@@ -120,7 +121,7 @@ BoardStateLook BoardGridModel::stateLook() const
 
 void BoardGridModel::refreshFromState()
 {
-    setInput(boardInputFromState(*AppState::of(), clockNow()));
+    setInput(boardInputFromState(*AppState::of()));
 }
 
 int BoardGridModel::rowCount(const QModelIndex &parent) const
@@ -133,7 +134,7 @@ QVariant BoardGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= _rows.size())
         return {};
     const QString &id = _rows[index.row()];
-    const int tile = _tileOfNode.value(id, -1);
+    const int tile = _layout.tileOfNode.value(id, -1);
     if (tile < 0)
         return {};
     const QRectF &rect = _layout.tiles[tile].rect;
@@ -149,10 +150,10 @@ QVariant BoardGridModel::data(const QModelIndex &index, int role) const
     case TileHeightRole:
         return rect.height();
     case TileOpacityRole: {
-        const NodeTileFacts &facts = _input.ranked[_layout.tiles[tile].factsIndex];
+        const BoardEntry &entry = _input.ranked[_layout.tiles[tile].entryIndex];
         return boardTileOpacity({_input.selectedNodeId.has_value() && *_input.selectedNodeId != id,
                                  _input.capacityOutlineShown && !_layout.capacityCells.isEmpty(),
-                                 facts.fitsToday && facts.node.status == u"open", facts.outsideCapacity});
+                                 entry.fitsToday && entry.open, entry.outsideCapacity});
     }
     default:
         return {};
@@ -168,19 +169,26 @@ QHash<int, QByteArray> BoardGridModel::roleNames() const
 void BoardGridModel::setInput(BoardInput input)
 {
     _input = std::move(input);
+    _factsCache.clear();
     relayout();
     emit boardChanged();
 }
 
-const NodeTileFacts *BoardGridModel::facts(const QString &nodeId) const
+std::optional<NodeTileFacts> BoardGridModel::facts(const QString &nodeId) const
 {
-    const int tile = _tileOfNode.value(nodeId, -1);
-    return tile < 0 ? nullptr : &_input.ranked[_layout.tiles[tile].factsIndex];
+    if (!_layout.tileOfNode.contains(nodeId) || !_input.facts)
+        return std::nullopt;
+    if (const auto it = _factsCache.constFind(nodeId); it != _factsCache.cend())
+        return *it;
+    std::optional<NodeTileFacts> facts = _input.facts(nodeId);
+    if (facts)
+        _factsCache.insert(nodeId, *facts);
+    return facts;
 }
 
 QRectF BoardGridModel::tileRect(const QString &nodeId) const
 {
-    const int tile = _tileOfNode.value(nodeId, -1);
+    const int tile = _layout.tileOfNode.value(nodeId, -1);
     return tile < 0 ? QRectF() : _layout.tiles[tile].rect;
 }
 
@@ -214,15 +222,12 @@ void BoardGridModel::relayout()
     const double available = boardAvailableHeight(_viewHeight);
     _metrics = boardMetricsFor(_input.compact, available);
     _layout = boardGridState(_input) == u"grid" ? layoutBoardGrid(_input.ranked, _metrics) : BoardGridLayout {};
-    _tileOfNode.clear();
-    _tileOfNode.reserve(_layout.tiles.size());
-    for (int i = 0; i < _layout.tiles.size(); ++i)
-        _tileOfNode.insert(_input.ranked[_layout.tiles[i].factsIndex].node.id, i);
     _canvas = boardCanvasSize(_layout.usedColumns, _metrics, _viewWidth, available);
     emit geometryChanged();
     syncRows();
 
-    if (_input.spotlightNodeId && *_input.spotlightNodeId != _lastRevealedId && _tileOfNode.contains(*_input.spotlightNodeId)) {
+    if (_input.spotlightNodeId && *_input.spotlightNodeId != _lastRevealedId
+        && _layout.tileOfNode.contains(*_input.spotlightNodeId)) {
         _lastRevealedId = *_input.spotlightNodeId;
         emit revealRequested(tileRect(_lastRevealedId));
     }
@@ -238,8 +243,7 @@ void BoardGridModel::syncRows()
     for (const PlacedTile &tile : std::as_const(_layout.tiles)) {
         if (!everything && !wanted.intersects(tile.rect))
             continue;
-        const QString &id = _input.ranked[tile.factsIndex].node.id;
-        shown.insert(id);
+        shown.insert(_input.ranked[tile.entryIndex].id);
     }
     for (int row = int(_rows.size()) - 1; row >= 0; --row) {
         if (shown.contains(_rows[row]))
@@ -252,7 +256,7 @@ void BoardGridModel::syncRows()
         emit dataChanged(index(0), index(int(_rows.size()) - 1));
     const QSet<QString> kept(_rows.cbegin(), _rows.cend());
     for (const PlacedTile &tile : std::as_const(_layout.tiles)) {
-        const QString &id = _input.ranked[tile.factsIndex].node.id;
+        const QString &id = _input.ranked[tile.entryIndex].id;
         if (shown.contains(id) && !kept.contains(id))
             added << id;
     }
@@ -279,21 +283,7 @@ void BoardGridModel::clearSelection()
 void BoardGridModel::toggleDone(const QString &nodeId)
 {
     // The board's one way to complete or reopen a node.
-    AppState *state = AppState::of();
-    const Node *node = state->findNodeById(nodeId);
-    if (!node)
-        return;
-    const QDateTime now = clockNow();
-    NodeChanges changes;
-    changes.updatedAt = now;
-    if (node->status == u"done") {
-        changes.status = QStringLiteral("open");
-        changes.unsetCompletedAt = true;
-    } else {
-        changes.status = QStringLiteral("done");
-        changes.completedAt = now;
-    }
-    state->updateNode(node->copyWith(changes));
+    QCoro::connect(AppState::of()->toggleDone(nodeId), this, [] {});
 }
 
 void BoardGridModel::requestPartialDone(const QString &nodeId)
@@ -303,10 +293,7 @@ void BoardGridModel::requestPartialDone(const QString &nodeId)
 
 void BoardGridModel::clearInProgressFilter()
 {
-    if (!_input.inProgressOnly)
-        return;
-    _input.inProgressOnly = false;
-    setInput(std::move(_input));
+    AppState::of()->setInProgressOnly(false);
 }
 
 double BoardGridModel::revealTarget(double offset, double viewport, double maxExtent, double start, double end,

@@ -13,20 +13,22 @@
 namespace kirt {
 
 struct PlacedTile {
-    // Position of the node's facts in the input's ranked list.
-    int factsIndex = 0;
+    // Position of the node in the input's ranked list.
+    int entryIndex = 0;
     QRectF rect;
 };
 
 // The grid's layout of a ranked board: one tile per distinct node, in rank order.
 struct BoardGridLayout {
     QList<PlacedTile> tiles;
+    // The tile of each node id.
+    QHash<QString, int> tileOfNode;
     int usedColumns = 0;
     // "row|column" of every cell covered by an open node that fits today.
     QSet<QString> capacityCells;
 };
 
-BoardGridLayout layoutBoardGrid(const QList<NodeTileFacts> &ranked, const BoardMetrics &metrics);
+BoardGridLayout layoutBoardGrid(const QList<BoardEntry> &ranked, const BoardMetrics &metrics);
 
 // Which of the grid's states shows: the loading state (even with nodes), the tiles, or one of
 // the three empty states.
@@ -99,8 +101,8 @@ public:
     const BoardInput &input() const { return _input; }
     const BoardGridLayout &layout() const { return _layout; }
     const BoardMetrics &metrics() const { return _metrics; }
-    // The facts of a node on the board, or null.
-    const NodeTileFacts *facts(const QString &nodeId) const;
+    // The facts of a node on the board, looked up once per board; none for a node not on it.
+    std::optional<NodeTileFacts> facts(const QString &nodeId) const;
     QRectF tileRect(const QString &nodeId) const;
     bool isSpotlighted(const QString &nodeId) const { return _input.spotlightNodeId == nodeId; }
     bool isSelected(const QString &nodeId) const { return _input.selectedNodeId == nodeId; }
@@ -157,7 +159,7 @@ private:
     BoardGridLayout _layout;
     BoardMetrics _metrics;
     QSizeF _canvas;
-    QHash<QString, int> _tileOfNode;
+    mutable QHash<QString, NodeTileFacts> _factsCache;
     double _viewWidth = 0;
     double _viewHeight = 0;
     QRectF _viewport;

@@ -1,7 +1,6 @@
 #include "components/board/board_grid_model.h"
 #include "components/board/board_layout.h"
 
-#include "testing/node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -144,34 +143,29 @@ TEST(BoardPlacement, MatchesAPlainFirstFitSearch)
     }
 }
 
-NodeTileFacts factsOf(const QString &id, const QString &lane)
-{
-    NodeTileFacts facts;
-    facts.node = testing::openTask(id, testing::localAt(2026, 12, 14, 9));
-    facts.lane = lane;
-    return facts;
-}
+BoardEntry entryOf(const QString &id, const QString &lane) { return BoardEntry {id, lane}; }
 
 TEST(BoardGridLayout, ANodeListedTwiceKeepsItsFirstPlace)
 {
     const BoardMetrics metrics {5, 200, 100, 10};
-    const BoardGridLayout layout = layoutBoardGrid({factsOf(u"a"_s, u"s"_s), factsOf(u"b"_s, u"xs"_s), factsOf(u"a"_s, u"l"_s)}, metrics);
+    const BoardGridLayout layout = layoutBoardGrid({entryOf(u"a"_s, u"s"_s), entryOf(u"b"_s, u"xs"_s), entryOf(u"a"_s, u"l"_s)}, metrics);
     ASSERT_EQ(layout.tiles.size(), 2);
-    EXPECT_EQ(layout.tiles[0].factsIndex, 0);
+    EXPECT_EQ(layout.tiles[0].entryIndex, 0);
     EXPECT_EQ(layout.tiles[0].rect, QRectF(0, 0, 410, 100));
-    EXPECT_EQ(layout.tiles[1].factsIndex, 1);
+    EXPECT_EQ(layout.tiles[1].entryIndex, 1);
+    EXPECT_EQ(layout.tileOfNode, (QHash<QString, int> {{u"a"_s, 0}, {u"b"_s, 1}}));
     EXPECT_EQ(layout.usedColumns, 2);
 }
 
 TEST(BoardGridLayout, CapacityCellsComeFromOpenNodesThatFitToday)
 {
     const BoardMetrics metrics {5, 200, 100, 10};
-    NodeTileFacts fits = factsOf(u"a"_s, u"m"_s);
+    BoardEntry fits = entryOf(u"a"_s, u"m"_s);
     fits.fitsToday = true;
-    NodeTileFacts other = factsOf(u"b"_s, u"xs"_s);
-    NodeTileFacts doneFits = factsOf(u"c"_s, u"xs"_s);
+    BoardEntry other = entryOf(u"b"_s, u"xs"_s);
+    BoardEntry doneFits = entryOf(u"c"_s, u"xs"_s);
     doneFits.fitsToday = true;
-    doneFits.node.status = u"done"_s;
+    doneFits.open = false;
     const BoardGridLayout layout = layoutBoardGrid({fits, other, doneFits}, metrics);
     EXPECT_EQ(layout.capacityCells, (QSet<QString> {u"0|0"_s, u"0|1"_s, u"1|0"_s, u"1|1"_s}));
     EXPECT_TRUE(layoutBoardGrid({other}, metrics).capacityCells.isEmpty());
@@ -197,7 +191,7 @@ TEST_P(BoardStateCases, LoadingThenTilesThenTheFirstEmptyStateThatApplies)
     input.inProgressOnly = c.inProgressOnly;
     input.hasBoardFilters = c.filters;
     if (c.hasNodes)
-        input.ranked << factsOf(u"a"_s, u"xs"_s);
+        input.ranked << entryOf(u"a"_s, u"xs"_s);
     const QString state = boardGridState(input);
     EXPECT_EQ(state, QString::fromLatin1(c.state));
     EXPECT_EQ(boardStateLook(state, false, false, Qt::blue).button, QString::fromLatin1(c.button));
@@ -275,7 +269,7 @@ TEST(BoardGridModel, RowsFollowTheViewportAndKeepTheirPlace)
     model.setViewHeight(732);
     BoardInput input;
     for (int i = 0; i < 200; ++i)
-        input.ranked << factsOf(u"n"_s + QString::number(i), u"xs"_s);
+        input.ranked << entryOf(u"n"_s + QString::number(i), u"xs"_s);
     model.setInput(input);
     EXPECT_EQ(model.rowCount(), 200) << "without a viewport every tile is made";
     EXPECT_EQ(model.tileCount(), 200);

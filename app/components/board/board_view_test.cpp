@@ -180,9 +180,7 @@ TEST_F(BoardView, ADoneNodeReopensAtOnceWithoutAFade)
     done.completedAt = now;
     seed({done});
     BoardGridModel board {BoardGridModel::Detached {}};
-    BoardInput input;
-    input.ranked << NodeTileFacts {.node = *state.findNodeById(u"d"_s), .lane = u"xs"_s};
-    board.setInput(input);
+    board.setInput(boardInputOf({NodeTileFacts {.node = *state.findNodeById(u"d"_s), .lane = u"xs"_s}}));
     NodeTileModel model;
     model.setGrid(&board);
     model.setNodeId(u"d"_s);
@@ -191,6 +189,8 @@ TEST_F(BoardView, ADoneNodeReopensAtOnceWithoutAFade)
     EXPECT_FALSE(model.completing());
     EXPECT_EQ(state.findNodeById(u"d"_s)->status, u"open"_s);
     EXPECT_FALSE(state.findNodeById(u"d"_s)->completedAt.has_value());
+    waitForWrites();
+    EXPECT_EQ(backendStatus(u"d"_s), u"open"_s);
 }
 
 TEST_F(BoardView, TheZoomButtonCapturesTheTileAndAsksForTheZoomView)
@@ -286,23 +286,24 @@ TEST_F(BoardView, LoadingAndEmptyStatesOfferTheRightAction)
     harness.click(create);
     EXPECT_EQ(created.size(), 1);
 
-    BoardInput loading;
+    BoardInput loading = boardInputOf({NodeTileFacts {.node = task(u"x"_s, u"X"_s), .lane = u"xs"_s}});
     loading.loading = true;
-    loading.ranked << NodeTileFacts {.node = task(u"x"_s, u"X"_s), .lane = u"xs"_s};
     model->setInput(loading);
     harness.settle();
     EXPECT_TRUE(harness.find(u"loadingSpinner"_s)->isVisible());
     EXPECT_FALSE(harness.find(u"boardFlick"_s)->isVisible());
     EXPECT_FALSE(create->isVisible());
 
-    BoardInput inProgress;
-    inProgress.inProgressOnly = true;
-    inProgress.hasBoardFilters = true;
-    model->setInput(inProgress);
+    // The state's own filters: in progress only, and a search that matches nothing.
+    state.setInProgressOnly(true);
+    state.setSearchQuery(u"zebra"_s);
+    backend.clock->advance(1s);
     harness.settle();
+    EXPECT_EQ(model->boardState(), u"inProgressEmpty"_s);
     EXPECT_TRUE(harness.find(u"clearFilterButton"_s)->isVisible());
     EXPECT_FALSE(create->isVisible());
     harness.click(harness.find(u"clearFilterButton"_s));
+    EXPECT_FALSE(state.inProgressOnly());
     EXPECT_EQ(model->boardState(), u"noMatches"_s);
     EXPECT_FALSE(harness.find(u"clearFilterButton"_s)->isVisible());
     EXPECT_FALSE(create->isVisible());

@@ -53,7 +53,7 @@ void NodeTileModel::setMiddleHeight(double height)
 
 void NodeTileModel::recompute()
 {
-    const NodeTileFacts *facts = _grid ? _grid->facts(_nodeId) : nullptr;
+    const std::optional<NodeTileFacts> facts = _grid ? _grid->facts(_nodeId) : std::nullopt;
     // A tile whose node has left the board keeps what it showed while it goes away.
     if (!facts)
         return;
