@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kirt {
 
@@ -214,7 +215,7 @@ void BoardGridModel::setViewport(double x, double y, double width, double height
     if (viewport == _viewport)
         return;
     _viewport = viewport;
-    syncRows();
+    syncRows(false);
 }
 
 void BoardGridModel::relayout()
@@ -222,9 +223,13 @@ void BoardGridModel::relayout()
     const double available = boardAvailableHeight(_viewHeight);
     _metrics = boardMetricsFor(_input.compact, available);
     _layout = boardGridState(_input) == u"grid" ? layoutBoardGrid(_input.ranked, _metrics) : BoardGridLayout {};
+    _tilesByColumn.clear();
+    _tilesByColumn.resize(_layout.usedColumns);
+    for (int i = 0; i < _layout.tiles.size(); ++i)
+        _tilesByColumn[int(std::lround(_layout.tiles[i].rect.x() / (_metrics.columnWidth + _metrics.gap)))] << i;
     _canvas = boardCanvasSize(_layout.usedColumns, _metrics, _viewWidth, available);
     emit geometryChanged();
-    syncRows();
+    syncRows(true);
 
     if (_input.spotlightNodeId && *_input.spotlightNodeId != _lastRevealedId
         && _layout.tileOfNode.contains(*_input.spotlightNodeId)) {
@@ -233,14 +238,26 @@ void BoardGridModel::relayout()
     }
 }
 
-void BoardGridModel::syncRows()
+void BoardGridModel::syncRows(bool layoutChanged)
 {
     // One screen around the visible part is made ahead, so a scroll rarely waits for a tile.
     const bool everything = _viewport.width() <= 0 || _viewport.height() <= 0;
     const QRectF wanted = _viewport.adjusted(-_viewport.width(), -_viewport.height(), _viewport.width(), _viewport.height());
     QSet<QString> shown;
     QList<QString> added;
-    for (const PlacedTile &tile : std::as_const(_layout.tiles)) {
+    const double pitch = _metrics.columnWidth + _metrics.gap;
+    // A tile spans at most four columns, so one starting three columns left of the view can
+    // still reach into it.
+    const int firstColumn = everything ? 0 : std::max(0, int(std::floor(wanted.left() / pitch)) - 3);
+    const int lastColumn = everything ? int(_tilesByColumn.size()) - 1
+                                      : std::min(int(_tilesByColumn.size()) - 1, int(std::floor(wanted.right() / pitch)));
+    QList<int> candidates;
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        candidates << _tilesByColumn[column];
+    // Rank order, so the rows that enter together are made most urgent first.
+    std::sort(candidates.begin(), candidates.end());
+    for (const int tileIndex : std::as_const(candidates)) {
+        const PlacedTile &tile = _layout.tiles[tileIndex];
         if (!everything && !wanted.intersects(tile.rect))
             continue;
         shown.insert(_input.ranked[tile.entryIndex].id);
@@ -252,11 +269,12 @@ void BoardGridModel::syncRows()
         _rows.removeAt(row);
         endRemoveRows();
     }
-    if (!_rows.isEmpty())
+    // A scroll moves no tile: only a new layout changes what the kept rows show.
+    if (layoutChanged && !_rows.isEmpty())
         emit dataChanged(index(0), index(int(_rows.size()) - 1));
     const QSet<QString> kept(_rows.cbegin(), _rows.cend());
-    for (const PlacedTile &tile : std::as_const(_layout.tiles)) {
-        const QString &id = _input.ranked[tile.entryIndex].id;
+    for (const int tileIndex : std::as_const(candidates)) {
+        const QString &id = _input.ranked[_layout.tiles[tileIndex].entryIndex].id;
         if (shown.contains(id) && !kept.contains(id))
             added << id;
     }

@@ -153,13 +153,15 @@ private:
     BoardStateLook stateLook() const;
     void refreshFromState();
     void relayout();
-    void syncRows();
+    void syncRows(bool layoutChanged);
 
     BoardInput _input;
     BoardGridLayout _layout;
     BoardMetrics _metrics;
     QSizeF _canvas;
     mutable QHash<QString, NodeTileFacts> _factsCache;
+    // The tiles by the column they start in, so a scroll looks only at the columns near the view.
+    QList<QList<int>> _tilesByColumn;
     double _viewWidth = 0;
     double _viewHeight = 0;
     QRectF _viewport;
