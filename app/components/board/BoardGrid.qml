@@ -9,6 +9,15 @@ Item {
     id: root
 
     readonly property BoardGridModel model: gridModel
+    // Tiles move with an animation only once the grid has its first size, so the first layout
+    // does not grow out of an empty one.
+    property bool settled: false
+
+    Timer {
+        interval: 0
+        running: root.width > 0 && root.height > 0 && !root.settled
+        onTriggered: root.settled = true
+    }
 
     signal zoom(string nodeId)
     signal createNode()
@@ -88,10 +97,10 @@ Item {
                     height: model.tileHeight
                     opacity: model.tileOpacity
                     onZoom: id => root.zoom(id)
-                    Behavior on x { NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
-                    Behavior on y { NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
-                    Behavior on width { NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
-                    Behavior on height { NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
+                    Behavior on x { enabled: root.settled; NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
+                    Behavior on y { enabled: root.settled; NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
+                    Behavior on width { enabled: root.settled; NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
+                    Behavior on height { enabled: root.settled; NumberAnimation { duration: gridModel.moveMs; easing.type: Easing.OutCubic } }
                     Behavior on opacity { NumberAnimation { duration: gridModel.opacityMs } }
                 }
             }

@@ -221,8 +221,9 @@ TEST_F(BoardView, ALongPressOnTheToggleAsksHowMuchIsDone)
     QQuickItem *toggle = inTile(u"a"_s, u"toggle"_s);
     ASSERT_NE(toggle, nullptr);
     const QPoint at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+    harness.moveMouseTo(at);
     QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(harness.waitFor([&] { return asked.size() == 1; }));
+    ASSERT_TRUE(harness.waitFor([&] { return asked.size() == 1; }, 5000));
     QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
     harness.settle();
     EXPECT_EQ(asked.first().first().toString(), u"a"_s);
