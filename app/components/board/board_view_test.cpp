@@ -221,9 +221,17 @@ TEST_F(BoardView, ALongPressOnTheToggleAsksHowMuchIsDone)
     QQuickItem *toggle = inTile(u"a"_s, u"toggle"_s);
     ASSERT_NE(toggle, nullptr);
     const QPoint at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
-    harness.moveMouseTo(at);
-    QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(harness.waitFor([&] { return asked.size() == 1; }, 5000));
+    // Test programs share one X display, where another program's pointer can cut a held
+    // press short; a press that ends without the prompt is tried again.
+    for (int attempt = 0; attempt < 3 && asked.isEmpty(); ++attempt) {
+        harness.moveMouseTo(at);
+        QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
+        harness.waitFor([&] { return !asked.isEmpty() || !toggle->property("pressed").toBool(); }, 5000);
+        // The toggle lets go of a cut press, so this release is no tap.
+        if (asked.isEmpty() && !toggle->property("pressed").toBool())
+            QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    ASSERT_EQ(asked.size(), 1);
     QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
     harness.settle();
     EXPECT_EQ(asked.first().first().toString(), u"a"_s);
