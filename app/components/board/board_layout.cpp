@@ -29,7 +29,7 @@ public:
         if (row + span.rows > int(_rows.size()))
             return false;
         for (int r = row; r < row + span.rows; ++r) {
-            const std::vector<bool> &cells = _rows[r];
+            const std::vector<char> &cells = _rows[r];
             for (int c = column; c < column + span.columns; ++c)
                 if (c < int(cells.size()) && cells[c])
                     return false;
@@ -40,16 +40,17 @@ public:
     void markOccupied(int row, int column, TileSpan span)
     {
         for (int r = row; r < row + span.rows; ++r) {
-            std::vector<bool> &cells = _rows[r];
+            std::vector<char> &cells = _rows[r];
             if (int(cells.size()) < column + span.columns)
-                cells.resize(column + span.columns, false);
+                cells.resize(std::max<size_t>(column + span.columns, cells.size() * 2), 0);
             for (int c = column; c < column + span.columns; ++c)
-                cells[c] = true;
+                cells[c] = 1;
         }
     }
 
 private:
-    std::vector<std::vector<bool>> _rows;
+    // Bytes rather than bits: the tests and marks of a large board are its hot loop.
+    std::vector<std::vector<char>> _rows;
 };
 
 } // namespace
@@ -92,11 +93,14 @@ BoardPlacement placeBoardTiles(const QList<TileSpan> &spans, const BoardMetrics 
     // Cells only ever fill, so a span that found no room before a column never will: each
     // span's search starts where its last one ended, which keeps placing ten thousand tiles
     // linear however the spans mix.
-    std::map<std::pair<int, int>, int> firstCandidate;
+    std::map<std::pair<int, int>, int> otherCandidates;
+    // The four spans of the lanes, by columns (1, 2, 4) and rows (1, 2), without a map lookup.
+    int laneCandidates[5][3] = {};
     for (const TileSpan &requested : spans) {
         // A tile taller than the grid still gets a place: it is cut to the grid's height.
         const TileSpan span {requested.columns, std::min(requested.rows, rows)};
-        int &start = firstCandidate[{span.columns, span.rows}];
+        int &start = span.columns <= 4 && span.rows <= 2 ? laneCandidates[span.columns][span.rows]
+                                                         : otherCandidates[{span.columns, span.rows}];
         int row = 0;
         int column = start;
         for (;; ++column) {

@@ -76,8 +76,11 @@ public:
     void waitFrames(int count)
     {
         const int target = _frames + count;
-        while (_frames < target)
+        while (_frames < target) {
+            // A still window draws no frame of its own accord.
+            _window.update();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
     }
     // Scrolls one step and waits until the window has drawn it.
     void step()
