@@ -38,11 +38,6 @@ function(kirt_add_folder_tests root)
     endif()
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
-    if(platform STREQUAL "xcb")
-      # The view tests share one X display: a window that one program shows takes the pointer
-      # (hover, held presses) from another's, so they run one at a time.
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
-    endif()
   endforeach()
 endfunction()
 
