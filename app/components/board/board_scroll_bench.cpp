@@ -1,0 +1,124 @@
+// Scrolling a board of two thousand tiles must stay smooth: the time from one drawn frame to
+// the next while the board scrolls sideways, under the X display the views are tested on
+// (run under xvfb-run with QT_QPA_PLATFORM=xcb).
+
+#include "components/board/board_grid_model.h"
+#include "globals/app_state.h"
+#include "qml_module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <memory>
+
+extern const bool kirtBenchmarkDrawsWindows = true;
+
+namespace kirt {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QList<Node> boardOf(int count)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<qint64> estimates = {5, 10, 15, 30, 45, 60, 90, 120, 240, 480};
+    QList<Node> nodes;
+    for (int i = 0; i < count; ++i) {
+        Node node;
+        node.id = u"node-"_s + QString::number(i);
+        node.title = u"Task %1 with a title long enough to wrap"_s.arg(i);
+        node.kind = u"task"_s;
+        node.facets = {u"task"_s};
+        node.estimateMin = estimates[i % estimates.size()];
+        if (i % 3 == 0)
+            node.deadline = now.addDays(i % 20 - 5);
+        if (i % 4 == 0)
+            node.body = u"Some notes on the task\n- first\n- second"_s;
+        node.stars = i % 4;
+        node.createdAt = now;
+        node.updatedAt = now;
+        node.touchedAt = now;
+        nodes << node;
+    }
+    return nodes;
+}
+
+// The board grid in a window, scrolled one step per frame.
+class ScrollingBoard {
+public:
+    explicit ScrollingBoard(int tiles)
+    {
+        _state._nodes(boardOf(tiles));
+        registerQmlModule(_engine);
+        QQmlComponent component(&_engine);
+        component.setData("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
+                          "BoardGrid { objectName: \"grid\"; anchors.fill: parent } }",
+                          QUrl(u"qrc:/bench/Board.qml"_s));
+        _root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!_root)
+            qFatal("%s", qPrintable(component.errorString()));
+        _window.resize(1400, 800);
+        _root->setParentItem(_window.contentItem());
+        _root->setSize(QSizeF(1400, 800));
+        _window.show();
+        QObject::connect(&_window, &QQuickWindow::frameSwapped, &_window, [this] { ++_frames; });
+        _flick = _root->findChild<QQuickItem *>(u"boardFlick"_s);
+        waitFrames(3);
+    }
+
+    void waitFrames(int count)
+    {
+        const int target = _frames + count;
+        while (_frames < target) {
+            // A still window draws no frame of its own accord.
+            _window.update();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    }
+    // Scrolls one step and waits until the window has drawn it.
+    void step()
+    {
+        const double maxX = _flick->property("contentWidth").toDouble() - _flick->width();
+        _x = _x + 60 > maxX ? 0 : _x + 60;
+        _flick->setProperty("contentX", _x);
+        _window.update();
+        waitFrames(1);
+    }
+    int tileCount() const { return _root->findChild<BoardGridModel *>(u"gridModel"_s)->tileCount(); }
+
+private:
+    AppState _state;
+    QQmlEngine _engine;
+    QQuickWindow _window;
+    std::unique_ptr<QQuickItem> _root;
+    QQuickItem *_flick = nullptr;
+    int _frames = 0;
+    double _x = 0;
+};
+
+void BM_ScrollBoardFrame(benchmark::State &state)
+{
+    ScrollingBoard board(int(state.range(0)));
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        board.step();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["tiles"] = board.tileCount();
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_ScrollBoardFrame)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+} // namespace
+} // namespace kirt
