@@ -1,5 +1,6 @@
 #include "components/board/board_grid_model.h"
 
+#include "components/dialogs/completion_prompts.h"
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
 
@@ -300,13 +301,15 @@ void BoardGridModel::clearSelection()
 
 void BoardGridModel::toggleDone(const QString &nodeId)
 {
-    // The board's one way to complete or reopen a node.
-    QCoro::connect(AppState::of()->toggleDone(nodeId), this, [] {});
+    // The board's one way to complete or reopen a node: completing the last open child asks
+    // whether the parent is done too.
+    QCoro::connect(toggleDoneWithPrompt(*AppState::of(), nodeId), this, [] {});
 }
 
 void BoardGridModel::requestPartialDone(const QString &nodeId)
 {
     emit partialDoneRequested(nodeId);
+    QCoro::connect(showPartialDoneDialog(*AppState::of(), nodeId), this, [] {});
 }
 
 void BoardGridModel::clearInProgressFilter()
