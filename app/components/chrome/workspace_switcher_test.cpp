@@ -31,19 +31,7 @@ protected:
         TextLookup::instance()->setGerman(true);
     }
 
-    void waitUntil(const std::function<bool()> &done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 15000) {
-            const auto due = backend.clock->timeToNextTimer();
-            if (due && *due <= 1s)
-                backend.clock->advance(*due);
-            else
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        ASSERT_TRUE(done());
-    }
+    void waitUntil(const std::function<bool()> &done) { ASSERT_TRUE(backend.waitUntil(done)); }
     void openMenu()
     {
         harness.click(item(u"workspaceButton"_s));
