@@ -203,11 +203,11 @@ Column {
         DetailQuickChip {
             objectName: "goalBadge"
             visible: root.model.linkedGoalTitle.length > 0
+            maxWidth: 160
             icon: "\ue180" // target
             label: root.model.linkedGoalTitle
-            tint: root.model.mutedColor
-            mutedColor: root.model.mutedColor
-            background: Item {}
+            mutedColor: root.model.goalColor
+            plain: true
             ToolTip.visible: hovered
             ToolTip.delay: Theme.tooltipDelayMs
             ToolTip.text: Tr.t("goal_linked_badge_tooltip", Tr.isGerman, { goal: root.model.linkedGoalTitle })

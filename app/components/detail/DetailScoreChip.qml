@@ -64,53 +64,59 @@ Item {
         background: Item {}
         T.Overlay.modal: Rectangle { color: Theme.dialogBarrier }
 
-        contentItem: UiModalCard {
-            wantedWidth: 340 + 40
-            Column {
-                width: parent ? parent.width : 0
-                padding: 20
-                spacing: 12
-                Text {
-                    width: parent.width - 40
-                    text: Tr.t("score_why_title", Tr.isGerman)
-                    wrapMode: Text.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: 600
-                    color: Theme.textPrimary
-                }
-                Text {
-                    objectName: "scoreDialogTotal"
-                    text: Tr.t("score_why_total", Tr.isGerman, { score: root.model.scoreText })
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    color: Theme.textPrimary
-                }
-                Text {
-                    width: parent.width - 40
-                    visible: root.model.leaderTitle.length > 0
-                    text: Tr.t("score_why_from_subtask", Tr.isGerman, { title: root.model.leaderTitle })
-                    wrapMode: Text.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    color: Theme.textMuted
-                }
-                Text {
-                    visible: root.model.paused
-                    text: Tr.t("score_why_hold", Tr.isGerman)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    color: Theme.textMuted
-                }
-                Item {
-                    width: parent.width - 40
-                    height: dismiss.implicitHeight
-                    UiPillButton {
-                        id: dismiss
-                        objectName: "scoreDialogDismiss"
-                        anchors.right: parent.right
-                        label: Tr.t("hint_dismiss", Tr.isGerman)
-                        tapAction: () => dialog.close()
+        // The card keeps its own size; the popup takes it from here.
+        contentItem: Item {
+            implicitWidth: card.width
+            implicitHeight: card.height
+            UiModalCard {
+                id: card
+                wantedWidth: 340 + 40
+                Column {
+                    width: parent ? parent.width : 0
+                    padding: 20
+                    spacing: 12
+                    Text {
+                        width: parent.width - 40
+                        text: Tr.t("score_why_title", Tr.isGerman)
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: 600
+                        color: Theme.textPrimary
+                    }
+                    Text {
+                        objectName: "scoreDialogTotal"
+                        text: Tr.t("score_why_total", Tr.isGerman, { score: root.model.scoreText })
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.textPrimary
+                    }
+                    Text {
+                        width: parent.width - 40
+                        visible: root.model.leaderTitle.length > 0
+                        text: Tr.t("score_why_from_subtask", Tr.isGerman, { title: root.model.leaderTitle })
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.textMuted
+                    }
+                    Text {
+                        visible: root.model.paused
+                        text: Tr.t("score_why_hold", Tr.isGerman)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.textMuted
+                    }
+                    Item {
+                        width: parent.width - 40
+                        height: dismiss.implicitHeight
+                        UiPillButton {
+                            id: dismiss
+                            objectName: "scoreDialogDismiss"
+                            anchors.right: parent.right
+                            label: Tr.t("hint_dismiss", Tr.isGerman)
+                            tapAction: () => dialog.close()
+                        }
                     }
                 }
             }

@@ -249,6 +249,11 @@ QColor DetailSidebarModel::linkColor() const
     return state().getFacetColor(u"link"_s);
 }
 
+QColor DetailSidebarModel::goalColor() const
+{
+    return state().getFacetColor(u"goal"_s);
+}
+
 bool DetailSidebarModel::checkable() const { return headerOf(_inputs).checkable; }
 bool DetailSidebarModel::done() const { return headerOf(_inputs).done; }
 bool DetailSidebarModel::paused() const { return headerOf(_inputs).paused; }

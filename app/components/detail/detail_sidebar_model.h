@@ -84,6 +84,7 @@ class DetailSidebarModel : public QObject {
     Q_PROPERTY(QColor washColor READ washColor NOTIFY changed)
     Q_PROPERTY(double washOpacity READ washOpacity NOTIFY changed)
     Q_PROPERTY(QColor linkColor READ linkColor NOTIFY changed)
+    Q_PROPERTY(QColor goalColor READ goalColor NOTIFY changed)
     // Header
     Q_PROPERTY(bool checkable READ checkable NOTIFY changed)
     Q_PROPERTY(bool done READ done NOTIFY changed)
@@ -163,6 +164,7 @@ public:
     QColor washColor() const;
     double washOpacity() const;
     QColor linkColor() const;
+    QColor goalColor() const;
 
     bool checkable() const;
     bool done() const;

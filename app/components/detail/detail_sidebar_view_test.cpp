@@ -252,6 +252,24 @@ TEST_F(DetailSidebarView, HeaderShowsDoneAndPausedStates)
     EXPECT_FALSE(stored(u"p1"_s).hold);
 }
 
+TEST_F(DetailSidebarView, TheScoreDialogExplainsAndChangesNothing)
+{
+    task.stars = 3;
+    setNodes({task});
+    load();
+    auto *model = harness.find<DetailSidebarModel>(u"detailModel"_s);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(item(u"scoreValue"_s)->property("text").toString(), model->scoreText());
+    harness.click(item(u"scoreChipSurface"_s));
+    QObject *dialog = harness.findObject(u"scoreDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(harness.waitFor([&] { return dialog->property("opened").toBool(); }));
+    harness.click(item(u"scoreDialogDismiss"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_EQ(stored(u"t1"_s), task);
+    EXPECT_FALSE(AppState::of()->hasPendingNodeWrite(u"t1"_s));
+}
+
 // Renders the panel for review: every kind and state, both themes and languages, wide and
 // compact. With KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept.
 struct Look {
@@ -329,6 +347,14 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
             harness.settle();
             EXPECT_TRUE(model->exists());
             harness.screenshot(u"detail-"_s + kind + u'-' + (size.width() < 720 ? u"compact-"_s : u"wide-"_s) + suffix);
+        }
+        if (size.width() >= 720) {
+            harness.click(item(u"scoreChipSurface"_s));
+            QObject *dialog = harness.findObject(u"scoreDialog"_s);
+            EXPECT_TRUE(harness.waitFor([&] { return dialog->property("opened").toBool(); }));
+            harness.screenshot(u"detail-score-dialog-"_s + suffix);
+            QMetaObject::invokeMethod(dialog, "close");
+            EXPECT_TRUE(harness.waitFor([&] { return !dialog->property("visible").toBool(); }));
         }
     }
     ThemeTokens::instance()->setDarkMode(false);
