@@ -100,12 +100,13 @@ Column {
                 TapHandler { onTapped: root.startEditing() }
             }
 
-            TextField {
+            TextArea {
                 id: titleField
                 objectName: "titleField"
                 x: -6
                 width: parent.width + 6
                 visible: false
+                wrapMode: TextEdit.Wrap
                 placeholderText: Tr.t("create_node_item_title", Tr.isGerman)
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
@@ -128,6 +129,12 @@ Column {
                 Keys.onEnterPressed: root.finishEditing(true)
                 Keys.onEscapePressed: root.finishEditing(false)
                 onActiveFocusChanged: if (!activeFocus) root.finishEditing(true)
+            }
+
+            DetailTitleHighlighter {
+                document: titleField.textDocument
+                active: root.model.taskTitleMode && titleField.visible
+                oldTitle: root.model.title
             }
         }
     }

@@ -112,6 +112,24 @@ Node withEditedBody(const Node &node, const QString &text, const QDateTime &now)
     return node.copyWith(changes);
 }
 
+QList<TitleTokenSpan> titleTokenSpans(const QString &oldTitle, const QString &text, const QList<Project> &projects,
+    const QList<Node> &openGoals, const QList<Tag> &tags)
+{
+    const QuickCaptureResult parsed = parseEditedTitle(oldTitle, text, projects, openGoals, tags);
+    QList<TitleTokenSpan> spans;
+    qsizetype from = 0;
+    // The tokens follow the words in order, so each is found after the one before.
+    for (const QuickCaptureToken &token : parsed.tokens) {
+        const qsizetype at = text.indexOf(token.text, from);
+        if (at < 0)
+            continue;
+        from = at + token.text.size();
+        if (token.kind != u"text" && token.kind != u"goal")
+            spans.append({at, token.text.size(), token.kind});
+    }
+    return spans;
+}
+
 QCoro::Task<std::optional<TitleCommit>> commitEditedTitle(
     Node node, QString text, QDateTime now, TitleCommitContext context)
 {

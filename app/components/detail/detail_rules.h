@@ -86,6 +86,18 @@ std::optional<QString> browserAddress(const Node &node);
 // The node with its body set from the edited text: trimmed, and removed when blank.
 Node withEditedBody(const Node &node, const QString &text, const QDateTime &now);
 
+// A word of an edited task title that commit would read as a marker, by its place in the text
+// and its token kind ("tag", "project", "stars", ...).
+struct TitleTokenSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString kind;
+
+    friend bool operator==(const TitleTokenSpan &, const TitleTokenSpan &) = default;
+};
+QList<TitleTokenSpan> titleTokenSpans(const QString &oldTitle, const QString &text, const QList<Project> &projects,
+    const QList<Node> &openGoals, const QList<Tag> &tags);
+
 // What the title commit needs of the application state.
 struct TitleCommitContext {
     QList<Project> projects;

@@ -296,6 +296,15 @@ INSTANTIATE_TEST_SUITE_P(Detail, GoalWordOnATask,
         GoalLinkCase {"UnderAGoalLinkedParent", std::nullopt, true, false}),
     testing::CaseName());
 
+TEST_F(TitleCommitTest, OnlyNewMarkersAreColouredWhileTyping)
+{
+    const QString text = u"Fix #home wifi #home !! /Garden"_s;
+    EXPECT_EQ(titleTokenSpans(u"Fix #home wifi"_s, text, projects, {goal}, tags),
+        (QList<TitleTokenSpan> {{15, 5, u"tag"_s}, {21, 2, u"stars"_s}, {24, 7, u"project"_s}}));
+    EXPECT_TRUE(titleTokenSpans(u"Fix wifi"_s, u"Goal: fix wifi"_s, projects, {goal}, tags).isEmpty())
+        << "the goal prefix is off in a title";
+}
+
 TEST_F(TitleCommitTest, OtherKindsSaveTheTitleLiterally)
 {
     for (const QString &kind : {u"goal"_s, u"note"_s, u"link"_s, u"file"_s}) {

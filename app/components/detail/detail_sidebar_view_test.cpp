@@ -349,6 +349,13 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
             harness.screenshot(u"detail-"_s + kind + u'-' + (size.width() < 720 ? u"compact-"_s : u"wide-"_s) + suffix);
         }
         if (size.width() >= 720) {
+            root->setProperty("shownId", u"task"_s);
+            harness.settle();
+            harness.click(item(u"titleText"_s));
+            harness.press(Qt::Key_End);
+            typeText(u" #urgent !! 30m"_s);
+            harness.screenshot(u"detail-title-editing-"_s + suffix);
+            harness.press(Qt::Key_Escape);
             harness.click(item(u"scoreChipSurface"_s));
             QObject *dialog = harness.findObject(u"scoreDialog"_s);
             EXPECT_TRUE(harness.waitFor([&] { return dialog->property("opened").toBool(); }));
