@@ -95,6 +95,7 @@ AppState::AppState(Services services, QObject *parent) :
     _loadGroupColumns();
     preferences().loadThemePreferences();
     accountController().initDeepLinks();
+    _connectSyncBadge();
 }
 
 AppState::~AppState() = default;

@@ -11,7 +11,9 @@
 #include <QColor>
 #include <QHash>
 #include <QObject>
+#include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -45,6 +47,11 @@ class SupabaseNodeStore;
 class SupabaseTaskSessionStore;
 class SyncCoordinator;
 class WriteTrackingNodeStore;
+class NodeFileService;
+class NodeTree;
+struct BoardFilters;
+struct ContainerScoreInfo;
+struct GoalProgress;
 class ClockTimer;
 class GoogleCalendars;
 class MailState;
@@ -139,6 +146,8 @@ class AppState : public QObject {
     Q_PROPERTY(QStringList navOrder READ navOrder NOTIFY changed)
     Q_PROPERTY(double uiScale READ uiScale NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
+    Q_PROPERTY(bool syncIsOffline READ syncIsOffline NOTIFY syncIsOfflineChanged)
+    Q_PROPERTY(int syncPendingCount READ syncPendingCount NOTIFY syncPendingCountChanged)
 public:
     static constexpr qsizetype errorLogCapacity = 50;
 
@@ -232,6 +241,10 @@ signals:
     void changed();
     // The selected node changed; only the views that show the selection listen.
     void selectedNodeChanged();
+    // The sync badge: the replay queue's offline mark and its count of unsent writes, passed
+    // on from the sync coordinator as they change.
+    void syncIsOfflineChanged();
+    void syncPendingCountChanged();
 
 private:
     void _appendErrorLine(const QString &where, const QString &error);
@@ -525,8 +538,12 @@ public:
     // while a load or a switch runs.
     void handleApplicationResumed();
     QCoro::Task<void> _reloadNodesQuietly(QString where);
+    // The sync badge's two values; they change with their own signals, not with `changed`.
+    bool syncIsOffline() const;
+    int syncPendingCount() const;
 
 private:
+    void _connectSyncBadge();
     void _onAuthStateChanged(int event);
     std::optional<QDateTime> _lastResumeReload;
 
@@ -553,6 +570,191 @@ private:
     std::unique_ptr<GoogleCalendars> _googleCalendars;
     std::unique_ptr<MailState> _mailState;
     Late<WorkspaceAccountLinks> _accountLinks;
+
+    // --- Graph queries, ranking, filters, search, completion and deletion
+    // (app_state_graph.cpp, app_state_filters.cpp, app_state_completion.cpp)
+    Q_PROPERTY(QString facetFilter READ facetFilter WRITE setFacetFilter NOTIFY changed)
+    Q_PROPERTY(QStringList projectFilters READ projectFilterList NOTIFY changed)
+    Q_PROPERTY(QStringList tagFilters READ tagFilterList NOTIFY changed)
+    Q_PROPERTY(bool inProgressOnly READ inProgressOnly WRITE setInProgressOnly NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(bool hasBoardFilters READ hasBoardFilters NOTIFY changed)
+    Q_PROPERTY(int inProgressRootCount READ inProgressRootCount NOTIFY changed)
+    Q_PROPERTY(QStringList dayPlanProjectFilters READ dayPlanProjectFilterList NOTIFY changed)
+    Q_PROPERTY(QStringList dayPlanTagFilters READ dayPlanTagFilterList NOTIFY changed)
+    Q_PROPERTY(QString listStatusFilter READ listStatusFilter WRITE setListStatusFilter NOTIFY changed)
+    Q_PROPERTY(QString listSort READ listSort WRITE setListSort NOTIFY changed)
+    Q_PROPERTY(bool listSortAscending READ listSortAscending WRITE setListSortAscending NOTIFY changed)
+    Q_PROPERTY(bool listReviewAging READ listReviewAging WRITE setListReviewAging NOTIFY changed)
+public:
+    // How long the board search waits for further typing before it applies the text.
+    static constexpr std::chrono::milliseconds searchDebounce {150};
+
+    // Queries over the node list. Each index is built on first read and kept until the list is
+    // replaced. Node addresses handed out point into the current list and stay valid until the
+    // next replacement; lists of nodes are copies.
+    const NodeTree &_nodeTree() const;
+    // The children of the node in board order; for a goal, the nodes linked to it.
+    QList<Node> getChildNodes(const QString &parentId) const;
+    // The children in board order, then each child's own descendants in turn.
+    QList<Node> getDescendants(const QString &id) const;
+    QList<Node> getOpenDescendants(const QString &id) const;
+    bool isInProgressInTree(const Node &node) const;
+    QSet<QString> tagIdsInTree(const Node &node) const;
+    // The container's summary, kept per node id until the node list changes.
+    ContainerScoreInfo getContainerScoreInfo(const Node &node) const;
+    // The node's estimate plus those of its open task descendants, in minutes.
+    qint64 totalEstimateMinutes(const Node &node) const;
+    // The goal the node is linked to, or null.
+    const Node *linkedGoalOf(const Node &node) const;
+    // The nearest ancestor that is linked to a goal, or null.
+    const Node *goalLinkedAncestorOf(const Node &node) const;
+    // The open goals, in list order.
+    QList<Node> openGoals() const;
+    QList<Node> getGoalTombstones(const QString &goalId) const;
+    // The tasks and goals below a node; for a goal, those linked to it and below them.
+    QList<Node> getSubtaskDescendants(const QString &id) const;
+    // The subtask descendants of the goal followed by its completion placeholders.
+    QList<Node> getCountedSubtasks(const QString &goalId) const;
+    // Kept per goal until the nodes change or the local day ends.
+    GoalProgress getGoalProgress(const Node &goal) const;
+    // Links the task to the goal and unlinks its descendants from that goal.
+    void linkTaskToGoal(const Node &task, const Node &goal);
+    // The open top-level tasks and goals that pass the board filters, highest score first
+    // (critical containers above all others); kept until the nodes or a filter change.
+    const QList<Node> &rankedRootNodes() const;
+    // The done nodes, newest completion first; the same list until the nodes change or the
+    // local hour turns.
+    const QList<Node> &completedTasks() const;
+    // Open top-level tasks and goals with work in progress somewhere in their tree.
+    int inProgressRootCount() const;
+    // Whether a task or goal below the node is not done yet (the node may not be cleared).
+    bool completedTaskHoldsOpenWork(const QString &id) const;
+
+    // Project and tag lookups.
+    // The first project whose id is the key or whose name is the key ignoring case.
+    std::optional<Project> getProjectById(const QString &key) const;
+    // The project's colour, or the primary base colour without a readable one.
+    QColor getProjectColor(const QString &key) const;
+    // The first project id, else project name, of the node or its ancestors (32 nodes at most).
+    std::optional<QString> projectKeyOf(const Node &node) const;
+    std::optional<Tag> getTagById(const QString &id) const;
+    std::optional<Tag> getTagByName(const QString &name) const;
+    // The node's tags in the order of the tag list; ids of deleted tags are skipped.
+    QList<Tag> tagsOf(const Node &node) const;
+    int tagUsageCount(const QString &id) const;
+
+    // Board filters: each change drops the ranking and notifies.
+    const QString &facetFilter() const { return _facetFilter; }
+    Q_INVOKABLE void setFacetFilter(const QString &value);
+    QSet<QString> projectFilters() const { return _projectFilters; }
+    QStringList projectFilterList() const;
+    // The only project key when exactly one is filtered.
+    std::optional<QString> projectFilter() const;
+    Q_INVOKABLE void toggleProjectFilter(const QString &key);
+    // Shows all projects again.
+    Q_INVOKABLE void setProjectFilter();
+    QSet<QString> tagFilters() const { return _tagFilters; }
+    QStringList tagFilterList() const;
+    Q_INVOKABLE void toggleTagFilter(const QString &id);
+    Q_INVOKABLE void clearTagFilter();
+    bool inProgressOnly() const { return _inProgressOnly; }
+    Q_INVOKABLE void setInProgressOnly(bool on);
+    // The applied board search text; views listen to searchQueryChanged.
+    const QString &searchQuery() const { return _searchQueryText; }
+    // Applies the text 150 ms after the last call; typing back to the applied text cancels.
+    Q_INVOKABLE void setSearchQuery(const QString &text);
+    void _searchQuery(const QString &text);
+    bool hasBoardFilters() const;
+    // Empties the board and day-plan filter sets, the in-progress flag and the search text.
+    void _resetWorkspaceFilters();
+    // The board's filters as the ranking and the task list read them.
+    BoardFilters boardFilters() const;
+
+    // The day plan's own filters; they do not touch the ranking.
+    QSet<QString> dayPlanProjectFilters() const { return _dayPlanProjectFilters; }
+    QSet<QString> dayPlanTagFilters() const { return _dayPlanTagFilters; }
+    QStringList dayPlanProjectFilterList() const;
+    QStringList dayPlanTagFilterList() const;
+    Q_INVOKABLE void toggleDayPlanProjectFilter(const QString &key);
+    Q_INVOKABLE void toggleDayPlanTagFilter(const QString &id);
+    Q_INVOKABLE void clearDayPlanFilters();
+
+    // The task list's status filter and sort.
+    const QString &listStatusFilter() const { return _listStatusFilter; }
+    const QString &listSort() const { return _listSort; }
+    bool listSortAscending() const { return _listSortAscending; }
+    bool listReviewAging() const { return _listReviewAging; }
+    Q_INVOKABLE void setListStatusFilter(const QString &status);
+    Q_INVOKABLE void setListSort(const QString &key);
+    Q_INVOKABLE void setListSortAscending(bool ascending);
+    Q_INVOKABLE void setListReviewAging(bool on);
+
+    // Completion, reopening and deletion. Each changes the list at once, notifies, then
+    // writes; the views never wait for the backend.
+    // Marks the node (and with the cascade its open task descendants) done, calls the backend's
+    // completion and reloads the nodes quietly. Answers the backend's reply, or none when the
+    // completion failed: then the list is put back as it was.
+    QCoro::Task<std::optional<QJsonObject>> completeNode(QString nodeId, bool cascadeChildren = false);
+    // Reopens only this node; its descendants keep their status.
+    QCoro::Task<void> reopenNode(QString nodeId);
+    // Reopens a done node, else completes it without the cascade.
+    QCoro::Task<void> toggleDone(QString nodeId);
+    void _applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now);
+    static QString _localTimeZone();
+    // Deletes every done node that holds no open work; the notes below survive as roots.
+    QCoro::Task<void> clearAllCompletedTasks();
+    // Reopens every done node of any kind.
+    QCoro::Task<void> reopenAllCompletedTasks();
+    // Deletes the node with its subtree; notes below it, with all that hangs below them,
+    // survive as root nodes.
+    QCoro::Task<void> deleteNode(QString id);
+    QStringList _collectNodeSubtreeIds(const QString &id) const;
+    QSet<QString> _collectPreservedNoteIds(const QStringList &subtreeIds, const QString &rootId) const;
+    QList<Node> _detachPreservedNotes(const QSet<QString> &survivors);
+    static QList<Node> _clearGoalLinksTo(QList<Node> &nodes, const QSet<QString> &removedIds);
+
+signals:
+    // The applied board search text changed; `changed` is not sent for it.
+    void searchQueryChanged();
+
+private:
+    // Tells the user when a new top-level node is hidden by the board filters.
+    void _noticeIfHiddenByFilter(const Node &node);
+    // Drops the indexes over the node list, and only the ranked roots.
+    void _dropNodeGraph();
+    void _dropRankedRoots();
+    // Tells the views once the local day has turned, so that goal progress is read again.
+    void _armMidnightRefresh() const;
+    // Ends the node's waiting edit and answers the node to send at once instead, so that an
+    // operation that reloads it from the backend cannot lose the edit.
+    std::optional<Node> _takePendingWrite(const QString &id);
+    // Writes the nodes in one batch; fails when any row was not written.
+    QCoro::Task<void> _persistNodesOrThrow(QList<Node> nodes);
+    // Mail messages made into removed nodes forget them.
+    void _unlinkMessagesFrom(const QSet<QString> &removedIds);
+    // The stored files of the nodes, only those under each node's own folder.
+    QStringList _ownedStoredFiles(const QList<Node> &removed) const;
+    NodeFileService &_fileService();
+    QCoro::Task<void> _reloadAfter(QString where);
+
+    struct NodeGraph;
+    // Shared so that the type can stay private to the graph's file.
+    mutable std::shared_ptr<NodeGraph> _graph;
+    mutable QPointer<ClockTimer> _midnightTimer;
+    std::shared_ptr<NodeFileService> _files;
+    QString _facetFilter = QStringLiteral("all");
+    QSet<QString> _projectFilters;
+    QSet<QString> _tagFilters;
+    bool _inProgressOnly = false;
+    QString _searchQueryText;
+    QPointer<ClockTimer> _searchTimer;
+    QSet<QString> _dayPlanProjectFilters;
+    QSet<QString> _dayPlanTagFilters;
+    QString _listStatusFilter = QStringLiteral("open");
+    QString _listSort = QStringLiteral("score");
+    bool _listSortAscending = false;
+    bool _listReviewAging = false;
 };
 
 } // namespace kirt

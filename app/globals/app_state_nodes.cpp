@@ -59,11 +59,13 @@ void AppState::_nodes(QList<Node> nodes)
 void AppState::_invalidateNodeDerived()
 {
     _nodeIndex.reset();
+    _dropNodeGraph();
     _invalidateRanking();
 }
 
 void AppState::_invalidateRanking()
 {
+    _dropRankedRoots();
     _invalidateFitting();
 }
 
@@ -76,8 +78,11 @@ const Node *AppState::findNodeById(const QString &id) const
     if (!_nodeIndex) {
         QHash<QString, qsizetype> index;
         index.reserve(_nodeList.size());
-        for (qsizetype i = 0; i < _nodeList.size(); ++i)
-            index.insert(_nodeList.at(i).id, i);
+        // Where stored rows repeat an id, the first one counts.
+        for (qsizetype i = 0; i < _nodeList.size(); ++i) {
+            if (!index.contains(_nodeList.at(i).id))
+                index.insert(_nodeList.at(i).id, i);
+        }
         _nodeIndex = std::move(index);
     }
     const auto found = _nodeIndex->constFind(id);
@@ -140,6 +145,7 @@ void AppState::_spotlight(const Node &node)
         _notify();
     });
     timer->start(spotlightDuration);
+    _noticeIfHiddenByFilter(node);
 }
 
 QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)

@@ -324,6 +324,8 @@ TEST_F(NodeWritesTest, OfflineEditsSurviveARestartAndArriveWhenTheBackendIsBack)
     load();
 
     // The backend goes away: the edit and a delete end up in the replay queue.
+    QSignalSpy offlineChanges(&state, &AppState::syncIsOfflineChanged);
+    QSignalSpy pendingChanges(&state, &AppState::syncPendingCountChanged);
     backend.server().stop();
     state.updateNode(edited(u"kept"_s, u"Edited offline"_s));
     backend.clock->advance(600ms);
@@ -333,6 +335,10 @@ TEST_F(NodeWritesTest, OfflineEditsSurviveARestartAndArriveWhenTheBackendIsBack)
     EXPECT_EQ(state.lastError(), u"app_state_error_update_item"_s);
     EXPECT_EQ(state.findNodeById(u"kept"_s)->title, u"Edited offline"_s) << "a failed write keeps the local change";
     EXPECT_EQ(backend.sync->pendingCount(), 2);
+    EXPECT_TRUE(state.syncIsOffline()) << "the badge reads the queue through the state";
+    EXPECT_EQ(state.syncPendingCount(), 2);
+    EXPECT_FALSE(offlineChanges.isEmpty());
+    EXPECT_FALSE(pendingChanges.isEmpty());
     backend.sync->dispose();
     QCoreApplication::processEvents();
 
@@ -365,6 +371,8 @@ TEST_F(NodeWritesTest, OfflineEditsSurviveARestartAndArriveWhenTheBackendIsBack)
     EXPECT_EQ(backendTitle(u"kept"_s), u"Edited offline"_s);
     EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.gone"_s).isEmpty());
     EXPECT_EQ(restored.pendingCount(), 0);
+    EXPECT_EQ(next.syncPendingCount(), 0);
+    EXPECT_FALSE(next.syncIsOffline());
 }
 
 } // namespace

@@ -233,6 +233,7 @@ void AppState::_clearWorkspaceScopedState()
         _spotlightTimer->deleteLater();
     _spotlightTimer.clear();
     _spotlightNodeId.reset();
+    _resetWorkspaceFilters();
 }
 
 void AppState::_clearLocalData()
@@ -240,6 +241,7 @@ void AppState::_clearLocalData()
     // Every load still running compares this and drops what it brings.
     ++_loadGeneration;
     _clearWorkspaceScopedState();
+    _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
     _loadingUserData = false;
@@ -298,6 +300,28 @@ void AppState::_showSyncedConfirmation(int count)
 {
     messenger().showSnackBar(
         AppTranslations::t(u"sync_queue_drained"_s, isGerman(), {{u"count"_s, count}}), successColor());
+}
+
+void AppState::_connectSyncBadge()
+{
+    connect(&sync(), &SyncCoordinator::isOfflineChanged, this, [this] {
+        if (!_disposed)
+            emit syncIsOfflineChanged();
+    });
+    connect(&sync(), &SyncCoordinator::pendingCountChanged, this, [this] {
+        if (!_disposed)
+            emit syncPendingCountChanged();
+    });
+}
+
+bool AppState::syncIsOffline() const
+{
+    return sync().isOffline();
+}
+
+int AppState::syncPendingCount() const
+{
+    return sync().pendingCount();
 }
 
 void AppState::handleApplicationResumed()

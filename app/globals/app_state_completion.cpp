@@ -1,0 +1,437 @@
+#include "globals/app_state.h"
+
+#include "functions/node_tree.h"
+#include "globals/mail_state.h"
+#include "integrations/node_file_service.h"
+#include "integrations/system_time_zone.h"
+#include "integrations/write_tracking_node_store.h"
+#include "support/clock.h"
+
+#include <QCoroTask>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+namespace {
+
+bool isSet(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+// Notes, links and file items carry no status of their own to complete.
+bool completable(const Node &node)
+{
+    const QString facet = node.primaryFacet().trimmed().toLower();
+    const QString kind = node.kind.trimmed().toLower();
+    return facet != u"note" && kind != u"link" && kind != u"file";
+}
+
+QList<Node> withoutIds(const QList<Node> &nodes, const QSet<QString> &ids)
+{
+    QList<Node> out;
+    out.reserve(nodes.size());
+    for (const Node &node : nodes) {
+        if (!ids.contains(node.id))
+            out.append(node);
+    }
+    return out;
+}
+
+} // namespace
+
+QString AppState::_localTimeZone()
+{
+    return localIanaTimeZone().value_or(u"UTC"_s);
+}
+
+NodeFileService &AppState::_fileService()
+{
+    if (!_files)
+        _files = std::make_shared<NodeFileService>(client());
+    return *_files;
+}
+
+std::optional<Node> AppState::_takePendingWrite(const QString &id)
+{
+    const auto entry = _nodeWriteTimers.constFind(id);
+    if (entry == _nodeWriteTimers.constEnd())
+        return std::nullopt;
+    const bool sameSession = entry->userId == _currentUserIdOrEmpty();
+    _cancelNodeWrites(QStringList {id});
+    const Node *node = findNodeById(id);
+    if (!sameSession || !node)
+        return std::nullopt;
+    return *node;
+}
+
+QCoro::Task<void> AppState::_reloadAfter(QString where)
+{
+    const QPointer<AppState> self(this);
+    try {
+        co_await _reloadNodesFromServer();
+    } catch (...) {
+        if (self)
+            _reportError(where, std::current_exception());
+    }
+}
+
+void AppState::_applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now)
+{
+    QSet<QString> targets {nodeId};
+    if (cascadeChildren) {
+        for (const Node *below : _nodeTree().descendantsOf(nodeId))
+            targets.insert(below->id);
+    }
+    std::optional<QString> parentId;
+    QList<Node> next;
+    next.reserve(_nodeList.size());
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (node.id == nodeId && !parentId)
+            parentId = node.parentId;
+        if (!targets.contains(node.id) || node.status == u"done" || !completable(node)) {
+            next.append(node);
+            continue;
+        }
+        NodeChanges done;
+        done.status = u"done"_s;
+        done.updatedAt = now;
+        done.touchedAt = now;
+        done.completedAt = now;
+        next.append(node.copyWith(done));
+    }
+    _invalidateAncestorAggregates(next, parentId);
+    _nodes(std::move(next));
+    _notify();
+}
+
+QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, bool cascadeChildren)
+{
+    const QPointer<AppState> self(this);
+    const QList<Node> before = _nodeList;
+    const QDateTime now = Clock::current().now();
+    // The waiting edit is taken as it stands before the node shows done.
+    const std::optional<Node> edited = _takePendingWrite(nodeId);
+    _applyLocalDone(nodeId, cascadeChildren, now);
+
+    std::optional<QJsonObject> reply;
+    try {
+        if (edited) {
+            co_await _flushNodeUpsert(*edited);
+            if (!self)
+                co_return std::nullopt;
+        }
+        reply = co_await _nodeStore->completeNode(nodeId, cascadeChildren, _localTimeZone());
+    } catch (...) {
+        if (!self)
+            co_return std::nullopt;
+        _reportError(u"completing node"_s, std::current_exception());
+        _nodes(before);
+        _lastError(u"app_state_could_create_next_occurrence"_s);
+        _notify();
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return reply;
+    co_await _reloadAfter(u"reloading nodes after completing"_s);
+    co_return reply;
+}
+
+QCoro::Task<void> AppState::reopenNode(QString nodeId)
+{
+    const QPointer<AppState> self(this);
+    const QList<Node> before = _nodeList;
+    const std::optional<Node> edited = _takePendingWrite(nodeId);
+    if (const Node *node = findNodeById(nodeId)) {
+        const QDateTime now = Clock::current().now();
+        NodeChanges open;
+        open.status = u"open"_s;
+        open.unsetCompletedAt = true;
+        open.touchedAt = now;
+        open.updatedAt = now;
+        QList<Node> next = _nodeList;
+        next[node - _nodeList.constData()] = node->copyWith(open);
+        _nodes(std::move(next));
+        _notify();
+    }
+    try {
+        if (edited) {
+            co_await _flushNodeUpsert(*edited);
+            if (!self)
+                co_return;
+        }
+        co_await _nodeStore->reopenNode(nodeId);
+    } catch (...) {
+        if (!self)
+            co_return;
+        _reportError(u"reopening node"_s, std::current_exception());
+        _nodes(before);
+        _lastError(u"app_state_error_update_item"_s);
+        _notify();
+        co_return;
+    }
+    if (self)
+        co_await _reloadAfter(u"reloading nodes after reopening"_s);
+}
+
+QCoro::Task<void> AppState::toggleDone(QString nodeId)
+{
+    const Node *node = findNodeById(nodeId);
+    if (node && node->status == u"done")
+        co_await reopenNode(nodeId);
+    else
+        co_await completeNode(nodeId, false);
+}
+
+QSet<QString> AppState::_collectPreservedNoteIds(const QStringList &subtreeIds, const QString &rootId) const
+{
+    QSet<QString> survivors;
+    for (const QString &id : subtreeIds) {
+        if (id == rootId)
+            continue;
+        const Node *node = findNodeById(id);
+        if (!node)
+            continue;
+        if (node->primaryFacet().trimmed().toLower() == u"note" || (node->parentId && survivors.contains(*node->parentId)))
+            survivors.insert(id);
+    }
+    return survivors;
+}
+
+QList<Node> AppState::_detachPreservedNotes(const QSet<QString> &survivors)
+{
+    if (survivors.isEmpty())
+        return {};
+    const QDateTime now = Clock::current().now();
+    QList<Node> detached;
+    QList<Node> next;
+    next.reserve(_nodeList.size());
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (survivors.contains(node.id) && isSet(node.parentId) && !survivors.contains(*node.parentId)) {
+            NodeChanges loose;
+            loose.unsetParentId = true;
+            loose.unsetGroupId = true;
+            loose.updatedAt = now;
+            detached.append(node.copyWith(loose));
+            next.append(detached.last());
+        } else {
+            next.append(node);
+        }
+    }
+    _nodes(std::move(next));
+    return detached;
+}
+
+QList<Node> AppState::_clearGoalLinksTo(QList<Node> &nodes, const QSet<QString> &removedIds)
+{
+    const QDateTime now = Clock::current().now();
+    QList<Node> cleared;
+    for (Node &node : nodes) {
+        if (!node.goalId || !removedIds.contains(*node.goalId))
+            continue;
+        NodeChanges unlink;
+        unlink.unsetGoalId = true;
+        unlink.updatedAt = now;
+        node = node.copyWith(unlink);
+        cleared.append(node);
+    }
+    return cleared;
+}
+
+void AppState::_unlinkMessagesFrom(const QSet<QString> &removedIds)
+{
+    EmailMessageChanges unlink;
+    unlink.unsetRelatedNodeId = true;
+    for (EmailMessage &message : mailState().messages) {
+        if (message.relatedNodeId && removedIds.contains(*message.relatedNodeId))
+            message = message.copyWith(unlink);
+    }
+}
+
+QStringList AppState::_ownedStoredFiles(const QList<Node> &removed) const
+{
+    QStringList paths;
+    for (const Node &node : removed) {
+        const std::optional<QString> workspace = isSet(node.workspaceId) ? node.workspaceId : _activeWorkspaceId;
+        if (workspace)
+            paths.append(NodeFileService::storedFilesOf(node, *workspace));
+    }
+    return paths;
+}
+
+QCoro::Task<void> AppState::deleteNode(QString id)
+{
+    const QPointer<AppState> self(this);
+    const QStringList subtree = _collectNodeSubtreeIds(id);
+    const QSet<QString> survivors = _collectPreservedNoteIds(subtree, id);
+    const QList<Node> detached = _detachPreservedNotes(survivors);
+    QSet<QString> removedIds;
+    QStringList removedInOrder;
+    for (const QString &each : subtree) {
+        if (!survivors.contains(each)) {
+            removedIds.insert(each);
+            removedInOrder.append(each);
+        }
+    }
+    _cancelNodeWrites(removedInOrder);
+    QList<Node> removed;
+    for (const QString &each : std::as_const(removedInOrder)) {
+        if (const Node *node = findNodeById(each))
+            removed.append(*node);
+    }
+    const QStringList paths = _ownedStoredFiles(removed);
+    const Node *deleted = findNodeById(id);
+    const std::optional<QString> parentId = deleted ? deleted->parentId : std::nullopt;
+
+    QList<Node> remaining = withoutIds(_nodeList, removedIds);
+    const QList<Node> unlinked = _clearGoalLinksTo(remaining, removedIds);
+    _invalidateAncestorAggregates(remaining, parentId);
+    _nodes(std::move(remaining));
+    _unlinkMessagesFrom(removedIds);
+    if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
+        _selectedNode(std::nullopt);
+    if (_zoomedNode && removedIds.contains(_zoomedNode->id))
+        _zoomedNode.reset();
+    _notify();
+
+    if (!_activeWorkspaceId) {
+        _lastError(u"app_state_no_workspace_not_saved"_s);
+        _notify();
+        co_return;
+    }
+    try {
+        co_await _persistNodesOrThrow(detached);
+        co_await _persistNodesOrThrow(unlinked);
+        co_await _nodeStore->deleteNode(id);
+    } catch (...) {
+        if (self)
+            _recoverFromFailedNodeWrite(u"deleting node from Supabase"_s, std::current_exception(),
+                u"app_state_error_delete_item"_s);
+        co_return;
+    }
+    if (self)
+        co_await _fileService().remove(paths);
+}
+
+QCoro::Task<void> AppState::_persistNodesOrThrow(QList<Node> nodes)
+{
+    if (nodes.isEmpty())
+        co_return;
+    const QStringList refused = co_await _upsertNodesInWorkspace(std::move(nodes), _activeWorkspaceId,
+        u"persisting a node update"_s);
+    if (!refused.isEmpty())
+        throw std::runtime_error("nodes not written: " + refused.join(u", "_s).toStdString());
+}
+
+QCoro::Task<void> AppState::clearAllCompletedTasks()
+{
+    const QPointer<AppState> self(this);
+    QSet<QString> candidates;
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (node.status == u"done" && !completedTaskHoldsOpenWork(node.id))
+            candidates.insert(node.id);
+    }
+    if (candidates.isEmpty())
+        co_return;
+
+    QStringList roots;
+    QSet<QString> rootSet;
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (candidates.contains(node.id) && !rootSet.contains(node.id)
+            && (!node.parentId || !candidates.contains(*node.parentId))) {
+            rootSet.insert(node.id);
+            roots.append(node.id);
+        }
+    }
+    QSet<QString> removedIds = candidates;
+    QSet<QString> survivors;
+    for (const QString &root : std::as_const(roots)) {
+        const QStringList subtree = _collectNodeSubtreeIds(root);
+        const QSet<QString> kept = _collectPreservedNoteIds(subtree, root);
+        survivors.unite(kept);
+        for (const QString &each : subtree) {
+            if (!kept.contains(each))
+                removedIds.insert(each);
+        }
+    }
+    survivors.subtract(removedIds);
+    const QList<Node> detached = _detachPreservedNotes(survivors);
+    _cancelNodeWrites(QStringList(removedIds.cbegin(), removedIds.cend()));
+
+    QList<Node> removed;
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (removedIds.contains(node.id))
+            removed.append(node);
+    }
+    const QStringList paths = _ownedStoredFiles(removed);
+    QList<Node> remaining = withoutIds(_nodeList, removedIds);
+    const QList<Node> unlinked = _clearGoalLinksTo(remaining, removedIds);
+    _nodes(std::move(remaining));
+    _unlinkMessagesFrom(removedIds);
+    if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
+        _selectedNode(std::nullopt);
+    if (_zoomedNode && removedIds.contains(_zoomedNode->id))
+        _zoomedNode.reset();
+    _notify();
+
+    if (!_activeWorkspaceId) {
+        _lastError(u"app_state_no_workspace_not_saved"_s);
+        _notify();
+        co_return;
+    }
+    try {
+        co_await _persistNodesOrThrow(detached);
+        co_await _persistNodesOrThrow(unlinked);
+        co_await _nodeStore->deleteNodes(roots);
+    } catch (...) {
+        if (!self)
+            co_return;
+        _reportError(u"deleting completed nodes"_s, std::current_exception());
+        QList<Node> restored = _nodeList;
+        restored.append(removed);
+        _nodes(std::move(restored));
+        _lastError(u"app_state_error_clear_completed"_s);
+        _notify();
+        co_return;
+    }
+    if (self)
+        co_await _fileService().remove(paths);
+}
+
+QCoro::Task<void> AppState::reopenAllCompletedTasks()
+{
+    const QDateTime now = Clock::current().now();
+    QList<Node> next;
+    QList<Node> reopened;
+    next.reserve(_nodeList.size());
+    for (const Node &node : std::as_const(_nodeList)) {
+        if (node.status != u"done") {
+            next.append(node);
+            continue;
+        }
+        NodeChanges open;
+        open.status = u"open"_s;
+        open.updatedAt = now;
+        open.touchedAt = now;
+        reopened.append(node.copyWith(open));
+        next.append(reopened.last());
+    }
+    const bool local = !_activeWorkspaceId;
+    if (local && !reopened.isEmpty()) {
+        _lastError(u"app_state_no_workspace_not_saved"_s);
+        _notify();
+    }
+    _nodes(std::move(next));
+    _notify();
+    if (local || reopened.isEmpty())
+        co_return;
+    const QPointer<AppState> self(this);
+    const QStringList refused = co_await _upsertNodesInWorkspace(reopened, _activeWorkspaceId, u"reopening node"_s);
+    if (self && !refused.isEmpty()) {
+        _lastError(u"app_state_error_reopen_task"_s);
+        _notify();
+    }
+}
+
+} // namespace kirt

@@ -1,0 +1,307 @@
+#include "globals/app_state.h"
+
+#include "app_translations.h"
+#include "globals/app_messenger.h"
+#include "globals/mail_state.h"
+#include "integrations/write_tracking_node_store.h"
+#include "testing/node_fixture.h"
+#include "testing/signed_in_backend.h"
+#include "testing/test_clock.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kirt {
+namespace {
+
+using testing::idsOf;
+
+// The state of a signed-in user on the local backend, with the personal workspace active.
+class CompletionTest : public ::testing::Test {
+protected:
+    CompletionTest()
+    {
+        messenger.mount(&host);
+        state._setActiveWorkspaceId(backend.workspace);
+    }
+
+    QDateTime now() const { return backend.clock->now(); }
+    Node node(const QString &id, const QString &kind = u"task"_s, const std::optional<QString> &parent = std::nullopt)
+    {
+        Node made = testing::openTask(id, now().addDays(-1));
+        testing::setKind(made, kind);
+        made.parentId = parent;
+        made.workspaceId = backend.workspace;
+        return made;
+    }
+    Node done(Node made, const QDateTime &at)
+    {
+        made.status = u"done"_s;
+        made.completedAt = at;
+        return made;
+    }
+    // Stores the nodes on the backend and loads them, as a session load does.
+    void seed(const QList<Node> &nodes)
+    {
+        QJsonArray rows;
+        for (const Node &each : nodes)
+            rows.append(each.toJson());
+        backend.seed(u"nodes"_s, rows);
+        backend.run(state._reloadNodesFromServer());
+        backend.requests.clear();
+    }
+    QJsonObject backendRow(const QString &id)
+    {
+        const QJsonArray rows = backend.rows(u"nodes?id=eq."_s + id);
+        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+    }
+    QString backendStatus(const QString &id) { return backendRow(id).value(u"status"_s).toString(); }
+    QString text(const QString &key) { return AppTranslations::get(key, state.language()); }
+    QStringList snackBarTexts()
+    {
+        QStringList texts;
+        for (const QList<QVariant> &call : std::as_const(snackBars))
+            texts.append(call.at(0).toString());
+        return texts;
+    }
+
+    testing::SignedInBackend backend;
+    AppMessenger messenger;
+    QObject host;
+    AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
+    QSignalSpy snackBars {&messenger, &AppMessenger::snackBarRequested};
+};
+
+TEST_F(CompletionTest, CompletingAGoalWithItsChildrenMarksEveryOpenTaskBelowItDone)
+{
+    const QDateTime earlier = now().addDays(-2);
+    seed({node(u"goal"_s, u"goal"_s), node(u"task"_s, u"task"_s, u"goal"_s), node(u"deep"_s, u"task"_s, u"task"_s),
+        node(u"note"_s, u"note"_s, u"goal"_s), node(u"file"_s, u"file"_s, u"task"_s),
+        done(node(u"earlier"_s, u"task"_s, u"goal"_s), earlier), node(u"outside"_s)});
+    Node dropped = node(u"dropped"_s, u"task"_s, u"goal"_s);
+    dropped.status = u"dropped"_s;
+    backend.seed(u"nodes"_s, {dropped.toJson()});
+    backend.run(state._reloadNodesFromServer());
+
+    auto completing = state.completeNode(u"goal"_s, true);
+    const QDateTime stamp = now();
+    for (const QString &id : {u"goal"_s, u"task"_s, u"deep"_s, u"dropped"_s}) {
+        EXPECT_EQ(state.findNodeById(id)->status, u"done"_s) << id.toStdString() << " shows done at once";
+        EXPECT_EQ(state.findNodeById(id)->completedAt, stamp) << "one stamp for all";
+    }
+    EXPECT_EQ(state.findNodeById(u"note"_s)->status, u"open"_s);
+    EXPECT_EQ(state.findNodeById(u"file"_s)->status, u"open"_s);
+    EXPECT_EQ(state.findNodeById(u"earlier"_s)->completedAt, earlier);
+    EXPECT_EQ(state.findNodeById(u"outside"_s)->status, u"open"_s);
+
+    const std::optional<QJsonObject> reply = backend.run(std::move(completing));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->contains(u"parent_now_complete"_s));
+    for (const QString &id : {u"goal"_s, u"task"_s, u"deep"_s})
+        EXPECT_EQ(backendStatus(id), u"done"_s) << id.toStdString();
+    EXPECT_NE(backendStatus(u"note"_s), u"done"_s);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s) << "the reload agrees";
+    EXPECT_EQ(state.findNodeById(u"note"_s)->status, u"open"_s);
+    EXPECT_FALSE(state.lastError().has_value());
+}
+
+TEST_F(CompletionTest, WithoutTheCascadeOnlyTheNodeIsDoneAndANoteStaysAsItIs)
+{
+    seed({node(u"parent"_s), node(u"child"_s, u"task"_s, u"parent"_s), node(u"note"_s, u"note"_s)});
+    auto completing = state.completeNode(u"parent"_s);
+    EXPECT_EQ(state.findNodeById(u"child"_s)->status, u"open"_s);
+    ASSERT_TRUE(backend.run(std::move(completing)).has_value());
+    EXPECT_EQ(backendStatus(u"parent"_s), u"done"_s);
+    EXPECT_EQ(backendStatus(u"child"_s), u"open"_s);
+
+    const QList<Node> before = state.nodes();
+    auto noting = state.completeNode(u"note"_s);
+    EXPECT_EQ(state.nodes(), before) << "a note shows no change";
+    backend.run(std::move(noting));
+    EXPECT_FALSE(backend.takeRequests("POST", u"/rest/v1/rpc/complete_node"_s).isEmpty()) << "the backend is still asked";
+}
+
+TEST_F(CompletionTest, AFailedCompletionPutsTheListBackExactly)
+{
+    seed({node(u"goal"_s, u"goal"_s), node(u"task"_s, u"task"_s, u"goal"_s), node(u"other"_s)});
+    const QList<Node> before = state.nodes();
+    backend.server().stop();
+    auto completing = state.completeNode(u"goal"_s, true);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s);
+    EXPECT_EQ(backend.run(std::move(completing)), std::nullopt);
+    EXPECT_EQ(state.nodes(), before) << "children changed by the cascade come back too";
+    EXPECT_EQ(state.lastError(), u"app_state_could_create_next_occurrence"_s);
+    EXPECT_TRUE(snackBarTexts().contains(text(u"app_state_could_create_next_occurrence"_s)));
+    EXPECT_TRUE(state.errorLog().last().contains(u"completing node"_s));
+}
+
+TEST_F(CompletionTest, AWaitingEditIsSentBeforeTheCompletion)
+{
+    seed({node(u"task"_s)});
+    Node renamed = *state.findNodeById(u"task"_s);
+    renamed.title = u"Renamed just before ticking it off"_s;
+    state.updateNode(renamed);
+    ASSERT_TRUE(state.hasPendingNodeWrite(u"task"_s));
+
+    backend.run(state.completeNode(u"task"_s));
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"task"_s));
+    const QJsonObject row = backendRow(u"task"_s);
+    EXPECT_EQ(row.value(u"title"_s).toString(), u"Renamed just before ticking it off"_s);
+    EXPECT_EQ(row.value(u"status"_s).toString(), u"done"_s);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->title, u"Renamed just before ticking it off"_s);
+    backend.clock->advance(1s);
+    EXPECT_EQ(backendStatus(u"task"_s), u"done"_s) << "no late write brings the open state back";
+}
+
+TEST_F(CompletionTest, ToggleDoneReopensOnlyTheNode)
+{
+    seed({done(node(u"parent"_s), now()), done(node(u"child"_s, u"task"_s, u"parent"_s), now())});
+    backend.run(state.toggleDone(u"parent"_s));
+    EXPECT_EQ(state.findNodeById(u"parent"_s)->status, u"open"_s);
+    EXPECT_EQ(state.findNodeById(u"parent"_s)->completedAt, std::nullopt);
+    EXPECT_EQ(state.findNodeById(u"child"_s)->status, u"done"_s);
+    EXPECT_EQ(backendStatus(u"parent"_s), u"open"_s);
+    EXPECT_EQ(backendStatus(u"child"_s), u"done"_s);
+
+    backend.run(state.toggleDone(u"parent"_s));
+    EXPECT_EQ(backendStatus(u"parent"_s), u"done"_s);
+}
+
+TEST_F(CompletionTest, AFailedReopeningPutsTheListBack)
+{
+    seed({done(node(u"task"_s), now())});
+    const QList<Node> before = state.nodes();
+    backend.server().stop();
+    backend.run(state.reopenNode(u"task"_s));
+    EXPECT_EQ(state.nodes(), before);
+    EXPECT_EQ(state.lastError(), u"app_state_error_update_item"_s);
+}
+
+TEST_F(CompletionTest, DeletingKeepsTheNotesBelowAsRootsWithWhatHangsBelowThem)
+{
+    Node goalLinked = node(u"linked"_s);
+    goalLinked.goalId = u"task"_s;
+    Node groupedNote = node(u"note"_s, u"note"_s, u"task"_s);
+    groupedNote.groupId = u"group-a"_s;
+    groupedNote.body = u"Pictures\n![](kirt-file://%1/note/picture.png)\n![](kirt-file://%1/elsewhere/other.png)\n"_s.arg(
+        backend.workspace);
+    Node file = node(u"file"_s, u"file"_s, u"task"_s);
+    file.filePath = backend.workspace + u"/file/report.pdf"_s;
+    seed({node(u"task"_s), groupedNote, node(u"under-note"_s, u"task"_s, u"note"_s), node(u"sub"_s, u"task"_s, u"task"_s),
+        node(u"under-sub"_s, u"task"_s, u"sub"_s), file, goalLinked});
+    state.selectNode(*state.findNodeById(u"sub"_s));
+    state.mailState().messages.append(EmailMessage {.id = u"m1"_s, .relatedNodeId = u"sub"_s});
+
+    backend.run(state.deleteNode(u"task"_s));
+    EXPECT_EQ(idsOf(state.nodes()), (QStringList {u"note"_s, u"under-note"_s, u"linked"_s}));
+    const Node &note = *state.findNodeById(u"note"_s);
+    EXPECT_EQ(note.parentId, std::nullopt);
+    EXPECT_EQ(note.groupId, std::nullopt);
+    EXPECT_EQ(state.findNodeById(u"under-note"_s)->parentId, u"note"_s) << "below a survivor, the parent stays";
+    EXPECT_EQ(state.findNodeById(u"linked"_s)->goalId, std::nullopt);
+    EXPECT_EQ(state._selectedNode(), std::nullopt);
+    EXPECT_EQ(state.mailState().messages.first().relatedNodeId, std::nullopt);
+
+    EXPECT_TRUE(backendRow(u"task"_s).isEmpty());
+    EXPECT_TRUE(backendRow(u"under-sub"_s).isEmpty()) << "the backend removes the subtree";
+    EXPECT_TRUE(backendRow(u"note"_s).value(u"parent_id"_s).isNull());
+    EXPECT_EQ(backendRow(u"under-note"_s).value(u"parent_id"_s).toString(), u"note"_s);
+    EXPECT_TRUE(backendRow(u"linked"_s).value(u"goal_id"_s).isNull());
+
+    // Only the deleted file item's own file is removed; the surviving note keeps its images.
+    const QList<HttpRequest> removals = backend.takeRequests("DELETE", u"/storage/v1/object/node-files"_s);
+    ASSERT_EQ(removals.size(), 1);
+    const QString body = QString::fromUtf8(removals.first().body.value_or(QByteArray()));
+    EXPECT_TRUE(body.contains(u"file/report.pdf"_s)) << body.toStdString();
+    EXPECT_FALSE(body.contains(u"picture.png"_s));
+
+    // A deleted note takes its own images along, never a path it names in another node's folder.
+    backend.run(state.deleteNode(u"note"_s));
+    EXPECT_TRUE(state.nodes().size() == 1);
+    const QList<HttpRequest> noteRemovals = backend.takeRequests("DELETE", u"/storage/v1/object/node-files"_s);
+    ASSERT_EQ(noteRemovals.size(), 1);
+    const QString noteBody = QString::fromUtf8(noteRemovals.first().body.value_or(QByteArray()));
+    EXPECT_TRUE(noteBody.contains(u"note/picture.png"_s)) << noteBody.toStdString();
+    EXPECT_FALSE(noteBody.contains(u"elsewhere"_s));
+}
+
+TEST_F(CompletionTest, AFailedDeleteBringsBackWhatTheBackendHolds)
+{
+    seed({node(u"task"_s), node(u"child"_s, u"task"_s, u"task"_s)});
+    backend.server().stop();
+    backend.run(state.deleteNode(u"task"_s));
+    EXPECT_EQ(state.lastError(), u"app_state_error_delete_item"_s);
+    EXPECT_TRUE(state.nodes().isEmpty());
+    EXPECT_TRUE(state.writeRecoveryPending()) << "one quiet reload is on its way";
+    ASSERT_TRUE(backend.server().start());
+    for (int i = 0; i < 100 && state.writeRecoveryPending(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The delete waits in the replay queue, which keeps the node hidden; its child is back.
+    EXPECT_EQ(idsOf(state.nodes()), QStringList {u"child"_s});
+}
+
+TEST_F(CompletionTest, ClearingKeepsADoneTaskWithOpenWorkBelowIt)
+{
+    const QDateTime at = now().addDays(-1);
+    Node plainDone = done(node(u"plain-done"_s), at);
+    plainDone.goalId = u"gone"_s;
+    seed({done(node(u"holds-open"_s), at), node(u"open-sub"_s, u"task"_s, u"holds-open"_s),
+        done(node(u"clearable"_s), at), done(node(u"done-sub"_s, u"task"_s, u"clearable"_s), at),
+        node(u"kept-note"_s, u"note"_s, u"clearable"_s), plainDone, node(u"open"_s)});
+
+    backend.run(state.clearAllCompletedTasks());
+    EXPECT_EQ(idsOf(state.nodes()), (QStringList {u"holds-open"_s, u"open-sub"_s, u"kept-note"_s, u"open"_s}));
+    EXPECT_EQ(state.findNodeById(u"kept-note"_s)->parentId, std::nullopt);
+    for (const QString &id : {u"clearable"_s, u"done-sub"_s, u"plain-done"_s})
+        EXPECT_TRUE(backendRow(id).isEmpty()) << id.toStdString();
+    EXPECT_EQ(backendStatus(u"holds-open"_s), u"done"_s);
+    EXPECT_TRUE(backendRow(u"kept-note"_s).value(u"parent_id"_s).isNull());
+    EXPECT_TRUE(state.completedTasks().size() == 1);
+
+    backend.requests.clear();
+    QSignalSpy changes(&state, &AppState::changed);
+    backend.run(state.clearAllCompletedTasks());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0) << "nothing to clear, nothing happens";
+    EXPECT_TRUE(backend.requests.isEmpty());
+}
+
+TEST_F(CompletionTest, AFailedClearingPutsTheRemovedNodesBack)
+{
+    seed({done(node(u"a"_s), now()), node(u"b"_s)});
+    backend.server().stop();
+    backend.run(state.clearAllCompletedTasks());
+    EXPECT_EQ(idsOf(state.nodes()), (QStringList {u"b"_s, u"a"_s}));
+    EXPECT_EQ(state.lastError(), u"app_state_error_clear_completed"_s);
+}
+
+TEST_F(CompletionTest, ReopeningAllWithoutAWorkspaceStaysLocal)
+{
+    seed({done(node(u"a"_s), now()), node(u"b"_s)});
+    backend.run(state.reopenAllCompletedTasks());
+    EXPECT_EQ(backendStatus(u"a"_s), u"open"_s);
+    EXPECT_EQ(state.findNodeById(u"a"_s)->completedAt, now()) << "the completion time stays";
+
+    backend.run(state.completeNode(u"a"_s));
+    // A note done elsewhere (the backend keeps no status for notes).
+    QList<Node> withDoneNote = state.nodes();
+    withDoneNote.append(done(node(u"n"_s, u"note"_s), now()));
+    state._nodes(withDoneNote);
+    state._setActiveWorkspaceId(std::nullopt);
+    backend.requests.clear();
+    backend.run(state.reopenAllCompletedTasks());
+    EXPECT_EQ(state.findNodeById(u"a"_s)->status, u"open"_s);
+    EXPECT_EQ(state.findNodeById(u"n"_s)->status, u"open"_s) << "every kind is reopened";
+    EXPECT_EQ(state.lastError(), u"app_state_no_workspace_not_saved"_s);
+    EXPECT_TRUE(backend.requests.isEmpty());
+    EXPECT_EQ(backendStatus(u"a"_s), u"done"_s);
+}
+
+} // namespace
+} // namespace kirt

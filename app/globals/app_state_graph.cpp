@@ -1,0 +1,472 @@
+#include "globals/app_state.h"
+
+#include "functions/goal_progress.h"
+#include "functions/node_tree.h"
+#include "functions/ranking.h"
+#include "functions/subnode_order.h"
+#include "functions/tombstones.h"
+#include "support/clock.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+
+namespace {
+
+// Roots a project key is looked for on the way up, the node included.
+constexpr int kProjectKeyDepth = 32;
+
+bool isSet(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+QList<Node> valuesOf(const NodeRefs &refs)
+{
+    QList<Node> out;
+    out.reserve(refs.size());
+    for (const Node *node : refs)
+        out.append(*node);
+    return out;
+}
+
+QList<Node> inBoardOrder(QList<Node> nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [](const Node &a, const Node &b) { return compareBoardOrder(a, b) < 0; });
+    return nodes;
+}
+
+} // namespace
+
+// Everything derived from one node list. It is replaced whole when the list is, so no entry
+// can outlive the nodes its addresses point into.
+struct AppState::NodeGraph {
+    explicit NodeGraph(const QList<Node> &nodes) : tree(nodes) { }
+
+    // The nodes linked to the goal, in list order.
+    NodeRefs linkedTo(const QString &goalId)
+    {
+        if (!goalChildren) {
+            QHash<QString, NodeRefs> linked;
+            for (const Node &node : tree.nodes()) {
+                if (isSet(node.goalId))
+                    linked[*node.goalId].append(&node);
+            }
+            goalChildren = std::move(linked);
+        }
+        return goalChildren->value(goalId);
+    }
+
+    NodeTree tree;
+    std::optional<QHash<QString, NodeRefs>> goalChildren;
+    // Built from the placeholders as they were; a new list of them rebuilds it.
+    std::optional<GoalTombstoneIndex> tombstones;
+    QList<Node> tombstonesBuiltFrom;
+    QHash<QString, ContainerScoreInfo> containerScores;
+    std::optional<QList<Node>> rankedRoots;
+    QHash<QString, GoalProgress> goalProgress;
+    QDate goalProgressDay;
+    std::optional<QList<Node>> completed;
+    // The ids of each parent's children in list order, for the walks of deletion.
+    std::optional<QHash<QString, QStringList>> childIds;
+    QDateTime completedHour;
+};
+
+void AppState::_dropNodeGraph()
+{
+    _graph.reset();
+}
+
+void AppState::_dropRankedRoots()
+{
+    if (_graph)
+        _graph->rankedRoots.reset();
+}
+
+const NodeTree &AppState::_nodeTree() const
+{
+    if (!_graph)
+        _graph = std::make_shared<NodeGraph>(_nodeList);
+    return _graph->tree;
+}
+
+QList<Node> AppState::getChildNodes(const QString &parentId) const
+{
+    const NodeTree &tree = _nodeTree();
+    const Node *parent = findNodeById(parentId);
+    if (parent && parent->isGoal())
+        return inBoardOrder(valuesOf(_graph->linkedTo(parentId)));
+    return valuesOf(tree.childrenOf(parentId));
+}
+
+QList<Node> AppState::getDescendants(const QString &id) const
+{
+    return valuesOf(_nodeTree().descendantsOf(id));
+}
+
+QList<Node> AppState::getOpenDescendants(const QString &id) const
+{
+    return valuesOf(_nodeTree().openDescendantsOf(id));
+}
+
+bool AppState::isInProgressInTree(const Node &node) const
+{
+    return _nodeTree().isInProgressInTree(node);
+}
+
+QSet<QString> AppState::tagIdsInTree(const Node &node) const
+{
+    return _nodeTree().tagIdsInTree(node);
+}
+
+ContainerScoreInfo AppState::getContainerScoreInfo(const Node &node) const
+{
+    const NodeTree &tree = _nodeTree();
+    const auto memo = _graph->containerScores.constFind(node.id);
+    if (memo != _graph->containerScores.constEnd())
+        return *memo;
+    // The summary may point at the container itself, so only the list's own instance is kept.
+    const Node *own = findNodeById(node.id);
+    const ContainerScoreInfo info
+        = computeContainerScoreInfo(tree.childrenOf(node.id), own ? *own : node, tree.openDescendantsOf(node.id));
+    if (own)
+        _graph->containerScores.insert(node.id, info);
+    return info;
+}
+
+qint64 AppState::totalEstimateMinutes(const Node &node) const
+{
+    qint64 total = node.estimateMin.value_or(0);
+    for (const Node *below : _nodeTree().openDescendantsOf(node.id)) {
+        if (below->countsAsTask())
+            total += below->estimateMin.value_or(0);
+    }
+    return total;
+}
+
+const Node *AppState::linkedGoalOf(const Node &node) const
+{
+    if (!isSet(node.goalId))
+        return nullptr;
+    const Node *goal = findNodeById(*node.goalId);
+    return goal && goal->isGoal() ? goal : nullptr;
+}
+
+const Node *AppState::goalLinkedAncestorOf(const Node &node) const
+{
+    QSet<QString> visited {node.id};
+    std::optional<QString> next = node.parentId;
+    while (isSet(next) && !visited.contains(*next)) {
+        visited.insert(*next);
+        const Node *ancestor = findNodeById(*next);
+        if (!ancestor)
+            return nullptr;
+        if (linkedGoalOf(*ancestor))
+            return ancestor;
+        next = ancestor->parentId;
+    }
+    return nullptr;
+}
+
+QList<Node> AppState::openGoals() const
+{
+    QList<Node> out;
+    for (const Node &node : _nodeList) {
+        if (node.isGoal() && node.status == u"open")
+            out.append(node);
+    }
+    return out;
+}
+
+QList<Node> AppState::getGoalTombstones(const QString &goalId) const
+{
+    const NodeTree &tree = _nodeTree();
+    // The placeholders grow when done tasks leave the list and are replaced by a load; either
+    // way the list is a new one, which the shared data tells.
+    if (!_graph->tombstones || _graph->tombstonesBuiltFrom.constData() != _goalTombstones.constData()
+        || _graph->tombstonesBuiltFrom.size() != _goalTombstones.size()) {
+        NodeRefs live;
+        live.reserve(tree.nodes().size());
+        for (const Node &node : tree.nodes())
+            live.append(&node);
+        _graph->tombstones = goalTombstoneIndex(_goalTombstones, live);
+        _graph->tombstonesBuiltFrom = _goalTombstones;
+        _graph->goalProgress.clear();
+    }
+    return valuesOf(_graph->tombstones->tombstonesOf(goalId));
+}
+
+QList<Node> AppState::getSubtaskDescendants(const QString &id) const
+{
+    const NodeTree &tree = _nodeTree();
+    const Node *start = findNodeById(id);
+    QList<Node> out;
+    if (start && start->isGoal()) {
+        // Reached through two links, a node is listed once, where it was first reached.
+        QSet<QString> seen;
+        const auto take = [&](const Node &node) {
+            if (node.isTaskOrGoal() && !seen.contains(node.id)) {
+                seen.insert(node.id);
+                out.append(node);
+            }
+        };
+        for (const Node *linked : _graph->linkedTo(id)) {
+            take(*linked);
+            for (const Node *below : tree.descendantsOf(linked->id))
+                take(*below);
+        }
+        return out;
+    }
+    for (const Node *below : tree.descendantsOf(id)) {
+        if (below->isTaskOrGoal())
+            out.append(*below);
+    }
+    return out;
+}
+
+QList<Node> AppState::getCountedSubtasks(const QString &goalId) const
+{
+    const QList<Node> tombstones = getGoalTombstones(goalId);
+    QList<Node> subtasks = getSubtaskDescendants(goalId);
+    if (tombstones.isEmpty())
+        return subtasks;
+    subtasks.append(tombstones);
+    return subtasks;
+}
+
+GoalProgress AppState::getGoalProgress(const Node &goal) const
+{
+    const QDateTime now = Clock::current().now();
+    const QDate today = now.toLocalTime().date();
+    // Reading the placeholders first lets a new list of them drop the memo.
+    const QList<Node> counted = getCountedSubtasks(goal.id);
+    if (_graph->goalProgressDay != today) {
+        _graph->goalProgress.clear();
+        _graph->goalProgressDay = today;
+    }
+    const auto memo = _graph->goalProgress.constFind(goal.id);
+    if (memo != _graph->goalProgress.constEnd())
+        return *memo;
+    const QString mode = goal.goalModeOrDefault();
+    GoalProgressOptions options {goal.goalStart, goal.goalEnd};
+    if (mode == u"subtasks") {
+        options.totalSubtasks = counted.size();
+        options.doneSubtasks = std::count_if(counted.cbegin(), counted.cend(), [](const Node &n) { return n.status == u"done"; });
+        options.deletedSubtasks = getGoalTombstones(goal.id).size();
+    }
+    const GoalProgress progress = computeGoalProgress(goal.goalCurrent, mode, goal.goalTarget, now, options);
+    _graph->goalProgress.insert(goal.id, progress);
+    _armMidnightRefresh();
+    return progress;
+}
+
+void AppState::_armMidnightRefresh() const
+{
+    if (_midnightTimer || _disposed)
+        return;
+    const QDateTime now = Clock::current().now().toLocalTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    auto *self = const_cast<AppState *>(this);
+    ClockTimer *timer = Clock::current().createTimer(self);
+    timer->setSingleShot(true);
+    _midnightTimer = timer;
+    connect(timer, &ClockTimer::timeout, self, [self, timer] {
+        timer->deleteLater();
+        if (self->_midnightTimer == timer)
+            self->_midnightTimer.clear();
+        // The next read of goal progress sees the new day and computes it again.
+        self->_notify();
+    });
+    timer->start(std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(midnight))));
+}
+
+void AppState::linkTaskToGoal(const Node &task, const Node &goal)
+{
+    // Both may live in the list that each update replaces.
+    const Node linkedTask = task;
+    const QString goalId = goal.id;
+    const QDateTime stamp = Clock::current().now();
+    for (const Node &below : getDescendants(linkedTask.id)) {
+        if (below.goalId != goalId)
+            continue;
+        NodeChanges unlink;
+        unlink.goalId = QString();
+        unlink.updatedAt = stamp;
+        updateNode(below.copyWith(unlink));
+    }
+    NodeChanges link;
+    link.goalId = goalId;
+    link.updatedAt = stamp;
+    const Node *current = findNodeById(linkedTask.id);
+    updateNode((current ? *current : linkedTask).copyWith(link));
+}
+
+const QList<Node> &AppState::rankedRootNodes() const
+{
+    const NodeTree &tree = _nodeTree();
+    if (_graph->rankedRoots)
+        return *_graph->rankedRoots;
+    const AttentionMoment now(Clock::current().now());
+    BoardFilters filters = boardFilters();
+    const NodeRefs ranked = rankRootNodes(tree.roots(), filters, [&](const Node &root) {
+        auto memo = _graph->containerScores.constFind(root.id);
+        if (memo == _graph->containerScores.constEnd()) {
+            memo = _graph->containerScores.insert(root.id,
+                computeContainerScoreInfo(tree.childrenOf(root.id), root, tree.openDescendantsOf(root.id), now));
+        }
+        return rankingKey(*memo);
+    });
+    _graph->rankedRoots = valuesOf(ranked);
+    return *_graph->rankedRoots;
+}
+
+const QList<Node> &AppState::completedTasks() const
+{
+    _nodeTree();
+    const QDateTime now = Clock::current().now().toLocalTime();
+    const QDateTime hour(now.date(), QTime(now.time().hour(), 0));
+    if (_graph->completed && _graph->completedHour == hour)
+        return *_graph->completed;
+    QList<Node> done;
+    for (const Node &node : _nodeList) {
+        if (node.status == u"done")
+            done.append(node);
+    }
+    std::stable_sort(done.begin(), done.end(), [](const Node &a, const Node &b) {
+        return a.completedAt.value_or(a.updatedAt) > b.completedAt.value_or(b.updatedAt);
+    });
+    _graph->completed = std::move(done);
+    _graph->completedHour = hour;
+    return *_graph->completed;
+}
+
+int AppState::inProgressRootCount() const
+{
+    const NodeTree &tree = _nodeTree();
+    int count = 0;
+    for (const Node *root : tree.roots()) {
+        if (root->isTaskOrGoal() && root->status == u"open" && tree.isInProgressInTree(*root))
+            ++count;
+    }
+    return count;
+}
+
+bool AppState::completedTaskHoldsOpenWork(const QString &id) const
+{
+    const QStringList subtree = _collectNodeSubtreeIds(id);
+    for (qsizetype i = 1; i < subtree.size(); ++i) {
+        const Node *node = findNodeById(subtree.at(i));
+        if (node && node->isTaskOrGoal() && node->status != u"done")
+            return true;
+    }
+    return false;
+}
+
+QStringList AppState::_collectNodeSubtreeIds(const QString &id) const
+{
+    // Breadth first, children in list order; each id once, so a cycle of parent links ends.
+    _nodeTree();
+    if (!_graph->childIds) {
+        QHash<QString, QStringList> byParent;
+        for (const Node &node : _nodeList) {
+            if (node.parentId)
+                byParent[*node.parentId].append(node.id);
+        }
+        _graph->childIds = std::move(byParent);
+    }
+    const QHash<QString, QStringList> &childIds = *_graph->childIds;
+    QStringList out {id};
+    QSet<QString> seen {id};
+    for (qsizetype next = 0; next < out.size(); ++next) {
+        for (const QString &child : childIds.value(out.at(next))) {
+            if (seen.contains(child))
+                continue;
+            seen.insert(child);
+            out.append(child);
+        }
+    }
+    return out;
+}
+
+std::optional<Project> AppState::getProjectById(const QString &key) const
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    for (const Project &project : _projects) {
+        if (project.id == key || project.name.compare(key, Qt::CaseInsensitive) == 0)
+            return project;
+    }
+    return std::nullopt;
+}
+
+QColor AppState::getProjectColor(const QString &key) const
+{
+    const std::optional<Project> project = getProjectById(key);
+    if (project && project->color) {
+        bool ok = false;
+        const QString hex = u"FF"_s + QString(*project->color).remove(u'#');
+        const uint argb = hex.toUInt(&ok, 16);
+        if (ok)
+            return QColor::fromRgba(argb);
+    }
+    return primaryBaseColor();
+}
+
+std::optional<QString> AppState::projectKeyOf(const Node &node) const
+{
+    const Node *at = &node;
+    for (int step = 0; at && step < kProjectKeyDepth; ++step) {
+        if (isSet(at->projectId))
+            return at->projectId;
+        if (isSet(at->project))
+            return at->project;
+        at = isSet(at->parentId) ? findNodeById(*at->parentId) : nullptr;
+    }
+    return std::nullopt;
+}
+
+std::optional<Tag> AppState::getTagById(const QString &id) const
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    for (const Tag &tag : _tags) {
+        if (tag.id == id)
+            return tag;
+    }
+    return std::nullopt;
+}
+
+std::optional<Tag> AppState::getTagByName(const QString &name) const
+{
+    const QString wanted = name.trimmed().toLower();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const Tag &tag : _tags) {
+        if (tag.name.trimmed().toLower() == wanted)
+            return tag;
+    }
+    return std::nullopt;
+}
+
+QList<Tag> AppState::tagsOf(const Node &node) const
+{
+    QList<Tag> out;
+    if (node.tagIds.isEmpty())
+        return out;
+    for (const Tag &tag : _tags) {
+        if (node.tagIds.contains(tag.id))
+            out.append(tag);
+    }
+    return out;
+}
+
+int AppState::tagUsageCount(const QString &id) const
+{
+    return int(std::count_if(_nodeList.cbegin(), _nodeList.cend(), [&](const Node &n) { return n.tagIds.contains(id); }));
+}
+
+} // namespace kirt
