@@ -175,7 +175,19 @@ QCoro::Task<std::optional<TitleCommit>> commitEditedTitle(
     }
 
     NodeChanges changes;
-    const QString title = parsed.title.trimmed();
+    QString title = parsed.title.trimmed();
+    // Where no tag can be created, a word naming an unknown tag stays in the title rather
+    // than vanishing.
+    if (!context.createTag && !parsed.newTagNames.isEmpty()) {
+        QStringList words;
+        for (const QuickCaptureToken &token : parsed.tokens) {
+            if (token.kind == u"text")
+                words.append(token.value);
+            else if (token.kind == u"newTag")
+                words.append(token.text);
+        }
+        title = words.join(u' ').trimmed();
+    }
     changes.title = title.isEmpty() ? node.title : title;
     if (parsed.projectId) {
         changes.projectId = parsed.projectId;
@@ -183,18 +195,13 @@ QCoro::Task<std::optional<TitleCommit>> commitEditedTitle(
             if (project.id == *parsed.projectId)
                 changes.project = project.name;
         }
-        // A project id without a known project clears the stale name rather than keeping it.
-        if (!changes.project)
-            changes.unsetProject = true;
     }
     if (parsed.stars)
         changes.stars = *parsed.stars;
-    if (parsed.estimateMin)
-        changes.estimateMin = parsed.estimateMin;
-    if (parsed.dueDate)
-        changes.dueDate = parsed.dueDate;
-    if (parsed.deadline)
-        changes.deadline = parsed.deadline;
+    // A value the text did not give stays unset here, which leaves the node's own.
+    changes.estimateMin = parsed.estimateMin;
+    changes.dueDate = parsed.dueDate;
+    changes.deadline = parsed.deadline;
     changes.tagIds = tagIds;
     if (goalToLink)
         changes.goalId = goalToLink->id;

@@ -224,6 +224,16 @@ TEST_F(TitleCommitTest, AnUnknownTagIsCreatedBeforeTheNodeCarriesIt)
     EXPECT_EQ(result->saved.title, u"Write report"_s);
 }
 
+TEST_F(TitleCommitTest, WithoutTagCreationAnUnknownTagWordStaysInTheTitle)
+{
+    TitleCommitContext context;
+    context.tags = tags;
+    const auto result = testing::runTask(commitEditedTitle(task, u"Write report #urgent #work"_s, now, context));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->saved.title, u"Write report #urgent"_s);
+    EXPECT_EQ(result->saved.tagIds, QStringList {u"t-work"_s});
+}
+
 TEST_F(TitleCommitTest, WordsOfTheOldTitleStayTextUntilTypedAgain)
 {
     task.title = u"Fix #home wifi"_s;

@@ -4,11 +4,11 @@
 #include "detail_rules.h"
 #include "functions/date_utils.h"
 #include "functions/facets.h"
-#include "functions/node_tree.h"
 #include "functions/ranking.h"
 #include "functions/schedule_labels.h"
 #include "globals/app_state.h"
 #include "globals/kirt_icons.h"
+#include "globals/node_progress.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 #include "support/clock.h"
@@ -33,17 +33,29 @@ const QColor lightMuted(0x5E, 0x69, 0x6B);
 const QColor darkMuted(0x93, 0xA0, 0xA1);
 const QColor darkBackground(0x10, 0x14, 0x15);
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // Runs the title commit without anyone awaiting it; the model may be gone when it ends.
 QCoro::Task<void> detachedCommit(QPointer<DetailSidebarModel> model, QString text)
 {
     if (model)
         co_await model->commitTitleNow(std::move(text));
+}
+
+QCoro::Task<void> detachedToggleDone(QPointer<AppState> state, QString nodeId)
+{
+    if (state)
+        co_await state->toggleDone(std::move(nodeId));
+}
+
+QCoro::Task<void> detachedSetStarted(QPointer<AppState> state, QString nodeId, bool started)
+{
+    if (state)
+        co_await setNodeStarted(*state, std::move(nodeId), started);
+}
+
+QCoro::Task<void> detachedDelete(QPointer<AppState> state, QString nodeId)
+{
+    if (state)
+        co_await state->deleteNode(std::move(nodeId));
 }
 
 } // namespace
@@ -127,25 +139,17 @@ DetailInputs DetailSidebarModel::inputsFromState(const QString &nodeId) const
     if (!node)
         return inputs;
     inputs.node = *node;
-    for (const QString &id : node->tagIds) {
-        for (const Tag &tag : state.tags()) {
-            if (tag.id == id)
-                inputs.tags.append(tag);
-        }
-    }
-    for (const Project &project : state.projects()) {
-        if (node->projectId ? project.id == *node->projectId : node->project && project.name == *node->project) {
-            inputs.project = project;
-            break;
-        }
-    }
-    if (!node->isGoal() && node->goalId) {
-        if (const Node *goal = state.findNodeById(*node->goalId))
+    inputs.tags = state.tagsOf(*node);
+    // The node's own project: by its id, else by the name it stores.
+    inputs.project = node->projectId ? state.getProjectById(*node->projectId) : std::nullopt;
+    if (!inputs.project && node->project)
+        inputs.project = state.getProjectById(*node->project);
+    if (!node->isGoal()) {
+        if (const Node *goal = state.linkedGoalOf(*node))
             inputs.linkedGoal = *goal;
     }
-    const NodeTree tree(state.nodes());
-    inputs.score = detailScore(
-        computeContainerScoreInfo(tree.childrenOf(node->id), *node, tree.openDescendantsOf(node->id)));
+    inputs.score = detailScore(state.getContainerScoreInfo(*node));
+    inputs.score->totalEstimate = state.totalEstimateMinutes(*node);
     return inputs;
 }
 
@@ -225,7 +229,8 @@ QColor DetailSidebarModel::mutedColor() const { return isDark() ? darkMuted : li
 
 QColor DetailSidebarModel::footerColor() const
 {
-    return isDark() ? withAlpha(QColor(0x13, 0x15, 0x22), 0.7) : withAlpha(QColor(0xF7, 0xF7, 0xF4), 0.8);
+    const ThemeTokens &theme = *ThemeTokens::instance();
+    return isDark() ? theme.alpha(QColor(0x13, 0x15, 0x22), 0.7) : theme.alpha(QColor(0xF7, 0xF7, 0xF4), 0.8);
 }
 
 QColor DetailSidebarModel::doneTextColor() const
@@ -329,7 +334,8 @@ QColor DetailSidebarModel::pauseColor() const
 
 QColor DetailSidebarModel::pauseFill() const
 {
-    return paused() ? withAlpha(ThemeTokens::instance()->warning(), 0.15) : QColor(Qt::transparent);
+    const ThemeTokens &theme = *ThemeTokens::instance();
+    return paused() ? theme.alpha(theme.warning(), 0.15) : QColor(Qt::transparent);
 }
 
 QString DetailSidebarModel::linkedGoalTitle() const
@@ -401,35 +407,26 @@ QCoro::Task<void> DetailSidebarModel::commitTitleNow(QString text)
         co_return;
     QPointer<DetailSidebarModel> self(this);
     AppState &appState = state();
-    QList<Node> openGoals;
-    for (const Node &node : appState.nodes()) {
-        if (node.isGoal() && node.status == u"open")
-            openGoals.append(node);
-    }
     TitleCommitContext context;
     context.projects = appState.projects();
     context.tags = appState.tags();
-    context.openGoals = openGoals;
+    context.openGoals = appState.openGoals();
     QPointer<AppState> guard(&appState);
     context.findNode = [guard](const QString &id) { return guard ? guard->findNodeById(id) : nullptr; };
     context.hasGoalLinkedAncestor = [guard](const Node &node) {
-        std::optional<QString> parentId = node.parentId;
-        // Stored parent links can loop; a walk never takes more steps than there are nodes.
-        for (qsizetype steps = 0; guard && parentId && steps < guard->nodes().size(); ++steps) {
-            const Node *parent = guard->findNodeById(*parentId);
-            if (!parent)
-                return false;
-            if (parent->goalId)
-                return true;
-            parentId = parent->parentId;
-        }
-        return false;
+        return guard && guard->goalLinkedAncestorOf(node) != nullptr;
     };
+    // The state cannot create tags yet, so words naming unknown tags stay title text.
     const std::optional<TitleCommit> commit =
         co_await commitEditedTitle(*_inputs.node, std::move(text), now(), std::move(context));
     if (!self || !guard || !commit)
         co_return;
     update(commit->saved);
+    if (commit->goalToLink) {
+        // The state links the node as it holds it now, and unlinks its descendants from the goal.
+        const Node *held = guard->findNodeById(commit->saved.id);
+        guard->linkTaskToGoal(held ? *held : commit->saved, *commit->goalToLink);
+    }
 }
 
 void DetailSidebarModel::commitTitle(const QString &text)
@@ -441,6 +438,7 @@ void DetailSidebarModel::toggleDone()
 {
     if (!_inputs.node || !checkable())
         return;
+    detachedToggleDone(&state(), _inputs.node->id);
 }
 
 void DetailSidebarModel::togglePause()
@@ -465,6 +463,8 @@ void DetailSidebarModel::tapStar(int star)
 
 void DetailSidebarModel::toggleStarted()
 {
+    if (_inputs.node)
+        detachedSetStarted(&state(), _inputs.node->id, !_inputs.node->isInProgress());
 }
 
 void DetailSidebarModel::openPartlyDone()
@@ -473,6 +473,8 @@ void DetailSidebarModel::openPartlyDone()
 
 void DetailSidebarModel::deleteNode()
 {
+    if (_inputs.node)
+        detachedDelete(&state(), _inputs.node->id);
 }
 
 void DetailSidebarModel::editAddress(const QString &text)

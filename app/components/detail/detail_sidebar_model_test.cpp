@@ -50,6 +50,15 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents();
     }
+    // Lets a detached action run to its end against the backend.
+    bool settles(const std::function<bool()> &condition)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return condition();
+    }
     QString backendTitle(const QString &id)
     {
         const QJsonArray rows = backend.rows(u"nodes?select=title&id=eq."_s + id);
@@ -108,6 +117,42 @@ TEST_F(DetailModelOnBackend, PauseAndStarsEditTheNodeThroughTheState)
     model.tapStar(2);
     EXPECT_EQ(state.findNodeById(u"t1"_s)->stars, 0) << "a tap on the current value clears it";
     EXPECT_TRUE(state.hasPendingNodeWrite(u"t1"_s));
+}
+
+TEST_F(DetailModelOnBackend, TheHeaderActionsReachTheState)
+{
+    seedTask(u"t1"_s, u"Draft"_s);
+    model.setNodeId(u"t1"_s);
+
+    model.toggleStarted();
+    EXPECT_TRUE(settles([&] { return !state.nodeStore().hasInFlight() && model.inProgress(); }));
+    EXPECT_TRUE(state.findNodeById(u"t1"_s)->isInProgress());
+    model.toggleStarted();
+    EXPECT_TRUE(settles([&] { return !model.inProgress(); }));
+
+    model.toggleDone();
+    EXPECT_TRUE(settles([&] { const Node *n = state.findNodeById(u"t1"_s); return !n || n->status == u"done"; }));
+    EXPECT_TRUE(settles([&] { return !state.nodeStore().hasInFlight(); }));
+
+    model.deleteNode();
+    EXPECT_TRUE(settles([&] { return state.findNodeById(u"t1"_s) == nullptr && !state.nodeStore().hasInFlight(); }));
+    EXPECT_TRUE(backend.rows(u"nodes?select=id&id=eq.t1"_s).isEmpty());
+}
+
+TEST_F(DetailModelOnBackend, AGoalWordLinksTheTaskToTheGoal)
+{
+    Node goal = testing::openTask(u"g1"_s, backend.clock->now().addDays(-1));
+    goal.kind = u"goal"_s;
+    goal.facets = {u"goal"_s};
+    goal.title = u"Launch"_s;
+    goal.workspaceId = backend.workspace;
+    backend.seed(u"nodes"_s, {goal.toJson()});
+    seedTask(u"t1"_s, u"Draft"_s);
+    model.setNodeId(u"t1"_s);
+    backend.run(model.commitTitleNow(u"Draft +Launch"_s));
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->goalId, u"g1"_s);
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->title, u"Draft"_s);
+    EXPECT_EQ(model.linkedGoalTitle(), u"Launch"_s);
 }
 
 // The chips over fixed inputs.
