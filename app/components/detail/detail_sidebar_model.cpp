@@ -467,10 +467,6 @@ void DetailSidebarModel::toggleStarted()
         detachedSetStarted(&state(), _inputs.node->id, !_inputs.node->isInProgress());
 }
 
-void DetailSidebarModel::openPartlyDone()
-{
-}
-
 void DetailSidebarModel::deleteNode()
 {
     if (_inputs.node)

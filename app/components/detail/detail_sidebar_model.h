@@ -206,7 +206,6 @@ public:
     // A tap on a star sets that many; a tap on the current number clears the stars.
     Q_INVOKABLE void tapStar(int star);
     Q_INVOKABLE void toggleStarted();
-    Q_INVOKABLE void openPartlyDone();
     Q_INVOKABLE void deleteNode();
     // The address field of a link: every change is saved.
     Q_INVOKABLE void editAddress(const QString &text);
