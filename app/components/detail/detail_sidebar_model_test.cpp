@@ -59,11 +59,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         return condition();
     }
-    QString backendTitle(const QString &id)
-    {
-        const QJsonArray rows = backend.rows(u"nodes?select=title&id=eq."_s + id);
-        return rows.isEmpty() ? QString() : rows.first().toObject().value(u"title"_s).toString();
-    }
 
     testing::SignedInBackend backend;
     AppMessenger messenger;
@@ -90,7 +85,9 @@ TEST_F(DetailModelOnBackend, ATitleCommitReachesTheBackendOnce600msLater)
     backend.clock->advance(1ms);
     waitForWrites();
     EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1);
-    EXPECT_EQ(backendTitle(u"t1"_s), u"Final plan"_s);
+    const QJsonArray rows = backend.rows(u"nodes?select=title&id=eq.t1"_s);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().toObject().value(u"title"_s).toString(), u"Final plan"_s);
 
     backend.clock->advance(5s);
     waitForWrites();
