@@ -23,8 +23,8 @@ function(kirt_add_folder_tests root)
     add_executable(${target} ${dir_tests})
     target_link_libraries(${target} PRIVATE ${ARGN} kirt_testing)
     target_precompile_headers(${target} REUSE_FROM kirt_testing)
-    # Views render on the X display that the test run provides, where shader effects (blur,
-    # shadows, masks) draw as on a desktop; everything else runs without a display.
+    # Views render on an X display of their own (Xvfb), where shader effects (blur, shadows,
+    # masks) draw as on a desktop; everything else runs without a display.
     set(platform offscreen)
     if(rel MATCHES "(^|/)(components|pages)(/|$)")
       set(platform xcb)
@@ -36,7 +36,11 @@ function(kirt_add_folder_tests root)
       # the strict string check reports although strndup reads no further than the bound.
       list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
     endif()
-    add_test(NAME ${name} COMMAND ${target})
+    if(platform STREQUAL "xcb")
+      add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/testing/own_display.sh" $<TARGET_FILE:${target}>)
+    else()
+      add_test(NAME ${name} COMMAND ${target})
+    endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   endforeach()
 endfunction()

@@ -10,10 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,6 +73,23 @@ public:
             std::rethrow_exception(outcome.error);
         if constexpr (!std::is_void_v<T>)
             return std::move(*outcome.value);
+    }
+
+    // Runs the event loop until the condition holds, moving the test clock over short waits (a
+    // second try of a request, the pauses of a workspace switch). The real-time limit only ends
+    // a test that hangs; a loaded machine never decides the outcome. Answers the condition.
+    bool waitUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 30000) {
+            const auto due = clock->timeToNextTimer();
+            if (due && *due <= std::chrono::seconds(1))
+                clock->advance(*due);
+            else
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        return done();
     }
 
     // The code of the auth error the task fails with; empty when it succeeds.

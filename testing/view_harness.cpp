@@ -125,6 +125,21 @@ QQuickItem *ViewHarness::loadFile(const QString &path, QSize size, const QVarian
     return load(file.readAll(), size, properties);
 }
 
+namespace {
+
+QQuickItem *findItem(QQuickItem *under, const QString &objectName)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QObject *ViewHarness::findObject(const QString &objectName) const
 {
     if (!_window)
@@ -136,7 +151,11 @@ QObject *ViewHarness::findObject(const QString &objectName) const
             return found;
     }
     // Pop-ups live in the window's overlay, not under the root item.
-    return _window->contentItem()->findChild<QObject *>(objectName);
+    if (QObject *found = _window->contentItem()->findChild<QObject *>(objectName))
+        return found;
+    // A pop-up's entries hang below its item in the overlay but are the QObject children of
+    // whoever created them, so only the item tree reaches them.
+    return findItem(_window->contentItem(), objectName);
 }
 
 void ViewHarness::click(QQuickItem *item, QPointF at)

@@ -53,7 +53,9 @@ public:
     // Lets pending events, queued calls and one frame pass.
     void settle();
     // Processes events until `condition` holds (an animation ends, say); false after the timeout.
-    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 2000);
+    // Animations advance by frames, and software rendering on a loaded machine can take a good
+    // part of a second per frame, so the timeout only catches a condition that never comes.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000);
 
     QImage grab();
     // Saves the window as NAME.png into the folder that KIRT_SCREENSHOT_DIR names; does nothing

@@ -1,5 +1,7 @@
 #include "functions/nav_sections.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -24,10 +26,24 @@ QStringList normalizeNavOrder(const QStringList &order)
     return normalized;
 }
 
+bool navSectionAvailable(const QString &section, const QStringList &enabled)
+{
+    return section == u"board"_s || enabled.contains(section);
+}
+
+QStringList moveNavSection(const QStringList &order, qsizetype from, qsizetype to)
+{
+    QStringList moved = order;
+    if (from < 0 || from >= moved.size())
+        return moved;
+    const QString entry = moved.takeAt(from);
+    moved.insert(std::clamp<qsizetype>(to, 0, moved.size()), entry);
+    return moved;
+}
+
 QString effectiveStartSectionOf(const QString &start, const QStringList &enabled)
 {
-    const bool available = start == u"board"_s || enabled.contains(start);
-    return navSectionKeys().contains(start) && available ? start : u"board"_s;
+    return navSectionKeys().contains(start) && navSectionAvailable(start, enabled) ? start : u"board"_s;
 }
 
 } // namespace kirt

@@ -1,8 +1,9 @@
 #include "functions/node_tree.h"
 
-#include "functions/subnode_order.h"
+#include "functions/local_days.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,28 +22,76 @@ NodeTree::NodeTree(QList<Node> nodes) : _nodes(std::move(nodes))
 {
     _firstPosition.reserve(_nodes.size());
     for (qsizetype i = 0; i < _nodes.size(); ++i) {
-        if (_firstPosition.contains(_nodes.at(i).id))
+        // One lookup per node: a slot that was there already belongs to an earlier row.
+        const qsizetype known = _firstPosition.size();
+        qsizetype &slot = _firstPosition[_nodes.at(i).id];
+        if (_firstPosition.size() == known)
             _repeatedIds = true;
         else
-            _firstPosition.insert(_nodes.at(i).id, i);
-        if (hasParent(_nodes.at(i)))
-            _children[*_nodes.at(i).parentId].append(i);
+            slot = i;
     }
-    for (QList<qsizetype> &children : _children) {
-        std::stable_sort(children.begin(), children.end(),
-            [this](qsizetype a, qsizetype b) { return compareBoardOrder(_nodes.at(a), _nodes.at(b)) < 0; });
-    }
+    // Children are kept by the position of their parent, so that building the tree and every
+    // walk hash an id only where the parent is missing from the list.
     _childrenAt.resize(_nodes.size());
-    if (_repeatedIds) {
-        for (qsizetype i = 0; i < _nodes.size(); ++i)
-            _childrenAt[i] = _children.value(_nodes.at(i).id);
-        return;
-    }
-    for (auto it = _children.cbegin(); it != _children.cend(); ++it) {
-        const qsizetype parent = _firstPosition.value(it.key(), -1);
+    for (qsizetype i = 0; i < _nodes.size(); ++i) {
+        if (!hasParent(_nodes.at(i)))
+            continue;
+        const qsizetype parent = _firstPosition.value(*_nodes.at(i).parentId, -1);
         if (parent >= 0)
-            _childrenAt[parent] = it.value();
+            _childrenAt[parent].append(i);
+        else
+            _orphans[*_nodes.at(i).parentId].append(i);
     }
+
+    // The board order compares creation times, and comparing two local times asks the zone
+    // rules each time; each node's instant is worked out once instead, through the offset
+    // memo of its day. An invalid time comes first, as in the comparison of the times.
+    LocalDays days;
+    QList<qint64> created;
+    const auto createdAt = [&](qsizetype position) {
+        if (created.isEmpty()) {
+            created.resize(_nodes.size());
+            for (qsizetype i = 0; i < _nodes.size(); ++i) {
+                const QDateTime &at = _nodes.at(i).createdAt;
+                created[i] = at.isValid() ? days.epochMsOf(at) : std::numeric_limits<qint64>::min();
+            }
+        }
+        return created.at(position);
+    };
+    const auto sortChildren = [&](QList<qsizetype> &children) {
+        if (children.size() < 2)
+            return;
+        std::stable_sort(children.begin(), children.end(), [&](qsizetype a, qsizetype b) {
+            const double orderA = _nodes.at(a).sortOrder;
+            const double orderB = _nodes.at(b).sortOrder;
+            if (orderA < orderB || orderB < orderA)
+                return orderA < orderB;
+            return createdAt(a) < createdAt(b);
+        });
+    };
+    for (QList<qsizetype> &children : _childrenAt)
+        sortChildren(children);
+    for (QList<qsizetype> &children : _orphans)
+        sortChildren(children);
+
+    // Every row of a repeated id lists the children of that id.
+    if (_repeatedIds) {
+        for (qsizetype i = 0; i < _nodes.size(); ++i) {
+            const qsizetype first = _firstPosition.value(_nodes.at(i).id);
+            if (first != i)
+                _childrenAt[i] = _childrenAt.at(first);
+        }
+    }
+}
+
+const QList<qsizetype> &NodeTree::childPositionsOf(const QString &id) const
+{
+    static const QList<qsizetype> none;
+    const qsizetype position = _firstPosition.value(id, -1);
+    if (position >= 0)
+        return _childrenAt.at(position);
+    const auto orphans = _orphans.constFind(id);
+    return orphans == _orphans.constEnd() ? none : *orphans;
 }
 
 QList<const Node *> NodeTree::roots() const
@@ -57,12 +106,10 @@ QList<const Node *> NodeTree::roots() const
 
 QList<const Node *> NodeTree::childrenOf(const QString &id) const
 {
+    const QList<qsizetype> &positions = childPositionsOf(id);
     QList<const Node *> out;
-    const auto it = _children.constFind(id);
-    if (it == _children.constEnd())
-        return out;
-    out.reserve(it->size());
-    for (qsizetype position : *it)
+    out.reserve(positions.size());
+    for (qsizetype position : positions)
         out.append(&_nodes.at(position));
     return out;
 }
@@ -92,7 +139,7 @@ QList<const Node *> NodeTree::descendantsOf(const QString &id) const
 
     // Each entry is a range of `found` whose nodes still have to list their own descendants;
     // working through the ranges depth first gives each child's whole subtree before the next.
-    take(_children.value(id));
+    take(childPositionsOf(id));
     std::vector<std::pair<qsizetype, qsizetype>> pending {{0, found.size()}};
     while (!pending.empty()) {
         auto &[next, end] = pending.back();

@@ -33,12 +33,17 @@ public:
     // The tag ids of the node and all its descendants.
     QSet<QString> tagIdsInTree(const Node &node) const;
 
+    // The position of the first node with each id.
+    const QHash<QString, qsizetype> &firstPositions() const { return _firstPosition; }
+
 private:
+    const QList<qsizetype> &childPositionsOf(const QString &id) const;
+
     QList<Node> _nodes;
-    // Positions in _nodes of the children of each parent id, in board order.
-    QHash<QString, QList<qsizetype>> _children;
-    // The same lists by the position of the parent, so that a walk never hashes an id.
+    // Positions in _nodes of the children of the node at each position, in board order.
     QList<QList<qsizetype>> _childrenAt;
+    // The same for parent ids that no node in the list carries.
+    QHash<QString, QList<qsizetype>> _orphans;
     // The first position of each id; stored rows can repeat an id, which _repeatedIds notes.
     QHash<QString, qsizetype> _firstPosition;
     bool _repeatedIds = false;

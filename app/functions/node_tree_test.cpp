@@ -47,6 +47,14 @@ TEST(NodeTree, ChildrenInBoardOrderWithCreationTimeOnTies)
     EXPECT_EQ(idsOf(tree.childrenOf(u"p"_s)), QStringList({u"first"_s, u"early"_s, u"late"_s, u"last"_s}));
 }
 
+TEST(NodeTree, ChildrenOfAParentMissingFromTheListStillListInBoardOrder)
+{
+    const NodeTree tree({child(u"b"_s, u"gone"_s, 2), child(u"a"_s, u"gone"_s, 1), child(u"under-a"_s, u"a"_s, 0)});
+    EXPECT_EQ(idsOf(tree.childrenOf(u"gone"_s)), QStringList({u"a"_s, u"b"_s}));
+    EXPECT_EQ(idsOf(tree.descendantsOf(u"gone"_s)), QStringList({u"a"_s, u"b"_s, u"under-a"_s}));
+    EXPECT_TRUE(tree.roots().isEmpty());
+}
+
 TEST(NodeTree, WalksEndOnCyclesAndRepeatedIds)
 {
     Node selfParent = child(u"self"_s, u"self"_s, 0);

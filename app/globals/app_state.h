@@ -56,6 +56,7 @@ class ClockTimer;
 class GoogleCalendars;
 class MailState;
 class WorkspaceAccountLinks;
+struct AuthResponse;
 struct CalendarState;
 struct PreferencesCallbacks;
 struct StateCallbacks;
@@ -235,6 +236,23 @@ public:
     SupabaseWorkspaceStore &workspaceStore() { return *_workspaceStore; }
     AccountController &accountController();
     WorkspaceController &workspaceController();
+
+    // --- Sign-in, sign-up and the password mails (app_state_auth.cpp). Failures reach the
+    // caller, which shows them; the reset mail and the new password are also logged.
+    QCoro::Task<AuthResponse> signIn(QString email, QString password);
+    // Sends the current language and the update-mails choice as user metadata.
+    QCoro::Task<AuthResponse> signUp(QString email, QString password, bool updateMails);
+    QCoro::Task<void> resendSignupConfirmation(QString email);
+    QCoro::Task<void> sendPasswordResetEmail(QString email);
+    QCoro::Task<void> updatePassword(QString password);
+    QCoro::Task<AuthResponse> signInAsGuest();
+    // Empty when the browser opened, else "request_failed".
+    QCoro::Task<QString> startGoogleSignIn();
+    // The sign-in methods of the signed-in account ("email", "google", …); empty without one.
+    QStringList signInProviders() const;
+    // Whether the account can sign in with a password; true while nobody is signed in.
+    bool hasPassword() const;
+    bool signsInWithGoogle() const;
 
 signals:
     // The state changed; views re-read what they show.
@@ -578,7 +596,7 @@ private:
     Q_PROPERTY(QStringList tagFilters READ tagFilterList NOTIFY changed)
     Q_PROPERTY(bool inProgressOnly READ inProgressOnly WRITE setInProgressOnly NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool hasBoardFilters READ hasBoardFilters NOTIFY changed)
+    Q_PROPERTY(bool hasBoardFilters READ hasBoardFilters NOTIFY boardFiltersChanged)
     Q_PROPERTY(int inProgressRootCount READ inProgressRootCount NOTIFY changed)
     Q_PROPERTY(QStringList dayPlanProjectFilters READ dayPlanProjectFilterList NOTIFY changed)
     Q_PROPERTY(QStringList dayPlanTagFilters READ dayPlanTagFilterList NOTIFY changed)
@@ -621,10 +639,11 @@ public:
     // Links the task to the goal and unlinks its descendants from that goal.
     void linkTaskToGoal(const Node &task, const Node &goal);
     // The open top-level tasks and goals that pass the board filters, highest score first
-    // (critical containers above all others); kept until the nodes or a filter change.
+    // (critical containers above all others); kept until the nodes or a filter change. The
+    // reference lives as long as the memo: copy the list (a cheap shared copy) to keep it.
     const QList<Node> &rankedRootNodes() const;
     // The done nodes, newest completion first; the same list until the nodes change or the
-    // local hour turns.
+    // local hour turns. Copy it to keep it, as the ranking.
     const QList<Node> &completedTasks() const;
     // Open top-level tasks and goals with work in progress somewhere in their tree.
     int inProgressRootCount() const;
@@ -717,6 +736,8 @@ public:
 signals:
     // The applied board search text changed; `changed` is not sent for it.
     void searchQueryChanged();
+    // A board filter or the applied search text changed, at once.
+    void boardFiltersChanged();
 
 private:
     // Tells the user when a new top-level node is hidden by the board filters.
@@ -724,7 +745,8 @@ private:
     // Drops the indexes over the node list, and only the ranked roots.
     void _dropNodeGraph();
     void _dropRankedRoots();
-    // Tells the views once the local day has turned, so that goal progress is read again.
+    // Once the local day has turned, drops what depends on the day (scores, ranking, goal
+    // progress) and tells the views.
     void _armMidnightRefresh() const;
     // Ends the node's waiting edit and answers the node to send at once instead, so that an
     // operation that reloads it from the backend cannot lose the edit.
@@ -736,7 +758,11 @@ private:
     // The stored files of the nodes, only those under each node's own folder.
     QStringList _ownedStoredFiles(const QList<Node> &removed) const;
     NodeFileService &_fileService();
-    QCoro::Task<void> _reloadAfter(QString where);
+    // Takes the nodes out of the list with what points at them (goal links, mail links, the
+    // selection and the zoom), clearing the aggregates above parentId, and notifies. Answers
+    // the nodes whose goal link was cleared, to be written; none without an active workspace,
+    // which is then reported.
+    std::optional<QList<Node>> _removeNodesLocally(const QSet<QString> &removedIds, const std::optional<QString> &parentId);
 
     struct NodeGraph;
     // Shared so that the type can stay private to the graph's file.

@@ -66,17 +66,6 @@ std::optional<Node> AppState::_takePendingWrite(const QString &id)
     return *node;
 }
 
-QCoro::Task<void> AppState::_reloadAfter(QString where)
-{
-    const QPointer<AppState> self(this);
-    try {
-        co_await _reloadNodesFromServer();
-    } catch (...) {
-        if (self)
-            _reportError(where, std::current_exception());
-    }
-}
-
 void AppState::_applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now)
 {
     QSet<QString> targets {nodeId};
@@ -134,7 +123,7 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     }
     if (!self)
         co_return reply;
-    co_await _reloadAfter(u"reloading nodes after completing"_s);
+    co_await _reloadNodesQuietly(u"reloading nodes after completing"_s);
     co_return reply;
 }
 
@@ -172,7 +161,7 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
         co_return;
     }
     if (self)
-        co_await _reloadAfter(u"reloading nodes after reopening"_s);
+        co_await _reloadNodesQuietly(u"reloading nodes after reopening"_s);
 }
 
 QCoro::Task<void> AppState::toggleDone(QString nodeId)
@@ -260,6 +249,27 @@ QStringList AppState::_ownedStoredFiles(const QList<Node> &removed) const
     return paths;
 }
 
+std::optional<QList<Node>> AppState::_removeNodesLocally(
+    const QSet<QString> &removedIds, const std::optional<QString> &parentId)
+{
+    QList<Node> remaining = withoutIds(_nodeList, removedIds);
+    const QList<Node> unlinked = _clearGoalLinksTo(remaining, removedIds);
+    _invalidateAncestorAggregates(remaining, parentId);
+    _nodes(std::move(remaining));
+    _unlinkMessagesFrom(removedIds);
+    if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
+        _selectedNode(std::nullopt);
+    if (_zoomedNode && removedIds.contains(_zoomedNode->id))
+        _zoomedNode.reset();
+    _notify();
+    if (!_activeWorkspaceId) {
+        _lastError(u"app_state_no_workspace_not_saved"_s);
+        _notify();
+        return std::nullopt;
+    }
+    return unlinked;
+}
+
 QCoro::Task<void> AppState::deleteNode(QString id)
 {
     const QPointer<AppState> self(this);
@@ -284,25 +294,12 @@ QCoro::Task<void> AppState::deleteNode(QString id)
     const Node *deleted = findNodeById(id);
     const std::optional<QString> parentId = deleted ? deleted->parentId : std::nullopt;
 
-    QList<Node> remaining = withoutIds(_nodeList, removedIds);
-    const QList<Node> unlinked = _clearGoalLinksTo(remaining, removedIds);
-    _invalidateAncestorAggregates(remaining, parentId);
-    _nodes(std::move(remaining));
-    _unlinkMessagesFrom(removedIds);
-    if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
-        _selectedNode(std::nullopt);
-    if (_zoomedNode && removedIds.contains(_zoomedNode->id))
-        _zoomedNode.reset();
-    _notify();
-
-    if (!_activeWorkspaceId) {
-        _lastError(u"app_state_no_workspace_not_saved"_s);
-        _notify();
+    const std::optional<QList<Node>> unlinked = _removeNodesLocally(removedIds, parentId);
+    if (!unlinked)
         co_return;
-    }
     try {
         co_await _persistNodesOrThrow(detached);
-        co_await _persistNodesOrThrow(unlinked);
+        co_await _persistNodesOrThrow(*unlinked);
         co_await _nodeStore->deleteNode(id);
     } catch (...) {
         if (self)
@@ -365,24 +362,12 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
             removed.append(node);
     }
     const QStringList paths = _ownedStoredFiles(removed);
-    QList<Node> remaining = withoutIds(_nodeList, removedIds);
-    const QList<Node> unlinked = _clearGoalLinksTo(remaining, removedIds);
-    _nodes(std::move(remaining));
-    _unlinkMessagesFrom(removedIds);
-    if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
-        _selectedNode(std::nullopt);
-    if (_zoomedNode && removedIds.contains(_zoomedNode->id))
-        _zoomedNode.reset();
-    _notify();
-
-    if (!_activeWorkspaceId) {
-        _lastError(u"app_state_no_workspace_not_saved"_s);
-        _notify();
+    const std::optional<QList<Node>> unlinked = _removeNodesLocally(removedIds, std::nullopt);
+    if (!unlinked)
         co_return;
-    }
     try {
         co_await _persistNodesOrThrow(detached);
-        co_await _persistNodesOrThrow(unlinked);
+        co_await _persistNodesOrThrow(*unlinked);
         co_await _nodeStore->deleteNodes(roots);
     } catch (...) {
         if (!self)

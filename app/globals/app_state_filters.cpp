@@ -46,6 +46,7 @@ void AppState::setFacetFilter(const QString &value)
 {
     _facetFilter = value == u"task" || value == u"goal" ? value : u"all"_s;
     _invalidateRanking();
+    emit boardFiltersChanged();
     _notify();
 }
 
@@ -65,6 +66,7 @@ void AppState::toggleProjectFilter(const QString &key)
 {
     _projectFilters = toggled(_projectFilters, key);
     _invalidateRanking();
+    emit boardFiltersChanged();
     _notify();
 }
 
@@ -72,6 +74,7 @@ void AppState::setProjectFilter()
 {
     _projectFilters = {};
     _invalidateRanking();
+    emit boardFiltersChanged();
     _notify();
 }
 
@@ -84,6 +87,7 @@ void AppState::toggleTagFilter(const QString &id)
 {
     _tagFilters = toggled(_tagFilters, id);
     _invalidateRanking();
+    emit boardFiltersChanged();
     _notify();
 }
 
@@ -93,6 +97,7 @@ void AppState::clearTagFilter()
         return;
     _tagFilters = {};
     _invalidateRanking();
+    emit boardFiltersChanged();
     _notify();
 }
 
@@ -102,6 +107,7 @@ void AppState::setInProgressOnly(bool on)
         return;
     _inProgressOnly = on;
     _invalidateRanking();
+    emit boardFiltersChanged();
     _notify();
 }
 
@@ -135,6 +141,7 @@ void AppState::_searchQuery(const QString &text)
     _searchQueryText = text;
     _invalidateRanking();
     emit searchQueryChanged();
+    emit boardFiltersChanged();
 }
 
 bool AppState::hasBoardFilters() const
@@ -156,6 +163,7 @@ void AppState::_resetWorkspaceFilters()
     _dayPlanTagFilters = {};
     _inProgressOnly = false;
     _invalidateRanking();
+    emit boardFiltersChanged();
     _searchQuery(QString());
 }
 

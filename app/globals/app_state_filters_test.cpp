@@ -135,10 +135,12 @@ TEST_F(BoardFiltersTest, OnlyTheLastSearchTextIsApplied150msAfterIt)
 
 TEST_F(BoardFiltersTest, BlanksAreNoSearch)
 {
+    QSignalSpy filterChanges(&state, &AppState::boardFiltersChanged);
     state._searchQuery(u"   "_s);
     EXPECT_FALSE(state.hasBoardFilters());
     state._searchQuery(u" x "_s);
     EXPECT_TRUE(state.hasBoardFilters());
+    EXPECT_EQ(filterChanges.count(), 2) << "views showing whether filters are on hear of a search at once";
 }
 
 TEST_F(BoardFiltersTest, TheTaskListSortAndStatus)

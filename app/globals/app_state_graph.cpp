@@ -1,5 +1,6 @@
 #include "globals/app_state.h"
 
+#include "functions/date_utils.h"
 #include "functions/goal_progress.h"
 #include "functions/node_tree.h"
 #include "functions/ranking.h"
@@ -61,6 +62,24 @@ struct AppState::NodeGraph {
         return goalChildren->value(goalId);
     }
 
+    // The goal's placeholders. They grow when done tasks leave the list and are replaced by a
+    // load; either way the list is a new one, which its shared data tells, and goal progress
+    // is counted again.
+    NodeRefs tombstonesOf(const QString &goalId, const QList<Node> &current)
+    {
+        if (!tombstones || tombstonesBuiltFrom.constData() != current.constData()
+            || tombstonesBuiltFrom.size() != current.size()) {
+            NodeRefs live;
+            live.reserve(tree.nodes().size());
+            for (const Node &node : tree.nodes())
+                live.append(&node);
+            tombstones = goalTombstoneIndex(current, live);
+            tombstonesBuiltFrom = current;
+            goalProgress.clear();
+        }
+        return tombstones->tombstonesOf(goalId);
+    }
+
     NodeTree tree;
     std::optional<QHash<QString, NodeRefs>> goalChildren;
     // Built from the placeholders as they were; a new list of them rebuilds it.
@@ -70,6 +89,7 @@ struct AppState::NodeGraph {
     std::optional<QList<Node>> rankedRoots;
     QHash<QString, GoalProgress> goalProgress;
     QDate goalProgressDay;
+    std::optional<int> inProgressRoots;
     std::optional<QList<Node>> completed;
     // The ids of each parent's children in list order, for the walks of deletion.
     std::optional<QHash<QString, QStringList>> childIds;
@@ -184,20 +204,8 @@ QList<Node> AppState::openGoals() const
 
 QList<Node> AppState::getGoalTombstones(const QString &goalId) const
 {
-    const NodeTree &tree = _nodeTree();
-    // The placeholders grow when done tasks leave the list and are replaced by a load; either
-    // way the list is a new one, which the shared data tells.
-    if (!_graph->tombstones || _graph->tombstonesBuiltFrom.constData() != _goalTombstones.constData()
-        || _graph->tombstonesBuiltFrom.size() != _goalTombstones.size()) {
-        NodeRefs live;
-        live.reserve(tree.nodes().size());
-        for (const Node &node : tree.nodes())
-            live.append(&node);
-        _graph->tombstones = goalTombstoneIndex(_goalTombstones, live);
-        _graph->tombstonesBuiltFrom = _goalTombstones;
-        _graph->goalProgress.clear();
-    }
-    return valuesOf(_graph->tombstones->tombstonesOf(goalId));
+    _nodeTree();
+    return valuesOf(_graph->tombstonesOf(goalId, _goalTombstones));
 }
 
 QList<Node> AppState::getSubtaskDescendants(const QString &id) const
@@ -242,8 +250,9 @@ GoalProgress AppState::getGoalProgress(const Node &goal) const
 {
     const QDateTime now = Clock::current().now();
     const QDate today = now.toLocalTime().date();
-    // Reading the placeholders first lets a new list of them drop the memo.
-    const QList<Node> counted = getCountedSubtasks(goal.id);
+    _nodeTree();
+    // Looking at the placeholders first lets a new list of them drop the memo.
+    const qsizetype deleted = _graph->tombstonesOf(goal.id, _goalTombstones).size();
     if (_graph->goalProgressDay != today) {
         _graph->goalProgress.clear();
         _graph->goalProgressDay = today;
@@ -254,9 +263,10 @@ GoalProgress AppState::getGoalProgress(const Node &goal) const
     const QString mode = goal.goalModeOrDefault();
     GoalProgressOptions options {goal.goalStart, goal.goalEnd};
     if (mode == u"subtasks") {
+        const QList<Node> counted = getCountedSubtasks(goal.id);
         options.totalSubtasks = counted.size();
         options.doneSubtasks = std::count_if(counted.cbegin(), counted.cend(), [](const Node &n) { return n.status == u"done"; });
-        options.deletedSubtasks = getGoalTombstones(goal.id).size();
+        options.deletedSubtasks = deleted;
     }
     const GoalProgress progress = computeGoalProgress(goal.goalCurrent, mode, goal.goalTarget, now, options);
     _graph->goalProgress.insert(goal.id, progress);
@@ -269,7 +279,7 @@ void AppState::_armMidnightRefresh() const
     if (_midnightTimer || _disposed)
         return;
     const QDateTime now = Clock::current().now().toLocalTime();
-    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    const QDateTime midnight = localMidnight(now.date().addDays(1));
     auto *self = const_cast<AppState *>(this);
     ClockTimer *timer = Clock::current().createTimer(self);
     timer->setSingleShot(true);
@@ -278,7 +288,13 @@ void AppState::_armMidnightRefresh() const
         timer->deleteLater();
         if (self->_midnightTimer == timer)
             self->_midnightTimer.clear();
-        // The next read of goal progress sees the new day and computes it again.
+        // Scores count days to deadlines and work-on dates, and goal progress the days left:
+        // a board left open overnight ranks and counts again for the new day.
+        if (self->_graph) {
+            self->_graph->containerScores.clear();
+            self->_graph->goalProgress.clear();
+        }
+        self->_invalidateRanking();
         self->_notify();
     });
     timer->start(std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(midnight))));
@@ -311,8 +327,10 @@ const QList<Node> &AppState::rankedRootNodes() const
     if (_graph->rankedRoots)
         return *_graph->rankedRoots;
     const AttentionMoment now(Clock::current().now());
-    BoardFilters filters = boardFilters();
-    const NodeRefs ranked = rankRootNodes(tree.roots(), filters, [&](const Node &root) {
+    const BoardFilters filters = boardFilters();
+    const NodeRefs roots = tree.roots();
+    _graph->containerScores.reserve(roots.size());
+    const NodeRefs ranked = rankRootNodes(roots, filters, [&](const Node &root) {
         auto memo = _graph->containerScores.constFind(root.id);
         if (memo == _graph->containerScores.constEnd()) {
             memo = _graph->containerScores.insert(root.id,
@@ -321,6 +339,7 @@ const QList<Node> &AppState::rankedRootNodes() const
         return rankingKey(*memo);
     });
     _graph->rankedRoots = valuesOf(ranked);
+    _armMidnightRefresh();
     return *_graph->rankedRoots;
 }
 
@@ -347,12 +366,15 @@ const QList<Node> &AppState::completedTasks() const
 int AppState::inProgressRootCount() const
 {
     const NodeTree &tree = _nodeTree();
-    int count = 0;
-    for (const Node *root : tree.roots()) {
-        if (root->isTaskOrGoal() && root->status == u"open" && tree.isInProgressInTree(*root))
-            ++count;
+    if (!_graph->inProgressRoots) {
+        int count = 0;
+        for (const Node *root : tree.roots()) {
+            if (root->isTaskOrGoal() && root->status == u"open" && tree.isInProgressInTree(*root))
+                ++count;
+        }
+        _graph->inProgressRoots = count;
     }
-    return count;
+    return *_graph->inProgressRoots;
 }
 
 bool AppState::completedTaskHoldsOpenWork(const QString &id) const

@@ -226,6 +226,23 @@ TEST_F(GraphQueriesTest, GoalProgressIsComputedAgainAfterMidnight)
     EXPECT_EQ(state.getGoalProgress(g).daysLeft, 12) << "the node list did not change, the day did";
 }
 
+TEST_F(GraphQueriesTest, ABoardLeftOpenOvernightRanksForTheNewDay)
+{
+    clock.setNow(QDateTime(QDate(2026, 3, 18), QTime(23, 59)));
+    Node dueTomorrow = task(u"due-tomorrow"_s);
+    dueTomorrow.deadline = QDateTime(QDate(2026, 3, 19), QTime(18, 0));
+    Node starred = task(u"starred"_s);
+    starred.stars = 3;
+    starred.dueDate = QDateTime(QDate(2026, 2, 1), QTime(9, 0));
+    state._nodes({dueTomorrow, starred});
+    ASSERT_EQ(idsOf(state.rankedRootNodes()), (QStringList {u"starred"_s, u"due-tomorrow"_s}));
+
+    clock.advance(2min);
+    EXPECT_EQ(idsOf(state.rankedRootNodes()), (QStringList {u"due-tomorrow"_s, u"starred"_s}))
+        << "its deadline is today now";
+    EXPECT_TRUE(state.getContainerScoreInfo(*state.findNodeById(u"due-tomorrow"_s)).isCritical);
+}
+
 TEST_F(GraphQueriesTest, TotalEstimateCountsOnlyOpenTaskDescendants)
 {
     Node root = task(u"root"_s);

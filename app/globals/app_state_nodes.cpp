@@ -3,6 +3,7 @@
 #include "app_translations.h"
 #include "functions/attention.h"
 #include "functions/date_utils.h"
+#include "functions/node_tree.h"
 #include "functions/tombstones.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
@@ -75,31 +76,30 @@ void AppState::_invalidateFitting()
 
 const Node *AppState::findNodeById(const QString &id) const
 {
-    if (!_nodeIndex) {
-        QHash<QString, qsizetype> index;
-        index.reserve(_nodeList.size());
-        // Where stored rows repeat an id, the first one counts.
-        for (qsizetype i = 0; i < _nodeList.size(); ++i) {
-            if (!index.contains(_nodeList.at(i).id))
-                index.insert(_nodeList.at(i).id, i);
-        }
-        _nodeIndex = std::move(index);
-    }
+    if (id.isEmpty())
+        return nullptr;
+    // The tree indexes the same list, the first of a repeated id included; the ranking builds
+    // it right after every change anyway.
+    if (!_nodeIndex)
+        _nodeIndex = _nodeTree().firstPositions();
     const auto found = _nodeIndex->constFind(id);
     return found == _nodeIndex->constEnd() ? nullptr : &_nodeList.at(*found);
 }
 
 void AppState::_invalidateAncestorAggregates(QList<Node> &nodes, const std::optional<QString> &parentId)
 {
-    QHash<QString, qsizetype> index;
-    index.reserve(nodes.size());
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-        index.insert(nodes.at(i).id, i);
+    // A few ancestors are searched for in the list: cheaper than indexing a whole board.
+    const auto positionOf = [&](const QString &id) {
+        const auto found = std::find_if(nodes.cbegin(), nodes.cend(), [&](const Node &n) { return n.id == id; });
+        return found == nodes.cend() ? qsizetype(-1) : qsizetype(found - nodes.cbegin());
+    };
     QSet<QString> visited;
     std::optional<QString> next = parentId;
-    while (next && index.contains(*next) && !visited.contains(*next)) {
+    while (next && !visited.contains(*next)) {
         visited.insert(*next);
-        const qsizetype at = index.value(*next);
+        const qsizetype at = positionOf(*next);
+        if (at < 0)
+            break;
         NodeChanges clear;
         clear.unsetNextStepEstimate = true;
         clear.unsetTotalEstimate = true;

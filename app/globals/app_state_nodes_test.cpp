@@ -254,6 +254,9 @@ TEST_F(NodeWritesTest, AddingANodeStoresItsOrderScoreLaneAndWorkspace)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().toObject().value(u"sort_order"_s).toDouble(), 3.5);
 
+    // How far run() moved the clock depends on how long the writes took; the spotlight's own
+    // duration is what the test is about.
+    backend.clock->advance(AppState::spotlightDuration);
     EXPECT_EQ(state.spotlightNodeId(), std::nullopt) << "the spotlight ends by itself after 4 s";
 
     backend.run(state.addNode(sibling(u"lone"_s, 0, u"empty-group"_s)));

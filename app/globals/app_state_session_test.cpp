@@ -37,21 +37,7 @@ class SessionTest : public ::testing::Test {
 protected:
     SessionTest() { messenger.mount(&host); }
 
-    // Runs the event loop until the condition holds, moving the test clock over short waits
-    // (a second try of a write, the pauses of a workspace switch).
-    void waitUntil(const std::function<bool()> &done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 15000) {
-            const auto due = backend.clock->timeToNextTimer();
-            if (due && *due <= 1s)
-                backend.clock->advance(*due);
-            else
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        ASSERT_TRUE(done());
-    }
+    void waitUntil(const std::function<bool()> &done) { ASSERT_TRUE(backend.waitUntil(done)); }
     QString backendTitle(const QString &id)
     {
         const QJsonArray rows = backend.rows(u"nodes?select=title&id=eq."_s + id);

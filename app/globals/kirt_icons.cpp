@@ -1,8 +1,12 @@
 #include "globals/kirt_icons.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QHash>
 #include <QJSEngine>
 #include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
 
 namespace kirt {
 namespace {
@@ -18,7 +22,50 @@ const QHash<QString, QChar> &commonMap()
     return map;
 }
 
+bool _catalogueLoaded = false;
+
+// Built on the first lookup that misses the common icons and kept for the run.
+const QHash<QString, QString> &catalogueMap()
+{
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> m;
+        const QList<KirtIcons::CatalogueEntry> &entries = KirtIcons::catalogue();
+        m.reserve(entries.size());
+        for (const KirtIcons::CatalogueEntry &entry : entries)
+            m.insert(entry.name, entry.glyph);
+        return m;
+    }();
+    return map;
+}
+
 } // namespace
+
+const QList<KirtIcons::CatalogueEntry> &KirtIcons::catalogue()
+{
+    static const QList<CatalogueEntry> entries = [] {
+        _catalogueLoaded = true;
+        QList<CatalogueEntry> list;
+        QFile file(u":/assets/icons/lucide_catalogue.tsv"_s);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << u"The icon catalogue is missing: "_s + file.errorString();
+            return list;
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        list.reserve(lines.size());
+        for (const QString &line : lines) {
+            const QStringList fields = line.split(u'\t');
+            bool ok = false;
+            const char32_t codePoint = fields.value(1).toUInt(&ok, 16);
+            if (fields.size() != 3 || !ok)
+                continue;
+            list.append({fields[0], QString::fromUcs4(&codePoint, 1), fields[2]});
+        }
+        return list;
+    }();
+    return entries;
+}
+
+bool KirtIcons::catalogueLoaded() { return _catalogueLoaded; }
 
 KirtIcons::KirtIcons(QObject *parent)
     : QObject(parent)
@@ -64,8 +111,13 @@ const QList<std::pair<QString, QChar>> &KirtIcons::commonIcons()
 
 QString KirtIcons::tagIcon(const QString &name)
 {
-    const QChar glyph = commonMap().value(name, commonMap().value(QStringLiteral("hash")));
-    return QString(glyph);
+    const auto common = commonMap().constFind(name);
+    if (common != commonMap().constEnd())
+        return QString(*common);
+    const auto full = catalogueMap().constFind(name);
+    if (full != catalogueMap().constEnd())
+        return *full;
+    return QString(commonMap().value(u"hash"_s));
 }
 
 bool KirtIcons::needsFullSet(const QString &name) { return !commonMap().contains(name); }

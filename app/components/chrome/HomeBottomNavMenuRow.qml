@@ -1,0 +1,26 @@
+import QtQuick
+import Kirt
+
+// One row of the bottom bar's "more" menu.
+Row {
+    id: root
+
+    property string itemIcon
+    property string label
+
+    spacing: 12
+
+    UiIcon {
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: root.itemIcon
+        size: 16
+        color: Theme.textMuted
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.label
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: Theme.textPrimary
+    }
+}

@@ -1,0 +1,6 @@
+import Kirt
+
+// The board's project filter button.
+HomeFilterSwitcher {
+    kind: "project"
+}

@@ -1,0 +1,6 @@
+import Kirt
+
+// The board's tag filter button.
+HomeFilterSwitcher {
+    kind: "tag"
+}

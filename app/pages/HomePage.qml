@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Kirt
+
+// The screen of a signed-in user: one main section at a time with the top bar above it, the
+// section rail beside it or, below 720 px, the bottom bar under it, over the page's glow.
+FocusScope {
+    id: root
+
+    focus: true
+
+    HomePageModel {
+        id: home
+        objectName: "homeModel"
+        pageWidth: root.width
+    }
+
+    Component.onCompleted: {
+        root.forceActiveFocus()
+        home.pageShown(root)
+    }
+
+    UiModalBackdrop {
+        anchors.fill: parent
+
+        Item {
+            objectName: "surface"
+            anchors.fill: parent
+
+            Rectangle {
+                anchors.fill: parent
+                color: Theme.page
+            }
+
+            Shape {
+                objectName: "glow"
+                anchors.fill: parent
+                visible: home.hasGlow
+
+                ShapePath {
+                    strokeWidth: -1
+                    startX: 0
+                    startY: 0
+                    fillGradient: RadialGradient {
+                        centerX: root.width * (1 + home.glowCenterX) / 2
+                        centerY: root.height * (1 + home.glowCenterY) / 2
+                        centerRadius: Math.min(root.width, root.height) * home.glowRadius
+                        focalX: centerX
+                        focalY: centerY
+                        GradientStop { position: home.glowPositions[0]; color: home.glowColors[0] }
+                        GradientStop { position: home.glowPositions[1]; color: home.glowColors[1] }
+                        GradientStop { position: home.glowPositions[2]; color: home.glowColors[2] }
+                        GradientStop { position: home.glowPositions[3]; color: home.glowColors[3] }
+                    }
+                    PathLine { x: root.width; y: 0 }
+                    PathLine { x: root.width; y: root.height }
+                    PathLine { x: 0; y: root.height }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
+
+            Rectangle {
+                objectName: "glowWash"
+                anchors.fill: parent
+                visible: home.hasGlow
+                gradient: Gradient {
+                    GradientStop { position: 0; color: home.glowWashColor }
+                    GradientStop { position: home.glowWashEnd; color: "transparent" }
+                }
+            }
+
+            HomeSectionRail {
+                id: rail
+                objectName: "rail"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: home.showRail ? implicitWidth : 0
+                visible: home.showRail
+                isDark: home.isDark
+                section: home.sectionMode
+                boardMode: home.boardMode
+                onBoard: home.showBoard()
+                onList: home.showList()
+                onNotes: home.showNotes()
+                onInsights: home.showInsights()
+                onDayPlan: home.showDayPlan()
+                onOpenSettings: (key) => home.openSettings(key)
+                onHelp: home.showHelp()
+                onAdmin: home.showAdmin()
+            }
+
+            ColumnLayout {
+                anchors.left: rail.right
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                spacing: 0
+
+                PhoneTaskChromeVisibility {
+                    objectName: "chrome"
+                    Layout.fillWidth: true
+                    hiding: home.chromeHidesForSelection
+
+                    Column {
+                        HomeTopBar {
+                            objectName: "topBar"
+                            width: parent.width
+                            visible: home.showTopBar
+                            section: home.section
+                            boardMode: home.boardMode
+                            notesQuery: home.notesQuery
+                            onOpenSettings: (key) => home.openSettings(key)
+                            onOpenInbox: home.openInbox()
+                            onQuickCapture: home.openQuickCapture(true)
+                            onCreateNode: home.openCreateForm()
+                            onNewNote: home.newNote()
+                            onNotesSearchEdited: (text) => home.setNotesQuery(text)
+                        }
+                        HomeSectionHeader {
+                            objectName: "sectionHeader"
+                            width: parent.width
+                            visible: home.showSectionHeader
+                            boardViewMode: home.boardMode
+                            showCompleted: home.showCompletedPanel
+                            onToggleCompleted: home.toggleCompletedPanel()
+                            onOpenSettings: (key) => home.openSettings(key)
+                        }
+                    }
+                }
+
+                StackLayout {
+                    objectName: "sections"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    currentIndex: home.sectionIndex
+
+                    HomeBoardArea {
+                        objectName: "boardArea"
+                        boardViewMode: home.boardMode
+                        showCompleted: home.showCompletedPanel
+                        onCloseCompleted: home.closeCompletedPanel()
+                        onZoom: (nodeId) => home.openZoom(nodeId)
+                        onCreateNode: home.openCreateForm()
+                    }
+                    // The day plan, notes, insights, settings, help and the admin console
+                    // take these places as their views arrive.
+                    Item { objectName: "section_band" }
+                    Item { objectName: "section_notes" }
+                    Item { objectName: "section_velocity" }
+                    Item { objectName: "section_settings" }
+                    Item { objectName: "section_help" }
+                    Item { objectName: "section_admin" }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    visible: home.showBottomNav
+                    implicitHeight: bottomNavHolder.visible ? bottomNavHolder.implicitHeight : 0
+
+                    PhoneTaskChromeVisibility {
+                        id: bottomNavHolder
+                        objectName: "bottomNavHolder"
+                        anchors.fill: parent
+                        hiding: home.chromeHidesForSelection
+
+                        HomeBottomNav {
+                            objectName: "bottomNav"
+                            section: home.section
+                            onList: home.showList()
+                            onNotes: home.showNotes()
+                            onInsights: home.showInsights()
+                            onDayPlan: home.showDayPlan()
+                            onOpenSettings: (key) => home.openSettings(key)
+                            onHelp: home.showHelp()
+                        }
+                    }
+                }
+            }
+
+            Item {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 24
+                width: bubbleHolder.implicitWidth
+                height: bubbleHolder.implicitHeight
+                visible: home.showChatBubble
+
+                PhoneTaskChromeVisibility {
+                    id: bubbleHolder
+                    objectName: "chatBubbleHolder"
+                    anchors.fill: parent
+                    hiding: home.bubbleHidesForSelection
+
+                    ChatBubbleButton { objectName: "chatBubble" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,264 @@
+#include "components/home/home_page_model.h"
+#include "globals/app_root.h"
+#include "globals/app_router.h"
+#include "globals/app_state.h"
+#include "globals/preferences_controller.h"
+#include "globals/theme_tokens.h"
+#include "models/node.h"
+#include "support/device_store.h"
+#include "testing/view_harness.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+namespace {
+
+using testing::ViewHarness;
+
+// The home page beside a text field, over a state with its own device store; the app root
+// makes the theme follow the state.
+constexpr const char *pageWithField = R"(
+import QtQuick
+import Kirt
+Item {
+    HomePage { objectName: "page"; anchors.fill: parent }
+    TextInput { objectName: "field"; x: 300; y: 8; width: 200; height: 24 }
+}
+)";
+
+class HomePageView : public ::testing::Test {
+protected:
+    HomePageView()
+    {
+        setSharedPrefs(&prefs);
+        state.setStartSection(u"board"_s);
+    }
+    ~HomePageView() override
+    {
+        EXPECT_EQ(harness.warnings(), QStringList());
+        setSharedPrefs(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    HomePageModel *load(int width)
+    {
+        root = harness.load(pageWithField, QSize(width, 800));
+        EXPECT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+        harness.settle();
+        return harness.find<HomePageModel>(u"homeModel"_s);
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *found = harness.find(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QVariant prop(const QString &name, const char *property) const
+    {
+        QObject *object = harness.findObject(name);
+        EXPECT_NE(object, nullptr) << name.toStdString();
+        return object ? object->property(property) : QVariant();
+    }
+    bool shown(const QString &name) const { return item(name) && item(name)->isVisible(); }
+    void nextTurn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        harness.settle();
+    }
+    void select(bool on)
+    {
+        Node node;
+        node.id = u"n1"_s;
+        state.selectNode(on ? std::optional<Node>(node) : std::nullopt);
+        harness.settle();
+    }
+    int shownSection() const { return prop(u"sections"_s, "currentIndex").toInt(); }
+    void emitFrom(const QString &name, const char *signal, const QString &argument = {})
+    {
+        QObject *object = harness.findObject(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        if (!argument.isNull())
+            QMetaObject::invokeMethod(object, signal, Q_ARG(QString, argument));
+        else
+            QMetaObject::invokeMethod(object, signal);
+        harness.settle();
+    }
+
+    QQuickItem *root = nullptr;
+    QTemporaryDir dir;
+    DeviceStore prefs {dir.filePath(u"prefs.json"_s)};
+    AppState state;
+    AppRoot appRoot {&state, nullptr, ThemeTokens::instance()};
+    ViewHarness harness;
+};
+
+TEST(HomePageRoute, TheRoutedHomeScreenIsThisPage)
+{
+    EXPECT_EQ(AppRouter::screenFor(u"/home-page"_s), u"HomePage"_s);
+    EXPECT_EQ(AppRoot::screenSourceFor(u"HomePage"_s), QUrl(u"qrc:/qt/qml/Kirt/pages/HomePage.qml"_s));
+}
+
+TEST_F(HomePageView, At719TheBottomBarAndAListAt720TheRail)
+{
+    HomePageModel *home = load(719);
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(shown(u"bottomNav"_s));
+    EXPECT_FALSE(shown(u"rail"_s));
+    EXPECT_FALSE(shown(u"chatBubble"_s));
+    EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"list"_s);
+
+    root->setWidth(720);
+    harness.settle();
+    EXPECT_FALSE(shown(u"bottomNav"_s));
+    EXPECT_TRUE(shown(u"rail"_s));
+    EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"canvas"_s);
+    EXPECT_EQ(item(u"boardArea"_s)->mapToScene(QPointF(0, 0)).x(), item(u"rail"_s)->width()) << "the board starts beside the rail";
+}
+
+TEST_F(HomePageView, AfterSignInTheBoardShowsAndTheRailAndTopBarSwitchSections)
+{
+    state.setEnableDailyBand(true);
+    state.setEnableNotesStudio(true);
+    state.setEnableInsights(true);
+    state.setEnableListView(true);
+    nextTurn();
+    ASSERT_NE(load(1280), nullptr);
+    EXPECT_EQ(shownSection(), 0);
+    EXPECT_TRUE(shown(u"boardArea"_s));
+    EXPECT_TRUE(shown(u"sectionHeader"_s));
+
+    emitFrom(u"rail"_s, "dayPlan");
+    EXPECT_TRUE(shown(u"section_band"_s));
+    EXPECT_EQ(prop(u"topBar"_s, "section").toString(), u"band"_s);
+    EXPECT_FALSE(shown(u"sectionHeader"_s)) << "the header belongs to the board";
+    emitFrom(u"rail"_s, "notes");
+    EXPECT_TRUE(shown(u"section_notes"_s));
+    emitFrom(u"rail"_s, "insights");
+    EXPECT_TRUE(shown(u"section_velocity"_s));
+    EXPECT_EQ(prop(u"rail"_s, "section").toString(), u"velocity"_s);
+    emitFrom(u"rail"_s, "list");
+    EXPECT_TRUE(shown(u"boardArea"_s));
+    EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"list"_s);
+    emitFrom(u"topBar"_s, "openSettings", u"account"_s);
+    EXPECT_TRUE(shown(u"section_settings"_s));
+    EXPECT_EQ(prop(u"homeModel"_s, "settingsSection").toString(), u"account"_s);
+    emitFrom(u"rail"_s, "help");
+    EXPECT_TRUE(shown(u"section_help"_s));
+    emitFrom(u"rail"_s, "board");
+    EXPECT_TRUE(shown(u"boardArea"_s));
+    EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"canvas"_s);
+}
+
+TEST_F(HomePageView, OpensOnTheStoredStartSection)
+{
+    state.setStartSection(u"band"_s);
+    nextTurn();
+    ASSERT_NE(load(1280), nullptr);
+    EXPECT_TRUE(shown(u"section_band"_s));
+    EXPECT_EQ(prop(u"rail"_s, "section").toString(), u"band"_s);
+    state.setEnableDailyBand(false);
+    nextTurn();
+    EXPECT_TRUE(shown(u"boardArea"_s)) << "a start section switched off gives the board";
+}
+
+TEST_F(HomePageView, KeysOpenQuickCaptureAndLetTheTextFieldHaveItsLetters)
+{
+    HomePageModel *home = load(1280);
+    ASSERT_NE(home, nullptr);
+    QSignalSpy quickCapture(home, &HomePageModel::quickCaptureRequested);
+    int undos = 0;
+    home->canUndo = [] { return true; };
+    home->undo = [&undos] { ++undos; };
+
+    harness.press(Qt::Key_N);
+    EXPECT_EQ(quickCapture.count(), 1) << "plain N on the page";
+    harness.press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+
+    QQuickItem *field = item(u"field"_s);
+    harness.click(field);
+    ASSERT_TRUE(field->hasActiveFocus());
+    harness.press(Qt::Key_N);
+    EXPECT_EQ(quickCapture.count(), 1);
+    EXPECT_EQ(field->property("text").toString(), u"n"_s) << "the letter is typed";
+    harness.press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1) << "Ctrl+Z belongs to the text field";
+    harness.press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(quickCapture.count(), 2) << "Ctrl+K works while typing";
+    EXPECT_FALSE(quickCapture.last().first().toBool()) << "not from the button";
+}
+
+TEST_F(HomePageView, CompactBarsGiveWayToASelectedNode)
+{
+    ASSERT_NE(load(700), nullptr);
+    EXPECT_TRUE(shown(u"topBar"_s));
+    EXPECT_TRUE(shown(u"bottomNav"_s));
+    select(true);
+    EXPECT_FALSE(shown(u"topBar"_s));
+    EXPECT_FALSE(shown(u"sectionHeader"_s));
+    EXPECT_FALSE(shown(u"bottomNav"_s));
+    select(false);
+    EXPECT_TRUE(shown(u"topBar"_s));
+    EXPECT_TRUE(shown(u"bottomNav"_s));
+}
+
+TEST_F(HomePageView, ChatBubbleGivesWayToTheCompletedPanelAndASelection)
+{
+    state.setShowChatBubble(true);
+    nextTurn();
+    ASSERT_NE(load(1280), nullptr);
+    EXPECT_TRUE(shown(u"chatBubble"_s));
+    emitFrom(u"sectionHeader"_s, "toggleCompleted");
+    EXPECT_TRUE(prop(u"boardArea"_s, "showCompleted").toBool());
+    EXPECT_FALSE(shown(u"chatBubble"_s));
+    emitFrom(u"boardArea"_s, "closeCompleted");
+    EXPECT_TRUE(shown(u"chatBubble"_s));
+    select(true);
+    EXPECT_FALSE(shown(u"chatBubble"_s));
+    EXPECT_TRUE(shown(u"topBar"_s)) << "the wide layout keeps its bars";
+}
+
+TEST_F(HomePageView, GlowOnlyWithGlowStops)
+{
+    state.setGlowStopsCount(0);
+    nextTurn();
+    ASSERT_NE(load(1280), nullptr);
+    EXPECT_FALSE(shown(u"glow"_s));
+    EXPECT_FALSE(shown(u"glowWash"_s));
+    state.setGlowStopsCount(3);
+    nextTurn();
+    EXPECT_TRUE(shown(u"glow"_s));
+    EXPECT_TRUE(shown(u"glowWash"_s));
+}
+
+TEST_F(HomePageView, PicturesInBothThemesLanguagesAndWidths)
+{
+    state.setGlowStopsCount(3);
+    state.setShowChatBubble(true);
+    for (const int width : {1280, 700}) {
+        for (const bool dark : {false, true}) {
+            for (const QString &language : {u"en"_s, u"de"_s}) {
+                state.setDarkMode(dark);
+                state.setLanguage(language);
+                nextTurn();
+                ASSERT_NE(load(width), nullptr);
+                EXPECT_EQ(ThemeTokens::instance()->isDarkMode(), dark);
+                harness.screenshot(u"home_page_"_s + QString::number(width) + (dark ? u"_dark_"_s : u"_light_"_s) + language);
+            }
+        }
+    }
+    state.setDarkMode(false);
+    nextTurn();
+}
+
+} // namespace
+} // namespace kirt
