@@ -1,0 +1,36 @@
+import QtQuick
+import Kirt
+
+// Where started work stands: a warning when it has lain still for a week, the in-progress
+// toggle and the partly-done entry.
+Flow {
+    id: root
+
+    // The panel hands down its own model; alone, the view shows an empty one.
+    property DetailSidebarModel model: DetailSidebarModel {}
+
+    spacing: 4
+
+    DetailQuickChip {
+        objectName: "staleChip"
+        visible: root.model.staleText.length > 0
+        icon: "\ue304" // calendar_clock
+        label: root.model.staleText
+        active: true
+        tint: Theme.warning
+    }
+    DetailQuickChip {
+        objectName: "inProgressChip"
+        icon: "\ue345" // circle_dot
+        label: root.model.inProgressText
+        active: root.model.inProgress
+        semanticLabel: root.model.inProgressLabel
+        tapAction: () => root.model.toggleStarted()
+    }
+    DetailQuickChip {
+        objectName: "partlyDoneChip"
+        icon: "\ue06b" // chart_pie
+        // Tapping opens the partly-done dialog once the completion dialogs are in place.
+        label: Tr.t("progress_partly_done", Tr.isGerman)
+    }
+}

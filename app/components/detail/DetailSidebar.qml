@@ -1,0 +1,324 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Kirt
+
+// The side panel of one node: toolbar, header, the sections its kind calls for, and a footer
+// with Delete and Done. Every edit goes through the view model to the application state.
+Item {
+    id: root
+
+    property string nodeId
+    property bool showMoveToWorkspace: true
+
+    signal zoomRequested(string nodeId)
+    signal closeRequested()
+    signal selectNodeRequested(string nodeId)
+
+    readonly property DetailSidebarModel model: detailModel
+
+    implicitWidth: detailModel.panelWidth
+    implicitHeight: 640
+
+    DetailSidebarModel {
+        id: detailModel
+        objectName: "detailModel"
+        nodeId: root.nodeId
+        windowWidth: root.Window.window ? root.Window.window.width : 1280
+    }
+
+    DropShadow {
+        anchors.fill: panel
+        source: panel
+        visible: !detailModel.compact
+        color: Theme.overlayShadow.color
+        horizontalOffset: Theme.overlayShadow.offsetX
+        verticalOffset: Theme.overlayShadow.offsetY
+        radius: Theme.overlayShadow.blur
+        samples: 2 * Theme.overlayShadow.blur + 1
+        transparentBorder: true
+    }
+
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        color: detailModel.backgroundColor
+    }
+
+    // The project's colour washes down behind the toolbar and the header.
+    Rectangle {
+        x: 1
+        width: parent.width - 1
+        height: top.height
+        visible: detailModel.hasProject
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Theme.alpha(detailModel.washColor, detailModel.washOpacity) }
+            GradientStop { position: 0.75; color: Theme.alpha(detailModel.washColor, 0.03) }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+    }
+
+    Rectangle {
+        width: 1
+        height: parent.height
+        color: detailModel.borderColor
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        spacing: 0
+        visible: detailModel.exists
+
+        Column {
+            id: top
+            Layout.fillWidth: true
+            bottomPadding: 16
+
+            UiHoverSurface {
+                objectName: "backControl"
+                visible: detailModel.showBack
+                x: 8
+                height: 40
+                radius: Theme.radiusControl
+                tapAction: () => root.closeRequested()
+                Row {
+                    spacing: 6
+                    UiIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "\ue048" // arrow_left
+                        size: 16
+                        color: detailModel.textColor
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Tr.t("help_docs_back", Tr.isGerman)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: 500
+                        color: detailModel.textColor
+                    }
+                }
+            }
+
+            Item {
+                objectName: "toolbar"
+                width: parent.width
+                height: 48
+
+                DetailScoreChip {
+                    objectName: "scoreChip"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    model: detailModel
+                }
+
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+
+                    DetailToolbarButton {
+                        objectName: "openNotesButton"
+                        visible: detailModel.showOpenInNotes
+                        icon: "\ue596" // notebook_pen
+                        color: AppState.noteColor
+                        tooltip: Tr.t("detail_open_notes_studio", Tr.isGerman)
+                    }
+                    DetailToolbarButton {
+                        objectName: "openFileButton"
+                        visible: detailModel.showOpenFile
+                        icon: "\ue0c0" // file
+                        color: AppState.fileColor
+                        tooltip: Tr.t("file_open", Tr.isGerman)
+                    }
+                    DetailToolbarButton {
+                        objectName: "openBrowserButton"
+                        visible: detailModel.showOpenInBrowser
+                        icon: "\ue0b9" // external_link
+                        color: detailModel.linkColor
+                        tooltip: Tr.t("detail_open_browser", Tr.isGerman)
+                        tapAction: () => detailModel.openInBrowser()
+                    }
+                    DetailToolbarButton {
+                        objectName: "zoomButton"
+                        icon: "\ue113" // maximize_2
+                        color: detailModel.mutedColor
+                        tooltip: Tr.t("detail_open_zoom_view", Tr.isGerman)
+                        tapAction: () => root.zoomRequested(root.nodeId)
+                    }
+                    DetailToolbarButton {
+                        objectName: "closeButton"
+                        visible: detailModel.showClose
+                        icon: "\ue1b2" // x
+                        color: detailModel.mutedColor
+                        tooltip: Tr.t("detail_close_sidebar", Tr.isGerman)
+                        tapAction: () => root.closeRequested()
+                    }
+                }
+            }
+
+            DetailHeaderBlock {
+                objectName: "header"
+                x: 16
+                width: parent.width - 32
+                model: detailModel
+            }
+        }
+
+        Flickable {
+            id: body
+            objectName: "body"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: sections.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: sections
+                x: 16
+                width: body.width - 32
+                spacing: 20
+
+                Column {
+                    objectName: "propertiesSection"
+                    visible: detailModel.showAddressRow
+                    width: parent.width
+
+                    DetailSectionHeader { text: Tr.t("create_node_properties", Tr.isGerman); color: detailModel.mutedColor }
+                    DetailAddressRow { width: parent.width; model: detailModel }
+                }
+
+                Column {
+                    objectName: "goalSection"
+                    visible: detailModel.showGoalSection
+                    width: parent.width
+                    Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
+                    DetailSectionHeader { text: Tr.t("facet_goal_upper", Tr.isGerman); color: detailModel.mutedColor }
+                }
+
+                Column {
+                    objectName: "descriptionSection"
+                    visible: detailModel.showDescription
+                    width: parent.width
+                    Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
+                    DetailSectionHeader { text: Tr.t("create_node_description_notes", Tr.isGerman); color: detailModel.mutedColor }
+                }
+
+                Column {
+                    objectName: "fileSection"
+                    visible: detailModel.showFileCard
+                    width: parent.width
+                    spacing: 0
+                    Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
+                    DetailSectionHeader { text: Tr.t("facet_file_upper", Tr.isGerman); color: detailModel.mutedColor }
+                    Rectangle {
+                        objectName: "fileCard"
+                        width: parent.width
+                        height: 52
+                        radius: Theme.radiusCard
+                        color: detailModel.cardColor
+                        border.width: 1
+                        border.color: detailModel.borderColor
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 14
+                            spacing: 10
+                            UiIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                glyph: "\ue0c0" // file
+                                size: 18
+                                color: AppState.fileColor
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: sections.width - 60
+                                text: detailModel.fileName
+                                elide: Text.ElideMiddle
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 13
+                                font.weight: 500
+                                color: detailModel.textColor
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "footer"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60
+            color: detailModel.footerColor
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.alpha(detailModel.borderColor, 0.8)
+            }
+
+            UiHoverSurface {
+                objectName: "deleteButton"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                horizontalPadding: 14
+                tapAction: () => detailModel.deleteNode()
+                background: Rectangle {
+                    radius: Theme.radiusControl
+                    color: parent.hovered ? Theme.alpha(Theme.danger, 0.08) : "transparent"
+                    border.width: 1
+                    border.color: parent.focusHighlight ? Theme.primaryAccent : Theme.danger
+                }
+                Row {
+                    spacing: 6
+                    UiIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "\ue18e" // trash_2
+                        size: 15
+                        color: Theme.danger
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Tr.t("detail_comments_delete", Tr.isGerman)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: 600
+                        color: Theme.danger
+                    }
+                }
+            }
+
+            UiHoverSurface {
+                objectName: "doneButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                horizontalPadding: 18
+                tapAction: () => root.closeRequested()
+                background: Rectangle {
+                    radius: Theme.radiusControl
+                    color: parent.hovered ? Qt.darker(Theme.primary, 1.08) : Theme.primary
+                    border.width: parent.focusHighlight ? 2 : 0
+                    border.color: Theme.primaryAccent
+                }
+                Text {
+                    text: Tr.t("detail_done", Tr.isGerman)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: 600
+                    color: detailModel.doneTextColor
+                }
+            }
+        }
+    }
+}
