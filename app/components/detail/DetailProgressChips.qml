@@ -30,7 +30,7 @@ Flow {
     DetailQuickChip {
         objectName: "partlyDoneChip"
         icon: "\ue06b" // chart_pie
-        // Tapping opens the partly-done dialog once the completion dialogs are in place.
         label: Tr.t("progress_partly_done", Tr.isGerman)
+        tapAction: () => root.model.logPartlyDone()
     }
 }

@@ -1,6 +1,7 @@
 #include "detail_sidebar_model.h"
 
 #include "app_translations.h"
+#include "components/dialogs/completion_prompts.h"
 #include "detail_rules.h"
 #include "functions/date_utils.h"
 #include "functions/facets.h"
@@ -42,8 +43,15 @@ QCoro::Task<void> detachedCommit(QPointer<DetailSidebarModel> model, QString tex
 
 QCoro::Task<void> detachedToggleDone(QPointer<AppState> state, QString nodeId)
 {
+    // Completing the last open child asks whether its parent is done too.
     if (state)
-        co_await state->toggleDone(std::move(nodeId));
+        co_await toggleDoneWithPrompt(*state, std::move(nodeId));
+}
+
+QCoro::Task<void> detachedPartlyDone(QPointer<AppState> state, QString nodeId)
+{
+    if (state)
+        co_await showPartialDoneDialog(*state, std::move(nodeId));
 }
 
 QCoro::Task<void> detachedSetStarted(QPointer<AppState> state, QString nodeId, bool started)
@@ -465,6 +473,12 @@ void DetailSidebarModel::toggleStarted()
 {
     if (_inputs.node)
         detachedSetStarted(&state(), _inputs.node->id, !_inputs.node->isInProgress());
+}
+
+void DetailSidebarModel::logPartlyDone()
+{
+    if (_inputs.node)
+        detachedPartlyDone(&state(), _inputs.node->id);
 }
 
 void DetailSidebarModel::deleteNode()

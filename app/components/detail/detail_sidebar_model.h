@@ -206,6 +206,8 @@ public:
     // A tap on a star sets that many; a tap on the current number clears the stars.
     Q_INVOKABLE void tapStar(int star);
     Q_INVOKABLE void toggleStarted();
+    // Records a work session on the node through the partly-done dialog.
+    Q_INVOKABLE void logPartlyDone();
     Q_INVOKABLE void deleteNode();
     // The address field of a link: every change is saved.
     Q_INVOKABLE void editAddress(const QString &text);
