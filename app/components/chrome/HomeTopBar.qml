@@ -250,18 +250,20 @@ Rectangle {
                     objectName: "syncBadge"
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                // The change history is not kept yet, so both stay inert.
+                // Without a step to take back (or forward) the button is inert and dimmed.
                 UiGhostIconButton {
                     objectName: "undoButton"
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\ue2a1"
                     tooltip: Tr.t("undo_tooltip", Tr.isGerman)
+                    pressAction: AppState.canUndo ? (() => AppState.undoFromView()) : null
                 }
                 UiGhostIconButton {
                     objectName: "redoButton"
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\ue2a0"
                     tooltip: Tr.t("redo_tooltip", Tr.isGerman)
+                    pressAction: AppState.canRedo ? (() => AppState.redoFromView()) : null
                 }
                 Loader {
                     anchors.verticalCenter: parent.verticalCenter

@@ -210,6 +210,28 @@ QStringList rankedTitles(const AppState &state)
     return titles;
 }
 
+TEST_F(ChromeView, UndoAndRedoButtonsTakeTheBoardsStepsAndRestWithoutOne)
+{
+    testing::TestClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    state._nodes({testing::openTask(u"Buy milk"_s, clock.now())});
+    nextTurn();
+    load(topBarHost, QSize(1280, 80));
+    EXPECT_TRUE(item(u"undoButton"_s)->property("pressAction").isNull()) << "nothing to undo yet";
+
+    Node edited = state.nodes().first();
+    edited.title = u"Buy oat milk"_s;
+    state.updateNode(edited);
+    nextTurn();
+    ASSERT_TRUE(state.canUndo());
+    harness.click(item(u"undoButton"_s));
+    nextTurn();
+    EXPECT_EQ(state.nodes().first().title, u"Buy milk"_s);
+    ASSERT_TRUE(state.canRedo());
+    harness.click(item(u"redoButton"_s));
+    nextTurn();
+    EXPECT_EQ(state.nodes().first().title, u"Buy oat milk"_s);
+}
+
 TEST_F(ChromeView, BoardSearchAppliesTheWholeTextAfterAPauseAndComesBackAfterTheNotes)
 {
     testing::TestClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));

@@ -43,6 +43,17 @@ HomePageModel::HomePageModel(AppState *state, AppInfoService *info, QObject *par
     , _checks(new HomeStartupChecks(info, this))
 {
     connect(_state, &AppState::changed, this, &HomePageModel::rebuild);
+    const QPointer<AppState> owner(_state);
+    canUndo = [owner] { return owner && owner->canUndo(); };
+    canRedo = [owner] { return owner && owner->canRedo(); };
+    undo = [owner] {
+        if (owner)
+            owner->undoFromView();
+    };
+    redo = [owner] {
+        if (owner)
+            owner->redoFromView();
+    };
     connect(_checks, &HomeStartupChecks::desktopUpdateRequested, this, &HomePageModel::desktopUpdateRequested);
     connect(_checks, &HomeStartupChecks::seedDemoBoardRequested, this, &HomePageModel::seedDemoBoardRequested);
     connect(_checks, &HomeStartupChecks::onboardingRequested, this, &HomePageModel::onboardingRequested);

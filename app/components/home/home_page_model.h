@@ -103,7 +103,7 @@ public:
 
     HomeStartupChecks &startupChecks() { return *_checks; }
 
-    // Undo and redo of the board; none until the state keeps an undo history.
+    // Undo and redo of the board: the state's history unless a test puts others in.
     std::function<bool()> canUndo;
     std::function<bool()> canRedo;
     std::function<void()> undo;
