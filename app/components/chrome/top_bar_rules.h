@@ -46,7 +46,7 @@ struct TopBarSection {
     QString iconColorRole;
     CreateKind create = CreateKind::None;
     SearchKind search = SearchKind::None;
-    QString searchHintKey;
+    QString searchHintKey {};
 
     friend bool operator==(const TopBarSection &, const TopBarSection &) = default;
 };
