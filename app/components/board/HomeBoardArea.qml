@@ -90,11 +90,9 @@ Item {
 
     Component {
         id: completedPanel
-        // The completed tasks belong to the task list; until they join, the panel stays empty.
-        Rectangle {
+        CompletedTasksSidebar {
             objectName: "completedPanel"
-            color: Theme.card
-            border.color: Theme.divider
+            onCloseRequested: root.closeCompleted()
         }
     }
 
