@@ -19,6 +19,7 @@ Item {
         objectName: "areaModel"
         boardViewMode: root.boardViewMode
         showCompleted: root.showCompleted
+        windowWidth: root.Window.window ? root.Window.window.width : 1280
     }
 
     Item {

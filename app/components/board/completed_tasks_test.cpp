@@ -208,6 +208,14 @@ TEST_F(CompletedPanelView, ClearAllAsksFirstAndKeepsATaskHoldingOpenWork)
     EXPECT_EQ(root->property("closes").toInt(), 1);
 }
 
+TEST_F(CompletedPanelView, ANarrowWindowGivesThePanelTheWholeWidth)
+{
+    loadPanel(QSize(1200, 700));
+    EXPECT_EQ(panel()->width(), 420);
+    loadPanel(QSize(700, 700));
+    EXPECT_EQ(panel()->width(), 700);
+}
+
 TEST_F(CompletedPanelView, WithoutCompletedTasksTheFooterOffersOnlyClose)
 {
     backend.run(state.clearAllCompletedTasks());
