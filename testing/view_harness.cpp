@@ -125,10 +125,10 @@ QQuickItem *ViewHarness::loadFile(const QString &path, QSize size, const QVarian
     return load(file.readAll(), size, properties);
 }
 
-namespace {
-
-QQuickItem *findItem(QQuickItem *under, const QString &objectName)
+QQuickItem *ViewHarness::findItem(QQuickItem *under, const QString &objectName)
 {
+    if (!under)
+        return nullptr;
     for (QQuickItem *child : under->childItems()) {
         if (child->objectName() == objectName)
             return child;
@@ -137,8 +137,6 @@ QQuickItem *findItem(QQuickItem *under, const QString &objectName)
     }
     return nullptr;
 }
-
-} // namespace
 
 QObject *ViewHarness::findObject(const QString &objectName) const
 {

@@ -40,6 +40,9 @@ public:
         return qobject_cast<T *>(findObject(objectName));
     }
     QObject *findObject(const QString &objectName) const;
+    // The item of that objectName in the visual tree below `under` (list rows, whose only
+    // parent is their view, are found here); none for a null item.
+    static QQuickItem *findItem(QQuickItem *under, const QString &objectName);
 
     // Every QML warning since the harness started or since the last clear.
     const QStringList &warnings() const { return _warnings; }

@@ -788,6 +788,12 @@ public:
     // The node's tags in the order of the tag list; ids of deleted tags are skipped.
     QList<Tag> tagsOf(const Node &node) const;
     int tagUsageCount(const QString &id) const;
+    // The tag of the trimmed name (compared ignoring case), made, kept on the device and
+    // upserted when there is none; none for a blank name. A failed upsert is reported and the
+    // tag is given all the same.
+    QCoro::Task<std::optional<Tag>> createTag(QString name, QString icon = QStringLiteral("hash"));
+    // The tags ordered by name compared in lower case.
+    static QList<Tag> _sortedTags(QList<Tag> tags);
 
     // Board filters: each change drops the ranking and notifies.
     const QString &facetFilter() const { return _facetFilter; }

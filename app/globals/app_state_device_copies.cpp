@@ -136,10 +136,7 @@ void AppState::_loadTagsFromPrefs()
         *this, *store, _deviceListKey(u"user_tags"_s, workspaceId), std::nullopt, u"loading tags from prefs"_s);
     if (!entries || entries->isEmpty())
         return;
-    QList<Tag> loaded = decodeEntries<Tag>(*this, *entries, u"_loadTagsFromPrefs"_s);
-    std::stable_sort(loaded.begin(), loaded.end(),
-        [](const Tag &a, const Tag &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
-    _tags = loaded;
+    _tags = _sortedTags(decodeEntries<Tag>(*this, *entries, u"_loadTagsFromPrefs"_s));
     _notify();
 }
 

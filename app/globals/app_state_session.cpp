@@ -364,10 +364,7 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (stale())
         co_return false;
     if (tagRows) {
-        QList<Tag> loaded = readRows<Tag>(*tagRows);
-        std::stable_sort(loaded.begin(), loaded.end(),
-            [](const Tag &a, const Tag &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
-        _tags = loaded;
+        _tags = _sortedTags(readRows<Tag>(*tagRows));
         _notify();
         _saveTags();
     }

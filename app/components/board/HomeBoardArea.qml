@@ -19,6 +19,7 @@ Item {
         objectName: "areaModel"
         boardViewMode: root.boardViewMode
         showCompleted: root.showCompleted
+        windowWidth: root.Window.window ? root.Window.window.width : 1280
     }
 
     Item {
@@ -90,11 +91,9 @@ Item {
 
     Component {
         id: completedPanel
-        // The completed tasks belong to the task list; until they join, the panel stays empty.
-        Rectangle {
+        CompletedTasksSidebar {
             objectName: "completedPanel"
-            color: Theme.card
-            border.color: Theme.divider
+            onCloseRequested: root.closeCompleted()
         }
     }
 

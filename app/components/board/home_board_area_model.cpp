@@ -1,6 +1,7 @@
 #include "components/board/home_board_area_model.h"
 
 #include "globals/app_state.h"
+#include "globals/dialog_layout.h"
 
 namespace kirt {
 
@@ -56,6 +57,21 @@ QString HomeBoardAreaModel::panelContent() const
     if (key == u"sidebar-panel-hidden")
         return QString();
     return QStringLiteral("detail");
+}
+
+void HomeBoardAreaModel::setWindowWidth(int width)
+{
+    if (width == _windowWidth)
+        return;
+    _windowWidth = width;
+    emit changed();
+}
+
+int HomeBoardAreaModel::panelWidth() const
+{
+    if (isCompactLayout(_windowWidth))
+        return _windowWidth;
+    return panelContent() == u"completed" ? completedPanelWidth : detailPanelWidth;
 }
 
 bool HomeBoardAreaModel::showUpdateMailsBanner() const { return AppState::of()->showUpdateMailsBanner(); }

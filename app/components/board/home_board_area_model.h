@@ -25,11 +25,15 @@ class HomeBoardAreaModel : public QObject {
     Q_PROPERTY(QString panelContent READ panelContent NOTIFY changed)
     Q_PROPERTY(QString selectedNodeId READ selectedNodeId NOTIFY changed)
     Q_PROPERTY(bool showUpdateMailsBanner READ showUpdateMailsBanner NOTIFY changed)
-    Q_PROPERTY(int panelWidth MEMBER panelWidth CONSTANT)
+    // The window's width, which decides whether the panel covers the whole width.
+    Q_PROPERTY(int windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
+    // The right panel's width: the window's in a compact window, else the shown panel's own.
+    Q_PROPERTY(int panelWidth READ panelWidth NOTIFY changed)
     Q_PROPERTY(int panelSwapMs MEMBER panelSwapMs CONSTANT)
 
 public:
-    static constexpr int panelWidth = 440;
+    static constexpr int detailPanelWidth = 440;
+    static constexpr int completedPanelWidth = 420;
     static constexpr int panelSwapMs = 200;
 
     explicit HomeBoardAreaModel(QObject *parent = nullptr);
@@ -43,6 +47,9 @@ public:
     QString panelContent() const;
     QString selectedNodeId() const;
     bool showUpdateMailsBanner() const;
+    int windowWidth() const { return _windowWidth; }
+    void setWindowWidth(int width);
+    int panelWidth() const;
 
     // The detail panel's close: the selection is cleared.
     Q_INVOKABLE void closeDetail();
@@ -54,6 +61,7 @@ signals:
 private:
     QString _boardViewMode = QStringLiteral("canvas");
     bool _showCompleted = false;
+    int _windowWidth = 1280;
 };
 
 } // namespace kirt

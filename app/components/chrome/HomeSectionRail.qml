@@ -55,14 +55,10 @@ Rectangle {
             width: parent.width
             height: 28
 
-            // Placeholder of the product mark until the brand marks are in the module.
-            Rectangle {
+            KirtMark {
                 objectName: "railMark"
                 x: nav.expanded ? 6 : (parent.width - width) / 2
-                width: 28
-                height: 28
-                radius: 8
-                color: Theme.primary
+                size: 28
             }
         }
         Item { width: 1; height: 24 }

@@ -1,4 +1,5 @@
 #include "board_filter_model.h"
+#include "components/auth/brand_marks.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/preferences_controller.h"
@@ -502,6 +503,22 @@ TEST_F(ChromeView, RailModeEntryFlipsTheModeAndItsLabel)
     nextTurn();
     EXPECT_TRUE(state.navExpanded());
     EXPECT_EQ(item(u"rail_expand"_s)->property("label").toString(), u"Collapse menu"_s);
+}
+
+TEST_F(ChromeView, RailShowsTheBrandMarkCentredThenAtTheLeft)
+{
+    load(railHost, QSize(300, 640));
+    QQuickItem *rail = item(u"rail"_s);
+    QQuickItem *mark = item(u"railMark"_s);
+    ASSERT_NE(qobject_cast<KirtMarkItem *>(mark), nullptr) << "the product's own mark";
+    EXPECT_EQ(mark->width(), 28);
+    EXPECT_EQ(mark->height(), 28);
+    EXPECT_EQ(mark->property("color").value<QColor>(), state.primaryColor());
+    EXPECT_DOUBLE_EQ(mark->mapToItem(rail, {14, 0}).x(), rail->width() / 2);
+
+    state.setNavExpanded(true);
+    nextTurn();
+    EXPECT_EQ(mark->mapToItem(rail, {0, 0}).x(), 16) << "6 px inside the expanded column's 10 px margin";
 }
 
 TEST_F(ChromeView, BottomBarMoreMenuOpensSettingsHelpAndMode)

@@ -153,7 +153,8 @@ QCoro::Task<std::optional<TitleCommit>> commitEditedTitle(
         if (!tagIds.contains(id))
             tagIds.append(id);
     }
-    // Every tag exists before the node that carries it is saved.
+    // Every tag exists before the node that carries it is saved; a name that gives no tag
+    // is left out.
     for (const QString &name : parsed.newTagNames) {
         if (!context.createTag)
             break;
@@ -175,19 +176,7 @@ QCoro::Task<std::optional<TitleCommit>> commitEditedTitle(
     }
 
     NodeChanges changes;
-    QString title = parsed.title.trimmed();
-    // Where no tag can be created, a word naming an unknown tag stays in the title rather
-    // than vanishing.
-    if (!context.createTag && !parsed.newTagNames.isEmpty()) {
-        QStringList words;
-        for (const QuickCaptureToken &token : parsed.tokens) {
-            if (token.kind == u"text")
-                words.append(token.value);
-            else if (token.kind == u"newTag")
-                words.append(token.text);
-        }
-        title = words.join(u' ').trimmed();
-    }
+    const QString title = parsed.title.trimmed();
     changes.title = title.isEmpty() ? node.title : title;
     if (parsed.projectId) {
         changes.projectId = parsed.projectId;

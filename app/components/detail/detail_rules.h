@@ -108,7 +108,6 @@ struct TitleCommitContext {
     // Whether some ancestor of the node is linked to a goal (a goal link below it is dropped).
     std::function<bool(const Node &)> hasGoalLinkedAncestor;
     // The tag of that name (compared without case), created when missing; none for a blank name.
-    // Unset where tags cannot be created: words naming unknown tags then stay in the title.
     std::function<QCoro::Task<std::optional<Tag>>(QString)> createTag;
 };
 

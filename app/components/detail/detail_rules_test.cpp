@@ -149,6 +149,11 @@ TEST(DetailBody, ABlankAddressRemovesTheBody)
     EXPECT_EQ(withEditedBody(link, u" https://b.example "_s, later).body, u"https://b.example"_s);
 }
 
+QCoro::Task<std::optional<Tag>> noTag()
+{
+    co_return std::nullopt;
+}
+
 // The title commit against a small in-memory world of projects, tags and goals.
 class TitleCommitTest : public ::testing::Test {
 protected:
@@ -224,13 +229,14 @@ TEST_F(TitleCommitTest, AnUnknownTagIsCreatedBeforeTheNodeCarriesIt)
     EXPECT_EQ(result->saved.title, u"Write report"_s);
 }
 
-TEST_F(TitleCommitTest, WithoutTagCreationAnUnknownTagWordStaysInTheTitle)
+TEST_F(TitleCommitTest, ANameThatGivesNoTagIsLeftOutOfTitleAndTags)
 {
     TitleCommitContext context;
     context.tags = tags;
+    context.createTag = [](QString) { return noTag(); };
     const auto result = testing::runTask(commitEditedTitle(task, u"Write report #urgent #work"_s, now, context));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->saved.title, u"Write report #urgent"_s);
+    EXPECT_EQ(result->saved.title, u"Write report"_s);
     EXPECT_EQ(result->saved.tagIds, QStringList {u"t-work"_s});
 }
 

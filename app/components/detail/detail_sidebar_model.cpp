@@ -41,6 +41,13 @@ QCoro::Task<void> detachedCommit(QPointer<DetailSidebarModel> model, QString tex
         co_await model->commitTitleNow(std::move(text));
 }
 
+QCoro::Task<std::optional<Tag>> createTagIn(QPointer<AppState> state, QString name)
+{
+    if (!state)
+        co_return std::nullopt;
+    co_return co_await state->createTag(std::move(name));
+}
+
 QCoro::Task<void> detachedToggleDone(QPointer<AppState> state, QString nodeId)
 {
     // Completing the last open child asks whether its parent is done too.
@@ -424,7 +431,7 @@ QCoro::Task<void> DetailSidebarModel::commitTitleNow(QString text)
     context.hasGoalLinkedAncestor = [guard](const Node &node) {
         return guard && guard->goalLinkedAncestorOf(node) != nullptr;
     };
-    // The state cannot create tags yet, so words naming unknown tags stay title text.
+    context.createTag = [guard](QString name) { return createTagIn(guard, std::move(name)); };
     const std::optional<TitleCommit> commit =
         co_await commitEditedTitle(*_inputs.node, std::move(text), now(), std::move(context));
     if (!self || !guard || !commit)

@@ -152,6 +152,28 @@ TEST_F(DetailModelOnBackend, AGoalWordLinksTheTaskToTheGoal)
     EXPECT_EQ(model.linkedGoalTitle(), u"Launch"_s);
 }
 
+TEST_F(DetailModelOnBackend, AnUnknownTagWordCreatesTheTagAndLeavesTheTitle)
+{
+    seedTask(u"t1"_s, u"Draft"_s);
+    model.setNodeId(u"t1"_s);
+    backend.run(model.commitTitleNow(u"Draft #Errands"_s));
+
+    const std::optional<Tag> tag = state.getTagByName(u"errands"_s);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->name, u"Errands"_s);
+    const Node *task = state.findNodeById(u"t1"_s);
+    EXPECT_EQ(task->title, u"Draft"_s);
+    EXPECT_EQ(task->tagIds, QStringList {tag->id});
+    const QJsonArray rows = backend.rows(u"tags?select=id&name=eq.Errands"_s);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().toObject().value(u"id"_s).toString(), tag->id);
+
+    // The same word again, in another case, reuses the tag.
+    backend.run(model.commitTitleNow(u"Draft plan #errands"_s));
+    EXPECT_EQ(state.tags().size(), 1);
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->tagIds, QStringList {tag->id});
+}
+
 // The chips over fixed inputs.
 class DetailChips : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@ CompletionPopup {
     property string noLabel
     property string yesLabel
     property bool noIsDanger: false
+    property color yesColor: Theme.primary
 
     signal answered(bool yes)
 
@@ -77,6 +78,7 @@ CompletionPopup {
                 DialogFilledButton {
                     objectName: "yes"
                     label: root.yesLabel
+                    fillColor: root.yesColor
                     tapAction: () => root.answered(true)
                 }
             }

@@ -54,6 +54,7 @@ HomePageModel::HomePageModel(AppState *state, AppInfoService *info, QObject *par
         if (owner)
             owner->redoFromView();
     };
+    connect(this, &HomePageModel::hintRequested, _state, &AppState::raiseHint);
     connect(_checks, &HomeStartupChecks::desktopUpdateRequested, this, &HomePageModel::desktopUpdateRequested);
     connect(_checks, &HomeStartupChecks::seedDemoBoardRequested, this, &HomePageModel::seedDemoBoardRequested);
     connect(_checks, &HomeStartupChecks::onboardingRequested, this, &HomePageModel::onboardingRequested);

@@ -166,7 +166,7 @@ signals:
     void zoomViewRequested(const QString &nodeId);
     void inboxRequested();
     void noteEditorRequested(const QString &nodeId);
-    // An onboarding hint to raise, by its text key.
+    // An onboarding hint to raise, by its text key; the state raises it too.
     void hintRequested(const QString &key);
     // The windows of the start-up checks.
     void desktopUpdateRequested(bool required, const QString &current, const QString &latest, const QString &minimum,

@@ -5,6 +5,7 @@
 
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
+#include "globals/onboarding_controller.h"
 #include "globals/preferences_controller.h"
 #include "integrations/app_version_service.h"
 #include "integrations/sync_coordinator.h"
@@ -296,6 +297,7 @@ TEST_F(HomeModel, QuickCaptureHintFromTheSecondButtonOpeningOnly)
     model.quickCaptureClosed();
     ASSERT_EQ(hints.count(), 2);
     EXPECT_EQ(hints.first().first().toString(), u"hint_quick_capture_key"_s);
+    EXPECT_EQ(state.onboarding().activeHint(), u"hint_quick_capture_key"_s) << "the state shows it";
     EXPECT_EQ(model.quickCaptureButtonOpens(), 3);
     EXPECT_EQ(opened.count(), 6);
 }
