@@ -300,18 +300,28 @@ QCoro::Task<void> AppState::deleteNode(QString id)
     const std::optional<QList<Node>> unlinked = _removeNodesLocally(removedIds, parentId);
     if (!unlinked)
         co_return;
-    try {
-        co_await _persistNodesOrThrow(detached);
-        co_await _persistNodesOrThrow(*unlinked);
-        co_await _nodeStore->deleteNode(id);
-    } catch (...) {
-        if (self)
-            _recoverFromFailedNodeWrite(u"deleting node from Supabase"_s, std::current_exception(),
-                u"app_state_error_delete_item"_s);
+    std::exception_ptr failure;
+    {
+        // The backend removes the descendants along with the node; until it has, a reload that
+        // read the rows before must not bring them back. Released before a failure reloads.
+        const WriteTrackingNodeStore::InFlightMark removing = _nodeStore->markInFlight(removedInOrder);
+        try {
+            co_await _persistNodesOrThrow(detached);
+            if (self)
+                co_await _persistNodesOrThrow(*unlinked);
+            if (self)
+                co_await _nodeStore->deleteNode(id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _recoverFromFailedNodeWrite(u"deleting node from Supabase"_s, failure, u"app_state_error_delete_item"_s);
         co_return;
     }
-    if (self)
-        co_await _fileService().remove(paths);
+    co_await _fileService().remove(paths);
 }
 
 QCoro::Task<void> AppState::_persistNodesOrThrow(QList<Node> nodes)
@@ -369,14 +379,25 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
     const std::optional<QList<Node>> unlinked = _removeNodesLocally(removedIds, std::nullopt);
     if (!unlinked)
         co_return;
-    try {
-        co_await _persistNodesOrThrow(detached);
-        co_await _persistNodesOrThrow(*unlinked);
-        co_await _nodeStore->deleteNodes(roots);
-    } catch (...) {
-        if (!self)
-            co_return;
-        _reportError(u"deleting completed nodes"_s, std::current_exception());
+    std::exception_ptr failure;
+    {
+        // Only the roots are named; the backend removes what hangs below them.
+        const WriteTrackingNodeStore::InFlightMark removing
+            = _nodeStore->markInFlight(QStringList(removedIds.cbegin(), removedIds.cend()));
+        try {
+            co_await _persistNodesOrThrow(detached);
+            if (self)
+                co_await _persistNodesOrThrow(*unlinked);
+            if (self)
+                co_await _nodeStore->deleteNodes(roots);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _reportError(u"deleting completed nodes"_s, failure);
         QList<Node> restored = _nodeList;
         restored.append(removed);
         _nodes(std::move(restored));
@@ -384,8 +405,7 @@ QCoro::Task<void> AppState::clearAllCompletedTasks()
         _notify();
         co_return;
     }
-    if (self)
-        co_await _fileService().remove(paths);
+    co_await _fileService().remove(paths);
 }
 
 QCoro::Task<void> AppState::reopenAllCompletedTasks()

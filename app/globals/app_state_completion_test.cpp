@@ -249,6 +249,59 @@ TEST_F(CompletionTest, AFailedDeleteIsReportedAndReloadsOnce)
     EXPECT_EQ(backend.sync->pendingCount(), 1);
 }
 
+// A reload that reads the rows while a delete is on its way must not bring back what the delete
+// removes: the node, and the descendants the backend removes along with it.
+struct DeleteOverlap {
+    const char *name;
+    bool clearing;    // clearing the done tasks, else deleting the node
+    bool reloadFirst; // the reload is running when the delete starts, else it starts during it
+};
+
+void PrintTo(const DeleteOverlap &overlap, std::ostream *out)
+{
+    *out << overlap.name;
+}
+
+class ReloadDuringDelete : public CompletionTest, public ::testing::WithParamInterface<DeleteOverlap> { };
+
+TEST_P(ReloadDuringDelete, KeepsTheRemovedNodesAway)
+{
+    const DeleteOverlap overlap = GetParam();
+    QList<Node> tree {node(u"task"_s), node(u"sub"_s, u"task"_s, u"task"_s), node(u"under-sub"_s, u"task"_s, u"sub"_s)};
+    if (overlap.clearing) {
+        for (Node &each : tree)
+            each = done(each, now().addDays(-1));
+    }
+    // The note below is detached and written first, which keeps the delete going for a while.
+    tree.append(node(u"note"_s, u"note"_s, u"task"_s));
+    seed(tree);
+
+    std::optional<QCoro::Task<void>> reload;
+    if (overlap.reloadFirst)
+        reload.emplace(state._reloadNodesFromServer());
+    QCoro::Task<void> removal = overlap.clearing ? state.clearAllCompletedTasks() : state.deleteNode(u"task"_s);
+    if (!overlap.reloadFirst)
+        reload.emplace(state._reloadNodesFromServer());
+    backend.run(std::move(removal));
+    backend.run(std::move(*reload));
+
+    EXPECT_EQ(idsOf(state.nodes()), QStringList {u"note"_s});
+    EXPECT_EQ(state.findNodeById(u"note"_s)->parentId, std::nullopt);
+    EXPECT_FALSE(state.nodeStore().hasInFlight());
+    EXPECT_TRUE(backendRow(u"under-sub"_s).isEmpty());
+    EXPECT_EQ(state.lastError(), std::nullopt);
+
+    backend.run(state._reloadNodesFromServer());
+    EXPECT_EQ(idsOf(state.nodes()), QStringList {u"note"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(CompletionTest, ReloadDuringDelete,
+    ::testing::Values(DeleteOverlap {"DeleteWithAReloadRunning", false, true},
+        DeleteOverlap {"DeleteWithAReloadStartedMidway", false, false},
+        DeleteOverlap {"ClearingWithAReloadRunning", true, true},
+        DeleteOverlap {"ClearingWithAReloadStartedMidway", true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CompletionTest, ClearingKeepsADoneTaskWithOpenWorkBelowIt)
 {
     const QDateTime at = now().addDays(-1);

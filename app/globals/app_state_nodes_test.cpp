@@ -440,5 +440,56 @@ TEST_F(NodeWritesTest, OfflineEditsSurviveARestartAndArriveWhenTheBackendIsBack)
     EXPECT_FALSE(next.syncIsOffline());
 }
 
+// The state can go while one of its writes is still on its way to the backend (the window
+// closes, a test ends): the write must finish without touching what went with the state.
+struct WriteOutlivingTheState {
+    const char *name;
+    std::function<QCoro::Task<void>(AppState &, const QDateTime &)> start;
+    const char16_t *id;
+    // The backend's row once the write has reached it.
+    std::function<bool(const QJsonObject &)> arrived;
+};
+
+class StateGoneMidWrite : public ::testing::TestWithParam<WriteOutlivingTheState> { };
+
+TEST_P(StateGoneMidWrite, TheWriteEndsQuietly)
+{
+    testing::SignedInBackend backend;
+    AppMessenger messenger;
+    QObject host;
+    messenger.mount(&host);
+    auto state = std::make_unique<AppState>(
+        AppState::Services {.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
+    state->_setActiveWorkspaceId(backend.workspace);
+    Node done = testing::doneTask(u"t1"_s, backend.clock->now().addDays(-1));
+    done.workspaceId = backend.workspace;
+    backend.seed(u"nodes"_s, {done.toJson()});
+    backend.run(state->_reloadNodesFromServer());
+
+    QCoro::Task<void> write = GetParam().start(*state, backend.clock->now());
+    ASSERT_TRUE(state->nodeStore().hasInFlight());
+    state.reset();
+
+    EXPECT_TRUE(backend.waitUntil([&] { return write.isReady(); }));
+    const QJsonArray rows = backend.rows(u"nodes?id=eq."_s + QString::fromUtf16(GetParam().id));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(GetParam().arrived(rows.first().toObject()));
+}
+
+INSTANTIATE_TEST_SUITE_P(AppState, StateGoneMidWrite,
+    ::testing::Values(
+        WriteOutlivingTheState {"Reopening",
+            [](AppState &state, const QDateTime &) { return state.reopenNode(u"t1"_s); }, u"t1",
+            [](const QJsonObject &row) { return row.value(u"status"_s) == u"open"_s; }},
+        WriteOutlivingTheState {"Adding",
+            [](AppState &state, const QDateTime &now) {
+                Node added = testing::openTask(u"t2"_s, now);
+                added.title = u"Added as the window closed"_s;
+                return state.addNode(added);
+            },
+            u"t2",
+            [](const QJsonObject &row) { return row.value(u"title"_s) == u"Added as the window closed"_s; }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kirt

@@ -55,6 +55,33 @@ TEST_F(NodeStartedTest, StartingAndStoppingChangeTheNodeAtOnceAndInTheBackend)
     EXPECT_EQ(state.lastError(), std::nullopt);
 }
 
+// The start mark lives in columns that only the backend's calls write; an ordinary edit of the
+// node must neither carry it (the backend refuses such a row) nor wipe it.
+TEST_F(NodeStartedTest, TheStartMarkSurvivesAnEditAndAReload)
+{
+    seed(testing::openTask(u"t1"_s, backend.clock->now().addDays(-1)));
+    const auto editAndReload = [this](const QString &title) {
+        Node edited = *state.findNodeById(u"t1"_s);
+        edited.title = title;
+        state.updateNode(edited);
+        backend.run(state._flushPendingNodeUpserts());
+        backend.run(state._reloadNodesFromServer());
+    };
+
+    backend.run(setNodeStarted(state, u"t1"_s, true));
+    editAndReload(u"Renamed while started"_s);
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->title, u"Renamed while started"_s);
+    EXPECT_TRUE(state.findNodeById(u"t1"_s)->isInProgress());
+    EXPECT_TRUE(backendStartedAt(u"t1"_s).isString());
+
+    backend.run(setNodeStarted(state, u"t1"_s, false));
+    editAndReload(u"Renamed after stopping"_s);
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->title, u"Renamed after stopping"_s);
+    EXPECT_FALSE(state.findNodeById(u"t1"_s)->startedAt.has_value());
+    EXPECT_TRUE(backendStartedAt(u"t1"_s).isNull());
+    EXPECT_EQ(state.lastError(), std::nullopt);
+}
+
 TEST_F(NodeStartedTest, NotesAndNodesAlreadyInThatStateAreLeftAlone)
 {
     Node note = testing::openTask(u"n1"_s, backend.clock->now());

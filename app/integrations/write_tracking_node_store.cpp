@@ -21,61 +21,118 @@ QStringList idOfRow(const QJsonObject &row)
 
 } // namespace
 
-WriteTrackingNodeStore::WriteTrackingNodeStore(SupabaseNodeStore &inner) : _inner(inner)
+struct WriteTrackingNodeStore::Counts {
+    QHash<QString, int> inFlight;
+    QList<Recording> recordings;
+
+    void begin(const QStringList &ids)
+    {
+        for (const QString &id : ids)
+            ++inFlight[id];
+        for (const Recording &recording : std::as_const(recordings)) {
+            for (const QString &id : ids)
+                recording->insert(id);
+        }
+    }
+    void end(const QStringList &ids)
+    {
+        for (const QString &id : ids) {
+            const int remaining = inFlight.value(id, 1) - 1;
+            if (remaining > 0)
+                inFlight.insert(id, remaining);
+            else
+                inFlight.remove(id);
+        }
+    }
+};
+
+WriteTrackingNodeStore::InFlightMark::InFlightMark(std::weak_ptr<Counts> counts, QStringList ids) :
+    _counts(std::move(counts)), _ids(std::move(ids))
+{
+    if (const auto live = _counts.lock())
+        live->begin(_ids);
+}
+
+WriteTrackingNodeStore::InFlightMark::InFlightMark(InFlightMark &&other) noexcept :
+    _counts(std::move(other._counts)), _ids(std::move(other._ids))
+{
+    other._counts.reset();
+    other._ids.clear();
+}
+
+WriteTrackingNodeStore::InFlightMark &WriteTrackingNodeStore::InFlightMark::operator=(InFlightMark &&other) noexcept
+{
+    if (this != &other) {
+        _release();
+        _counts = std::move(other._counts);
+        _ids = std::move(other._ids);
+        other._counts.reset();
+        other._ids.clear();
+    }
+    return *this;
+}
+
+WriteTrackingNodeStore::InFlightMark::~InFlightMark()
+{
+    _release();
+}
+
+void WriteTrackingNodeStore::InFlightMark::_release()
+{
+    if (const auto live = _counts.lock())
+        live->end(_ids);
+    _counts.reset();
+    _ids.clear();
+}
+
+WriteTrackingNodeStore::WriteTrackingNodeStore(SupabaseNodeStore &inner) :
+    _inner(inner), _counts(std::make_shared<Counts>())
 { }
 
-template<typename T>
-QCoro::Task<T> WriteTrackingNodeStore::tracked(QStringList ids, std::function<QCoro::Task<T>()> run)
+WriteTrackingNodeStore::~WriteTrackingNodeStore() = default;
+
+template<typename T> QCoro::Task<T> WriteTrackingNodeStore::tracked(InFlightMark mark, QCoro::Task<T> write)
 {
-    _begin(ids);
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await run();
-            _end(ids);
-        } else {
-            T result = co_await run();
-            _end(ids);
-            co_return result;
-        }
-    } catch (...) {
-        _end(ids);
-        throw;
-    }
+    // A local, not the parameter: it must end when the write does, not when the frame goes.
+    const InFlightMark held = std::move(mark);
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(write);
+    else
+        co_return co_await std::move(write);
 }
 
-void WriteTrackingNodeStore::_begin(const QStringList &ids)
+WriteTrackingNodeStore::InFlightMark WriteTrackingNodeStore::markInFlight(QStringList ids)
 {
-    for (const QString &id : ids)
-        ++_inFlight[id];
-    for (const Recording &recording : std::as_const(_recordings)) {
-        for (const QString &id : ids)
-            recording->insert(id);
-    }
-}
-
-void WriteTrackingNodeStore::_end(const QStringList &ids)
-{
-    for (const QString &id : ids) {
-        const int remaining = _inFlight.value(id, 1) - 1;
-        if (remaining > 0)
-            _inFlight.insert(id, remaining);
-        else
-            _inFlight.remove(id);
-    }
+    return InFlightMark(_counts, std::move(ids));
 }
 
 WriteTrackingNodeStore::Recording WriteTrackingNodeStore::startRecording()
 {
     auto recording = std::make_shared<QSet<QString>>();
-    for (auto it = _inFlight.cbegin(); it != _inFlight.cend(); ++it)
+    for (auto it = _counts->inFlight.cbegin(); it != _counts->inFlight.cend(); ++it)
         recording->insert(it.key());
-    _recordings.append(recording);
+    _counts->recordings.append(recording);
     return recording;
 }
 
 void WriteTrackingNodeStore::stopRecording(const Recording &recording)
 {
-    _recordings.removeOne(recording);
+    _counts->recordings.removeOne(recording);
+}
+
+int WriteTrackingNodeStore::inFlightCount(const QString &id) const
+{
+    return _counts->inFlight.value(id);
+}
+
+bool WriteTrackingNodeStore::hasInFlight() const
+{
+    return !_counts->inFlight.isEmpty();
+}
+
+qsizetype WriteTrackingNodeStore::recordingCount() const
+{
+    return _counts->recordings.size();
 }
 
 QCoro::Task<QJsonArray> WriteTrackingNodeStore::loadNodes(QString workspaceId)
@@ -90,7 +147,8 @@ QCoro::Task<QJsonArray> WriteTrackingNodeStore::loadEdges(QString workspaceId)
 
 QCoro::Task<void> WriteTrackingNodeStore::upsertNode(QJsonObject row)
 {
-    return tracked<void>(idOfRow(row), [this, row] { return _inner.upsertNode(row); });
+    InFlightMark mark = markInFlight(idOfRow(row));
+    return tracked(std::move(mark), _inner.upsertNode(std::move(row)));
 }
 
 QCoro::Task<QStringList> WriteTrackingNodeStore::upsertNodes(QList<QJsonObject> rows)
@@ -98,36 +156,39 @@ QCoro::Task<QStringList> WriteTrackingNodeStore::upsertNodes(QList<QJsonObject> 
     QStringList ids;
     for (const QJsonObject &row : std::as_const(rows))
         ids += idOfRow(row);
-    return tracked<QStringList>(ids, [this, rows] { return _inner.upsertNodes(rows); });
+    InFlightMark mark = markInFlight(ids);
+    return tracked(std::move(mark), _inner.upsertNodes(std::move(rows)));
 }
 
 QCoro::Task<void> WriteTrackingNodeStore::deleteNode(QString id)
 {
-    return tracked<void>({id}, [this, id] { return _inner.deleteNode(id); });
+    InFlightMark mark = markInFlight({id});
+    return tracked(std::move(mark), _inner.deleteNode(std::move(id)));
 }
 
 QCoro::Task<void> WriteTrackingNodeStore::deleteNodes(QStringList ids)
 {
-    return tracked<void>(ids, [this, ids] { return _inner.deleteNodes(ids); });
+    InFlightMark mark = markInFlight(ids);
+    return tracked(std::move(mark), _inner.deleteNodes(std::move(ids)));
 }
 
 QCoro::Task<std::optional<QJsonObject>> WriteTrackingNodeStore::completeNode(
     QString id, bool cascadeChildren, QString timeZone)
 {
-    return tracked<std::optional<QJsonObject>>(
-        {id}, [this, id, cascadeChildren, timeZone] { return _inner.completeNode(id, cascadeChildren, timeZone); });
+    InFlightMark mark = markInFlight({id});
+    return tracked(std::move(mark), _inner.completeNode(std::move(id), cascadeChildren, std::move(timeZone)));
 }
 
 QCoro::Task<void> WriteTrackingNodeStore::reopenNode(QString id)
 {
-    return tracked<void>({id}, [this, id] { return _inner.reopenNode(id); });
+    InFlightMark mark = markInFlight({id});
+    return tracked(std::move(mark), _inner.reopenNode(std::move(id)));
 }
 
 QCoro::Task<qint64> WriteTrackingNodeStore::moveNodeToWorkspace(QString nodeId, QString workspaceId, bool filesCopied)
 {
-    return tracked<qint64>({nodeId}, [this, nodeId, workspaceId, filesCopied] {
-        return _inner.moveNodeToWorkspace(nodeId, workspaceId, filesCopied);
-    });
+    InFlightMark mark = markInFlight({nodeId});
+    return tracked(std::move(mark), _inner.moveNodeToWorkspace(std::move(nodeId), std::move(workspaceId), filesCopied));
 }
 
 QCoro::Task<void> WriteTrackingNodeStore::insertEdge(QJsonObject row)

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,13 +22,36 @@ struct Node;
 
 // The node store the application state holds: it forwards to the backend store and counts,
 // per node id, the writes still travelling, so that a reload never overwrites a local change
-// that has not reached the backend yet.
+// that has not reached the backend yet. A write may outlive the store (the state that owns it
+// can go while a reply is on its way); its end then changes nothing.
 class WriteTrackingNodeStore {
+    struct Counts;
+
 public:
     // A set of node ids that one running reload collects.
     using Recording = std::shared_ptr<QSet<QString>>;
 
+    // Keeps its ids counted as in flight from its making until it goes.
+    class InFlightMark {
+    public:
+        InFlightMark() = default;
+        InFlightMark(InFlightMark &&other) noexcept;
+        InFlightMark &operator=(InFlightMark &&other) noexcept;
+        InFlightMark(const InFlightMark &) = delete;
+        InFlightMark &operator=(const InFlightMark &) = delete;
+        ~InFlightMark();
+
+    private:
+        friend class WriteTrackingNodeStore;
+        InFlightMark(std::weak_ptr<Counts> counts, QStringList ids);
+        void _release();
+
+        std::weak_ptr<Counts> _counts;
+        QStringList _ids;
+    };
+
     explicit WriteTrackingNodeStore(SupabaseNodeStore &inner);
+    ~WriteTrackingNodeStore();
 
     QCoro::Task<QJsonArray> loadNodes(QString workspaceId);
     QCoro::Task<QJsonArray> loadEdges(QString workspaceId);
@@ -46,20 +68,21 @@ public:
     // Starts collecting the ids written from now on, seeded with the ids in flight now.
     Recording startRecording();
     void stopRecording(const Recording &recording);
+    // Counts the ids as in flight, and records them, for as long as the mark lives: for work
+    // that spans more than one forwarded write, or rows a write removes without naming them.
+    InFlightMark markInFlight(QStringList ids);
 
-    int inFlightCount(const QString &id) const { return _inFlight.value(id); }
-    bool hasInFlight() const { return !_inFlight.isEmpty(); }
-    qsizetype recordingCount() const { return _recordings.size(); }
+    int inFlightCount(const QString &id) const;
+    bool hasInFlight() const;
+    qsizetype recordingCount() const;
 
 private:
-    void _begin(const QStringList &ids);
-    void _end(const QStringList &ids);
-    // Runs one forwarded write with its ids counted as in flight until it ends, either way.
-    template<typename T> QCoro::Task<T> tracked(QStringList ids, std::function<QCoro::Task<T>()> run);
+    // Awaits one forwarded write, holding its mark until it ends, either way. Static: it must
+    // not touch the store once the write is under way.
+    template<typename T> static QCoro::Task<T> tracked(InFlightMark mark, QCoro::Task<T> write);
 
     SupabaseNodeStore &_inner;
-    QHash<QString, int> _inFlight;
-    QList<Recording> _recordings;
+    std::shared_ptr<Counts> _counts;
 };
 
 // The nodes a reload ends with: a node whose write was in flight while the reload ran keeps
