@@ -9,6 +9,7 @@
 #include "globals/theme_tokens.h"
 #include "integrations/google_login.h"
 #include "support/device_store.h"
+#include "testing/looks.h"
 #include "testing/signed_in_backend.h"
 #include "testing/opened_urls.h"
 #include "testing/view_harness.h"
@@ -234,10 +235,7 @@ TEST_F(AuthScreenLocal, TheGoogleButtonOpensTheBrowserAndTheFooterTheLegalPages)
 }
 
 // Every task of the card in both themes and languages, for review.
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class AuthScreenPictures : public AuthScreenLocal, public ::testing::WithParamInterface<Look> {};
 
@@ -262,11 +260,7 @@ TEST_P(AuthScreenPictures, RenderEveryTask)
     ThemeTokens::instance()->setDarkMode(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Auth, AuthScreenPictures,
-    ::testing::Values(Look {false, true}, Look {true, true}, Look {false, false}, Look {true, false}),
-    [](const auto &info) {
-        return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-    });
+INSTANTIATE_TEST_SUITE_P(Auth, AuthScreenPictures, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt

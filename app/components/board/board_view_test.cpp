@@ -8,6 +8,7 @@
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 #include "integrations/write_tracking_node_store.h"
+#include "testing/looks.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"
 #include "testing/signed_in_backend.h"
@@ -334,10 +335,7 @@ TEST_F(BoardView, TheCompletedPanelShowsOnlyWithoutSelectionInGridMode)
 
 // Renders a board with tiles in every state, in both themes and languages; with
 // KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept for review.
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class BoardScreenshots : public BoardView, public ::testing::WithParamInterface<Look> {};
 
@@ -419,11 +417,7 @@ TEST_P(BoardScreenshots, TilesInEveryState)
     TextLookup::instance()->setGerman(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Board, BoardScreenshots,
-                         ::testing::Values(Look {false, true}, Look {true, true}, Look {false, false}, Look {true, false}),
-                         [](const auto &info) {
-                             return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Board, BoardScreenshots, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt

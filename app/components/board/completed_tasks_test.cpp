@@ -7,6 +7,7 @@
 #include "globals/theme_tokens.h"
 #include "integrations/write_tracking_node_store.h"
 #include "models/node.h"
+#include "testing/looks.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"
 #include "testing/signed_in_backend.h"
@@ -227,10 +228,7 @@ TEST_F(CompletedPanelView, WithoutCompletedTasksTheFooterOffersOnlyClose)
     EXPECT_TRUE(in(u"completedEmpty"_s)->isVisible());
 }
 
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class CompletedPanelScreenshots : public CompletedPanelView, public ::testing::WithParamInterface<Look> {};
 
@@ -258,11 +256,7 @@ TEST_P(CompletedPanelScreenshots, ListQuestionAndEmptySearch)
     TextLookup::instance()->setGerman(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Completed, CompletedPanelScreenshots,
-    ::testing::Values(Look {false, true}, Look {true, true}, Look {false, false}, Look {true, false}),
-    [](const auto &info) {
-        return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-    });
+INSTANTIATE_TEST_SUITE_P(Completed, CompletedPanelScreenshots, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt

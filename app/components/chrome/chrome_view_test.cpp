@@ -8,6 +8,7 @@
 #include "models/project.h"
 #include "models/tag.h"
 #include "support/device_store.h"
+#include "testing/looks.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
@@ -611,10 +612,7 @@ Item {
 
 // The chrome around an empty board at the three widths, with a menu open, in both themes and
 // languages. With KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept.
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class ChromeScreenshots : public ChromeView, public ::testing::WithParamInterface<Look> {};
 
@@ -663,11 +661,7 @@ TEST_P(ChromeScreenshots, HomeChromeAtThreeWidths)
     closePopup(u"moreMenu"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chrome, ChromeScreenshots,
-                         ::testing::Values(Look {false, true}, Look {true, true}, Look {false, false}, Look {true, false}),
-                         [](const auto &info) {
-                             return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Chrome, ChromeScreenshots, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt

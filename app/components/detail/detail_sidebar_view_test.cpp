@@ -4,6 +4,7 @@
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
+#include "testing/looks.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
@@ -272,10 +273,7 @@ TEST_F(DetailSidebarView, TheScoreDialogExplainsAndChangesNothing)
 
 // Renders the panel for review: every kind and state, both themes and languages, wide and
 // compact. With KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept.
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class DetailScreenshots : public DetailSidebarView, public ::testing::WithParamInterface<Look> {};
 
@@ -368,11 +366,7 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
     TextLookup::instance()->setGerman(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Detail, DetailScreenshots,
-    ::testing::Values(Look {false, true}, Look {true, true}, Look {false, false}, Look {true, false}),
-    [](const auto &info) {
-        return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-    });
+INSTANTIATE_TEST_SUITE_P(Detail, DetailScreenshots, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt

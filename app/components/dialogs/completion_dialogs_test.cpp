@@ -11,6 +11,7 @@
 #include "globals/theme_tokens.h"
 #include "models/node.h"
 #include "support/clock.h"
+#include "testing/looks.h"
 #include "testing/run_task.h"
 #include "testing/view_harness.h"
 
@@ -393,10 +394,7 @@ TEST(PartialDoneChoices, APassedDeadlineOffersNoDayToPick)
 }
 
 // Every dialog in both themes and both languages, kept for review with KIRT_SCREENSHOT_DIR set.
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class DialogScreenshots : public DialogView, public ::testing::WithParamInterface<Look> {};
 
@@ -450,11 +448,7 @@ TEST_P(DialogScreenshots, RenderEveryDialog)
     shoot(u"completion-date-picker"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Completion, DialogScreenshots,
-    ::testing::Values(Look {false, true}, Look {true, true}, Look {false, false}, Look {true, false}),
-    [](const auto &info) {
-        return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-    });
+INSTANTIATE_TEST_SUITE_P(Completion, DialogScreenshots, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt

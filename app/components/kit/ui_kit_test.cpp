@@ -2,6 +2,7 @@
 #include "globals/modal_focus.h"
 #include "app_translations.h"
 #include "globals/text_lookup.h"
+#include "testing/looks.h"
 #include "testing/run_task.h"
 #include "globals/theme_tokens.h"
 #include "testing/view_harness.h"
@@ -489,10 +490,7 @@ Item {
 
 // Renders every control, then the dialogs over the dimmed screen, in both themes and languages.
 // With KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept for review.
-struct Look {
-    bool dark;
-    bool german;
-};
+using testing::Look;
 
 class KitScreenshots : public KitView, public ::testing::WithParamInterface<Look> {};
 
@@ -533,11 +531,7 @@ TEST_P(KitScreenshots, RenderEveryControl)
     TextLookup::instance()->setGerman(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, KitScreenshots,
-                         ::testing::Values(Look{false, true}, Look{true, true}, Look{false, false}, Look{true, false}),
-                         [](const auto &info) {
-                             return std::string(info.param.dark ? "Dark" : "Light") + (info.param.german ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kit, KitScreenshots, testing::everyLook(), testing::lookName);
 
 } // namespace
 } // namespace kirt
