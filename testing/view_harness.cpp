@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQuickTest/quicktest.h>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -158,6 +159,10 @@ QObject *ViewHarness::findObject(const QString &objectName) const
 
 void ViewHarness::click(QQuickItem *item, QPointF at)
 {
+    // Positioners and layouts place their children when the window polishes, which a busy
+    // machine may not have reached yet; the click aims at where the item will be drawn.
+    if (_window)
+        QQuickTest::qWaitForPolish(_window.get());
     const QPoint pos = centreOr(item, at).toPoint();
     moveMouseTo(pos);
     QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, pos);
