@@ -21,6 +21,13 @@ struct HslColor {
     HslColor withHue(double value) const;
 };
 
+// The same colour at this opacity (0 to 1).
+inline QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 // The colour with the same hue, saturation and alpha and this lightness.
 QColor withLightness(const QColor &color, double lightness);
 

@@ -1,5 +1,6 @@
 #include "globals/app_state.h"
 
+#include "functions/hsl_color.h"
 #include "functions/nav_sections.h"
 #include "functions/update_mails.h"
 #include "globals/preferences_controller.h"
@@ -13,16 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kirt {
-
-namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-} // namespace
 
 PreferencesController &AppState::preferences() const
 {

@@ -1,5 +1,7 @@
 #include "globals/app_theme.h"
 
+#include "functions/hsl_color.h"
+
 #include <cmath>
 
 namespace kirt {
@@ -12,13 +14,6 @@ struct Surfaces {
 };
 
 QColor hex(const char *text) { return QColor(QLatin1String(text)); }
-
-QColor withAlpha(const QColor &color, double alpha)
-{
-    QColor c = color;
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 Surfaces colourSurfaces(const QString &style, bool dark, const QColor &seed)
 {

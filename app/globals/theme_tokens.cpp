@@ -1,5 +1,6 @@
 #include "globals/theme_tokens.h"
 
+#include "functions/hsl_color.h"
 #include "globals/qml_singleton.h"
 
 #include <QHash>
@@ -14,13 +15,6 @@ const QColor defaultPrimaryLight(0x0E, 0x64, 0x70);
 const QColor defaultAccentLight(0x18, 0x7D, 0x8B);
 const QColor defaultPrimaryDark(0x18, 0x7D, 0x8B);
 const QColor defaultAccentDark(0x4F, 0xB3, 0xBF);
-
-QColor withAlpha(const QColor &color, double alpha)
-{
-    QColor c = color;
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 const TextStyle &styleNamed(const AppTheme &theme, const QString &name)
 {

@@ -2,6 +2,7 @@
 
 #include "app_translations.h"
 #include "functions/date_utils.h"
+#include "functions/hsl_color.h"
 #include "functions/inline_markdown.h"
 #include "functions/schedule_labels.h"
 
@@ -33,12 +34,6 @@ constexpr double subItemRowHeight = 15;
 constexpr double overflowLineHeight = 13;
 constexpr double previewLineHeight = 13.75;
 constexpr int maxPreviewLines = 8;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 QColor pick(bool dark, const char *light, const char *darkColor)
 {

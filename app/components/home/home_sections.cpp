@@ -1,17 +1,10 @@
 #include "components/home/home_sections.h"
 
+#include "functions/hsl_color.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
-namespace {
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-} // namespace
 
 const QStringList &homeSectionIds()
 {
