@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # libraries
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libical-dev
+  # reads large JSON pages and files straight into records
+  libsimdjson-dev
   # the mail proxy: IMAP client and MIME reader
   libetpan-dev libgmime-3.0-dev
   # the public roots the app carries besides the system's own
