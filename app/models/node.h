@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -9,6 +10,7 @@
 
 namespace kirt {
 
+class JsonRowView;
 class OrderedJson;
 struct NodeChanges;
 
@@ -79,6 +81,12 @@ struct Node {
     // Reads a row of "nodes". Throws RowTypeError on a missing id or title or a value of the
     // wrong kind; dates that cannot be parsed read as none (or now, for the three stamps).
     static Node fromJson(const QJsonObject &row);
+    // The same reader over a row of a parsed JSON text (models/json_row_view.h).
+    static Node fromJsonRow(const JsonRowView &row);
+    // Reads a JSON array of "nodes" rows, as one page of the backend holds them, without a
+    // document of Qt values in between. Throws JsonShapeError for text that is not a list of
+    // objects, and RowTypeError as fromJson.
+    static QList<Node> listFromJsonText(QByteArrayView text);
     // The row to upsert into "nodes".
     QJsonObject toJson() const;
     // The same row with its keys in the write order, for files and stored texts.
