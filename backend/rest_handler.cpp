@@ -61,10 +61,11 @@ struct Sql {
 
 // Membership as a correlated lookup on the (workspace_id, user_id) key: an IN over a
 // subquery would build a temporary table on every request.
-QString memberOf(const Table &table, const QString &column)
+// Not correlated with the row: SQLite reads the caller's workspaces once per statement instead
+// of searching the memberships again for every row it visits, offset rows included.
+QString memberOf(const QString &column)
 {
-    return u"EXISTS (SELECT 1 FROM workspace_members m WHERE m.workspace_id = %1.%2 AND m.user_id = ?)"_s.arg(
-        quoteIdentifier(table.name), quoteIdentifier(column));
+    return u"%1 IN (SELECT m.workspace_id FROM workspace_members m WHERE m.user_id = ?)"_s.arg(quoteIdentifier(column));
 }
 
 enum class Access { Read, Write };
@@ -75,7 +76,7 @@ void addScope(Sql &sql, const Table &table, const Caller &caller, Access access)
     const QString &me = caller.userId;
     switch (table.rights) {
     case Rights::Workspace:
-        sql.add(memberOf(table, u"workspace_id"_s), {me});
+        sql.add(memberOf(u"workspace_id"_s), {me});
         if (access == Access::Write && table.ownRowsWrite)
             sql.add(u"\"user_id\" = ?"_s, {me});
         break;
@@ -85,10 +86,10 @@ void addScope(Sql &sql, const Table &table, const Caller &caller, Access access)
         break;
     case Rights::OwnerWorkspace:
         sql.add(u"\"user_id\" = ?"_s, {me});
-        sql.add(memberOf(table, u"workspace_id"_s), {me});
+        sql.add(memberOf(u"workspace_id"_s), {me});
         break;
     case Rights::Workspaces:
-        sql.add(memberOf(table, u"id"_s), {me});
+        sql.add(memberOf(u"id"_s), {me});
         break;
     case Rights::PublicRead:
     case Rights::PublicReadAdminWrite:

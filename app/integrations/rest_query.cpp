@@ -67,9 +67,11 @@ QCoro::Task<HttpReply> requestPage(const QPointer<BackendClient> &client, RestQu
     return requireClient(client).restCall(query.readRequest());
 }
 
-// Reads the pages one after another; readPage reads one reply and answers its row count.
-QCoro::Task<void> readPages(
-    QPointer<BackendClient> client, RestQuery query, qint64 pageSize, std::function<qsizetype(const HttpReply &)> readPage)
+// Reads the pages one after another. readPage reads one reply, given the rows the reply says
+// it holds (its "Content-Range", else the elements of its array), and answers the rows it
+// found there.
+QCoro::Task<void> readPages(QPointer<BackendClient> client, RestQuery query, qint64 pageSize,
+    std::function<qsizetype(const HttpReply &, qsizetype)> readPage)
 {
     QCoro::Task<HttpReply> pending = requestPage(client, query, 0, pageSize);
     for (qint64 offset = 0;; offset += pageSize) {
@@ -78,10 +80,11 @@ QCoro::Task<void> readPages(
         // so that the server writes the next page while this one is parsed.
         std::optional<QCoro::Task<HttpReply>> next;
         const std::optional<qsizetype> announced = rowsInContentRange(reply.contentRange);
-        if ((announced ? *announced : countJsonArrayElements(reply.body)) >= pageSize)
+        const qsizetype listed = announced ? *announced : countJsonArrayElements(reply.body);
+        if (listed >= pageSize)
             next.emplace(requestPage(client, query, offset + pageSize, pageSize));
         // A request sent for a page that turns out not to exist finishes on its own.
-        if (readPage(reply) < pageSize)
+        if (readPage(reply, listed) < pageSize)
             break;
         if (!next)
             next.emplace(requestPage(client, query, offset + pageSize, pageSize));
@@ -92,7 +95,7 @@ QCoro::Task<void> readPages(
 QCoro::Task<QJsonArray> fetchPages(QPointer<BackendClient> client, RestQuery query, qint64 pageSize)
 {
     QJsonArray all;
-    std::function<qsizetype(const HttpReply &)> readPage = [&all](const HttpReply &reply) {
+    std::function<qsizetype(const HttpReply &, qsizetype)> readPage = [&all](const HttpReply &reply, qsizetype) {
         const QJsonArray page = rowsOf(reply);
         for (const QJsonValue &row : page)
             all.append(row);
@@ -257,10 +260,13 @@ QCoro::Task<QJsonArray> RestQuery::fetchAllPages(qint64 pageSize) const
     return fetchPages(_client, *this, std::max<qint64>(1, pageSize));
 }
 
-QCoro::Task<void> RestQuery::fetchAllPageTexts(std::function<qsizetype(const QByteArray &)> readPage, qint64 pageSize) const
+QCoro::Task<void> RestQuery::fetchAllPageTexts(std::function<void(const QByteArray &)> readPage, qint64 pageSize) const
 {
     return readPages(_client, *this, std::max<qint64>(1, pageSize),
-        [readPage = std::move(readPage)](const HttpReply &reply) { return readPage(reply.body); });
+        [readPage = std::move(readPage)](const HttpReply &reply, qsizetype listed) {
+            readPage(reply.body);
+            return listed;
+        });
 }
 
 QCoro::Task<std::optional<QJsonObject>> RestQuery::fetchMaybeSingle() const

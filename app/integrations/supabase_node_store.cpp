@@ -6,7 +6,11 @@
 #include "integrations/sync_coordinator.h"
 #include "models/node.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QHash>
 
 #include <algorithm>
@@ -78,21 +82,52 @@ QCoro::Task<qint64> integerReply(QCoro::Task<QJsonValue> call)
     co_return reply.isDouble() && number == double(qint64(number)) ? qint64(number) : 0;
 }
 
+// The nodes of one page, or why it could not be read.
+struct PageNodes {
+    QList<Node> nodes;
+    std::exception_ptr failure;
+};
+
+// Reads a page on the thread pool: reading rows into nodes costs more than the server takes to
+// write the next page, so pages are read side by side while the next ones arrive, and the
+// interface stays responsive during a large load.
+QFuture<PageNodes> readPageOnPool(const QByteArray &text)
+{
+    auto promise = std::make_shared<QPromise<PageNodes>>();
+    QFuture<PageNodes> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, text] {
+        PageNodes page;
+        try {
+            page.nodes = Node::listFromJsonText(text);
+        } catch (...) {
+            page.failure = std::current_exception();
+        }
+        promise->addResult(std::move(page));
+        promise->finish();
+    });
+    return future;
+}
+
 // A large board is most of what a start reads: its pages go from their text straight into
-// nodes, each while the next one is on its way.
+// nodes, in page order.
 QCoro::Task<QList<Node>> readNodePages(RestQuery query)
 {
-    QList<Node> nodes;
-    std::function<qsizetype(const QByteArray &)> readPage = [&nodes](const QByteArray &text) {
-        QList<Node> page = Node::listFromJsonText(text);
-        const qsizetype count = page.size();
-        if (nodes.isEmpty())
-            nodes = std::move(page);
-        else
-            nodes.append(std::move(page));
-        return count;
+    QList<QFuture<PageNodes>> pages;
+    std::function<void(const QByteArray &)> readPage = [&pages](const QByteArray &text) {
+        pages.append(readPageOnPool(text));
     };
     co_await query.fetchAllPageTexts(std::move(readPage), SupabaseNodeStore::pageSize);
+    QList<Node> nodes;
+    for (QFuture<PageNodes> &future : pages) {
+        PageNodes page = co_await future;
+        if (page.failure)
+            std::rethrow_exception(page.failure);
+        if (nodes.isEmpty())
+            nodes = std::move(page.nodes);
+        else
+            nodes.append(std::move(page.nodes));
+    }
     co_return nodes;
 }
 
