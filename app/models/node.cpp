@@ -3,6 +3,7 @@
 #include "models/row_codec.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
+#include "support/json_text_writer.h"
 #include "support/ordered_json.h"
 
 #include <QJsonArray>
@@ -202,18 +203,43 @@ std::optional<QString> trimmedText(const std::optional<QString> &value)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
 }
 
-std::optional<QString> utcString(const std::optional<QDateTime> &moment)
+// A moment that a row holds as UTC ISO text, and one that it holds as its local calendar date
+// (YYYY-MM-DD); none is written as null. The text sink writes the common cases in place; every
+// other case, and the other sinks, go through text().
+struct UtcText {
+    const QDateTime *moment;
+    std::optional<QString> text() const
+    {
+        return moment ? std::optional<QString>(formatUtcIso(*moment)) : std::nullopt;
+    }
+};
+
+struct LocalDayText {
+    const QDateTime *moment;
+    std::optional<QString> text() const
+    {
+        return moment ? std::optional<QString>(formatIsoDate(moment->toLocalTime().date())) : std::nullopt;
+    }
+};
+
+UtcText asUtc(const QDateTime &moment)
 {
-    return moment ? std::optional<QString>(formatUtcIso(*moment)) : std::nullopt;
+    return {&moment};
 }
 
-std::optional<QString> dateString(const std::optional<QDateTime> &moment)
+UtcText asUtc(const std::optional<QDateTime> &moment)
 {
-    return moment ? std::optional<QString>(formatIsoDate(moment->toLocalTime().date())) : std::nullopt;
+    return {moment ? &*moment : nullptr};
 }
 
-// The two forms a row is written in: a QJsonObject for the backend, and an ordered object for
-// files, built straight from the values since a large board's export writes thousands of rows.
+LocalDayText asLocalDay(const std::optional<QDateTime> &moment)
+{
+    return {moment ? &*moment : nullptr};
+}
+
+// The three forms a row is written in: a QJsonObject for the backend, an ordered object for
+// files and stored texts, and the text of that ordered object written straight into a large
+// document, since a large board's export writes thousands of rows.
 struct JsonSink {
     QJsonObject row;
 
@@ -226,6 +252,8 @@ struct JsonSink {
     {
         row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
     }
+    void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
+    void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
 };
 
 struct OrderedSink {
@@ -237,6 +265,125 @@ struct OrderedSink {
     template<typename T> void put(const QString &key, const std::optional<T> &value)
     {
         row.insert(key, value ? OrderedJson(*value) : OrderedJson());
+    }
+    void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
+    void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
+};
+
+constexpr qint64 kMsPerDay = 86400000;
+// The Julian day of 1 January 1970.
+constexpr qint64 kEpochJulianDay = 2440588;
+
+// Writes a quote and YYYY-MM-DD, the start of both forms of a moment, for years of four digits;
+// false (and nothing written) for other years, which the general writers treat their own way.
+bool writeQuotedDate(JsonTextWriter &out, const QDate &date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return false;
+    out.raw(u'"');
+    out.padded(year, 4);
+    out.raw(u'-');
+    out.padded(month, 2);
+    out.raw(u'-');
+    out.padded(day, 2);
+    return true;
+}
+
+struct TextSink {
+    JsonTextWriter &out;
+    int indent;
+    // The depth of the row's own braces.
+    int depth;
+    bool empty = true;
+
+    void name(const QString &key)
+    {
+        out.raw(empty ? u'{' : u',');
+        empty = false;
+        out.newline(indent, depth + 1);
+        out.string(key);
+        out.raw(indent > 0 ? QStringView(u": ") : QStringView(u":"));
+    }
+    void end()
+    {
+        if (empty) {
+            out.raw(u"{}");
+            return;
+        }
+        out.newline(indent, depth);
+        out.raw(u'}');
+    }
+
+    void value(const QString &text) { out.string(text); }
+    void value(qint64 number) { out.integer(number); }
+    void value(bool flag) { out.boolean(flag); }
+    void value(double number) { out.real(number); }
+    void value(const QStringList &texts)
+    {
+        if (texts.isEmpty()) {
+            out.raw(u"[]");
+            return;
+        }
+        out.raw(u'[');
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0)
+                out.raw(u',');
+            out.newline(indent, depth + 2);
+            out.string(texts[i]);
+        }
+        out.newline(indent, depth + 1);
+        out.raw(u']');
+    }
+    template<typename T> void value(const std::optional<T> &maybe)
+    {
+        if (maybe)
+            value(*maybe);
+        else
+            out.null();
+    }
+    // A moment kept in UTC or at a fixed offset is written without QDateTime's conversions;
+    // local times need the zone's rules and go the general way.
+    void value(const UtcText &moment)
+    {
+        if (moment.moment && moment.moment->isValid()
+            && (moment.moment->timeSpec() == Qt::UTC || moment.moment->timeSpec() == Qt::OffsetFromUTC)) {
+            const qint64 ms = moment.moment->toMSecsSinceEpoch();
+            qint64 days = ms / kMsPerDay;
+            if (ms % kMsPerDay < 0)
+                --days;
+            const int msOfDay = int(ms - days * kMsPerDay);
+            if (writeQuotedDate(out, QDate::fromJulianDay(days + kEpochJulianDay))) {
+                out.raw(u'T');
+                out.padded(msOfDay / 3600000, 2);
+                out.raw(u':');
+                out.padded(msOfDay / 60000 % 60, 2);
+                out.raw(u':');
+                out.padded(msOfDay / 1000 % 60, 2);
+                out.raw(u'.');
+                out.padded(msOfDay % 1000, 3);
+                out.raw(u"Z\"");
+                return;
+            }
+        }
+        value(moment.text());
+    }
+    // A local time holds its own calendar date.
+    void value(const LocalDayText &moment)
+    {
+        if (moment.moment && moment.moment->isValid() && moment.moment->timeSpec() == Qt::LocalTime
+            && writeQuotedDate(out, moment.moment->date())) {
+            out.raw(u'"');
+            return;
+        }
+        value(moment.text());
+    }
+
+    template<typename T> void put(const QString &key, const T &written)
+    {
+        name(key);
+        value(written);
     }
 };
 
@@ -254,9 +401,9 @@ template<typename Sink> void writeRow(const Node &n, Sink &sink)
     sink.put(QStringLiteral("status"),
         statusless ? std::nullopt : std::optional<QString>(n.status.trimmed().isEmpty() ? kOpen : n.status));
     sink.put(QStringLiteral("defer_count"), n.deferCount);
-    sink.put(QStringLiteral("defer_date"), utcString(n.deferDate));
-    sink.put(QStringLiteral("due_date"), utcString(n.dueDate));
-    sink.put(QStringLiteral("deadline"), utcString(n.deadline));
+    sink.put(QStringLiteral("defer_date"), asUtc(n.deferDate));
+    sink.put(QStringLiteral("due_date"), asUtc(n.dueDate));
+    sink.put(QStringLiteral("deadline"), asUtc(n.deadline));
     sink.put(QStringLiteral("deadline_time"), trimmedText(n.deadlineTime));
     sink.put(QStringLiteral("estimate_min"), n.estimateMin);
     sink.put(QStringLiteral("lane_override"), trimmedText(n.laneOverride));
@@ -275,21 +422,21 @@ template<typename Sink> void writeRow(const Node &n, Sink &sink)
     sink.put(QStringLiteral("recurrence_freq"), trimmedText(n.recurrenceFreq));
     sink.put(QStringLiteral("recurrence_interval"), n.recurrenceInterval);
     sink.put(QStringLiteral("recurrence_anchor"), anchor.isEmpty() ? QStringLiteral("due_date") : anchor);
-    sink.put(QStringLiteral("recurrence_until"), dateString(n.recurrenceUntil));
+    sink.put(QStringLiteral("recurrence_until"), asLocalDay(n.recurrenceUntil));
     sink.put(QStringLiteral("series_id"), trimmedText(n.seriesId));
     // "sort_order" is a real in every written row, even when it holds a whole number.
     sink.put(QStringLiteral("sort_order"), n.sortOrder);
-    sink.put(QStringLiteral("completed_at"), utcString(n.completedAt));
-    sink.put(QStringLiteral("created_at"), formatUtcIso(n.createdAt));
-    sink.put(QStringLiteral("updated_at"), formatUtcIso(n.updatedAt));
-    sink.put(QStringLiteral("touched_at"), formatUtcIso(n.touchedAt));
+    sink.put(QStringLiteral("completed_at"), asUtc(n.completedAt));
+    sink.put(QStringLiteral("created_at"), asUtc(n.createdAt));
+    sink.put(QStringLiteral("updated_at"), asUtc(n.updatedAt));
+    sink.put(QStringLiteral("touched_at"), asUtc(n.touchedAt));
     sink.put(QStringLiteral("file_path"), trimmedText(n.filePath));
     sink.put(QStringLiteral("file_name"), trimmedText(n.fileName));
     sink.put(QStringLiteral("file_mime"), trimmedText(n.fileMime));
     sink.put(QStringLiteral("file_size"), n.fileSize);
     if (writtenKind == u"goal") {
-        sink.put(QStringLiteral("goal_start"), dateString(n.goalStart));
-        sink.put(QStringLiteral("goal_end"), dateString(n.goalEnd));
+        sink.put(QStringLiteral("goal_start"), asLocalDay(n.goalStart));
+        sink.put(QStringLiteral("goal_end"), asLocalDay(n.goalEnd));
         sink.put(QStringLiteral("goal_mode"), n.goalModeOrDefault());
         sink.put(QStringLiteral("goal_current"), n.goalCurrent);
         sink.put(QStringLiteral("goal_target"), n.goalTarget);
@@ -313,6 +460,13 @@ OrderedJson Node::toOrderedJson() const
     OrderedSink sink;
     writeRow(*this, sink);
     return sink.row;
+}
+
+void Node::appendJsonText(JsonTextWriter &out, int indent, int depth) const
+{
+    TextSink sink {out, indent, depth};
+    writeRow(*this, sink);
+    sink.end();
 }
 
 Node Node::copyWith(const NodeChanges &c) const
