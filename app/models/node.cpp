@@ -195,12 +195,22 @@ const QStringList &Node::rowKeys()
 
 namespace {
 
-std::optional<QString> trimmedText(const std::optional<QString> &value)
+// A text that a row holds trimmed; none, empty or blank is written as null. The text sink
+// writes the trimmed part of the text in place.
+struct TrimmedText {
+    const std::optional<QString> *value;
+    std::optional<QString> text() const
+    {
+        if (!*value)
+            return std::nullopt;
+        QString trimmed = (*value)->trimmed();
+        return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+    }
+};
+
+TrimmedText trimmedText(const std::optional<QString> &value)
 {
-    if (!value)
-        return std::nullopt;
-    QString trimmed = value->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+    return {&value};
 }
 
 // A moment that a row holds as UTC ISO text, and one that it holds as its local calendar date
@@ -252,6 +262,7 @@ struct JsonSink {
     {
         row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
     }
+    void put(const QString &key, const TrimmedText &text) { put(key, text.text()); }
     void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
     void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
 };
@@ -266,6 +277,7 @@ struct OrderedSink {
     {
         row.insert(key, value ? OrderedJson(*value) : OrderedJson());
     }
+    void put(const QString &key, const TrimmedText &text) { put(key, text.text()); }
     void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
     void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
 };
@@ -274,21 +286,30 @@ constexpr qint64 kMsPerDay = 86400000;
 // The Julian day of 1 January 1970.
 constexpr qint64 kEpochJulianDay = 2440588;
 
+// A whole number with leading zeros to width digits (0 <= value < 10^width).
+char16_t *writePadded(char16_t *at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
 // Writes a quote and YYYY-MM-DD, the start of both forms of a moment, for years of four digits;
-// false (and nothing written) for other years, which the general writers treat their own way.
-bool writeQuotedDate(JsonTextWriter &out, const QDate &date)
+// none for other years, which the general writers treat their own way.
+char16_t *writeQuotedDate(char16_t *at, const QDate &date)
 {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
     if (year < 1 || year > 9999)
-        return false;
-    out.raw(u'"');
-    out.padded(year, 4);
-    out.raw(u'-');
-    out.padded(month, 2);
-    out.raw(u'-');
-    out.padded(day, 2);
-    return true;
+        return nullptr;
+    *at++ = u'"';
+    at = writePadded(at, year, 4);
+    *at++ = u'-';
+    at = writePadded(at, month, 2);
+    *at++ = u'-';
+    return writePadded(at, day, 2);
 }
 
 struct TextSink {
@@ -300,11 +321,10 @@ struct TextSink {
 
     void name(const QString &key)
     {
-        out.raw(empty ? u'{' : u',');
+        if (empty)
+            out.raw(u'{');
+        out.memberName(key, empty, indent, depth + 1);
         empty = false;
-        out.newline(indent, depth + 1);
-        out.string(key);
-        out.raw(indent > 0 ? QStringView(u": ") : QStringView(u":"));
     }
     void end()
     {
@@ -343,27 +363,37 @@ struct TextSink {
         else
             out.null();
     }
-    // A moment kept in UTC or at a fixed offset is written without QDateTime's conversions;
-    // local times need the zone's rules and go the general way.
+    void value(const TrimmedText &text)
+    {
+        const QStringView trimmed = *text.value ? QStringView(**text.value).trimmed() : QStringView();
+        if (trimmed.isEmpty())
+            out.null();
+        else
+            out.string(trimmed);
+    }
+    // The UTC text is written from the moment's instant, without a converted copy of the moment
+    // or a text in between; moments in a named zone go the general way.
     void value(const UtcText &moment)
     {
-        if (moment.moment && moment.moment->isValid()
-            && (moment.moment->timeSpec() == Qt::UTC || moment.moment->timeSpec() == Qt::OffsetFromUTC)) {
+        if (moment.moment && moment.moment->isValid() && moment.moment->timeSpec() != Qt::TimeZone) {
             const qint64 ms = moment.moment->toMSecsSinceEpoch();
             qint64 days = ms / kMsPerDay;
             if (ms % kMsPerDay < 0)
                 --days;
             const int msOfDay = int(ms - days * kMsPerDay);
-            if (writeQuotedDate(out, QDate::fromJulianDay(days + kEpochJulianDay))) {
-                out.raw(u'T');
-                out.padded(msOfDay / 3600000, 2);
-                out.raw(u':');
-                out.padded(msOfDay / 60000 % 60, 2);
-                out.raw(u':');
-                out.padded(msOfDay / 1000 % 60, 2);
-                out.raw(u'.');
-                out.padded(msOfDay % 1000, 3);
-                out.raw(u"Z\"");
+            char16_t text[32];
+            if (char16_t *at = writeQuotedDate(text, QDate::fromJulianDay(days + kEpochJulianDay))) {
+                *at++ = u'T';
+                at = writePadded(at, msOfDay / 3600000, 2);
+                *at++ = u':';
+                at = writePadded(at, msOfDay / 60000 % 60, 2);
+                *at++ = u':';
+                at = writePadded(at, msOfDay / 1000 % 60, 2);
+                *at++ = u'.';
+                at = writePadded(at, msOfDay % 1000, 3);
+                *at++ = u'Z';
+                *at++ = u'"';
+                out.raw(QStringView(text, at));
                 return;
             }
         }
@@ -372,10 +402,13 @@ struct TextSink {
     // A local time holds its own calendar date.
     void value(const LocalDayText &moment)
     {
-        if (moment.moment && moment.moment->isValid() && moment.moment->timeSpec() == Qt::LocalTime
-            && writeQuotedDate(out, moment.moment->date())) {
-            out.raw(u'"');
-            return;
+        if (moment.moment && moment.moment->isValid() && moment.moment->timeSpec() == Qt::LocalTime) {
+            char16_t text[16];
+            if (char16_t *at = writeQuotedDate(text, moment.moment->date())) {
+                *at++ = u'"';
+                out.raw(QStringView(text, at));
+                return;
+            }
         }
         value(moment.text());
     }

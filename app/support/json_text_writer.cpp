@@ -149,14 +149,21 @@ void JsonTextWriter::newline(int indent, int depth)
     _cursor = std::fill_n(_cursor, blanks, u' ');
 }
 
-void JsonTextWriter::padded(int value, int width)
+void JsonTextWriter::memberName(QStringView name, bool first, int indent, int depth)
 {
-    reserve(width);
-    for (int i = width - 1; i >= 0; --i) {
-        _cursor[i] = char16_t(u'0' + value % 10);
-        value /= 10;
+    const qsizetype blanks = indent > 0 ? qsizetype(indent) * depth : 0;
+    reserve(3 + blanks + name.size() + 4);
+    if (!first)
+        *_cursor++ = u',';
+    if (indent > 0) {
+        *_cursor++ = u'\n';
+        _cursor = std::fill_n(_cursor, blanks, u' ');
     }
-    _cursor += width;
+    string(name);
+    reserve(2);
+    *_cursor++ = u':';
+    if (indent > 0)
+        *_cursor++ = u' ';
 }
 
 } // namespace kirt

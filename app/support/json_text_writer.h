@@ -43,11 +43,11 @@ public:
     void real(double value);
     void boolean(bool value) { raw(value ? QStringView(u"true") : QStringView(u"false")); }
     void null() { raw(QStringView(u"null")); }
+    // The name of an object's member: a comma unless it is the first, the line break and blanks
+    // of its depth, the quoted name and a colon, followed by a blank when indented.
+    void memberName(QStringView name, bool first, int indent, int depth);
     // A line break and indent blanks per level of depth; nothing when indent is 0.
     void newline(int indent, int depth);
-    // A whole number with leading zeros to width digits (0 <= value < 10^width), such as the
-    // parts of a date.
-    void padded(int value, int width);
 
     // Ends the string at the text written so far. Writing may go on afterwards.
     void finish();

@@ -28,6 +28,23 @@ TEST(JsonTextWriter, WritesAfterTheTextAndEndsTheStringThere)
     EXPECT_EQ(text, u"head [-42,\n  true,null]"_s);
 }
 
+TEST(JsonTextWriter, MemberNamesAreEscapedAndLaidOutByDepth)
+{
+    QString text;
+    {
+        JsonTextWriter out(text);
+        out.raw(u'{');
+        out.memberName(u"plain"_s, true, 2, 1);
+        out.integer(1);
+        out.memberName(u"a \"quoted\"\nname"_s, false, 2, 1);
+        out.raw(u'{');
+        out.memberName(u"deep"_s, true, 0, 7);
+        out.null();
+        out.raw(u"}\n}"_s);
+    }
+    EXPECT_EQ(text, u"{\n  \"plain\": 1,\n  \"a \\\"quoted\\\"\\nname\": {\"deep\":null}\n}"_s);
+}
+
 // Guessing the size too small only costs moving the text; nothing written is lost.
 TEST(JsonTextWriter, GrowsPastItsGuess)
 {

@@ -199,11 +199,7 @@ void OrderedJson::write(JsonTextWriter &out, int indent, int depth) const
         }
         out.raw(u'{');
         for (size_t i = 0; i < _members.size(); ++i) {
-            if (i > 0)
-                out.raw(u',');
-            out.newline(indent, depth + 1);
-            out.string(_members[i].key);
-            out.raw(indent > 0 ? QStringView(u": ") : QStringView(u":"));
+            out.memberName(_members[i].key, i == 0, indent, depth + 1);
             _members[i].value.write(out, indent, depth + 1);
         }
         out.newline(indent, depth);
