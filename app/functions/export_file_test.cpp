@@ -447,6 +447,17 @@ TEST(ExportCsv, DatesAreLocalCalendarDays)
     }
 }
 
+TEST(ExportCsv, QuotesAreDoubledWhereverTheyStand)
+{
+    ExportWorkspace ws;
+    ws.name = u"\"\"\""_s;
+    ws.items = {makeNode(u"q\""_s, u"\"a\"\"b\""_s)};
+    ws.items[0].body = u"x\"\ny"_s;
+    const QString row = buildKirtExportCsv({ws}).split(u"\r\n"_s)[1];
+    EXPECT_TRUE(row.startsWith(u"\"\"\"\"\"\"\"\",\"q\"\"\",\"\",\"task\",\"\"\"a\"\"\"\"b\"\"\",\"x\"\"\ny\","_s))
+        << row.toStdString();
+}
+
 TEST(ExportCsv, RecurrenceText)
 {
     ExportWorkspace ws;
