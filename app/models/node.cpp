@@ -340,22 +340,8 @@ struct TextSink {
     void value(qint64 number) { out.integer(number); }
     void value(bool flag) { out.boolean(flag); }
     void value(double number) { out.real(number); }
-    void value(const QStringList &texts)
-    {
-        if (texts.isEmpty()) {
-            out.raw(u"[]");
-            return;
-        }
-        out.raw(u'[');
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (i > 0)
-                out.raw(u',');
-            out.newline(indent, depth + 2);
-            out.string(texts[i]);
-        }
-        out.newline(indent, depth + 1);
-        out.raw(u']');
-    }
+    // Lists are short (the tags of an item): the ordered writer lays them out.
+    void value(const QStringList &texts) { OrderedJson(texts).appendJsonText(out, indent, depth + 1); }
     template<typename T> void value(const std::optional<T> &maybe)
     {
         if (maybe)
