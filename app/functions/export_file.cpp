@@ -52,14 +52,11 @@ void appendCell(QString &out, const QString &cell)
     out += u'"';
     if (!cell.isEmpty() && import::needsCsvTextMarker(cell[0]))
         out += u'\'';
-    // Each quote is doubled; the runs up to and between them are copied whole.
-    qsizetype from = 0;
-    for (qsizetype quote = cell.indexOf(u'"'); quote >= 0; quote = cell.indexOf(u'"', from)) {
-        out += QStringView(cell).mid(from, quote + 1 - from);
-        out += u'"';
-        from = quote + 1;
+    for (const QChar c : cell) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
     }
-    out += QStringView(cell).mid(from);
     out += u'"';
 }
 
