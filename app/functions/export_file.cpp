@@ -157,7 +157,6 @@ QString buildKirtExportJson(const QDateTime &now, const QString &scope, const QL
     // memory and most of the time.
     const QString itemsKey = QStringLiteral("items");
     OrderedJson list = OrderedJson::array();
-    qsizetype itemCount = 0;
     for (const ExportWorkspace &ws : workspaces) {
         OrderedJson out = OrderedJson::object();
         out.insert(QStringLiteral("id"), ws.id);
@@ -171,7 +170,6 @@ QString buildKirtExportJson(const QDateTime &now, const QString &scope, const QL
         out.insert(QStringLiteral("comments"), orderedList(ws.comments));
         out.insert(QStringLiteral("links"), orderedList(ws.links));
         list.append(std::move(out));
-        itemCount += ws.items.size();
     }
     OrderedJson document = OrderedJson::object();
     document.insert(QStringLiteral("kirt_export"), std::move(header));

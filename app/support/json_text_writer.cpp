@@ -52,6 +52,9 @@ void JsonTextWriter::grow(qsizetype count)
 void JsonTextWriter::raw(QStringView text)
 {
     const qsizetype size = text.size();
+    // An empty view may have no data, and the writer no room yet.
+    if (size == 0)
+        return;
     reserve(size);
     std::memcpy(_cursor, text.utf16(), size_t(size) * sizeof(char16_t));
     _cursor += size;

@@ -61,6 +61,23 @@ TEST(JsonTextWriter, GrowsPastItsGuess)
     EXPECT_EQ(text, expected);
 }
 
+TEST(JsonTextWriter, EmptyPiecesLeaveTheTextAsItIs)
+{
+    QString text;
+    {
+        JsonTextWriter out(text);
+        out.raw(QStringView());
+        out.finish();
+        out.raw(QString());
+    }
+    EXPECT_TRUE(text.isEmpty());
+    {
+        JsonTextWriter out(text);
+        out.string(QStringView());
+    }
+    EXPECT_EQ(text, u"\"\""_s);
+}
+
 // A copy taken of a finished text keeps its value while the writer goes on.
 TEST(JsonTextWriter, GoesOnAfterFinishWithoutChangingCopies)
 {
