@@ -3,6 +3,7 @@
 #include "functions/export_values.h"
 #include "functions/import_rows.h"
 #include "support/iso_date.h"
+#include "support/json_text_writer.h"
 #include "support/ordered_json.h"
 
 #include <QHash>
@@ -14,6 +15,9 @@ namespace {
 const QString kExportNote = QStringLiteral(
     "Tasks and notes live in \"items\". kind is task | goal | note | link, parent_id nests subtasks, project_id "
     "points into \"projects\", area names the note folder. Dates are ISO 8601 UTC.");
+
+// The characters of an item's keys, blanks and usual values, without its title and body.
+constexpr qsizetype kItemFrameSize = 1500;
 
 const QStringList &csvHeader()
 {
@@ -148,11 +152,11 @@ QString buildKirtExportJson(const QDateTime &now, const QString &scope, const QL
     header.insert(QStringLiteral("scope"), scope);
     header.insert(QStringLiteral("note"), kExportNote);
 
-    // The items make up nearly all of a large export; they are written one by one into their
-    // place instead of being held as one tree, which would take many times the text's memory.
+    // The items make up nearly all of a large export; each is written straight into its place
+    // in the text instead of being held as one tree, which would take many times the text's
+    // memory and most of the time.
     const QString itemsKey = QStringLiteral("items");
     OrderedJson list = OrderedJson::array();
-    qsizetype itemCount = 0;
     for (const ExportWorkspace &ws : workspaces) {
         OrderedJson out = OrderedJson::object();
         out.insert(QStringLiteral("id"), ws.id);
@@ -166,7 +170,6 @@ QString buildKirtExportJson(const QDateTime &now, const QString &scope, const QL
         out.insert(QStringLiteral("comments"), orderedList(ws.comments));
         out.insert(QStringLiteral("links"), orderedList(ws.links));
         list.append(std::move(out));
-        itemCount += ws.items.size();
     }
     OrderedJson document = OrderedJson::object();
     document.insert(QStringLiteral("kirt_export"), std::move(header));
@@ -176,26 +179,36 @@ QString buildKirtExportJson(const QDateTime &now, const QString &scope, const QL
     // Each workspace's empty item list stands at this place of the skeleton, in workspace order.
     const QString placeholder = u'\n' + QString(3 * kIndent, u' ') + u'"' + itemsKey + QStringLiteral("\": []");
     QString text;
-    text.reserve(skeleton.size() + itemCount * 1200);
+    // One buffer for the whole text: a row of the usual values takes somewhat less than the
+    // frame of keys and blanks plus its longest texts; rows beyond the guess grow the buffer.
+    qsizetype expected = skeleton.size();
+    for (const ExportWorkspace &ws : workspaces) {
+        for (const Node &node : ws.items)
+            expected += kItemFrameSize + node.title.size() + (node.body ? node.body->size() : 0);
+    }
+    JsonTextWriter out(text, expected);
     qsizetype copied = 0;
     for (const ExportWorkspace &ws : workspaces) {
         const qsizetype at = skeleton.indexOf(placeholder, copied);
         const qsizetype listStart = at + placeholder.size() - 2;
-        text += QStringView(skeleton).mid(copied, listStart - copied);
+        out.raw(QStringView(skeleton).mid(copied, listStart - copied));
         copied = listStart + 2;
         if (ws.items.isEmpty()) {
-            text += QStringLiteral("[]");
+            out.raw(u"[]");
             continue;
         }
-        text += u'[';
+        out.raw(u'[');
         for (qsizetype i = 0; i < ws.items.size(); ++i) {
-            text += i == 0 ? QStringLiteral("\n") : QStringLiteral(",\n");
-            text += QString(4 * kIndent, u' ');
-            ws.items[i].toOrderedJson().appendJsonText(text, kIndent, 4);
+            if (i > 0)
+                out.raw(u',');
+            out.newline(kIndent, 4);
+            ws.items[i].appendJsonText(out, kIndent, 4);
         }
-        text += u'\n' + QString(3 * kIndent, u' ') + u']';
+        out.newline(kIndent, 3);
+        out.raw(u']');
     }
-    text += QStringView(skeleton).mid(copied);
+    out.raw(QStringView(skeleton).mid(copied));
+    out.finish();
     return text;
 }
 

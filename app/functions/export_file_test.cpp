@@ -2,6 +2,7 @@
 
 #include "functions/import_file.h"
 #include "support/iso_date.h"
+#include "support/json_text_writer.h"
 #include "support/ordered_json.h"
 #include "testing/case_name.h"
 #include "testing/qt_printers.h"
@@ -9,8 +10,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace kirt;
@@ -214,6 +219,184 @@ TEST(ExportJson, WritesEveryRecordInItsRowOrder)
     EXPECT_TRUE(QJsonDocument::fromJson(text.toUtf8()).isObject());
 }
 
+// Each item is written straight into the text; it must be exactly what its ordered object
+// gives, for every kind of value, in every layout and zone.
+struct ItemTextCase {
+    const char *name;
+    std::function<void(Node &)> change;
+};
+
+void PrintTo(const ItemTextCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int msec = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, 0, msec), Qt::UTC);
+}
+
+QDateTime local(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
+}
+
+// Sets every moment of the row, both those written as UTC text and those written as a day.
+void allMoments(Node &n, const QDateTime &moment)
+{
+    n.deferDate = n.dueDate = n.deadline = n.completedAt = n.recurrenceUntil = n.goalStart = n.goalEnd = moment;
+    n.createdAt = n.updatedAt = n.touchedAt = moment;
+}
+
+class ExportItemText : public ::testing::TestWithParam<ItemTextCase> { };
+
+TEST_P(ExportItemText, IsTheTextOfTheOrderedRow)
+{
+    for (const QByteArray zone : {QByteArrayLiteral("Europe/Berlin"), QByteArrayLiteral("America/New_York"),
+             QByteArrayLiteral("Pacific/Auckland")}) {
+        kirt::testing::ScopedTimeZone scoped(zone);
+        Node node = makeNode(u"n1"_s, u"Title"_s);
+        GetParam().change(node);
+        for (const auto &[indent, depth] : {std::pair {2, 4}, std::pair {0, 0}, std::pair {4, 1}}) {
+            QString expected = u"["_s;
+            QString written = u"["_s;
+            {
+                JsonTextWriter out(expected);
+                node.toOrderedJson().appendJsonText(out, indent, depth);
+            }
+            {
+                JsonTextWriter out(written);
+                node.appendJsonText(out, indent, depth);
+            }
+            ASSERT_EQ(written, expected) << zone.toStdString() << " indent " << indent << " depth " << depth;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportItemText,
+    ::testing::Values(ItemTextCase {"plain task", [](Node &) {}},
+        ItemTextCase {"escapes and control characters",
+            [](Node &n) {
+                n.title = u"\"q\" back\\slash /slash </script>"_s;
+                n.body = u"a\nb\r\nc\td\be\ff"_s + QChar(0x01) + QChar(0x1F) + QChar(0x7F) + QChar(0x2028) + u"end"_s;
+                n.tagIds = {u"t\"1"_s, u"\n"_s, QString()};
+            }},
+        ItemTextCase {"non-ASCII and surrogates",
+            [](Node &n) {
+                n.title = u"Büro „Plan“ 計画 😀"_s;
+                n.body = QString(QChar(0xD800)) + u"lone"_s + QChar(0xDE00);
+                n.area = u"\u00A0Ideen\u2003"_s;
+                n.project = u"Ærø"_s;
+            }},
+        ItemTextCase {"empty and blank optionals",
+            [](Node &n) {
+                n.body = QString();
+                n.parentId = u"   "_s;
+                n.groupId = QString();
+                n.goalId = u" g1 "_s;
+                n.deadlineTime = u"\u00A0"_s;
+                n.laneOverride = u"\t"_s;
+                n.projectId = u" p1"_s;
+                n.workspaceId = u"  "_s;
+                n.recurrenceAnchor = u"  "_s;
+                n.status = u" "_s;
+                n.fileName = u"\n"_s;
+            }},
+        ItemTextCase {"workspace and texts kept with their blanks",
+            [](Node &n) {
+                n.workspaceId = u" ws-1 "_s;
+                n.title = u"  padded  "_s;
+                n.body = u" body "_s;
+                n.recurrenceAnchor = u" deadline "_s;
+            }},
+        ItemTextCase {"goal with reals and dates",
+            [](Node &n) {
+                n.kind = u"Goal "_s;
+                n.facets = {u" GOAL"_s, u"task"_s};
+                n.goalMode = u" METRIC "_s;
+                n.goalCurrent = 2.5;
+                n.goalTarget = 1e21;
+                n.goalUnit = u"\u2003kg "_s;
+                n.goalStart = local(2024, 3, 31);
+                n.goalEnd = utc(2024, 10, 26, 22, 30);
+                n.sortOrder = 0.1 + 0.2;
+            }},
+        ItemTextCase {"goal without values",
+            [](Node &n) {
+                n.kind = u"goal"_s;
+                n.facets = {};
+            }},
+        ItemTextCase {"note, link and file have no status",
+            [](Node &n) {
+                n.facets = {u"Note"_s};
+                n.status = u"done"_s;
+                n.fileSize = 0;
+            }},
+        ItemTextCase {"unusual reals",
+            [](Node &n) {
+                n.kind = u"goal"_s;
+                n.facets = {u"goal"_s};
+                n.sortOrder = -0.0;
+                n.goalCurrent = 1e-7;
+                n.goalTarget = -1.5e20;
+            }},
+        ItemTextCase {"reals that JSON cannot hold",
+            [](Node &n) {
+                n.kind = u"goal"_s;
+                n.facets = {u"goal"_s};
+                n.sortOrder = std::numeric_limits<double>::quiet_NaN();
+                n.goalCurrent = std::numeric_limits<double>::infinity();
+                n.goalTarget = -std::numeric_limits<double>::infinity();
+            }},
+        ItemTextCase {"huge and negative integers",
+            [](Node &n) {
+                n.stars = std::numeric_limits<qint64>::max();
+                n.deferCount = std::numeric_limits<qint64>::min();
+                n.estimateMin = -1;
+                n.reminderDays = 0;
+                n.fileSize = (qint64(1) << 53) + 1;
+                n.recurrenceInterval = 0;
+            }},
+        ItemTextCase {"UTC before 1970", [](Node &n) { allMoments(n, utc(1969, 12, 31, 23, 59, 999)); }},
+        ItemTextCase {"UTC long ago", [](Node &n) { allMoments(n, utc(1900, 1, 1)); }},
+        ItemTextCase {"UTC after 2100", [](Node &n) { allMoments(n, utc(2150, 6, 1, 12, 0, 1)); }},
+        ItemTextCase {"last millisecond of year 9999", [](Node &n) { allMoments(n, utc(9999, 12, 31, 23, 59, 999)); }},
+        ItemTextCase {"year 10000", [](Node &n) { allMoments(n, utc(10000, 1, 1)); }},
+        ItemTextCase {"year 1", [](Node &n) { allMoments(n, utc(1, 1, 1)); }},
+        ItemTextCase {"before the common era", [](Node &n) { allMoments(n, utc(-44, 3, 15, 12)); }},
+        ItemTextCase {"invalid moment", [](Node &n) { allMoments(n, QDateTime()); }},
+        ItemTextCase {"offset east of UTC on the day before",
+            [](Node &n) {
+                allMoments(n, QDateTime(QDate(2024, 1, 1), QTime(0, 30), Qt::OffsetFromUTC, 5 * 3600 + 1800));
+            }},
+        ItemTextCase {"offset west of UTC on the next year",
+            [](Node &n) { allMoments(n, QDateTime(QDate(2024, 12, 31), QTime(22, 0), Qt::OffsetFromUTC, -5 * 3600)); }},
+        ItemTextCase {"named time zone",
+            [](Node &n) { allMoments(n, QDateTime(QDate(2024, 7, 1), QTime(9, 0), QTimeZone("Asia/Kolkata"))); }},
+        ItemTextCase {"local time before 1970", [](Node &n) { allMoments(n, local(1960, 7, 1, 23, 30)); }},
+        ItemTextCase {"local time after 2100", [](Node &n) { allMoments(n, local(2150, 1, 1, 0, 15)); }},
+        ItemTextCase {
+            "local time skipped by a clock change", [](Node &n) { allMoments(n, local(2024, 3, 31, 2, 30)); }},
+        ItemTextCase {
+            "local time repeated by a clock change", [](Node &n) { allMoments(n, local(2024, 10, 27, 2, 30)); }},
+        ItemTextCase {"local midnight of a clock change", [](Node &n) { allMoments(n, local(2024, 4, 7)); }},
+        ItemTextCase {
+            "UTC near the local midnight of a clock change", [](Node &n) { allMoments(n, utc(2024, 3, 30, 23, 30)); }},
+        ItemTextCase {"moments of every kind in one row",
+            [](Node &n) {
+                n.kind = u"goal"_s;
+                n.facets = {u"goal"_s};
+                n.deferDate = local(2024, 10, 27, 2, 59);
+                n.dueDate = utc(2024, 2, 29, 23, 59, 999);
+                n.deadline = QDateTime(QDate(2024, 3, 1), QTime(1, 0), Qt::OffsetFromUTC, 3600);
+                n.recurrenceUntil = utc(2024, 10, 27, 0, 30);
+                n.goalStart = local(1969, 12, 31, 23);
+                n.goalEnd = QDateTime(QDate(2024, 9, 30), QTime(23, 0), QTimeZone("Asia/Tokyo"));
+                n.completedAt = std::nullopt;
+                n.updatedAt = local(2024, 6, 1, 12);
+            }}),
+    CaseName());
+
 // ---------------------------------------------------------------------------------------------
 // CSV
 
@@ -262,6 +445,17 @@ TEST(ExportCsv, DatesAreLocalCalendarDays)
         const QString row = buildKirtExportCsv({ws}).split(u"\r\n"_s)[1];
         EXPECT_TRUE(row.contains(u"\"2024-03-05\",\"2024-03-06\""_s)) << zone.toStdString() << row.toStdString();
     }
+}
+
+TEST(ExportCsv, QuotesAreDoubledWhereverTheyStand)
+{
+    ExportWorkspace ws;
+    ws.name = u"\"\"\""_s;
+    ws.items = {makeNode(u"q\""_s, u"\"a\"\"b\""_s)};
+    ws.items[0].body = u"x\"\ny"_s;
+    const QString row = buildKirtExportCsv({ws}).split(u"\r\n"_s)[1];
+    EXPECT_TRUE(row.startsWith(u"\"\"\"\"\"\"\"\",\"q\"\"\",\"\",\"task\",\"\"\"a\"\"\"\"b\"\"\",\"x\"\"\ny\","_s))
+        << row.toStdString();
 }
 
 TEST(ExportCsv, RecurrenceText)

@@ -52,7 +52,13 @@ QString orLabel(const QString &value, const QString &label)
 
 class MarkdownWriter {
 public:
-    explicit MarkdownWriter(bool isGerman) : _german(isGerman) { }
+    explicit MarkdownWriter(bool isGerman) :
+        _german(isGerman),
+        _workOn(label("export_md_work_on")),
+        _deadline(label("export_md_deadline")),
+        _paused(label("export_md_paused")),
+        _untitledItem(label("export_md_untitled_item"))
+    { }
 
     QString label(const char *key) const { return AppTranslations::t(QString::fromLatin1(key), _german); }
     void line(const QString &text = {})
@@ -68,6 +74,11 @@ private:
     QString metaSuffix(const Node &task) const;
 
     bool _german;
+    // The labels that items repeat, looked up once.
+    QString _workOn;
+    QString _deadline;
+    QString _paused;
+    QString _untitledItem;
     QString _out;
     QHash<QString, QList<const NodeComment *>> _comments;
     QHash<QString, QList<const Node *>> _children;
@@ -80,9 +91,9 @@ QString MarkdownWriter::metaSuffix(const Node &task) const
     if (task.stars > 0)
         parts.append(QString(task.stars, QChar(0x2605)));
     if (const QString workOn = exportvalue::day(task.dueDate); !workOn.isEmpty())
-        parts.append(label("export_md_work_on") + u' ' + workOn);
+        parts.append(_workOn + u' ' + workOn);
     if (const QString deadline = exportvalue::day(task.deadline); !deadline.isEmpty()) {
-        QString part = label("export_md_deadline") + u' ' + deadline;
+        QString part = _deadline + u' ' + deadline;
         if (const QString time = text(task.deadlineTime); !time.isEmpty())
             part += u' ' + time;
         parts.append(part);
@@ -92,7 +103,7 @@ QString MarkdownWriter::metaSuffix(const Node &task) const
     if (const QString recurrence = exportvalue::recurrence(task); !recurrence.isEmpty())
         parts.append(recurrence);
     if (task.hold)
-        parts.append(label("export_md_paused"));
+        parts.append(_paused);
     if (parts.isEmpty())
         return {};
     return QStringLiteral(" (") + parts.join(QStringLiteral(" \u00B7 ")) + u')';
@@ -106,7 +117,7 @@ void MarkdownWriter::taskTree(const Node &task, int depth)
     _written.insert(&task);
     const QString indent(depth * 2, u' ');
     const bool done = exportvalue::status(task) == u"done";
-    const QString title = singleLine(orLabel(task.title.trimmed(), label("export_md_untitled_item")));
+    const QString title = singleLine(orLabel(task.title.trimmed(), _untitledItem));
     line(indent + QStringLiteral("- ") + (done ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + u' ' + title
         + metaSuffix(task));
     if (const QString body = text(task.body); !body.isEmpty()) {
@@ -147,6 +158,7 @@ void MarkdownWriter::workspace(const ExportWorkspace &ws)
         (isNoteLike(node) ? noteLike : tasks).append(&node);
 
     QSet<QString> taskIds;
+    taskIds.reserve(tasks.size());
     for (const Node *task : std::as_const(tasks))
         taskIds.insert(task->id.trimmed());
     _children.clear();
@@ -163,11 +175,14 @@ void MarkdownWriter::workspace(const ExportWorkspace &ws)
     // from it below.
     QHash<QString, const Node *> taskById;
     QHash<const Node *, qsizetype> order;
+    taskById.reserve(tasks.size());
+    order.reserve(tasks.size());
     for (const Node *task : std::as_const(tasks)) {
         taskById.insert(task->id.trimmed(), task);
         order.insert(task, order.size());
     }
     QSet<const Node *> reached;
+    reached.reserve(tasks.size());
     const auto reach = [&](const Node *top) {
         QList<const Node *> pending {top};
         while (!pending.isEmpty()) {
@@ -201,6 +216,7 @@ void MarkdownWriter::workspace(const ExportWorkspace &ws)
         reach(first);
     }
     _written.clear();
+    _written.reserve(tasks.size());
 
     if (roots.isEmpty()) {
         line(u'_' + label("export_md_no_tasks") + u'_');
@@ -232,8 +248,7 @@ void MarkdownWriter::workspace(const ExportWorkspace &ws)
         line(QStringLiteral("#### ") + it.key());
         line();
         for (const Node *item : it.value()) {
-            line(QStringLiteral("##### ")
-                + singleLine(orLabel(item->title.trimmed(), label("export_md_untitled_item"))));
+            line(QStringLiteral("##### ") + singleLine(orLabel(item->title.trimmed(), _untitledItem)));
             line();
             if (const QString body = text(item->body); !body.isEmpty()) {
                 line(body);

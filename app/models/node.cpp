@@ -4,6 +4,7 @@
 #include "models/row_codec.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
+#include "support/json_text_writer.h"
 #include "support/ordered_json.h"
 
 #include <QJsonArray>
@@ -224,26 +225,61 @@ const QStringList &Node::rowKeys()
 
 namespace {
 
-std::optional<QString> trimmedText(const std::optional<QString> &value)
+// A text that a row holds trimmed; none, empty or blank is written as null. The text sink
+// writes the trimmed part of the text in place.
+struct TrimmedText {
+    const std::optional<QString> *value;
+    std::optional<QString> text() const
+    {
+        if (!*value)
+            return std::nullopt;
+        QString trimmed = (*value)->trimmed();
+        return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+    }
+};
+
+TrimmedText trimmedText(const std::optional<QString> &value)
 {
-    if (!value)
-        return std::nullopt;
-    QString trimmed = value->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+    return {&value};
 }
 
-std::optional<QString> utcString(const std::optional<QDateTime> &moment)
+// A moment that a row holds as UTC ISO text, and one that it holds as its local calendar date
+// (YYYY-MM-DD); none is written as null. The text sink writes the common cases in place; every
+// other case, and the other sinks, go through text().
+struct UtcText {
+    const QDateTime *moment;
+    std::optional<QString> text() const
+    {
+        return moment ? std::optional<QString>(formatUtcIso(*moment)) : std::nullopt;
+    }
+};
+
+struct LocalDayText {
+    const QDateTime *moment;
+    std::optional<QString> text() const
+    {
+        return moment ? std::optional<QString>(formatIsoDate(moment->toLocalTime().date())) : std::nullopt;
+    }
+};
+
+UtcText asUtc(const QDateTime &moment)
 {
-    return moment ? std::optional<QString>(formatUtcIso(*moment)) : std::nullopt;
+    return {&moment};
 }
 
-std::optional<QString> dateString(const std::optional<QDateTime> &moment)
+UtcText asUtc(const std::optional<QDateTime> &moment)
 {
-    return moment ? std::optional<QString>(formatIsoDate(moment->toLocalTime().date())) : std::nullopt;
+    return {moment ? &*moment : nullptr};
 }
 
-// The two forms a row is written in: a QJsonObject for the backend, and an ordered object for
-// files, built straight from the values since a large board's export writes thousands of rows.
+LocalDayText asLocalDay(const std::optional<QDateTime> &moment)
+{
+    return {moment ? &*moment : nullptr};
+}
+
+// The three forms a row is written in: a QJsonObject for the backend, an ordered object for
+// files and stored texts, and the text of that ordered object written straight into a large
+// document, since a large board's export writes thousands of rows.
 struct JsonSink {
     QJsonObject row;
 
@@ -256,6 +292,9 @@ struct JsonSink {
     {
         row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
     }
+    void put(const QString &key, const TrimmedText &text) { put(key, text.text()); }
+    void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
+    void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
 };
 
 struct OrderedSink {
@@ -267,6 +306,133 @@ struct OrderedSink {
     template<typename T> void put(const QString &key, const std::optional<T> &value)
     {
         row.insert(key, value ? OrderedJson(*value) : OrderedJson());
+    }
+    void put(const QString &key, const TrimmedText &text) { put(key, text.text()); }
+    void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
+    void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
+};
+
+constexpr qint64 kMsPerDay = 86400000;
+// The Julian day of 1 January 1970.
+constexpr qint64 kEpochJulianDay = 2440588;
+
+// A whole number with leading zeros to width digits (0 <= value < 10^width).
+char16_t *writePadded(char16_t *at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+// Writes a quote and YYYY-MM-DD, the start of both forms of a moment, for years of four digits;
+// none for other years, which the general writers treat their own way.
+char16_t *writeQuotedDate(char16_t *at, const QDate &date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return nullptr;
+    *at++ = u'"';
+    at = writePadded(at, year, 4);
+    *at++ = u'-';
+    at = writePadded(at, month, 2);
+    *at++ = u'-';
+    return writePadded(at, day, 2);
+}
+
+struct TextSink {
+    JsonTextWriter &out;
+    int indent;
+    // The depth of the row's own braces.
+    int depth;
+    bool empty = true;
+
+    void name(const QString &key)
+    {
+        if (empty)
+            out.raw(u'{');
+        out.memberName(key, empty, indent, depth + 1);
+        empty = false;
+    }
+    void end()
+    {
+        if (empty) {
+            out.raw(u"{}");
+            return;
+        }
+        out.newline(indent, depth);
+        out.raw(u'}');
+    }
+
+    void value(const QString &text) { out.string(text); }
+    void value(qint64 number) { out.integer(number); }
+    void value(bool flag) { out.boolean(flag); }
+    void value(double number) { out.real(number); }
+    // Lists are short (the tags of an item): the ordered writer lays them out.
+    void value(const QStringList &texts) { OrderedJson(texts).appendJsonText(out, indent, depth + 1); }
+    template<typename T> void value(const std::optional<T> &maybe)
+    {
+        if (maybe)
+            value(*maybe);
+        else
+            out.null();
+    }
+    void value(const TrimmedText &text)
+    {
+        const QStringView trimmed = *text.value ? QStringView(**text.value).trimmed() : QStringView();
+        if (trimmed.isEmpty())
+            out.null();
+        else
+            out.string(trimmed);
+    }
+    // The UTC text is written from the moment's instant, without a converted copy of the moment
+    // or a text in between; moments in a named zone go the general way.
+    void value(const UtcText &moment)
+    {
+        if (moment.moment && moment.moment->isValid() && moment.moment->timeSpec() != Qt::TimeZone) {
+            const qint64 ms = moment.moment->toMSecsSinceEpoch();
+            qint64 days = ms / kMsPerDay;
+            if (ms % kMsPerDay < 0)
+                --days;
+            const int msOfDay = int(ms - days * kMsPerDay);
+            char16_t text[32];
+            if (char16_t *at = writeQuotedDate(text, QDate::fromJulianDay(days + kEpochJulianDay))) {
+                *at++ = u'T';
+                at = writePadded(at, msOfDay / 3600000, 2);
+                *at++ = u':';
+                at = writePadded(at, msOfDay / 60000 % 60, 2);
+                *at++ = u':';
+                at = writePadded(at, msOfDay / 1000 % 60, 2);
+                *at++ = u'.';
+                at = writePadded(at, msOfDay % 1000, 3);
+                *at++ = u'Z';
+                *at++ = u'"';
+                out.raw(QStringView(text, at));
+                return;
+            }
+        }
+        value(moment.text());
+    }
+    // A local time holds its own calendar date.
+    void value(const LocalDayText &moment)
+    {
+        if (moment.moment && moment.moment->isValid() && moment.moment->timeSpec() == Qt::LocalTime) {
+            char16_t text[16];
+            if (char16_t *at = writeQuotedDate(text, moment.moment->date())) {
+                *at++ = u'"';
+                out.raw(QStringView(text, at));
+                return;
+            }
+        }
+        value(moment.text());
+    }
+
+    template<typename T> void put(const QString &key, const T &written)
+    {
+        name(key);
+        value(written);
     }
 };
 
@@ -284,9 +450,9 @@ template<typename Sink> void writeRow(const Node &n, Sink &sink)
     sink.put(QStringLiteral("status"),
         statusless ? std::nullopt : std::optional<QString>(n.status.trimmed().isEmpty() ? kOpen : n.status));
     sink.put(QStringLiteral("defer_count"), n.deferCount);
-    sink.put(QStringLiteral("defer_date"), utcString(n.deferDate));
-    sink.put(QStringLiteral("due_date"), utcString(n.dueDate));
-    sink.put(QStringLiteral("deadline"), utcString(n.deadline));
+    sink.put(QStringLiteral("defer_date"), asUtc(n.deferDate));
+    sink.put(QStringLiteral("due_date"), asUtc(n.dueDate));
+    sink.put(QStringLiteral("deadline"), asUtc(n.deadline));
     sink.put(QStringLiteral("deadline_time"), trimmedText(n.deadlineTime));
     sink.put(QStringLiteral("estimate_min"), n.estimateMin);
     sink.put(QStringLiteral("lane_override"), trimmedText(n.laneOverride));
@@ -305,21 +471,21 @@ template<typename Sink> void writeRow(const Node &n, Sink &sink)
     sink.put(QStringLiteral("recurrence_freq"), trimmedText(n.recurrenceFreq));
     sink.put(QStringLiteral("recurrence_interval"), n.recurrenceInterval);
     sink.put(QStringLiteral("recurrence_anchor"), anchor.isEmpty() ? QStringLiteral("due_date") : anchor);
-    sink.put(QStringLiteral("recurrence_until"), dateString(n.recurrenceUntil));
+    sink.put(QStringLiteral("recurrence_until"), asLocalDay(n.recurrenceUntil));
     sink.put(QStringLiteral("series_id"), trimmedText(n.seriesId));
     // "sort_order" is a real in every written row, even when it holds a whole number.
     sink.put(QStringLiteral("sort_order"), n.sortOrder);
-    sink.put(QStringLiteral("completed_at"), utcString(n.completedAt));
-    sink.put(QStringLiteral("created_at"), formatUtcIso(n.createdAt));
-    sink.put(QStringLiteral("updated_at"), formatUtcIso(n.updatedAt));
-    sink.put(QStringLiteral("touched_at"), formatUtcIso(n.touchedAt));
+    sink.put(QStringLiteral("completed_at"), asUtc(n.completedAt));
+    sink.put(QStringLiteral("created_at"), asUtc(n.createdAt));
+    sink.put(QStringLiteral("updated_at"), asUtc(n.updatedAt));
+    sink.put(QStringLiteral("touched_at"), asUtc(n.touchedAt));
     sink.put(QStringLiteral("file_path"), trimmedText(n.filePath));
     sink.put(QStringLiteral("file_name"), trimmedText(n.fileName));
     sink.put(QStringLiteral("file_mime"), trimmedText(n.fileMime));
     sink.put(QStringLiteral("file_size"), n.fileSize);
     if (writtenKind == u"goal") {
-        sink.put(QStringLiteral("goal_start"), dateString(n.goalStart));
-        sink.put(QStringLiteral("goal_end"), dateString(n.goalEnd));
+        sink.put(QStringLiteral("goal_start"), asLocalDay(n.goalStart));
+        sink.put(QStringLiteral("goal_end"), asLocalDay(n.goalEnd));
         sink.put(QStringLiteral("goal_mode"), n.goalModeOrDefault());
         sink.put(QStringLiteral("goal_current"), n.goalCurrent);
         sink.put(QStringLiteral("goal_target"), n.goalTarget);
@@ -343,6 +509,13 @@ OrderedJson Node::toOrderedJson() const
     OrderedSink sink;
     writeRow(*this, sink);
     return sink.row;
+}
+
+void Node::appendJsonText(JsonTextWriter &out, int indent, int depth) const
+{
+    TextSink sink {out, indent, depth};
+    writeRow(*this, sink);
+    sink.end();
 }
 
 Node Node::copyWith(const NodeChanges &c) const

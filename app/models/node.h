@@ -11,6 +11,7 @@
 namespace kirt {
 
 class JsonRowView;
+class JsonTextWriter;
 class OrderedJson;
 struct NodeChanges;
 
@@ -91,6 +92,9 @@ struct Node {
     QJsonObject toJson() const;
     // The same row with its keys in the write order, for files and stored texts.
     OrderedJson toOrderedJson() const;
+    // The text of toOrderedJson() as it stands at that depth of a document written with that
+    // indent, written straight into a large document without the ordered object in between.
+    void appendJsonText(JsonTextWriter &out, int indent, int depth) const;
     // Every key toJson can write, in write order.
     static const QStringList &rowKeys();
 

@@ -1,12 +1,12 @@
 #include "support/ordered_json.h"
 
+#include "support/json_text_writer.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVariant>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace kirt {
 
@@ -152,131 +152,58 @@ QJsonValue OrderedJson::toJsonValue() const
 
 QString formatJsonReal(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("null");
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    // std::to_chars picks the shorter of fixed and scientific; keep plain digits for everyday
-    // magnitudes as JavaScript-style writers do, and always show that the value is a real.
-    const double magnitude = std::fabs(value);
-    if (text.contains(u'e') && magnitude >= 1e-6 && magnitude < 1e21) {
-        const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-        text = QString::fromLatin1(buffer, fixed.ptr - buffer);
-    }
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
-        text += QStringLiteral(".0");
+    QString text;
+    JsonTextWriter out(text);
+    out.real(value);
+    out.finish();
     return text;
 }
 
-namespace {
-
-void writeString(QString &out, const QString &text)
-{
-    out += u'"';
-    // Runs of characters that need no escape are copied in one go.
-    const QChar *data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
-            continue;
-        out.append(data + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        case u'\b':
-            out += QStringLiteral("\\b");
-            break;
-        case u'\f':
-            out += QStringLiteral("\\f");
-            break;
-        default:
-            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-        }
-    }
-    out.append(data + runStart, size - runStart);
-    out += u'"';
-}
-
-void newline(QString &out, int indent, int depth)
-{
-    static const QString blanks(64, u' ');
-    out += u'\n';
-    for (qsizetype left = qsizetype(indent) * depth; left > 0; left -= blanks.size())
-        out += QStringView(blanks).left(std::min(left, blanks.size()));
-}
-
-} // namespace
-
-void OrderedJson::write(QString &out, int indent, int depth) const
+void OrderedJson::write(JsonTextWriter &out, int indent, int depth) const
 {
     switch (_type) {
     case Type::Null:
-        out += QStringLiteral("null");
+        out.null();
         return;
     case Type::Bool:
-        out += _bool ? QStringLiteral("true") : QStringLiteral("false");
+        out.boolean(_bool);
         return;
     case Type::Integer:
-        out += QString::number(_integer);
+        out.integer(_integer);
         return;
     case Type::Real:
-        out += formatJsonReal(_real);
+        out.real(_real);
         return;
     case Type::String:
-        writeString(out, _string);
+        out.string(_string);
         return;
     case Type::Array:
         if (_items.empty()) {
-            out += QStringLiteral("[]");
+            out.raw(u"[]");
             return;
         }
-        out += u'[';
+        out.raw(u'[');
         for (size_t i = 0; i < _items.size(); ++i) {
             if (i > 0)
-                out += u',';
-            if (indent > 0)
-                newline(out, indent, depth + 1);
+                out.raw(u',');
+            out.newline(indent, depth + 1);
             _items[i].write(out, indent, depth + 1);
         }
-        if (indent > 0)
-            newline(out, indent, depth);
-        out += u']';
+        out.newline(indent, depth);
+        out.raw(u']');
         return;
     case Type::Object:
         if (_members.empty()) {
-            out += QStringLiteral("{}");
+            out.raw(u"{}");
             return;
         }
-        out += u'{';
+        out.raw(u'{');
         for (size_t i = 0; i < _members.size(); ++i) {
-            if (i > 0)
-                out += u',';
-            if (indent > 0)
-                newline(out, indent, depth + 1);
-            writeString(out, _members[i].key);
-            out += indent > 0 ? QStringLiteral(": ") : QStringLiteral(":");
+            out.memberName(_members[i].key, i == 0, indent, depth + 1);
             _members[i].value.write(out, indent, depth + 1);
         }
-        if (indent > 0)
-            newline(out, indent, depth);
-        out += u'}';
+        out.newline(indent, depth);
+        out.raw(u'}');
         return;
     }
 }
@@ -311,11 +238,12 @@ qsizetype OrderedJson::sizeEstimate(int indent, int depth) const
 
 QString OrderedJson::toJsonText(int indent) const
 {
-    QString out;
+    QString text;
     const qsizetype estimate = sizeEstimate(indent, 0);
-    out.reserve(estimate + estimate / 8);
+    JsonTextWriter out(text, estimate + estimate / 8);
     write(out, indent, 0);
-    return out;
+    out.finish();
+    return text;
 }
 
 bool operator==(const OrderedJson &a, const OrderedJson &b)

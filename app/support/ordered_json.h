@@ -11,6 +11,8 @@ class QJsonArray;
 
 namespace kirt {
 
+class JsonTextWriter;
+
 // A JSON value whose objects keep their members in the order they were added. Files and
 // stored texts whose layout is fixed (exports, the day-plan and replay-queue codecs) are
 // written from it; everywhere else QJsonObject serves, since key order carries no meaning.
@@ -60,14 +62,14 @@ public:
     // level. Reals are always written with a fraction (3 as 3.0), non-ASCII text is written
     // as is, and only quotes, backslashes and control characters are escaped.
     QString toJsonText(int indent = 0) const;
-    // Appends the text of this value as it stands at that depth of a document written with that
+    // Writes the text of this value as it stands at that depth of a document written with that
     // indent, for writers that stream a large document piece by piece.
-    void appendJsonText(QString &out, int indent, int depth) const { write(out, indent, depth); }
+    void appendJsonText(JsonTextWriter &out, int indent, int depth) const { write(out, indent, depth); }
 
     friend bool operator==(const OrderedJson &a, const OrderedJson &b);
 
 private:
-    void write(QString &out, int indent, int depth) const;
+    void write(JsonTextWriter &out, int indent, int depth) const;
     // About the length of the written text, so that it can be reserved at once: growing a text
     // of many megabytes step by step costs more than writing it.
     qsizetype sizeEstimate(int indent, int depth) const;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kirt;
 
 TEST(OrderedJson, KeepsInsertionOrderAndReplacesInPlace)
@@ -31,7 +33,10 @@ TEST_P(OrderedJsonReals, AlwaysCarryAFraction)
 INSTANTIATE_TEST_SUITE_P(Writer, OrderedJsonReals,
     ::testing::Values(RealCase {3, "3.0"}, RealCase {0, "0.0"}, RealCase {-2, "-2.0"}, RealCase {0.1, "0.1"},
         RealCase {12.5, "12.5"}, RealCase {1234567.0, "1234567.0"}, RealCase {1e21, "1e+21"},
-        RealCase {0.000001, "0.000001"}));
+        RealCase {0.000001, "0.000001"}, RealCase {-0.0, "-0.0"}, RealCase {1e-7, "1e-07"},
+        RealCase {-1.5e20, "-150000000000000000000.0"}, RealCase {0.1 + 0.2, "0.30000000000000004"},
+        RealCase {std::numeric_limits<double>::quiet_NaN(), "null"},
+        RealCase {-std::numeric_limits<double>::infinity(), "null"}));
 
 TEST(OrderedJson, PrettyPrintsWithTwoBlanksAndEmptyContainersInline)
 {
