@@ -3,11 +3,17 @@
 #include "integrations/backend_errors.h"
 #include "integrations/supabase_node_store.h"
 #include "integrations/write_tracking_node_store.h"
+#include "models/json_row_view.h"
 #include "models/node.h"
+#include "models/row_codec.h"
+#include "testing/run_task.h"
 #include "testing/signed_in_backend.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +77,85 @@ TEST_P(PagedNodeLoad, ReadsPagesOfAThousandUntilAShortPage)
 INSTANTIATE_TEST_SUITE_P(NodeStore, PagedNodeLoad,
     ::testing::Values(PageCase {0, 1}, PageCase {999, 1}, PageCase {1000, 2}, PageCase {1001, 2}),
     [](const ::testing::TestParamInfo<PageCase> &info) { return std::to_string(info.param.nodes) + "Nodes"; });
+
+// Pages the local backend never writes: a loopback server that answers each page read with the
+// text given for its offset, so that a broken page shows how the load fails.
+class PageServer {
+public:
+    explicit PageServer(QHash<qint64, QByteArray> pages) : _pages(std::move(pages))
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+    QUrl address() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(_server.serverPort())); }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &held = _received[socket];
+        held += socket->readAll();
+        qsizetype end;
+        while ((end = held.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray head = held.left(end);
+            held.remove(0, end + 4);
+            const auto offset = QRegularExpression(u"[?&]offset=(\\d+)"_s).match(QString::fromLatin1(head));
+            const QByteArray body = _pages.value(offset.hasMatch() ? offset.captured(1).toLongLong() : 0, "[]");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        }
+    }
+
+    QTcpServer _server;
+    QHash<qint64, QByteArray> _pages;
+    QHash<QTcpSocket *, QByteArray> _received;
+};
+
+QByteArray pageOfRows(qsizetype count)
+{
+    QByteArray page = "[";
+    for (qsizetype i = 0; i < count; ++i)
+        page += (i ? "," : "") + QByteArray(R"({"id":"n)") + QByteArray::number(i) + R"(","title":"T"})";
+    return page + "]";
+}
+
+QList<Node> loadFrom(PageServer &server)
+{
+    BackendClient client(BackendClient::Options {{server.address(), u"key"_s}});
+    SupabaseNodeStore store(&client);
+    return kirt::testing::runTask(store.loadNodes(u"ws"_s));
+}
+
+TEST(NodeStorePages, ReadsPagesInOrderWithoutARangeHeader)
+{
+    PageServer server({{0, pageOfRows(1000)}, {1000, R"([{"id":"last","title":"L"}])"}});
+    const QList<Node> nodes = loadFrom(server);
+    ASSERT_EQ(nodes.size(), 1001);
+    EXPECT_EQ(nodes.first().id, u"n0"_s);
+    EXPECT_EQ(nodes.at(999).id, u"n999"_s);
+    EXPECT_EQ(nodes.last().id, u"last"_s);
+}
+
+// A page that cannot be read fails the whole load, even when earlier pages were fine: a board
+// with rows missing must never show as the whole board.
+TEST(NodeStorePages, APageThatCannotBeReadFailsTheLoad)
+{
+    {
+        PageServer server({{0, "<html>busy</html>"}});
+        EXPECT_THROW(loadFrom(server), JsonShapeError);
+    }
+    {
+        PageServer server({{0, pageOfRows(1000)}, {1000, R"([{"id":"x","title":5}])"}});
+        try {
+            loadFrom(server);
+            FAIL() << "a row without a text title was read";
+        } catch (const RowTypeError &error) {
+            EXPECT_EQ(error.key(), u"title"_s);
+        }
+    }
+}
 
 TEST_F(NodeStoreTest, LoadsOnlyTheWorkspacesEdgesInInsertionOrder)
 {
