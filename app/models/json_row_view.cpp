@@ -51,38 +51,6 @@ ParsedJson &ParsedJson::operator=(ParsedJson &&) noexcept = default;
 
 namespace {
 
-// The same hash as RowView's, over bytes: for the ASCII keys that records are read by, a key's
-// UTF-8 bytes are its UTF-16 code units.
-size_t keyHash(std::string_view key)
-{
-    const size_t n = key.size();
-    if (n == 0)
-        return 0;
-    return n * 131 + uchar(key[0]) * 31 + uchar(key[n / 2]) * 7 + uchar(key[n - 1]);
-}
-
-size_t keyHash(QStringView key)
-{
-    const qsizetype n = key.size();
-    if (n == 0)
-        return 0;
-    return size_t(n) * 131 + key[0].unicode() * 31 + key[n / 2].unicode() * 7 + key[n - 1].unicode();
-}
-
-// A stored key matches a looked-up one when their code units are the same; a stored key with
-// non-ASCII bytes can only match a looked-up key with the same non-ASCII units, which records
-// never look up.
-bool sameKey(std::string_view stored, QStringView key)
-{
-    if (qsizetype(stored.size()) != key.size())
-        return false;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        if (char16_t(uchar(stored[i])) != key[qsizetype(i)].unicode())
-            return false;
-    }
-    return true;
-}
-
 bool isNumber(element_type type)
 {
     return type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE;
@@ -173,42 +141,18 @@ QString JsonTextMemo::text(std::string_view utf8)
 
 JsonRowView::JsonRowView(simdjson::dom::object row, JsonTextMemo *memo) : _memo(memo)
 {
-    const qsizetype count = qsizetype(row.size());
-    _entries.reserve(count);
-    qsizetype tableSize = 128;
-    while (tableSize < 2 * count)
-        tableSize *= 2;
-    _slots.resize(tableSize);
-    std::fill(_slots.begin(), _slots.end(), quint32(0));
-    const size_t mask = size_t(tableSize - 1);
-    for (const simdjson::dom::key_value_pair field : row) {
-        size_t slot = keyHash(field.key) & mask;
-        // A key given twice: the later value takes the earlier one's place.
-        while (_slots[qsizetype(slot)] != 0 && _entries[_slots[qsizetype(slot)] - 1].key != field.key)
-            slot = (slot + 1) & mask;
-        if (_slots[qsizetype(slot)] != 0) {
-            _entries[_slots[qsizetype(slot)] - 1].value = field.value;
-            continue;
-        }
+    _entries.reserve(qsizetype(row.size()));
+    for (const simdjson::dom::key_value_pair field : row)
         _entries.append({field.key, field.value});
-        _slots[qsizetype(slot)] = quint32(_entries.size());
-    }
+    _index.build(_entries.size(), [this](qsizetype i) { return _entries[i].key; });
 }
 
 std::optional<element> JsonRowView::present(QStringView key) const
 {
-    const size_t mask = size_t(_slots.size() - 1);
-    for (size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
-        const quint32 taken = _slots[qsizetype(slot)];
-        if (taken == 0)
-            return std::nullopt;
-        const Entry &entry = _entries[taken - 1];
-        if (sameKey(entry.key, key)) {
-            if (entry.value.type() == element_type::NULL_VALUE)
-                return std::nullopt;
-            return entry.value;
-        }
-    }
+    const qsizetype at = _index.find(key, [this](qsizetype i) { return _entries[i].key; });
+    if (at < 0 || _entries[at].value.type() == element_type::NULL_VALUE)
+        return std::nullopt;
+    return _entries[at].value;
 }
 
 QString JsonRowView::sharedText(std::string_view utf8) const

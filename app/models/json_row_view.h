@@ -76,9 +76,7 @@ private:
         simdjson::dom::element value;
     };
     QVarLengthArray<Entry, 64> _entries;
-    // An open-addressed hash table over the entries (index + 1; 0 is a free slot), at most
-    // half full.
-    QVarLengthArray<quint32, 128> _slots;
+    RowKeyIndex _index;
     JsonTextMemo *_memo = nullptr;
 };
 

@@ -289,59 +289,22 @@ std::optional<QJsonValue> firstPresent(const QJsonObject &row, std::initializer_
 
 } // namespace row
 
-namespace {
-
-// Length and three characters tell the keys of a record's row apart well enough for a table
-// that is at most half full, and cost far less than hashing every character.
-size_t keyHash(QStringView key)
-{
-    const qsizetype n = key.size();
-    if (n == 0)
-        return 0;
-    return size_t(n) * 131 + key[0].unicode() * 31 + key[n / 2].unicode() * 7 + key[n - 1].unicode();
-}
-
-bool sameKey(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0;
-}
-
-} // namespace
-
 RowView::RowView(const QJsonObject &row)
 {
-    const qsizetype count = row.size();
-    _entries.reserve(count);
-    qsizetype tableSize = 128;
-    while (tableSize < 2 * count)
-        tableSize *= 2;
-    _slots.resize(tableSize);
-    std::fill(_slots.begin(), _slots.end(), quint32(0));
-    // Keys are unique within an object, so each one takes the first free slot of its run.
+    _entries.reserve(row.size());
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         const QJsonValue::Type type = it->type();
         _entries.append({it.key(), it, type == QJsonValue::Null || type == QJsonValue::Undefined});
-        size_t slot = keyHash(_entries.back().key) & size_t(tableSize - 1);
-        while (_slots[qsizetype(slot)] != 0)
-            slot = (slot + 1) & size_t(tableSize - 1);
-        _slots[qsizetype(slot)] = quint32(_entries.size());
     }
+    _index.build(_entries.size(), [this](qsizetype i) { return QStringView(_entries[i].key); });
 }
 
 std::optional<QJsonObject::const_iterator> RowView::present(QStringView key) const
 {
-    const size_t mask = size_t(_slots.size() - 1);
-    for (size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
-        const quint32 taken = _slots[qsizetype(slot)];
-        if (taken == 0)
-            return std::nullopt;
-        const Entry &entry = _entries[taken - 1];
-        if (sameKey(entry.key, key)) {
-            if (entry.empty)
-                return std::nullopt;
-            return entry.value;
-        }
-    }
+    const qsizetype at = _index.find(key, [this](qsizetype i) { return QStringView(_entries[i].key); });
+    if (at < 0 || _entries[at].empty)
+        return std::nullopt;
+    return _entries[at].value;
 }
 
 namespace rowout {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/row_key_index.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -40,10 +42,8 @@ private:
         QJsonObject::const_iterator value;
         bool empty; // null or undefined: reads as absent
     };
-    // An open-addressed hash table over the entries (index + 1; 0 is a free slot), at most half
-    // full. A row of ordinary size needs no memory beyond the view itself.
     QVarLengthArray<Entry, 64> _entries;
-    QVarLengthArray<quint32, 128> _slots;
+    RowKeyIndex _index;
 };
 
 // The readers every record codec shares. An absent key and an explicit null read the same:
