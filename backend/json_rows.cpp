@@ -126,15 +126,38 @@ template<typename Number> void putNumber(Writer &out, Number value)
     out.unreserve(40 - (result.ptr - at));
 }
 
+// True when none of the eight bytes needs a look of its own: no control character, quote,
+// backslash or byte beyond ASCII. (The test may answer false for a word that holds none; the
+// caller then looks at the bytes one by one.)
+bool plainAsciiWord(const unsigned char *s)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    quint64 word;
+    std::memcpy(&word, s, sizeof word);
+    const quint64 quotes = word ^ (ones * '"');
+    const quint64 backslashes = word ^ (ones * '\\');
+    const quint64 special = (word - ones * 0x20) | (quotes - ones) | (backslashes - ones);
+    // A byte's high bit survives in special & ~word only when that byte is below 0x20 or equal
+    // to a quote or backslash (the usual test for a zero or small byte); word's own high bits
+    // mark the bytes beyond ASCII.
+    return (((special & ~word) | word) & highs) == 0;
+}
+
 void putJsonUtf8(Writer &out, const char *text, qsizetype size)
 {
     static const char hex[] = "0123456789abcdef";
     const auto *s = reinterpret_cast<const unsigned char *>(text);
     out.put('"');
-    // Runs of bytes that need no escape are copied in one piece.
+    // Runs of bytes that need no escape are copied in one piece; most texts are plain ASCII and
+    // are passed over eight bytes at a time.
     qsizetype copied = 0;
     qsizetype i = 0;
     while (i < size) {
+        while (i + 8 <= size && plainAsciiWord(s + i))
+            i += 8;
+        if (i >= size)
+            break;
         const unsigned char c = s[i];
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
             ++i;

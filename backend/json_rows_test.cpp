@@ -42,6 +42,25 @@ INSTANTIATE_TEST_SUITE_P(JsonRows, JsonText,
         Escape {"\xe2\x82", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
         Escape {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""}));
 
+// Plain runs are passed over a word at a time: a character that needs a look of its own is
+// found at every place in and across those words.
+TEST(JsonRows, FindsEveryEscapeWhereverItStandsInALongText)
+{
+    const std::pair<QByteArray, QByteArray> specials[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"},
+        {"\x01", "\\u0001"}, {"\x1f", "\\u001f"}, {"\xc3\xa9", "\xc3\xa9"}, {"\x80", "\xef\xbf\xbd"},
+        {"\x7f", "\x7f"}, {" ", " "}, {"!", "!"}};
+    for (const auto &[special, escaped] : specials) {
+        for (int at = 0; at <= 20; ++at) {
+            const QByteArray before(at, 'a');
+            const QByteArray after(20 - at, 'z');
+            QByteArray out;
+            const QByteArray text = before + special + after;
+            appendJsonUtf8(out, text.constData(), text.size());
+            EXPECT_EQ(out, "\"" + before + escaped + after + "\"") << special.toHex().constData() << " at " << at;
+        }
+    }
+}
+
 // Each column type is written as the answer's JSON type, straight from what SQLite holds.
 TEST(JsonRows, WritesEachColumnTypeAndBindsAsTheDriverDoes)
 {
