@@ -34,8 +34,8 @@ std::unique_ptr<simdjson::dom::parser> takeParser()
 
 ParsedJson::ParsedJson(QByteArrayView text) : _parser(takeParser())
 {
-    // The parser copies the text into a padded buffer of its own where the text's end is not
-    // safe to read past, so any byte array will do.
+    // The parser reads a padded copy of the text (it reads whole blocks, past the text's end),
+    // so any byte array will do.
     if (_parser->parse(text.data(), size_t(text.size())).get(_root) != simdjson::SUCCESS)
         throw JsonShapeError("the text is not JSON");
 }
