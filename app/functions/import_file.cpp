@@ -9,7 +9,7 @@ namespace kirt {
 namespace {
 
 // The delimiter is the one the first record holds more of, outside quotes; a tie is a comma.
-QChar csvDelimiter(const QString &text)
+QChar csvDelimiter(QStringView text)
 {
     bool quoted = false;
     qsizetype commas = 0;
@@ -42,7 +42,7 @@ std::optional<QDate> dayOf(int year, int month, int day)
 
 } // namespace
 
-QList<QStringList> parseCsvRows(const QString &text)
+QList<QStringList> parseCsvRows(QStringView text)
 {
     const QChar delimiter = csvDelimiter(text);
     QList<QStringList> rows;
@@ -116,20 +116,26 @@ QString importProjectNameFromFile(const QString &fileName)
 ImportBundle parseImportFile(
     const QString &content, const QString &fileName, const QDateTime &now, const QString &stamp)
 {
-    QString text = content;
-    const qsizetype bom = text.indexOf(QChar(0xFEFF));
-    if (bom >= 0)
-        text.remove(bom, 1);
+    // The first byte-order mark goes, wherever it stands; only then do leading blanks.
+    QString withoutMark;
+    QStringView text = content;
+    if (const qsizetype bom = content.indexOf(QChar(0xFEFF)); bom >= 0) {
+        withoutMark = content;
+        withoutMark.remove(bom, 1);
+        text = withoutMark;
+    }
     qsizetype lead = 0;
     while (lead < text.size() && text[lead].isSpace())
         ++lead;
-    text.remove(0, lead);
+    text = text.mid(lead);
 
     const QString empty = QStringLiteral("import_error_empty");
     if (text.isEmpty())
         return import::errorBundle(QStringLiteral("csv"), empty);
-    if (text.startsWith(u'{'))
-        return parseKirtJsonImport(text, stamp);
+    if (text.startsWith(u'{')) {
+        const QByteArray utf8 = text.toUtf8();
+        return parseKirtJsonImport(QByteArrayView(utf8), stamp);
+    }
 
     QList<QStringList> rows = parseCsvRows(text);
     if (rows.size() < 2)
@@ -147,6 +153,32 @@ ImportBundle parseImportFile(
     if (header.contains(u"type") && header.contains(u"content") && header.contains(u"indent"))
         return import::parseTodoistCsv(rows, header, fileName, now, stamp);
     return import::parseGenericCsv(rows, header, now, stamp);
+}
+
+ImportBundle parseImportFile(
+    const QByteArray &content, const QString &fileName, const QDateTime &now, const QString &stamp)
+{
+    // The own JSON export is read from the bytes themselves when they plainly are one: a mark
+    // at the very start at most (the text reader drops the first mark anywhere, even inside
+    // the JSON), ASCII blanks, then "{". Everything else, and JSON that does not read (invalid
+    // UTF-8 reads with replacement characters as text), goes the way of the text.
+    static constexpr QByteArrayView kMark("\xEF\xBB\xBF");
+    QByteArrayView bytes(content);
+    const qsizetype mark = bytes.indexOf(kMark);
+    if (mark <= 0) {
+        if (mark == 0)
+            bytes = bytes.sliced(kMark.size());
+        qsizetype lead = 0;
+        while (lead < bytes.size() && QChar::isSpace(uchar(bytes[lead])) && uchar(bytes[lead]) < 0x80)
+            ++lead;
+        bytes = bytes.sliced(lead);
+        if (bytes.startsWith('{')) {
+            ImportBundle bundle = parseKirtJsonImport(bytes, stamp);
+            if (!bundle.errorKey)
+                return bundle;
+        }
+    }
+    return parseImportFile(QString::fromUtf8(content), fileName, now, stamp);
 }
 
 } // namespace kirt

@@ -7,10 +7,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSet>
 
 namespace kirt {
 
 namespace {
+
+// What the file holds, before any id is changed: the nodes that read (the others are counted),
+// and the rows of the few other records.
+struct KirtRecords {
+    QList<Node> items;
+    qint64 unreadable = 0;
+    QList<QJsonObject> projects;
+    QList<QJsonObject> tags;
+    QList<QJsonObject> links;
+};
 
 // The elements of a JSON value that are objects; none when it is no array.
 void appendObjects(QList<QJsonObject> &out, const QJsonValue &value)
@@ -23,61 +34,63 @@ void appendObjects(QList<QJsonObject> &out, const QJsonValue &value)
     }
 }
 
-QJsonValue mappedOrNull(const QHash<QString, QString> &ids, const QJsonValue &oldId)
+// None when the text is no export file.
+std::optional<KirtRecords> readKirtRecords(QByteArrayView utf8)
 {
-    const auto it = ids.constFind(import::valueTextOf(oldId));
-    return it == ids.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(*it);
-}
-
-// Keys of an exported node that point at records the import does not bring along, or at files
-// of the workspace the export came from.
-const QStringList &clearedItemKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("group_id"),
-        QStringLiteral("series_id"),
-        QStringLiteral("meeting_id"),
-        QStringLiteral("area_id"),
-        QStringLiteral("workspace_id"),
-        QStringLiteral("file_path"),
-        QStringLiteral("file_name"),
-        QStringLiteral("file_mime"),
-        QStringLiteral("file_size"),
-        QStringLiteral("reminder_days"),
-    };
-    return keys;
-}
-
-} // namespace
-
-ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
-{
-    const QString source = QStringLiteral("kirt_json");
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(content.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()
         || !document.object().value(QStringLiteral("workspaces")).isArray())
-        return import::errorBundle(source, QStringLiteral("import_error_format"));
+        return std::nullopt;
 
-    QList<QJsonObject> items, projects, tags, links;
+    KirtRecords records;
     for (const QJsonValue &workspace : document.object().value(QStringLiteral("workspaces")).toArray()) {
         if (!workspace.isObject())
             continue;
         const QJsonObject ws = workspace.toObject();
-        appendObjects(items, ws.value(QStringLiteral("items")));
-        appendObjects(projects, ws.value(QStringLiteral("projects")));
-        appendObjects(tags, ws.value(QStringLiteral("tags")));
-        appendObjects(links, ws.value(QStringLiteral("links")));
+        const QJsonValue items = ws.value(QStringLiteral("items"));
+        if (items.isArray()) {
+            for (const QJsonValue &element : items.toArray()) {
+                if (!element.isObject())
+                    continue;
+                try {
+                    records.items.append(Node::fromJson(element.toObject()));
+                } catch (const RowTypeError &) {
+                    ++records.unreadable;
+                }
+            }
+        }
+        appendObjects(records.projects, ws.value(QStringLiteral("projects")));
+        appendObjects(records.tags, ws.value(QStringLiteral("tags")));
+        appendObjects(records.links, ws.value(QStringLiteral("links")));
     }
-    // The item rows are changed below. Once neither the document nor a second list holds them,
-    // each is changed in place instead of copied, so a large file does not need twice its memory.
-    document = QJsonDocument();
+    return records;
+}
 
+// An exported node points at records the import does not bring along (groups, series, meetings,
+// note folders by id, the workspace) and at stored files of the workspace it came from.
+void clearOutsideReferences(Node &node)
+{
+    node.groupId.reset();
+    node.seriesId.reset();
+    node.meetingId.reset();
+    node.areaId.reset();
+    node.workspaceId.reset();
+    node.filePath.reset();
+    node.fileName.reset();
+    node.fileMime.reset();
+    node.fileSize.reset();
+    node.reminderDays.reset();
+}
+
+ImportBundle bundleOf(KirtRecords records, const QString &stamp)
+{
     ImportBundle bundle;
-    bundle.source = source;
+    bundle.source = QStringLiteral("kirt_json");
+    bundle.skipped = records.unreadable;
 
     QHash<QString, QString> projectIds;
-    for (const QJsonObject &project : std::as_const(projects)) {
+    for (const QJsonObject &project : std::as_const(records.projects)) {
         const QString oldId = import::valueTextOf(project.value(QStringLiteral("id")));
         const QString name = import::valueTextOf(project.value(QStringLiteral("name")));
         if (oldId.isEmpty() || name.isEmpty() || projectIds.contains(oldId))
@@ -97,7 +110,7 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
     }
 
     QHash<QString, QString> tagIds;
-    for (const QJsonObject &tag : std::as_const(tags)) {
+    for (const QJsonObject &tag : std::as_const(records.tags)) {
         const QString oldId = import::valueTextOf(tag.value(QStringLiteral("id")));
         const QString name = import::valueTextOf(tag.value(QStringLiteral("name")));
         if (oldId.isEmpty() || name.isEmpty() || tagIds.contains(oldId))
@@ -109,65 +122,91 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
             {QStringLiteral("icon"), icon.isEmpty() ? QStringLiteral("hash") : icon}});
     }
 
-    QHash<QString, QString> itemIds;
-    QList<QJsonObject> accepted;
-    for (const QJsonObject &item : std::as_const(items)) {
-        const QString oldId = import::valueTextOf(item.value(QStringLiteral("id")));
-        const QString kind = import::valueTextOf(item.value(QStringLiteral("kind")));
+    // The k-th node taken gets the k-th new id; the first node of an id wins.
+    QHash<QString, qsizetype> taken;
+    taken.reserve(records.items.size());
+    QList<Node> nodes;
+    nodes.reserve(records.items.size());
+    for (Node &node : records.items) {
+        const QString oldId = node.id.trimmed();
         // File items are left out: their stored files belong to the workspace they came from.
-        if (oldId.isEmpty() || kind == u"file" || itemIds.contains(oldId)) {
+        if (oldId.isEmpty() || node.kind.trimmed() == u"file" || taken.contains(oldId)) {
             ++bundle.skipped;
             continue;
         }
-        itemIds.insert(oldId, import::itemId(stamp, accepted.size()));
-        accepted.append(item);
+        taken.insert(oldId, nodes.size());
+        nodes.append(std::move(node));
     }
-    items.clear();
+    records.items.clear();
+    QStringList newIds;
+    newIds.reserve(nodes.size());
+    for (qsizetype k = 0; k < nodes.size(); ++k)
+        newIds.append(import::itemId(stamp, k));
+    auto mapped = [&](const std::optional<QString> &oldId) -> std::optional<QString> {
+        if (!oldId)
+            return std::nullopt;
+        const auto it = taken.constFind(oldId->trimmed());
+        return it == taken.constEnd() ? std::nullopt : std::optional<QString>(newIds[*it]);
+    };
 
-    QList<QJsonObject> rows;
-    rows.reserve(accepted.size());
-    for (QJsonObject &held : accepted) {
-        QJsonObject item = std::move(held);
-        const QJsonValue oldParent = item.value(QStringLiteral("parent_id"));
-        const QJsonValue oldGoal = item.value(QStringLiteral("goal_id"));
-        const QJsonValue oldProject = item.value(QStringLiteral("project_id"));
-        const QJsonValue oldTags = item.value(QStringLiteral("tag_ids"));
-        item.insert(QStringLiteral("id"), itemIds.value(import::valueTextOf(item.value(QStringLiteral("id")))));
-        item.insert(QStringLiteral("parent_id"), mappedOrNull(itemIds, oldParent));
-        item.insert(QStringLiteral("goal_id"), mappedOrNull(itemIds, oldGoal));
-        const QJsonValue newProject = mappedOrNull(projectIds, oldProject);
-        item.insert(QStringLiteral("project_id"), newProject);
-        if (newProject.isNull())
-            item.insert(QStringLiteral("project"), QJsonValue::Null);
-        QJsonArray newTags;
-        if (oldTags.isArray()) {
-            for (const QJsonValue &tag : oldTags.toArray()) {
-                const auto it = tagIds.constFind(row::valueText(tag));
-                if (it != tagIds.constEnd())
-                    newTags.append(*it);
+    QSet<QString> areas;
+    for (qsizetype k = 0; k < nodes.size(); ++k) {
+        Node &node = nodes[k];
+        node.id = newIds[k];
+        node.parentId = mapped(node.parentId);
+        node.goalId = mapped(node.goalId);
+        const auto project = node.projectId ? projectIds.constFind(node.projectId->trimmed()) : projectIds.constEnd();
+        if (project == projectIds.constEnd()) {
+            node.projectId.reset();
+            node.project.reset();
+        } else {
+            node.projectId = *project;
+        }
+        QStringList newTags;
+        for (const QString &tag : std::as_const(node.tagIds)) {
+            const auto it = tagIds.constFind(tag);
+            if (it != tagIds.constEnd())
+                newTags.append(*it);
+        }
+        node.tagIds = newTags;
+        clearOutsideReferences(node);
+        if (node.area) {
+            const QString area = node.area->trimmed();
+            if (!area.isEmpty() && !areas.contains(area)) {
+                areas.insert(area);
+                bundle.areas.append(area);
             }
         }
-        item.insert(QStringLiteral("tag_ids"), newTags);
-        for (const QString &key : clearedItemKeys())
-            item.insert(key, QJsonValue::Null);
-        const QString area = import::valueTextOf(item.value(QStringLiteral("area")));
-        if (!area.isEmpty() && !bundle.areas.contains(area))
-            bundle.areas.append(area);
-        rows.append(std::move(item));
     }
 
-    for (const QJsonObject &link : std::as_const(links)) {
-        const auto from = itemIds.constFind(import::valueTextOf(link.value(QStringLiteral("from_node"))));
-        const auto to = itemIds.constFind(import::valueTextOf(link.value(QStringLiteral("to_node"))));
-        if (from == itemIds.constEnd() || to == itemIds.constEnd())
+    for (const QJsonObject &link : std::as_const(records.links)) {
+        const auto from = taken.constFind(import::valueTextOf(link.value(QStringLiteral("from_node"))));
+        const auto to = taken.constFind(import::valueTextOf(link.value(QStringLiteral("to_node"))));
+        if (from == taken.constEnd() || to == taken.constEnd())
             continue;
         const QString type = import::valueTextOf(link.value(QStringLiteral("type")));
-        bundle.links.append({{QStringLiteral("from_node"), *from}, {QStringLiteral("to_node"), *to},
+        bundle.links.append({{QStringLiteral("from_node"), newIds[*from]}, {QStringLiteral("to_node"), newIds[*to]},
             {QStringLiteral("type"), type.isEmpty() ? QStringLiteral("blocks") : type}});
     }
 
-    bundle.items = import::parentsFirst(std::move(rows));
+    bundle.items = import::parentsFirst(std::move(nodes));
     return bundle;
+}
+
+} // namespace
+
+ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
+{
+    std::optional<KirtRecords> records = readKirtRecords(utf8);
+    if (!records)
+        return import::errorBundle(QStringLiteral("kirt_json"), QStringLiteral("import_error_format"));
+    return bundleOf(std::move(*records), stamp);
+}
+
+ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
+{
+    const QByteArray utf8 = content.toUtf8();
+    return parseKirtJsonImport(QByteArrayView(utf8), stamp);
 }
 
 namespace import {
@@ -217,7 +256,7 @@ ImportBundle parseKirtCsv(
         [&](const QStringList &row) { return exportedCell(row, idCol); });
 
     ProjectsByName projects(stamp);
-    QList<QJsonObject> items;
+    QList<Node> items;
     items.reserve(taken.records.size());
     for (qsizetype k = 0; k < taken.records.size(); ++k) {
         const QStringList &row = *taken.records[k];

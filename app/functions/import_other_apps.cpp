@@ -113,7 +113,7 @@ ImportBundle parseTickTickCsv(
         [&](const QStringList &row) { return cellAt(row, taskIdCol); });
 
     ProjectsByName projects(stamp);
-    QList<QJsonObject> items;
+    QList<Node> items;
     items.reserve(taken.records.size());
     for (qsizetype k = 0; k < taken.records.size(); ++k) {
         const QStringList &row = *taken.records[k];

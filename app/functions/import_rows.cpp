@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 
 namespace kirt::import {
 
@@ -17,68 +18,62 @@ const QString kItemPrefix = QStringLiteral("node-imp-");
 const QString kProjectPrefix = QStringLiteral("project-imp-");
 const QString kTagPrefix = QStringLiteral("tag-imp-");
 
-QJsonValue textOrNull(const QString &text)
+std::optional<QString> textOrNone(const QString &text)
 {
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 } // namespace
 
-RowWriter::RowWriter()
+QDateTime RowWriter::local(const QDateTime &moment)
 {
-    for (const char *key : {"id", "title", "body", "kind", "stars", "status", "defer_count", "due_date", "deadline",
-             "deadline_time", "estimate_min", "hold", "hard_start", "parent_id", "project_id", "area", "sort_order",
-             "completed_at", "created_at", "updated_at", "touched_at"})
-        _template.insert(QString::fromLatin1(key), QJsonValue::Null);
-}
-
-QString RowWriter::utcText(const QDateTime &moment)
-{
-    if (moment != _lastMoment || _lastText.isEmpty()) {
+    if (moment != _lastMoment || !_lastLocal.isValid()) {
         _lastMoment = moment;
-        _lastText = formatUtcIso(moment);
+        _lastLocal = moment.toLocalTime();
     }
-    return _lastText;
+    return _lastLocal;
 }
 
-QJsonValue RowWriter::midnight(const std::optional<QDate> &day)
+std::optional<QDateTime> RowWriter::midnight(const std::optional<QDate> &day)
 {
     if (!day)
-        return QJsonValue::Null;
+        return std::nullopt;
     auto it = _midnights.find(*day);
     if (it == _midnights.end())
-        it = _midnights.insert(*day, formatUtcIso(localDateTime(*day, QTime(0, 0))));
+        it = _midnights.insert(*day, localDateTime(*day, QTime(0, 0)));
     return *it;
 }
 
-QJsonObject RowWriter::write(const Item &item)
+Node RowWriter::write(const Item &item)
 {
-    QJsonObject row = _template;
-    row[QStringLiteral("id")] = item.id;
-    row[QStringLiteral("title")] = item.title.trimmed();
-    row[QStringLiteral("body")] = textOrNull(item.body);
-    row[QStringLiteral("kind")] = item.kind;
-    row[QStringLiteral("stars")] = item.stars;
+    Node node;
+    node.id = item.id;
+    node.title = item.title.trimmed();
+    node.body = textOrNone(item.body);
+    node.kind = item.kind;
+    node.facets = QStringList {item.kind};
+    node.stars = item.stars;
+    // Notes and links carry no status: theirs stays the default.
     if (item.kind != u"note" && item.kind != u"link")
-        row[QStringLiteral("status")] = item.status;
-    row[QStringLiteral("defer_count")] = item.deferCount;
-    row[QStringLiteral("due_date")] = midnight(item.workOn);
-    row[QStringLiteral("deadline")] = midnight(item.deadline);
-    row[QStringLiteral("deadline_time")] = textOrNull(item.deadlineTime);
-    row[QStringLiteral("estimate_min")] = rowout::orNull(item.estimateMin);
-    row[QStringLiteral("hold")] = item.hold;
-    row[QStringLiteral("hard_start")] = item.hardStart;
-    row[QStringLiteral("parent_id")] = rowout::orNull(item.parentId);
-    row[QStringLiteral("project_id")] = rowout::orNull(item.projectId);
-    row[QStringLiteral("area")] = textOrNull(item.area);
-    row[QStringLiteral("sort_order")] = double(item.sortOrder);
+        node.status = item.status;
+    node.deferCount = item.deferCount;
+    node.dueDate = midnight(item.workOn);
+    node.deadline = midnight(item.deadline);
+    node.deadlineTime = textOrNone(item.deadlineTime);
+    node.estimateMin = item.estimateMin;
+    node.hold = item.hold;
+    node.hardStart = item.hardStart;
+    node.parentId = item.parentId;
+    node.projectId = item.projectId;
+    node.area = textOrNone(item.area);
+    node.sortOrder = double(item.sortOrder);
     if (item.completedAt)
-        row[QStringLiteral("completed_at")] = utcText(*item.completedAt);
-    const QString stamp = utcText(item.time);
-    row[QStringLiteral("created_at")] = stamp;
-    row[QStringLiteral("updated_at")] = stamp;
-    row[QStringLiteral("touched_at")] = stamp;
-    return row;
+        node.completedAt = local(*item.completedAt);
+    const QDateTime stamp = local(item.time);
+    node.createdAt = stamp;
+    node.updatedAt = stamp;
+    node.touchedAt = stamp;
+    return node;
 }
 
 QStringList lowered(const QStringList &row)
@@ -202,27 +197,29 @@ QString ProjectsByName::idFor(const QString &name)
     return id;
 }
 
-// Passes over the pending rows, each placing the rows whose parent is already placed, give the
-// order. A row is placed in its parent's pass when the parent comes before it, else in the pass
-// after; so the pass of every row follows from its parent's, and sorting by pass and position
+// Passes over the pending nodes, each placing the nodes whose parent is already placed, give the
+// order. A node is placed in its parent's pass when the parent comes before it, else in the pass
+// after; so the pass of every node follows from its parent's, and ordering by pass and position
 // gives the same order without walking the list once per level.
-QList<QJsonObject> parentsFirst(QList<QJsonObject> items)
+QList<Node> parentsFirst(QList<Node> items)
 {
-    const QString parentKey = QStringLiteral("parent_id");
     const qsizetype n = items.size();
     QHash<QString, qsizetype> indexOf;
     indexOf.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        indexOf.insert(valueTextOf(items[i].value(QStringLiteral("id"))), i);
+        indexOf.insert(items[i].id.trimmed(), i);
 
     QList<qsizetype> parent(n, -1);
     for (qsizetype i = 0; i < n; ++i) {
-        const QString parentId = valueTextOf(items[i].value(parentKey));
-        if (parentId.isEmpty())
+        std::optional<QString> &parentId = items[i].parentId;
+        if (!parentId)
             continue;
-        const auto it = indexOf.constFind(parentId);
+        const QString key = parentId->trimmed();
+        if (key.isEmpty())
+            continue;
+        const auto it = indexOf.constFind(key);
         if (it == indexOf.constEnd())
-            items[i].insert(parentKey, QJsonValue::Null);
+            parentId.reset();
         else
             parent[i] = *it;
     }
@@ -235,7 +232,7 @@ QList<QJsonObject> parentsFirst(QList<QJsonObject> items)
     for (qsizetype start = 0; start < n; ++start) {
         if (pass[start] != kUnknown)
             continue;
-        // Walk up to a row whose pass is known (or to a root), then settle the chain downwards.
+        // Walk up to a node whose pass is known (or to a root), then settle the chain downwards.
         chain.clear();
         qsizetype at = start;
         while (at >= 0 && pass[at] == kUnknown) {
@@ -258,20 +255,25 @@ QList<QJsonObject> parentsFirst(QList<QJsonObject> items)
         }
     }
 
-    QList<qsizetype> order;
-    order.reserve(n);
-    QList<qsizetype> unplaced;
+    // Passes run from 1 to at most n: counting the nodes per pass places each one directly, in
+    // list order within its pass; the unplaced nodes follow at the end, in list order.
+    QList<qsizetype> start(n + 2, 0);
     for (qsizetype i = 0; i < n; ++i)
-        (pass[i] == kUnplaced ? unplaced : order).append(i);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return pass[a] < pass[b]; });
+        ++start[pass[i] == kUnplaced ? n + 1 : pass[i]];
+    qsizetype sum = 0;
+    for (qsizetype p = 0; p < n + 2; ++p)
+        sum += std::exchange(start[p], sum);
+    QList<qsizetype> order(n);
+    for (qsizetype i = 0; i < n; ++i)
+        order[start[pass[i] == kUnplaced ? n + 1 : pass[i]]++] = i;
 
-    QList<QJsonObject> out;
+    QList<Node> out;
     out.reserve(n);
-    for (qsizetype i : order)
-        out.append(items[i]);
-    for (qsizetype i : unplaced) {
-        items[i].insert(parentKey, QJsonValue::Null);
-        out.append(items[i]);
+    for (qsizetype i : std::as_const(order)) {
+        Node &node = items[i];
+        if (pass[i] == kUnplaced)
+            node.parentId.reset();
+        out.append(std::move(node));
     }
     return out;
 }

@@ -20,8 +20,7 @@ class QJsonValue;
 
 namespace kirt::import {
 
-// One imported record; RowWriter turns it into the node row of 21 keys that every CSV reader
-// produces.
+// One imported record; RowWriter turns it into the node that every CSV reader produces.
 struct Item {
     QString body;
     QDateTime time;
@@ -44,21 +43,19 @@ struct Item {
     qint64 stars = 0;
 };
 
-// Writes item rows. Rows are copies of one row that holds every key, and the UTC texts of local
-// times are kept: both save most of the time a large file takes.
+// Writes item nodes. The local forms of the times are kept: a large file holds few distinct
+// days and stamps, and each conversion to local time costs more than the rest of a row.
 class RowWriter {
 public:
-    RowWriter();
-    QJsonObject write(const Item &item);
+    Node write(const Item &item);
 
 private:
-    QString utcText(const QDateTime &moment);
-    QJsonValue midnight(const std::optional<QDate> &day);
+    QDateTime local(const QDateTime &moment);
+    std::optional<QDateTime> midnight(const std::optional<QDate> &day);
 
-    QJsonObject _template;
     QDateTime _lastMoment;
-    QString _lastText;
-    QHash<QDate, QString> _midnights;
+    QDateTime _lastLocal;
+    QHash<QDate, QDateTime> _midnights;
 };
 
 // A table's header cells, trimmed and lower-cased, and the trimmed cells of its records.
@@ -90,9 +87,9 @@ QString tagId(const QString &stamp, qint64 n);
 QString projectColor(qint64 n);
 QJsonObject projectRow(const QString &id, const QString &name, const QString &color);
 
-// Reorders the rows so that every parent precedes its children. A parent that is not among the
-// rows, and every member of a parent cycle (with what hangs below it), loses its parent.
-QList<QJsonObject> parentsFirst(QList<QJsonObject> items);
+// Reorders the nodes so that every parent precedes its children. A parent that is not among the
+// nodes, and every member of a parent cycle (with what hangs below it), loses its parent.
+QList<Node> parentsFirst(QList<Node> items);
 
 // The projects that table readers make by name, at first use.
 class ProjectsByName {
