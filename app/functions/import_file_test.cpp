@@ -245,6 +245,23 @@ TEST(ImportParentsFirst, ParentsPrecedeChildrenAndCyclesBecomeTopLevel)
     EXPECT_EQ(parents, (QStringList {u"-"_s, u"-"_s, id(2), id(0), u"-"_s, u"-"_s, u"-"_s, u"-"_s}));
 }
 
+// Each node of a chain written children first waits for the pass after its parent's.
+TEST(ImportParentsFirst, ChainWrittenBackwardsIsTurnedAround)
+{
+    const ImportBundle bundle = importText(u"Title,taskId,parentId\n"
+                                           u"e,e,d\n"
+                                           u"d,d,c\n"
+                                           u"loose,l,\n"
+                                           u"c,c,b\n"
+                                           u"b,b,a\n"
+                                           u"a,a,\n"_s);
+    EXPECT_EQ(titles(bundle), (QStringList {u"loose"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}));
+    QStringList parents;
+    for (const Node &item : bundle.items)
+        parents.append(parentOf(item));
+    EXPECT_EQ(parents, (QStringList {u"-"_s, u"-"_s, id(5), id(4), id(3), id(1)}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The own CSV export
 

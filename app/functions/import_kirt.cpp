@@ -50,7 +50,9 @@ std::optional<KirtRecords> readKirtRecords(QByteArrayView utf8)
         const QJsonObject ws = workspace.toObject();
         const QJsonValue items = ws.value(QStringLiteral("items"));
         if (items.isArray()) {
-            for (const QJsonValue &element : items.toArray()) {
+            const QJsonArray elements = items.toArray();
+            records.items.reserve(records.items.size() + elements.size());
+            for (const QJsonValue &element : elements) {
                 if (!element.isObject())
                     continue;
                 try {
@@ -122,39 +124,42 @@ ImportBundle bundleOf(KirtRecords records, const QString &stamp)
             {QStringLiteral("icon"), icon.isEmpty() ? QStringLiteral("hash") : icon}});
     }
 
-    // The k-th node taken gets the k-th new id; the first node of an id wins.
+    // The k-th node taken gets the k-th new id; the first node of an id wins. The nodes taken
+    // close up in place: a large file's nodes are not copied into a second list.
+    QList<Node> &nodes = records.items;
     QHash<QString, qsizetype> taken;
-    taken.reserve(records.items.size());
-    QList<Node> nodes;
-    nodes.reserve(records.items.size());
-    for (Node &node : records.items) {
-        const QString oldId = node.id.trimmed();
+    taken.reserve(nodes.size());
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const QString oldId = nodes[i].id.trimmed();
         // File items are left out: their stored files belong to the workspace they came from.
-        if (oldId.isEmpty() || node.kind.trimmed() == u"file" || taken.contains(oldId)) {
+        if (oldId.isEmpty() || nodes[i].kind.trimmed() == u"file" || taken.contains(oldId)) {
             ++bundle.skipped;
             continue;
         }
-        taken.insert(oldId, nodes.size());
-        nodes.append(std::move(node));
+        taken.insert(oldId, kept);
+        if (kept != i)
+            nodes[kept] = std::move(nodes[i]);
+        ++kept;
     }
-    records.items.clear();
+    nodes.resize(kept);
     QStringList newIds;
-    newIds.reserve(nodes.size());
-    for (qsizetype k = 0; k < nodes.size(); ++k)
+    newIds.reserve(kept);
+    for (qsizetype k = 0; k < kept; ++k)
         newIds.append(import::itemId(stamp, k));
-    auto mapped = [&](const std::optional<QString> &oldId) -> std::optional<QString> {
-        if (!oldId)
-            return std::nullopt;
-        const auto it = taken.constFind(oldId->trimmed());
-        return it == taken.constEnd() ? std::nullopt : std::optional<QString>(newIds[*it]);
+    auto positionOf = [&](const std::optional<QString> &oldId) -> qsizetype {
+        return oldId ? taken.value(oldId->trimmed(), -1) : -1;
     };
+    auto idAt = [&](qsizetype k) { return k < 0 ? std::nullopt : std::optional<QString>(newIds[k]); };
 
+    QList<qsizetype> parents(kept, -1);
     QSet<QString> areas;
-    for (qsizetype k = 0; k < nodes.size(); ++k) {
+    for (qsizetype k = 0; k < kept; ++k) {
         Node &node = nodes[k];
         node.id = newIds[k];
-        node.parentId = mapped(node.parentId);
-        node.goalId = mapped(node.goalId);
+        parents[k] = positionOf(node.parentId);
+        node.parentId = idAt(parents[k]);
+        node.goalId = idAt(positionOf(node.goalId));
         const auto project = node.projectId ? projectIds.constFind(node.projectId->trimmed()) : projectIds.constEnd();
         if (project == projectIds.constEnd()) {
             node.projectId.reset();
@@ -189,7 +194,8 @@ ImportBundle bundleOf(KirtRecords records, const QString &stamp)
             {QStringLiteral("type"), type.isEmpty() ? QStringLiteral("blocks") : type}});
     }
 
-    bundle.items = import::parentsFirst(std::move(nodes));
+    import::parentsFirst(nodes, parents);
+    bundle.items = std::move(nodes);
     return bundle;
 }
 

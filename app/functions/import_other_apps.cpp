@@ -82,6 +82,7 @@ ImportBundle parseTodoistCsv(const QList<QStringList> &rows, const QStringList &
         tasks.append(item);
     }
 
+    bundle.items.reserve(tasks.size());
     for (const Item &task : std::as_const(tasks))
         bundle.items.append(writer.write(task));
     if (!tasks.isEmpty() && !projectName.isEmpty())
@@ -167,6 +168,7 @@ ImportBundle parseGenericCsv(
     ImportBundle bundle;
     bundle.source = QStringLiteral("csv");
     RowWriter writer;
+    bundle.items.reserve(rows.size() - 1);
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
         const QString title = cellAt(row, titleCol);

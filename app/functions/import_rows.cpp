@@ -197,10 +197,6 @@ QString ProjectsByName::idFor(const QString &name)
     return id;
 }
 
-// Passes over the pending nodes, each placing the nodes whose parent is already placed, give the
-// order. A node is placed in its parent's pass when the parent comes before it, else in the pass
-// after; so the pass of every node follows from its parent's, and ordering by pass and position
-// gives the same order without walking the list once per level.
 QList<Node> parentsFirst(QList<Node> items)
 {
     const qsizetype n = items.size();
@@ -211,19 +207,29 @@ QList<Node> parentsFirst(QList<Node> items)
 
     QList<qsizetype> parent(n, -1);
     for (qsizetype i = 0; i < n; ++i) {
-        std::optional<QString> &parentId = items[i].parentId;
+        const std::optional<QString> &parentId = items[i].parentId;
         if (!parentId)
             continue;
         const QString key = parentId->trimmed();
         if (key.isEmpty())
-            continue;
+            continue; // a blank parent is kept as it is: it names no node
         const auto it = indexOf.constFind(key);
         if (it == indexOf.constEnd())
-            parentId.reset();
+            items[i].parentId.reset();
         else
             parent[i] = *it;
     }
+    parentsFirst(items, parent);
+    return items;
+}
 
+// Passes over the pending nodes, each placing the nodes whose parent is already placed, give the
+// order. A node is placed in its parent's pass when the parent comes before it, else in the pass
+// after; so the pass of every node follows from its parent's, and ordering by pass and position
+// gives the same order without walking the list once per level.
+void parentsFirst(QList<Node> &items, const QList<qsizetype> &parent)
+{
+    const qsizetype n = items.size();
     constexpr qint64 kUnplaced = -1;
     constexpr qint64 kUnknown = -2;
     constexpr qint64 kVisiting = -3;
@@ -256,26 +262,40 @@ QList<Node> parentsFirst(QList<Node> items)
     }
 
     // Passes run from 1 to at most n: counting the nodes per pass places each one directly, in
-    // list order within its pass; the unplaced nodes follow at the end, in list order.
+    // list order within its pass; the unplaced nodes follow at the end, in list order, without
+    // their parents.
     QList<qsizetype> start(n + 2, 0);
-    for (qsizetype i = 0; i < n; ++i)
-        ++start[pass[i] == kUnplaced ? n + 1 : pass[i]];
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pass[i] == kUnplaced) {
+            pass[i] = n + 1;
+            items[i].parentId.reset();
+        }
+        ++start[pass[i]];
+    }
     qsizetype sum = 0;
     for (qsizetype p = 0; p < n + 2; ++p)
         sum += std::exchange(start[p], sum);
-    QList<qsizetype> order(n);
+    // source[k]: the position the k-th node of the new order has now.
+    QList<qsizetype> source(n);
     for (qsizetype i = 0; i < n; ++i)
-        order[start[pass[i] == kUnplaced ? n + 1 : pass[i]]++] = i;
+        source[start[pass[i]]++] = i;
 
-    QList<Node> out;
-    out.reserve(n);
-    for (qsizetype i : std::as_const(order)) {
-        Node &node = items[i];
-        if (pass[i] == kUnplaced)
-            node.parentId.reset();
-        out.append(std::move(node));
+    // Nodes are large: each is moved once, along the cycles of the reordering, instead of into a
+    // second list of the same size. A file already in order moves none.
+    for (qsizetype k = 0; k < n; ++k) {
+        if (source[k] == k || source[k] < 0)
+            continue;
+        Node held = std::move(items[k]);
+        qsizetype at = k;
+        while (source[at] != k) {
+            const qsizetype from = source[at];
+            items[at] = std::move(items[from]);
+            source[at] = -1;
+            at = from;
+        }
+        items[at] = std::move(held);
+        source[at] = -1;
     }
-    return out;
 }
 
 ImportBundle errorBundle(const QString &source, const QString &key)
