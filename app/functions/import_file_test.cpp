@@ -108,6 +108,47 @@ TEST(ImportDetection, ReadersAreChosenByTheHeader)
     EXPECT_EQ(importText(u"Title\nA\n"_s).source, u"csv"_s);
 }
 
+// A file read from disk arrives as bytes; it reads exactly as its text would.
+struct BytesCase {
+    const char *name;
+    QByteArray bytes;
+    qsizetype items;
+};
+
+void PrintTo(const BytesCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ImportBytes : public ::testing::TestWithParam<BytesCase> { };
+
+TEST_P(ImportBytes, ReadAsTheirText)
+{
+    const ImportBundle fromBytes = parseImportFile(GetParam().bytes, u"import.csv"_s, kNow, kStamp);
+    EXPECT_EQ(fromBytes, importText(QString::fromUtf8(GetParam().bytes)));
+    EXPECT_EQ(fromBytes.items.size(), GetParam().items);
+}
+
+// An export of one item with the given title, whose stamps are all given (a missing stamp reads
+// as the time of reading, which differs between two readings).
+QByteArray exportOf(const QByteArray &title)
+{
+    return QByteArray("{\"workspaces\": [{\"items\": [{\"id\": \"a\", \"title\": \"") + title
+        + QByteArray("\", \"created_at\": \"2024-01-02T03:04:05Z\", \"updated_at\": \"2024-01-02T03:04:05Z\", "
+                     "\"touched_at\": \"2024-01-02T03:04:05Z\"}]}]}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportBytes,
+    ::testing::Values(BytesCase {"own export", exportOf("Plain"), 1},
+        BytesCase {"mark and blanks before it", "\xEF\xBB\xBF \r\n\t" + exportOf("Marked"), 1},
+        BytesCase {"mark inside a title", " " + exportOf("Mark\xEF\xBB\xBFinside"), 1},
+        BytesCase {"no-break space before it", "\xC2\xA0" + exportOf("After a no-break space"), 1},
+        BytesCase {"invalid UTF-8 in a title", exportOf("Caf\xE9"), 1},
+        BytesCase {"cut-off export", "{\"workspaces\": [", 0},
+        BytesCase {"table with a mark", "\xEF\xBB\xBFTitle;Notes\r\nStra\xC3\x9F" "e;x\r\n", 1},
+        BytesCase {"table in Latin-1", "Title\nCaf\xE9\n", 1}),
+    kirt::testing::CaseName());
+
 TEST(ImportDetection, TickTickHeaderIsLookedForInTheFirstTwelveRecords)
 {
     auto withPreamble = [](int records) -> QString {
