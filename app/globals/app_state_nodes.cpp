@@ -392,9 +392,9 @@ QCoro::Task<void> AppState::_reloadNodesFromServer()
     const QPointer<AppState> self(this);
     WriteTrackingNodeStore *store = _nodeStore.get();
     const WriteTrackingNodeStore::Recording recording = store->startRecording();
-    QJsonArray rows;
+    QList<Node> loaded;
     try {
-        rows = co_await store->loadNodes(*_activeWorkspaceId);
+        loaded = co_await store->loadNodes(*_activeWorkspaceId);
     } catch (...) {
         if (self)
             store->stopRecording(recording);
@@ -403,10 +403,6 @@ QCoro::Task<void> AppState::_reloadNodesFromServer()
     if (!self)
         co_return;
     store->stopRecording(recording);
-    QList<Node> loaded;
-    loaded.reserve(rows.size());
-    for (const QJsonValue &row : std::as_const(rows))
-        loaded.append(Node::fromJson(row.toObject()));
     if (!recording->isEmpty())
         loaded = keepNodesWrittenDuringReload(_nodeList, loaded, *recording);
     _nodes(std::move(loaded));

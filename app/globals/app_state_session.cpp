@@ -210,7 +210,7 @@ template<typename T> QCoro::Task<std::optional<T>> readOrNull(QPointer<AppState>
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QJsonArray>> readNodes(QPointer<AppState> state, QString workspaceId)
+QCoro::Task<std::optional<QList<Node>>> readNodes(QPointer<AppState> state, QString workspaceId)
 {
     try {
         co_return co_await state->nodeStore().loadNodes(workspaceId);
@@ -293,7 +293,7 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     const QPointer<AppState> self(this);
     auto projects = readOrNull(self, u"loading projects"_s, _boardStore->loadProjects(workspaceId));
     auto tags = readOrNull(self, u"loading tags"_s, _boardStore->loadTags(workspaceId));
-    QCoro::Task<std::optional<QJsonArray>> nodes = readNodes(self, workspaceId);
+    QCoro::Task<std::optional<QList<Node>>> nodes = readNodes(self, workspaceId);
     auto edges = readOrNull(self, u"loading edges"_s, _nodeStore->loadEdges(workspaceId));
     auto areas = readOrNull(self, u"loading areas"_s, _boardStore->loadAreas(workspaceId));
     // A switch does not move the generation, so results of the workspace left behind are
@@ -322,11 +322,11 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
         }
     }
 
-    const std::optional<QJsonArray> nodeRows = co_await std::move(nodes);
+    std::optional<QList<Node>> loadedNodes = co_await std::move(nodes);
     if (stale())
         co_return false;
-    if (nodeRows) {
-        _nodes(readRows<Node>(*nodeRows));
+    if (loadedNodes) {
+        _nodes(std::move(*loadedNodes));
         _applyPendingNodeWrites();
     }
 

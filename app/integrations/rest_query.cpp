@@ -67,9 +67,10 @@ QCoro::Task<HttpReply> requestPage(const QPointer<BackendClient> &client, RestQu
     return requireClient(client).restCall(query.readRequest());
 }
 
-QCoro::Task<QJsonArray> fetchPages(QPointer<BackendClient> client, RestQuery query, qint64 pageSize)
+// Reads the pages one after another; readPage reads one reply and answers its row count.
+QCoro::Task<void> readPages(
+    QPointer<BackendClient> client, RestQuery query, qint64 pageSize, std::function<qsizetype(const HttpReply &)> readPage)
 {
-    QJsonArray all;
     QCoro::Task<HttpReply> pending = requestPage(client, query, 0, pageSize);
     for (qint64 offset = 0;; offset += pageSize) {
         const HttpReply reply = co_await std::move(pending);
@@ -79,16 +80,25 @@ QCoro::Task<QJsonArray> fetchPages(QPointer<BackendClient> client, RestQuery que
         const std::optional<qsizetype> announced = rowsInContentRange(reply.contentRange);
         if ((announced ? *announced : countJsonArrayElements(reply.body)) >= pageSize)
             next.emplace(requestPage(client, query, offset + pageSize, pageSize));
-        const QJsonArray page = rowsOf(reply);
-        for (const QJsonValue &row : page)
-            all.append(row);
         // A request sent for a page that turns out not to exist finishes on its own.
-        if (page.size() < pageSize)
+        if (readPage(reply) < pageSize)
             break;
         if (!next)
             next.emplace(requestPage(client, query, offset + pageSize, pageSize));
         pending = std::move(*next);
     }
+}
+
+QCoro::Task<QJsonArray> fetchPages(QPointer<BackendClient> client, RestQuery query, qint64 pageSize)
+{
+    QJsonArray all;
+    std::function<qsizetype(const HttpReply &)> readPage = [&all](const HttpReply &reply) {
+        const QJsonArray page = rowsOf(reply);
+        for (const QJsonValue &row : page)
+            all.append(row);
+        return page.size();
+    };
+    co_await readPages(client, std::move(query), pageSize, std::move(readPage));
     co_return all;
 }
 
@@ -245,6 +255,12 @@ QCoro::Task<QJsonArray> RestQuery::fetch() const
 QCoro::Task<QJsonArray> RestQuery::fetchAllPages(qint64 pageSize) const
 {
     return fetchPages(_client, *this, std::max<qint64>(1, pageSize));
+}
+
+QCoro::Task<void> RestQuery::fetchAllPageTexts(std::function<qsizetype(const QByteArray &)> readPage, qint64 pageSize) const
+{
+    return readPages(_client, *this, std::max<qint64>(1, pageSize),
+        [readPage = std::move(readPage)](const HttpReply &reply) { return readPage(reply.body); });
 }
 
 QCoro::Task<std::optional<QJsonObject>> RestQuery::fetchMaybeSingle() const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace QCoro {
@@ -60,6 +61,10 @@ public:
     QCoro::Task<QJsonArray> fetch() const;
     // Every matching row, read in pages of pageSize until a short page.
     QCoro::Task<QJsonArray> fetchAllPages(qint64 pageSize = 1000) const;
+    // The same pages as their JSON text, each handed to readPage as it arrives, while the next
+    // one is already on its way; readPage answers the number of rows the page held, which tells
+    // whether another follows. For large reads that go straight into records.
+    QCoro::Task<void> fetchAllPageTexts(std::function<qsizetype(const QByteArray &)> readPage, qint64 pageSize = 1000) const;
     // At most one row: none for no row; two or more fail with "PGRST116".
     QCoro::Task<std::optional<QJsonObject>> fetchMaybeSingle() const;
     // Exactly one row, else the backend's "PGRST116".

@@ -4,6 +4,7 @@
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
 #include "integrations/sync_coordinator.h"
+#include "models/node.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -77,6 +78,24 @@ QCoro::Task<qint64> integerReply(QCoro::Task<QJsonValue> call)
     co_return reply.isDouble() && number == double(qint64(number)) ? qint64(number) : 0;
 }
 
+// A large board is most of what a start reads: its pages go from their text straight into
+// nodes, each while the next one is on its way.
+QCoro::Task<QList<Node>> readNodePages(RestQuery query)
+{
+    QList<Node> nodes;
+    std::function<qsizetype(const QByteArray &)> readPage = [&nodes](const QByteArray &text) {
+        QList<Node> page = Node::listFromJsonText(text);
+        const qsizetype count = page.size();
+        if (nodes.isEmpty())
+            nodes = std::move(page);
+        else
+            nodes.append(std::move(page));
+        return count;
+    };
+    co_await query.fetchAllPageTexts(std::move(readPage), SupabaseNodeStore::pageSize);
+    co_return nodes;
+}
+
 std::optional<QString> textId(const QJsonObject &row)
 {
     const QJsonValue id = row.value(u"id"_s);
@@ -125,15 +144,14 @@ SyncCoordinator &SupabaseNodeStore::sync() const
     return _sync ? *_sync : SyncCoordinator::instance();
 }
 
-QCoro::Task<QJsonArray> SupabaseNodeStore::loadNodes(QString workspaceId)
+QCoro::Task<QList<Node>> SupabaseNodeStore::loadNodes(QString workspaceId)
 {
-    return loggingFailure(client()
-                              .from(nodesTable)
-                              .select(u"*"_s)
-                              .eq(u"workspace_id"_s, workspaceId)
-                              .order(u"sort_order"_s)
-                              .order(u"created_at"_s)
-                              .fetchAllPages(pageSize),
+    return loggingFailure(readNodePages(client()
+                                            .from(nodesTable)
+                                            .select(u"*"_s)
+                                            .eq(u"workspace_id"_s, workspaceId)
+                                            .order(u"sort_order"_s)
+                                            .order(u"created_at"_s)),
         u"Error loading nodes: "_s);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/node.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -20,7 +22,8 @@ class SyncCoordinator;
 
 // The board's nodes and edges in the backend: paged loads, guarded single writes, the chunked
 // delete, the batched upsert and the RPC functions that complete, reopen and move a node.
-// Rows pass through unchanged; only "id" is read. Every failure is logged once and rethrown.
+// Nodes are read straight from the pages' text into records; every other row passes through
+// unchanged (only "id" is read). Every failure is logged once and rethrown.
 class SupabaseNodeStore {
 public:
     // client and sync default to the process's backend client and coordinator.
@@ -31,8 +34,9 @@ public:
 
     static constexpr qint64 pageSize = 1000;
 
-    // Every "nodes" row of the workspace, by "sort_order" then "created_at".
-    virtual QCoro::Task<QJsonArray> loadNodes(QString workspaceId);
+    // Every node of the workspace, by "sort_order" then "created_at". A page that is not a list
+    // of rows fails with JsonShapeError, a row of the wrong shape with RowTypeError.
+    virtual QCoro::Task<QList<Node>> loadNodes(QString workspaceId);
     // Every "edges" row of the workspace, by "id".
     virtual QCoro::Task<QJsonArray> loadEdges(QString workspaceId);
 

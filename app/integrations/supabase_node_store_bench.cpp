@@ -1,7 +1,10 @@
 // Loads a board of ten thousand nodes from the local backend on loopback through the node
 // store: the cost of a board load and of every quiet reload. Reports the requests per load, and
 // beside each load reads the same rows straight from the server's SQLite file, so that the
-// ratio ("store_per_sqlite") compares the two under the same machine load.
+// ratio ("store_per_sqlite") compares the two under the same machine load. "pages_ms" is the
+// same pages fetched and only counted: what the server and the transfer take of the load, the
+// rest being the client's reading of rows into nodes. On a busy machine the wall times wander;
+// "server_cpu_ms" and "client_cpu_ms" are the processor time each side spent on one load.
 #include "integrations/backend_client.h"
 #include "integrations/supabase_node_store.h"
 #include "integrations/sync_coordinator.h"
@@ -9,8 +12,10 @@
 #include "testing/board_rows.h"
 #include "testing/run_task.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTimeZone>
@@ -24,6 +29,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int boardSize = 10000;
+
+// The processor time all threads of a process have run, in nanoseconds, from the scheduler's
+// own count; 0 when it cannot be read.
+qint64 processCpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(u"/proc/%1/task"_s.arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + u"/schedstat"_s));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).trimmed().toLongLong();
+    }
+    return total;
+}
 
 // Every column of the workspace's rows in the store's order, read as the C API hands them out:
 // the least any server must do to answer the load. Answers the rows read, or -1 on a failure.
@@ -86,28 +105,63 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
         return;
     }
 
+    const auto countPages = [&] {
+        qsizetype rows = 0;
+        kirt::testing::runTask(client.from(u"nodes"_s)
+                .select(u"*"_s)
+                .eq(u"workspace_id"_s, workspace)
+                .order(u"sort_order"_s)
+                .order(u"created_at"_s)
+                .fetchAllPageTexts(
+                    [&rows](const QByteArray &text) {
+                        const qsizetype count = countJsonArrayElements(text);
+                        rows += count;
+                        return count;
+                    },
+                    SupabaseNodeStore::pageSize));
+        return rows;
+    };
+
     qsizetype loaded = 0;
+    int storeRequests = 0;
     qint64 straightRows = 0;
+    qsizetype pageRows = 0;
     qint64 storeNs = 0;
     qint64 straightNs = 0;
+    qint64 pagesNs = 0;
+    qint64 serverCpuNs = 0;
+    qint64 clientCpuNs = 0;
+    const qint64 serverPid = server.processId();
+    const qint64 clientPid = QCoreApplication::applicationPid();
     QElapsedTimer timer;
     for (auto _ : state) {
         requests = 0;
+        const qint64 serverBefore = processCpuNs(serverPid);
+        const qint64 clientBefore = processCpuNs(clientPid);
         timer.start();
         loaded = kirt::testing::runTask(store.loadNodes(workspace)).size();
         storeNs += timer.nsecsElapsed();
+        serverCpuNs += processCpuNs(serverPid) - serverBefore;
+        clientCpuNs += processCpuNs(clientPid) - clientBefore;
+        storeRequests = requests;
         state.PauseTiming();
         timer.start();
         straightRows = readRowsStraight(db, workspace.toUtf8());
         straightNs += timer.nsecsElapsed();
+        timer.start();
+        pageRows = countPages();
+        pagesNs += timer.nsecsElapsed();
         state.ResumeTiming();
     }
     sqlite3_close(db);
     state.counters["nodes"] = double(loaded);
-    state.counters["requests"] = requests;
+    state.counters["requests"] = storeRequests;
     state.counters["sqlite_ms"] = double(straightNs) / 1e6 / double(state.iterations());
+    state.counters["server_cpu_ms"] = double(serverCpuNs) / 1e6 / double(state.iterations());
+    state.counters["client_cpu_ms"] = double(clientCpuNs) / 1e6 / double(state.iterations());
+    state.counters["pages_ms"] = double(pagesNs) / 1e6 / double(state.iterations());
     state.counters["store_per_sqlite"] = straightNs > 0 ? double(storeNs) / double(straightNs) : 0.0;
-    if (loaded != boardSize || straightRows != boardSize)
+    if (loaded != boardSize || straightRows != boardSize || pageRows != boardSize)
         state.SkipWithError("the board did not load in full");
 }
 

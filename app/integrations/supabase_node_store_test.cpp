@@ -58,14 +58,14 @@ TEST_P(PagedNodeLoad, ReadsPagesOfAThousandUntilAShortPage)
 {
     seedNodes(GetParam().nodes);
     backend.requests.clear();
-    const QJsonArray rows = backend.run(store.loadNodes(backend.workspace));
+    const QList<Node> nodes = backend.run(store.loadNodes(backend.workspace));
     EXPECT_EQ(backend.takeRequests("GET", nodesPath).size(), GetParam().requests);
-    ASSERT_EQ(rows.size(), GetParam().nodes);
-    if (rows.isEmpty())
+    ASSERT_EQ(nodes.size(), GetParam().nodes);
+    if (nodes.isEmpty())
         return;
     // Ordered by "sort_order", which the seed counts down.
-    EXPECT_EQ(rows.first().toObject().value(u"id"_s), u"node-%1"_s.arg(GetParam().nodes - 1));
-    EXPECT_EQ(rows.last().toObject().value(u"id"_s), u"node-0"_s);
+    EXPECT_EQ(nodes.first().id, u"node-%1"_s.arg(GetParam().nodes - 1));
+    EXPECT_EQ(nodes.last().id, u"node-0"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeStore, PagedNodeLoad,
@@ -263,14 +263,11 @@ TEST_F(WriteTrackingTest, ReloadDuringAWriteKeepsTheLocalNode)
     auto write = tracking.upsertNode(localRow); // held: the backend has not seen it yet
     const WriteTrackingNodeStore::Recording recording = tracking.startRecording();
     auto lateWrite = tracking.upsertNode(nodeRow(u"late"_s)); // begins while the reload runs
-    const QJsonArray loadedRows = backend.run(tracking.loadNodes(backend.workspace));
+    const QList<Node> loaded = backend.run(tracking.loadNodes(backend.workspace));
     tracking.stopRecording(recording);
     EXPECT_EQ(tracking.recordingCount(), 0);
     EXPECT_EQ(*recording, (QSet<QString> {u"edited"_s, u"late"_s}));
 
-    QList<Node> loaded;
-    for (const QJsonValue &row : loadedRows)
-        loaded.append(Node::fromJson(row.toObject()));
     const QList<Node> merged = keepNodesWrittenDuringReload(local, loaded, *recording);
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged.at(0).title, u"Typed locally"_s);

@@ -135,7 +135,7 @@ qsizetype WriteTrackingNodeStore::recordingCount() const
     return _counts->recordings.size();
 }
 
-QCoro::Task<QJsonArray> WriteTrackingNodeStore::loadNodes(QString workspaceId)
+QCoro::Task<QList<Node>> WriteTrackingNodeStore::loadNodes(QString workspaceId)
 {
     return _inner.loadNodes(std::move(workspaceId));
 }

@@ -53,7 +53,7 @@ public:
     explicit WriteTrackingNodeStore(SupabaseNodeStore &inner);
     ~WriteTrackingNodeStore();
 
-    QCoro::Task<QJsonArray> loadNodes(QString workspaceId);
+    QCoro::Task<QList<Node>> loadNodes(QString workspaceId);
     QCoro::Task<QJsonArray> loadEdges(QString workspaceId);
     QCoro::Task<void> upsertNode(QJsonObject row);
     QCoro::Task<QStringList> upsertNodes(QList<QJsonObject> rows);

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace kirt {
 
@@ -43,15 +45,30 @@ private:
     simdjson::dom::element _root;
 };
 
+// Texts that repeat from row to row (a kind, a status, the workspace, a tag), kept once while
+// the rows of one parsed text are read: equal texts then share one string instead of each row
+// allocating its own. The parsed text must outlive it.
+class JsonTextMemo {
+public:
+    // The text as a QString, shared with every earlier equal text of the read.
+    QString text(std::string_view utf8);
+
+private:
+    std::unordered_map<std::string_view, QString> _texts;
+};
+
 // An object of a parsed text, indexed once for many lookups by key. Reads as RowView does:
 // an absent key and an explicit null are the same; of a key given twice, the later value
 // counts. The parsed text must outlive the view.
 class JsonRowView {
 public:
-    explicit JsonRowView(simdjson::dom::object row);
+    // memo, when given, must outlive the view.
+    explicit JsonRowView(simdjson::dom::object row, JsonTextMemo *memo = nullptr);
     // The value of key when it is present and not null.
     std::optional<simdjson::dom::element> present(QStringView key) const;
     bool has(QStringView key) const { return present(key).has_value(); }
+    // A text of this row, shared through the memo when there is one.
+    QString sharedText(std::string_view utf8) const;
 
 private:
     struct Entry {
@@ -59,7 +76,10 @@ private:
         simdjson::dom::element value;
     };
     QVarLengthArray<Entry, 64> _entries;
+    // An open-addressed hash table over the entries (index + 1; 0 is a free slot), at most
+    // half full.
     QVarLengthArray<quint32, 128> _slots;
+    JsonTextMemo *_memo = nullptr;
 };
 
 // A UTF-8 text of the parsed document as a QString.
@@ -73,6 +93,9 @@ QString jsonValueText(simdjson::dom::element value);
 namespace row {
 
 std::optional<QString> text(const JsonRowView &row, const QString &key);
+// As text, for values that repeat across rows; the same as text for Qt's values.
+std::optional<QString> sharedText(const JsonRowView &row, const QString &key);
+std::optional<QString> sharedText(const RowView &row, const QString &key);
 QString requiredText(const JsonRowView &row, const QString &key);
 std::optional<bool> boolean(const JsonRowView &row, const QString &key);
 std::optional<qint64> wholeNumber(const JsonRowView &row, const QString &key);

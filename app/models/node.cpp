@@ -1,5 +1,6 @@
 #include "models/node.h"
 
+#include "models/json_row_view.h"
 #include "models/row_codec.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
@@ -14,14 +15,14 @@ namespace {
 const QString kOpen = QStringLiteral("open");
 
 // The key read first when it is present and not null, else the second.
-QString pick(const RowView &row, const QString &first, const QString &second)
+template<typename Row> QString pick(const Row &row, const QString &first, const QString &second)
 {
     return row.has(first) ? first : second;
 }
 
 // The work-on date and the deadline must arrive as text; the date rule then reads it, so a
 // present but blank value still means "no date".
-std::optional<QDateTime> textThenDate(const RowView &row, const QString &ownKey, const QString &key)
+template<typename Row> std::optional<QDateTime> textThenDate(const Row &row, const QString &ownKey, const QString &key)
 {
     const QString used = pick(row, ownKey, key);
     const auto text = row::text(row, used);
@@ -53,49 +54,47 @@ template<typename T> void take(std::optional<T> &field, const std::optional<T> &
         field = value;
 }
 
-} // namespace
-
-Node Node::fromJson(const QJsonObject &object)
+// One reader for both forms a row arrives in: Qt's JSON values and a parsed page of text.
+template<typename Row> Node readNode(const Row &row)
 {
-    // Every row is read with over sixty lookups; index it once.
-    const RowView row(object);
     Node n;
     n.id = row::requiredText(row, QStringLiteral("id"));
     n.title = row::requiredText(row, QStringLiteral("title"));
     n.body = row::text(row, QStringLiteral("body"));
-    n.kind = row::text(row, QStringLiteral("kind")).value_or(QStringLiteral("task"));
+    n.kind = row::sharedText(row, QStringLiteral("kind")).value_or(QStringLiteral("task"));
     n.filePath = row::text(row, QStringLiteral("file_path"));
     n.fileName = row::text(row, QStringLiteral("file_name"));
-    n.fileMime = row::text(row, QStringLiteral("file_mime"));
+    n.fileMime = row::sharedText(row, QStringLiteral("file_mime"));
     n.fileSize = row::numberToInteger(row, QStringLiteral("file_size"));
-    n.facets = row::textList(row, QStringLiteral("facets")).value_or(QStringList {n.kind});
+    if (auto facets = row::textList(row, QStringLiteral("facets")))
+        n.facets = std::move(*facets);
+    else
+        n.facets = QStringList {n.kind};
     n.stars = row::wholeNumber(row, pick(row, QStringLiteral("own_stars"), QStringLiteral("stars"))).value_or(0);
-    n.status = row::text(row, QStringLiteral("status")).value_or(kOpen);
+    n.status = row::sharedText(row, QStringLiteral("status")).value_or(kOpen);
     n.deferDate = row::date(row, QStringLiteral("defer_date"));
     n.deferCount = row::wholeNumber(row, QStringLiteral("defer_count")).value_or(0);
     n.dueDate = textThenDate(row, QStringLiteral("own_due_date"), QStringLiteral("due_date"));
     n.deadline = textThenDate(row, QStringLiteral("own_deadline"), QStringLiteral("deadline"));
-    n.deadlineTime = row::text(row, QStringLiteral("deadline_time"));
+    n.deadlineTime = row::sharedText(row, QStringLiteral("deadline_time"));
     n.estimateMin = row::numberToInteger(row, QStringLiteral("estimate_min"));
     n.nextStepEstimate = row::numberToInteger(row, QStringLiteral("next_step_estimate"));
     n.totalEstimate = row::numberToInteger(row, QStringLiteral("total_estimate"));
-    n.laneOverride = row::text(row, QStringLiteral("lane_override"));
+    n.laneOverride = row::sharedText(row, QStringLiteral("lane_override"));
     n.hold = row::boolean(row, pick(row, QStringLiteral("own_hold"), QStringLiteral("hold"))).value_or(false);
     n.hardStart = row::boolean(row, QStringLiteral("hard_start")).value_or(false);
     n.parentId = row::text(row, QStringLiteral("parent_id"));
     n.groupId = row::text(row, QStringLiteral("group_id"));
     n.goalId = row::text(row, QStringLiteral("goal_id"));
     n.reminderDays = row::numberToInteger(row, QStringLiteral("reminder_days"));
-    n.projectId = row::text(row, pick(row, QStringLiteral("project_id"), QStringLiteral("projectId")));
-    n.project = row::text(row, QStringLiteral("project"));
-    {
-        const auto tags = row.present(QStringLiteral("tag_ids"));
-        n.tagIds = tags && (*tags)->isArray() ? *row::textList(row, QStringLiteral("tag_ids")) : QStringList {};
-    }
-    n.area = row::text(row, QStringLiteral("area"));
-    n.areaId = row::text(row, QStringLiteral("area_id"));
+    n.projectId = row::sharedText(row, pick(row, QStringLiteral("project_id"), QStringLiteral("projectId")));
+    n.project = row::sharedText(row, QStringLiteral("project"));
+    if (row::holdsList(row, QStringLiteral("tag_ids")))
+        n.tagIds = *row::textList(row, QStringLiteral("tag_ids"));
+    n.area = row::sharedText(row, QStringLiteral("area"));
+    n.areaId = row::sharedText(row, QStringLiteral("area_id"));
     n.meetingId = row::text(row, QStringLiteral("meeting_id"));
-    n.workspaceId = row::text(row, QStringLiteral("workspace_id"));
+    n.workspaceId = row::sharedText(row, QStringLiteral("workspace_id"));
     n.path = row::text(row, QStringLiteral("path"));
     n.sortOrder = row::numberToReal(row, QStringLiteral("sort_order")).value_or(0.0);
     {
@@ -103,21 +102,21 @@ Node Node::fromJson(const QJsonObject &object)
         scoreKey = pick(row, QStringLiteral("score"), scoreKey);
         n.dbScore = row::numberToReal(row, scoreKey);
     }
-    n.dbLane = row::text(row, QStringLiteral("lane"));
+    n.dbLane = row::sharedText(row, QStringLiteral("lane"));
     n.percentile = row::numberToReal(row, pick(row, QStringLiteral("score_percentile"), QStringLiteral("percentile")));
     n.minScore = row::numberToReal(row, QStringLiteral("min_score"));
     n.maxScore = row::numberToReal(row, QStringLiteral("max_score"));
-    n.recurrenceFreq = row::text(row, QStringLiteral("recurrence_freq"));
+    n.recurrenceFreq = row::sharedText(row, QStringLiteral("recurrence_freq"));
     n.recurrenceInterval = row::numberToInteger(row, QStringLiteral("recurrence_interval")).value_or(1);
-    n.recurrenceAnchor = row::text(row, QStringLiteral("recurrence_anchor")).value_or(QStringLiteral("due_date"));
+    n.recurrenceAnchor = row::sharedText(row, QStringLiteral("recurrence_anchor")).value_or(QStringLiteral("due_date"));
     n.recurrenceUntil = row::date(row, QStringLiteral("recurrence_until"));
     n.seriesId = row::text(row, QStringLiteral("series_id"));
     n.goalStart = row::date(row, QStringLiteral("goal_start"));
     n.goalEnd = row::date(row, QStringLiteral("goal_end"));
-    n.goalMode = row::text(row, QStringLiteral("goal_mode"));
+    n.goalMode = row::sharedText(row, QStringLiteral("goal_mode"));
     n.goalCurrent = row::numberToReal(row, QStringLiteral("goal_current"));
     n.goalTarget = row::numberToReal(row, QStringLiteral("goal_target"));
-    n.goalUnit = row::text(row, QStringLiteral("goal_unit"));
+    n.goalUnit = row::sharedText(row, QStringLiteral("goal_unit"));
     const auto created = row::date(row, QStringLiteral("created_at"));
     const auto updated = row::date(row, QStringLiteral("updated_at"));
     const auto touched = row::date(row, QStringLiteral("touched_at"));
@@ -137,6 +136,37 @@ Node Node::fromJson(const QJsonObject &object)
     n.lastWorkedAt = row::date(row, QStringLiteral("last_worked_at"));
     n.estimateOriginalMin = row::numberToInteger(row, QStringLiteral("estimate_original_min"));
     return n;
+}
+
+} // namespace
+
+Node Node::fromJson(const QJsonObject &object)
+{
+    // Every row is read with over sixty lookups; index it once.
+    return readNode(RowView(object));
+}
+
+Node Node::fromJsonRow(const JsonRowView &row)
+{
+    return readNode(row);
+}
+
+QList<Node> Node::listFromJsonText(QByteArrayView text)
+{
+    const ParsedJson parsed(text);
+    simdjson::dom::array rows;
+    if (parsed.root().get(rows) != simdjson::SUCCESS)
+        throw JsonShapeError("the text is not a list of rows");
+    JsonTextMemo memo;
+    QList<Node> nodes;
+    nodes.reserve(qsizetype(rows.size()));
+    for (const simdjson::dom::element element : rows) {
+        simdjson::dom::object row;
+        if (element.get(row) != simdjson::SUCCESS)
+            throw JsonShapeError("a row is not an object");
+        nodes.append(readNode(JsonRowView(row, &memo)));
+    }
+    return nodes;
 }
 
 const QStringList &Node::rowKeys()

@@ -196,3 +196,8 @@ using NodeRefs = QList<const Node *>;
 std::optional<QString> formatDateOnly(const std::optional<QDateTime> &moment);
 
 } // namespace kirt
+
+// Every member moves by copying its bytes (Qt's strings, lists and date-times, and std::optional
+// of them, hold no pointer into themselves), so a list of ten thousand nodes grows and shifts
+// with one block copy instead of moving each node field by field.
+Q_DECLARE_TYPEINFO(kirt::Node, Q_RELOCATABLE_TYPE);

@@ -1,7 +1,10 @@
-// Reads and writes ten thousand node rows: the cost of loading and saving a large board.
+// Reads and writes ten thousand node rows: the cost of loading and saving a large board. The
+// board load reads rows from the text of the backend's pages; the reader over Qt's JSON values
+// serves single rows and is measured beside it.
 #include "models/node.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +39,24 @@ QList<QJsonObject> makeRows(int count)
     return rows;
 }
 
+// The rows as one page of text: every column, nulls included, as the backend writes them.
+QByteArray makePageText(int count)
+{
+    QJsonArray page;
+    for (const QJsonObject &row : makeRows(count))
+        page.append(row);
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
+}
+
 void BM_ReadNodeRows(benchmark::State &state)
+{
+    const QByteArray text = makePageText(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Node::listFromJsonText(text));
+    state.counters["bytes"] = double(text.size());
+}
+
+void BM_ReadNodeRowsFromQtValues(benchmark::State &state)
 {
     const QList<QJsonObject> rows = makeRows(int(state.range(0)));
     for (auto _ : state) {
@@ -64,4 +84,5 @@ void BM_WriteNodeRows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReadNodeRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNodeRowsFromQtValues)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteNodeRows)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "models/node.h"
 
+#include "models/json_row_view.h"
 #include "models/row_codec.h"
 #include "support/ordered_json.h"
 #include "testing/test_clock.h"
@@ -8,6 +9,9 @@
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
 
 using namespace kirt;
 
@@ -21,6 +25,16 @@ QString s(const char *text)
 QJsonObject parse(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
+}
+
+// The one node of a page that holds only this row, read from the page's text as a board load
+// reads it.
+Node readFromText(const QByteArray &row)
+{
+    const QList<Node> nodes = Node::listFromJsonText(QByteArray("[" + row + "]"));
+    if (nodes.size() != 1)
+        throw std::logic_error("a page of one row did not read as one node");
+    return nodes.first();
 }
 
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int sec = 0, int ms = 0)
@@ -118,6 +132,7 @@ TEST_P(NodeRoundTrip, ReadsBackWhatItWrites)
     const Node read = Node::fromJson(wire);
     EXPECT_EQ(read, c.expected) << c.name;
     EXPECT_EQ(read.toJson(), row) << c.name;
+    EXPECT_EQ(readFromText(QJsonDocument(row).toJson(QJsonDocument::Compact)), c.expected) << c.name;
 }
 
 static std::vector<RoundTripCase> roundTripCases()
@@ -214,10 +229,15 @@ struct ReadCase {
 
 class NodeRead : public ::testing::TestWithParam<ReadCase> { };
 
+// Both readers, over Qt's values and over a page's text, follow every rule alike.
 TEST_P(NodeRead, AppliesDefaultsAndPrecedence)
 {
     kirt::testing::TestClock clock(local(2025, 4, 1, 12));
-    GetParam().check(Node::fromJson(parse(GetParam().row)));
+    const Node fromValues = Node::fromJson(parse(GetParam().row));
+    GetParam().check(fromValues);
+    const Node fromText = readFromText(GetParam().row);
+    GetParam().check(fromText);
+    EXPECT_EQ(fromText, fromValues);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codec, NodeRead,
@@ -295,6 +315,36 @@ INSTANTIATE_TEST_SUITE_P(Codec, NodeRead,
                 EXPECT_EQ(n.title, s("  "));
                 EXPECT_EQ(n.body, s(""));
                 EXPECT_EQ(n.project, s(" "));
+            }},
+        ReadCase {"escapes and characters beyond ASCII",
+            R"({"id":"\u00e9","title":"Caf\u00e9 \ud83d\ude00 \"q\"\n","body":"Über – 日本","tag_ids":["ä"]})",
+            [](const Node &n) {
+                EXPECT_EQ(n.id, s("é"));
+                EXPECT_EQ(n.title, s("Café 😀 \"q\"\n"));
+                EXPECT_EQ(n.body, s("Über – 日本"));
+                EXPECT_EQ(n.tagIds, QStringList {s("ä")});
+            }},
+        ReadCase {"list entries that are not texts keep their JSON form",
+            R"({"id":"a","title":"t","tag_ids":[null,3,2.5,true,[1,"x"],{"k":1}],"facets":["goal",7]})",
+            [](const Node &n) {
+                EXPECT_EQ(n.tagIds,
+                    (QStringList {s("null"), s("3"), s("2.5"), s("true"), s("[1,\"x\"]"), s("{\"k\":1}")}));
+                EXPECT_EQ(n.facets, (QStringList {s("goal"), s("7")}));
+            }},
+        ReadCase {"numbers at the edges of the 64-bit range",
+            R"({"id":"a","title":"t","estimate_min":9007199254740993,"file_size":-9223372036854775808,"goal_current":18446744073709551615,"reminder_days":1e3})",
+            [](const Node &n) {
+                EXPECT_EQ(n.estimateMin, 9007199254740993LL);
+                EXPECT_EQ(n.fileSize, std::numeric_limits<qint64>::min());
+                EXPECT_EQ(n.goalCurrent, 18446744073709551615.0);
+                EXPECT_EQ(n.reminderDays, 1000);
+            }},
+        ReadCase {"dates with offsets, fractions and blanks",
+            R"({"id":"a","title":"t","due_date":" 2025-03-30T01:30:00+01:00 ","deadline":"2025-10-25T22:59:59.999Z","completed_at":"20250301T0800"})",
+            [](const Node &n) {
+                EXPECT_EQ(n.dueDate, local(2025, 3, 30, 1, 30));
+                EXPECT_EQ(n.deadline, local(2025, 10, 26, 0, 59, 59, 999));
+                EXPECT_EQ(n.completedAt, local(2025, 3, 1, 8));
             }}),
     [](const auto &info) {
         std::string name = info.param.name;
@@ -319,6 +369,12 @@ TEST_P(NodeReadFailure, NamesTheOffendingKey)
     } catch (const RowTypeError &error) {
         EXPECT_EQ(error.key(), QString::fromLatin1(GetParam().key));
     }
+    try {
+        readFromText(GetParam().row);
+        FAIL() << "read from text should fail: " << GetParam().row;
+    } catch (const RowTypeError &error) {
+        EXPECT_EQ(error.key(), QString::fromLatin1(GetParam().key));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codec, NodeReadFailure,
@@ -333,7 +389,47 @@ INSTANTIATE_TEST_SUITE_P(Codec, NodeReadFailure,
         FailureCase {R"({"id":"a","title":"t","facets":"task"})", "facets"},
         FailureCase {R"({"id":"a","title":"t","due_date":20250301})", "due_date"},
         FailureCase {R"({"id":"a","title":"t","own_deadline":true})", "own_deadline"},
-        FailureCase {R"({"id":"a","title":"t","sort_order":"1"})", "sort_order"}));
+        FailureCase {R"({"id":"a","title":"t","sort_order":"1"})", "sort_order"},
+        FailureCase {R"({"id":"a","title":"t","estimate_min":1e300})", "estimate_min"},
+        FailureCase {R"({"id":"a","title":"t","stars":9223372036854775808})", "stars"},
+        FailureCase {R"({"id":"a","title":"t","tag_ids":["x"],"workspace_id":["ws"]})", "workspace_id"}));
+
+// ---- Reading pages of text ----------------------------------------------------------------
+
+TEST(NodePage, ReadsEveryRowInOrderAndRefusesWhatIsNoListOfRows)
+{
+    EXPECT_TRUE(Node::listFromJsonText("[]").isEmpty());
+    const QList<Node> nodes =
+        Node::listFromJsonText(R"([{"id":"a","title":"A"}, {"id":"b","title":"B","kind":"goal"}])");
+    ASSERT_EQ(nodes.size(), 2);
+    EXPECT_EQ(nodes[0].id, s("a"));
+    EXPECT_EQ(nodes[1].kind, s("goal"));
+    for (const char *text : {"", "not json", R"({"id":"a","title":"t"})", "[1]", R"([{"id":"a","title":"t"},[]])",
+             R"([{"id":"a","title":"t"})", R"([{"id":"a","title":"t"}] x)"})
+        EXPECT_THROW(Node::listFromJsonText(text), JsonShapeError) << text;
+}
+
+TEST(NodePage, OfAKeyGivenTwiceTheLaterValueCounts)
+{
+    const QByteArray row = R"({"id":"a","title":"first","stars":1,"title":"second","stars":null})";
+    const Node fromText = readFromText(row);
+    EXPECT_EQ(fromText.title, s("second"));
+    EXPECT_EQ(fromText.stars, 0);
+    EXPECT_EQ(fromText, Node::fromJson(QJsonDocument::fromJson(row).object()));
+}
+
+TEST(NodePage, RowsOfOnePageShareTheTextsTheyRepeat)
+{
+    const QList<Node> nodes = Node::listFromJsonText(
+        R"([{"id":"a","title":"x","workspace_id":"ws-1","kind":"task","tag_ids":["t1"]},
+            {"id":"b","title":"x","workspace_id":"ws-1","kind":"task","tag_ids":["t1"]}])");
+    ASSERT_EQ(nodes.size(), 2);
+    EXPECT_EQ(nodes[0].workspaceId->constData(), nodes[1].workspaceId->constData());
+    EXPECT_EQ(nodes[0].kind.constData(), nodes[1].kind.constData());
+    EXPECT_EQ(nodes[0].tagIds[0].constData(), nodes[1].tagIds[0].constData());
+    // Titles are texts of their own.
+    EXPECT_NE(nodes[0].title.constData(), nodes[1].title.constData());
+}
 
 // ---- Writing ------------------------------------------------------------------------------
 

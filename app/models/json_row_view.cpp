@@ -1,0 +1,370 @@
+#include "models/json_row_view.h"
+
+#include "support/iso_date.h"
+#include "support/ordered_json.h"
+
+#include <QJsonDocument>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kirt {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+namespace {
+
+// A parser's buffers grow to the largest text it has read. Reading a board page after page
+// with a new parser each time would allocate (and fault in) those buffers again for every page;
+// one parser per thread is kept instead, unless a very large text made it large.
+constexpr size_t keptParserCapacity = size_t(16) << 20;
+thread_local std::unique_ptr<simdjson::dom::parser> keptParser;
+
+std::unique_ptr<simdjson::dom::parser> takeParser()
+{
+    if (keptParser)
+        return std::move(keptParser);
+    return std::make_unique<simdjson::dom::parser>();
+}
+
+} // namespace
+
+ParsedJson::ParsedJson(QByteArrayView text) : _parser(takeParser())
+{
+    // The parser copies the text into a padded buffer of its own where the text's end is not
+    // safe to read past, so any byte array will do.
+    if (_parser->parse(text.data(), size_t(text.size())).get(_root) != simdjson::SUCCESS)
+        throw JsonShapeError("the text is not JSON");
+}
+
+ParsedJson::~ParsedJson()
+{
+    if (_parser && !keptParser && _parser->capacity() <= keptParserCapacity)
+        keptParser = std::move(_parser);
+}
+
+ParsedJson::ParsedJson(ParsedJson &&) noexcept = default;
+ParsedJson &ParsedJson::operator=(ParsedJson &&) noexcept = default;
+
+namespace {
+
+// The same hash as RowView's, over bytes: for the ASCII keys that records are read by, a key's
+// UTF-8 bytes are its UTF-16 code units.
+size_t keyHash(std::string_view key)
+{
+    const size_t n = key.size();
+    if (n == 0)
+        return 0;
+    return n * 131 + uchar(key[0]) * 31 + uchar(key[n / 2]) * 7 + uchar(key[n - 1]);
+}
+
+size_t keyHash(QStringView key)
+{
+    const qsizetype n = key.size();
+    if (n == 0)
+        return 0;
+    return size_t(n) * 131 + key[0].unicode() * 31 + key[n / 2].unicode() * 7 + key[n - 1].unicode();
+}
+
+// A stored key matches a looked-up one when their code units are the same; a stored key with
+// non-ASCII bytes can only match a looked-up key with the same non-ASCII units, which records
+// never look up.
+bool sameKey(std::string_view stored, QStringView key)
+{
+    if (qsizetype(stored.size()) != key.size())
+        return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (char16_t(uchar(stored[i])) != key[qsizetype(i)].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool isNumber(element_type type)
+{
+    return type == element_type::INT64 || type == element_type::UINT64 || type == element_type::DOUBLE;
+}
+
+// Any number as a real, as Qt holds every JSON number that does not fit a 64-bit integer.
+double realOf(const element &value)
+{
+    switch (value.type()) {
+    case element_type::INT64:
+        return double(int64_t(value));
+    case element_type::UINT64:
+        return double(uint64_t(value));
+    default:
+        return double(value);
+    }
+}
+
+// A whole number within the 64-bit range, as QJsonValue::toInteger accepts it.
+std::optional<qint64> exactInteger(const element &value)
+{
+    switch (value.type()) {
+    case element_type::INT64:
+        return qint64(int64_t(value));
+    case element_type::UINT64:
+        return std::nullopt;
+    default: {
+        const double d = double(value);
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return qint64(d);
+    }
+    }
+}
+
+std::string_view stringOf(const element &value)
+{
+    return std::string_view(value);
+}
+
+// Dates are read from their bytes: ASCII texts need no QString of their own.
+std::optional<QDateTime> parseDateBytes(std::string_view text)
+{
+    if (text.size() > 64)
+        return parseIsoDateTime(jsonString(text));
+    char16_t wide[64];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text[i]);
+        if (c >= 0x80)
+            return parseIsoDateTime(jsonString(text));
+        wide[i] = c;
+    }
+    return parseIsoDateTime(QStringView(wide, qsizetype(text.size())));
+}
+
+using Present = std::optional<element>;
+
+std::optional<QString> textAt(const Present &value, const QString &key)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->type() != element_type::STRING)
+        throw RowTypeError(key, QStringLiteral("text"));
+    return jsonString(stringOf(*value));
+}
+
+std::optional<QDateTime> dateAsParsedAt(const Present &value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->type() == element_type::STRING)
+        return parseDateBytes(stringOf(*value));
+    return parseIsoDateTime(jsonValueText(*value));
+}
+
+} // namespace
+
+QString JsonTextMemo::text(std::string_view utf8)
+{
+    // Long texts are titles and notes, which seldom repeat.
+    if (utf8.size() > 64)
+        return jsonString(utf8);
+    const auto it = _texts.find(utf8);
+    if (it != _texts.end())
+        return it->second;
+    return _texts.emplace(utf8, jsonString(utf8)).first->second;
+}
+
+JsonRowView::JsonRowView(simdjson::dom::object row, JsonTextMemo *memo) : _memo(memo)
+{
+    const qsizetype count = qsizetype(row.size());
+    _entries.reserve(count);
+    qsizetype tableSize = 128;
+    while (tableSize < 2 * count)
+        tableSize *= 2;
+    _slots.resize(tableSize);
+    std::fill(_slots.begin(), _slots.end(), quint32(0));
+    const size_t mask = size_t(tableSize - 1);
+    for (const simdjson::dom::key_value_pair field : row) {
+        size_t slot = keyHash(field.key) & mask;
+        // A key given twice: the later value takes the earlier one's place.
+        while (_slots[qsizetype(slot)] != 0 && _entries[_slots[qsizetype(slot)] - 1].key != field.key)
+            slot = (slot + 1) & mask;
+        if (_slots[qsizetype(slot)] != 0) {
+            _entries[_slots[qsizetype(slot)] - 1].value = field.value;
+            continue;
+        }
+        _entries.append({field.key, field.value});
+        _slots[qsizetype(slot)] = quint32(_entries.size());
+    }
+}
+
+std::optional<element> JsonRowView::present(QStringView key) const
+{
+    const size_t mask = size_t(_slots.size() - 1);
+    for (size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
+        const quint32 taken = _slots[qsizetype(slot)];
+        if (taken == 0)
+            return std::nullopt;
+        const Entry &entry = _entries[taken - 1];
+        if (sameKey(entry.key, key)) {
+            if (entry.value.type() == element_type::NULL_VALUE)
+                return std::nullopt;
+            return entry.value;
+        }
+    }
+}
+
+QString JsonRowView::sharedText(std::string_view utf8) const
+{
+    return _memo ? _memo->text(utf8) : jsonString(utf8);
+}
+
+QString jsonString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString jsonValueText(element value)
+{
+    switch (value.type()) {
+    case element_type::STRING:
+        return jsonString(stringOf(value));
+    case element_type::BOOL:
+        return bool(value) ? QStringLiteral("true") : QStringLiteral("false");
+    case element_type::INT64:
+        return QString::number(qint64(int64_t(value)));
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+        return formatJsonReal(realOf(value));
+    case element_type::ARRAY:
+    case element_type::OBJECT: {
+        // Rare in rows; written the way Qt writes the same value, so both readers agree.
+        const std::string minified = simdjson::minify(value);
+        return QString::fromUtf8(
+            QJsonDocument::fromJson(QByteArray(minified.data(), qsizetype(minified.size()))).toJson(QJsonDocument::Compact));
+    }
+    default:
+        return {};
+    }
+}
+
+namespace row {
+
+std::optional<QString> text(const JsonRowView &row, const QString &key)
+{
+    return textAt(row.present(key), key);
+}
+
+std::optional<QString> sharedText(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() != element_type::STRING)
+        throw RowTypeError(key, QStringLiteral("text"));
+    return row.sharedText(stringOf(*value));
+}
+
+std::optional<QString> sharedText(const RowView &row, const QString &key)
+{
+    return text(row, key);
+}
+
+QString requiredText(const JsonRowView &row, const QString &key)
+{
+    auto value = text(row, key);
+    if (!value)
+        throw RowTypeError(key, QStringLiteral("text"));
+    return std::move(*value);
+}
+
+std::optional<bool> boolean(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() != element_type::BOOL)
+        throw RowTypeError(key, QStringLiteral("a boolean"));
+    return bool(*value);
+}
+
+std::optional<qint64> wholeNumber(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    if (!value)
+        return std::nullopt;
+    const auto whole = isNumber(value->type()) ? exactInteger(*value) : std::nullopt;
+    if (!whole)
+        throw RowTypeError(key, QStringLiteral("an integer"));
+    return whole;
+}
+
+std::optional<qint64> numberToInteger(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    if (!value)
+        return std::nullopt;
+    if (!isNumber(value->type()))
+        throw RowTypeError(key, QStringLiteral("a number"));
+    if (const auto whole = exactInteger(*value))
+        return whole;
+    const double d = realOf(*value);
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        throw RowTypeError(key, QStringLiteral("a number in range"));
+    return qint64(std::trunc(d));
+}
+
+std::optional<double> numberToReal(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    if (!value)
+        return std::nullopt;
+    if (!isNumber(value->type()))
+        throw RowTypeError(key, QStringLiteral("a number"));
+    return realOf(*value);
+}
+
+std::optional<QDateTime> dateAsParsed(const JsonRowView &row, const QString &key)
+{
+    return dateAsParsedAt(row.present(key));
+}
+
+std::optional<QDateTime> date(const JsonRowView &row, const QString &key)
+{
+    auto parsed = dateAsParsedAt(row.present(key));
+    if (parsed && parsed->timeSpec() != Qt::LocalTime)
+        return parsed->toLocalTime();
+    return parsed;
+}
+
+std::optional<QStringList> textList(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() != element_type::ARRAY)
+        throw RowTypeError(key, QStringLiteral("a list"));
+    const simdjson::dom::array items(*value);
+    QStringList out;
+    out.reserve(qsizetype(items.size()));
+    for (const element item : items) {
+        if (item.type() == element_type::STRING)
+            out.append(row.sharedText(stringOf(item)));
+        else
+            out.append(item.type() == element_type::NULL_VALUE ? QStringLiteral("null") : jsonValueText(item));
+    }
+    return out;
+}
+
+bool holdsList(const JsonRowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    return value && value->type() == element_type::ARRAY;
+}
+
+bool holdsList(const RowView &row, const QString &key)
+{
+    const auto value = row.present(key);
+    return value && (*value)->isArray();
+}
+
+} // namespace row
+
+} // namespace kirt
