@@ -2,10 +2,10 @@
 // overwrites what the workspace holds; references to records outside the file are dropped.
 #include "functions/import_file.h"
 #include "functions/import_rows.h"
+#include "models/json_row_view.h"
 #include "models/row_codec.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
 
@@ -23,48 +23,114 @@ struct KirtRecords {
     QList<QJsonObject> links;
 };
 
-// The elements of a JSON value that are objects; none when it is no array.
-void appendObjects(QList<QJsonObject> &out, const QJsonValue &value)
+QJsonValue qtValue(simdjson::dom::element value);
+
+QJsonObject qtObject(simdjson::dom::object object)
 {
-    if (!value.isArray())
+    QJsonObject out;
+    for (const simdjson::dom::key_value_pair field : object)
+        out.insert(jsonString(field.key), qtValue(field.value));
+    return out;
+}
+
+// The value as Qt's JSON types hold it, for the few rows that stay in that form.
+QJsonValue qtValue(simdjson::dom::element value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::STRING:
+        return jsonString(value.get_string().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return qint64(value.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    case simdjson::dom::element_type::BOOL:
+        return value.get_bool().value_unsafe();
+    case simdjson::dom::element_type::ARRAY: {
+        QJsonArray out;
+        for (const simdjson::dom::element element : value.get_array().value_unsafe())
+            out.append(qtValue(element));
+        return out;
+    }
+    case simdjson::dom::element_type::OBJECT:
+        return qtObject(value.get_object().value_unsafe());
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+// The list a key of a row holds; none when it holds something else.
+std::optional<simdjson::dom::array> listAt(const JsonRowView &row, QStringView key)
+{
+    const auto value = row.present(key);
+    simdjson::dom::array list;
+    if (!value || value->get_array().get(list) != simdjson::SUCCESS)
+        return std::nullopt;
+    return list;
+}
+
+// Calls each for every element of the list at key that is an object.
+template<typename Each> void forEachObject(const JsonRowView &row, QStringView key, Each each)
+{
+    const auto list = listAt(row, key);
+    if (!list)
         return;
-    for (const QJsonValue &element : value.toArray()) {
-        if (element.isObject())
-            out.append(element.toObject());
+    for (const simdjson::dom::element element : *list) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) == simdjson::SUCCESS)
+            each(object);
     }
 }
 
-// None when the text is no export file.
+void appendObjects(QList<QJsonObject> &out, const JsonRowView &row, QStringView key)
+{
+    forEachObject(row, key, [&](simdjson::dom::object object) { out.append(qtObject(object)); });
+}
+
+// None when the text is no export file. The text is parsed once, and each node is read straight
+// from it: a large file never becomes a document of Qt values.
 std::optional<KirtRecords> readKirtRecords(QByteArrayView utf8)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()
-        || !document.object().value(QStringLiteral("workspaces")).isArray())
+    std::optional<ParsedJson> parsed;
+    try {
+        parsed.emplace(utf8);
+    } catch (const JsonShapeError &) {
+        return std::nullopt;
+    }
+    simdjson::dom::object root;
+    if (parsed->root().get_object().get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    const auto workspaceList = listAt(JsonRowView(root), u"workspaces");
+    if (!workspaceList)
         return std::nullopt;
 
-    KirtRecords records;
-    for (const QJsonValue &workspace : document.object().value(QStringLiteral("workspaces")).toArray()) {
-        if (!workspace.isObject())
+    QList<JsonRowView> workspaces;
+    qsizetype itemCount = 0;
+    for (const simdjson::dom::element element : *workspaceList) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS)
             continue;
-        const QJsonObject ws = workspace.toObject();
-        const QJsonValue items = ws.value(QStringLiteral("items"));
-        if (items.isArray()) {
-            const QJsonArray elements = items.toArray();
-            records.items.reserve(records.items.size() + elements.size());
-            for (const QJsonValue &element : elements) {
-                if (!element.isObject())
-                    continue;
-                try {
-                    records.items.append(Node::fromJson(element.toObject()));
-                } catch (const RowTypeError &) {
-                    ++records.unreadable;
-                }
+        workspaces.append(JsonRowView(object));
+        if (const auto items = listAt(workspaces.last(), u"items"))
+            itemCount += qsizetype(items->size());
+    }
+
+    KirtRecords records;
+    records.items.reserve(itemCount);
+    JsonTextMemo memo;
+    for (const JsonRowView &ws : std::as_const(workspaces)) {
+        forEachObject(ws, u"items", [&](simdjson::dom::object object) {
+            try {
+                records.items.append(Node::fromJsonRow(JsonRowView(object, &memo)));
+            } catch (const RowTypeError &) {
+                ++records.unreadable;
             }
-        }
-        appendObjects(records.projects, ws.value(QStringLiteral("projects")));
-        appendObjects(records.tags, ws.value(QStringLiteral("tags")));
-        appendObjects(records.links, ws.value(QStringLiteral("links")));
+        });
+        appendObjects(records.projects, ws, u"projects");
+        appendObjects(records.tags, ws, u"tags");
+        appendObjects(records.links, ws, u"links");
     }
     return records;
 }
