@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace kirt {
 
 namespace {
@@ -38,6 +40,26 @@ std::optional<QDate> dayOf(int year, int month, int day)
         return std::nullopt;
     const QDate date(year, month, day);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+const QByteArrayView kMark("\xEF\xBB\xBF");
+
+// The position of the first byte-order mark in UTF-8 bytes, or -1. Its first byte is rare in
+// text, so a search for that one byte (which the C library does many bytes at a time) finds it
+// in a fraction of the time a search for the whole mark takes.
+qsizetype markAt(QByteArrayView bytes)
+{
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    for (const char *at = begin; at < end;) {
+        at = static_cast<const char *>(std::memchr(at, kMark[0], size_t(end - at)));
+        if (!at)
+            break;
+        if (QByteArrayView(at, end - at).startsWith(kMark))
+            return at - begin;
+        ++at;
+    }
+    return -1;
 }
 
 } // namespace
@@ -162,9 +184,8 @@ ImportBundle parseImportFile(
     // at the very start at most (the text reader drops the first mark anywhere, even inside
     // the JSON), ASCII blanks, then "{". Everything else, and JSON that does not read (invalid
     // UTF-8 reads with replacement characters as text), goes the way of the text.
-    static constexpr QByteArrayView kMark("\xEF\xBB\xBF");
     QByteArrayView bytes(content);
-    const qsizetype mark = bytes.indexOf(kMark);
+    const qsizetype mark = markAt(bytes);
     if (mark <= 0) {
         if (mark == 0)
             bytes = bytes.sliced(kMark.size());

@@ -13,16 +13,6 @@ namespace kirt {
 
 namespace {
 
-// What the file holds, before any id is changed: the nodes that read (the others are counted),
-// and the rows of the few other records.
-struct KirtRecords {
-    QList<Node> items;
-    qint64 unreadable = 0;
-    QList<QJsonObject> projects;
-    QList<QJsonObject> tags;
-    QList<QJsonObject> links;
-};
-
 QJsonValue qtValue(simdjson::dom::element value);
 
 QJsonObject qtObject(simdjson::dom::object object)
@@ -89,52 +79,6 @@ void appendObjects(QList<QJsonObject> &out, const JsonRowView &row, QStringView 
     forEachObject(row, key, [&](simdjson::dom::object object) { out.append(qtObject(object)); });
 }
 
-// None when the text is no export file. The text is parsed once, and each node is read straight
-// from it: a large file never becomes a document of Qt values.
-std::optional<KirtRecords> readKirtRecords(QByteArrayView utf8)
-{
-    std::optional<ParsedJson> parsed;
-    try {
-        parsed.emplace(utf8);
-    } catch (const JsonShapeError &) {
-        return std::nullopt;
-    }
-    simdjson::dom::object root;
-    if (parsed->root().get_object().get(root) != simdjson::SUCCESS)
-        return std::nullopt;
-    const auto workspaceList = listAt(JsonRowView(root), u"workspaces");
-    if (!workspaceList)
-        return std::nullopt;
-
-    QList<JsonRowView> workspaces;
-    qsizetype itemCount = 0;
-    for (const simdjson::dom::element element : *workspaceList) {
-        simdjson::dom::object object;
-        if (element.get_object().get(object) != simdjson::SUCCESS)
-            continue;
-        workspaces.append(JsonRowView(object));
-        if (const auto items = listAt(workspaces.last(), u"items"))
-            itemCount += qsizetype(items->size());
-    }
-
-    KirtRecords records;
-    records.items.reserve(itemCount);
-    JsonTextMemo memo;
-    for (const JsonRowView &ws : std::as_const(workspaces)) {
-        forEachObject(ws, u"items", [&](simdjson::dom::object object) {
-            try {
-                records.items.append(Node::fromJsonRow(JsonRowView(object, &memo)));
-            } catch (const RowTypeError &) {
-                ++records.unreadable;
-            }
-        });
-        appendObjects(records.projects, ws, u"projects");
-        appendObjects(records.tags, ws, u"tags");
-        appendObjects(records.links, ws, u"links");
-    }
-    return records;
-}
-
 // An exported node points at records the import does not bring along (groups, series, meetings,
 // note folders by id, the workspace) and at stored files of the workspace it came from.
 void clearOutsideReferences(Node &node)
@@ -151,21 +95,18 @@ void clearOutsideReferences(Node &node)
     node.reminderDays.reset();
 }
 
-ImportBundle bundleOf(KirtRecords records, const QString &stamp)
+// The projects of the file, each id once (the first wins), with new ids; the old ids map to them.
+import::TextMap<QString> takeProjects(const QList<QJsonObject> &projects, const QString &stamp, ImportBundle &bundle)
 {
-    ImportBundle bundle;
-    bundle.source = QStringLiteral("kirt_json");
-    bundle.skipped = records.unreadable;
-
-    QHash<QString, QString> projectIds;
-    for (const QJsonObject &project : std::as_const(records.projects)) {
+    import::TextMap<QString> ids;
+    for (const QJsonObject &project : projects) {
         const QString oldId = import::valueTextOf(project.value(QStringLiteral("id")));
         const QString name = import::valueTextOf(project.value(QStringLiteral("name")));
-        if (oldId.isEmpty() || name.isEmpty() || projectIds.contains(oldId))
+        if (oldId.isEmpty() || name.isEmpty() || ids.contains(oldId))
             continue;
         const qint64 n = bundle.projects.size();
         const QString newId = import::projectId(stamp, n);
-        projectIds.insert(oldId, newId);
+        ids.insert(oldId, newId);
         const QString color = import::valueTextOf(project.value(QStringLiteral("color")));
         QJsonObject row = import::projectRow(newId, name, color.isEmpty() ? import::projectColor(n) : color);
         row.insert(QStringLiteral("icon"),
@@ -176,103 +117,159 @@ ImportBundle bundleOf(KirtRecords records, const QString &stamp)
                                                                        : project.value(QStringLiteral("description")));
         bundle.projects.append(row);
     }
+    return ids;
+}
 
-    QHash<QString, QString> tagIds;
-    for (const QJsonObject &tag : std::as_const(records.tags)) {
+// The tags of the file, as takeProjects.
+import::TextMap<QString> takeTags(const QList<QJsonObject> &tags, const QString &stamp, ImportBundle &bundle)
+{
+    import::TextMap<QString> ids;
+    for (const QJsonObject &tag : tags) {
         const QString oldId = import::valueTextOf(tag.value(QStringLiteral("id")));
         const QString name = import::valueTextOf(tag.value(QStringLiteral("name")));
-        if (oldId.isEmpty() || name.isEmpty() || tagIds.contains(oldId))
+        if (oldId.isEmpty() || name.isEmpty() || ids.contains(oldId))
             continue;
         const QString newId = import::tagId(stamp, bundle.tags.size());
-        tagIds.insert(oldId, newId);
+        ids.insert(oldId, newId);
         const QString icon = import::valueTextOf(tag.value(QStringLiteral("icon")));
         bundle.tags.append({{QStringLiteral("id"), newId}, {QStringLiteral("name"), name},
             {QStringLiteral("icon"), icon.isEmpty() ? QStringLiteral("hash") : icon}});
     }
+    return ids;
+}
 
-    // The k-th node taken gets the k-th new id; the first node of an id wins. The nodes taken
-    // close up in place: a large file's nodes are not copied into a second list.
-    QList<Node> &nodes = records.items;
-    QHash<QString, qsizetype> taken;
-    taken.reserve(nodes.size());
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const QString oldId = nodes[i].id.trimmed();
-        // File items are left out: their stored files belong to the workspace they came from.
-        if (oldId.isEmpty() || nodes[i].kind.trimmed() == u"file" || taken.contains(oldId)) {
-            ++bundle.skipped;
+// The trimmed text of a reference, or "" for none.
+QString referenceKey(const std::optional<QString> &id)
+{
+    return id ? id->trimmed() : QString();
+}
+
+} // namespace
+
+// The text is parsed once and each node is read straight from it, and changed while it is fresh
+// in memory: of a large file, neither a document of Qt values nor a second list of its nodes is
+// made, and each node is visited once more only to find its parent and goal, which may come
+// later in the file.
+ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
+{
+    const QString source = QStringLiteral("kirt_json");
+    const ImportBundle notAnExport = import::errorBundle(source, QStringLiteral("import_error_format"));
+    std::optional<ParsedJson> parsed;
+    try {
+        parsed.emplace(utf8);
+    } catch (const JsonShapeError &) {
+        return notAnExport;
+    }
+    simdjson::dom::object root;
+    if (parsed->root().get_object().get(root) != simdjson::SUCCESS)
+        return notAnExport;
+    const auto workspaceList = listAt(JsonRowView(root), u"workspaces");
+    if (!workspaceList)
+        return notAnExport;
+
+    QList<JsonRowView> workspaces;
+    QList<QJsonObject> projects, tags, links;
+    qsizetype itemCount = 0;
+    for (const simdjson::dom::element element : *workspaceList) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS)
             continue;
-        }
-        taken.insert(oldId, kept);
-        if (kept != i)
-            nodes[kept] = std::move(nodes[i]);
-        ++kept;
+        const JsonRowView &ws = workspaces.emplaceBack(object);
+        if (const auto items = listAt(ws, u"items"))
+            itemCount += qsizetype(items->size());
+        appendObjects(projects, ws, u"projects");
+        appendObjects(tags, ws, u"tags");
+        appendObjects(links, ws, u"links");
     }
-    nodes.resize(kept);
-    QStringList newIds;
-    newIds.reserve(kept);
-    for (qsizetype k = 0; k < kept; ++k)
-        newIds.append(import::itemId(stamp, k));
-    auto positionOf = [&](const std::optional<QString> &oldId) -> qsizetype {
-        return oldId ? taken.value(oldId->trimmed(), -1) : -1;
-    };
-    auto idAt = [&](qsizetype k) { return k < 0 ? std::nullopt : std::optional<QString>(newIds[k]); };
 
-    QList<qsizetype> parents(kept, -1);
+    ImportBundle bundle;
+    bundle.source = source;
+    // Items may name the projects and tags of any workspace of the file.
+    const import::TextMap<QString> projectIds = takeProjects(projects, stamp, bundle);
+    const import::TextMap<QString> tagIds = takeTags(tags, stamp, bundle);
+
+    // The k-th node taken gets the k-th new id; the first node of an id wins.
+    QList<Node> nodes;
+    nodes.reserve(itemCount);
+    import::TextMap<qsizetype> taken;
+    taken.reserve(itemCount);
+    QStringList parentKeys, goalKeys;
+    parentKeys.reserve(itemCount);
+    goalKeys.reserve(itemCount);
     QSet<QString> areas;
-    for (qsizetype k = 0; k < kept; ++k) {
-        Node &node = nodes[k];
-        node.id = newIds[k];
-        parents[k] = positionOf(node.parentId);
-        node.parentId = idAt(parents[k]);
-        node.goalId = idAt(positionOf(node.goalId));
-        const auto project = node.projectId ? projectIds.constFind(node.projectId->trimmed()) : projectIds.constEnd();
-        if (project == projectIds.constEnd()) {
-            node.projectId.reset();
-            node.project.reset();
-        } else {
-            node.projectId = *project;
-        }
-        QStringList newTags;
-        for (const QString &tag : std::as_const(node.tagIds)) {
-            const auto it = tagIds.constFind(tag);
-            if (it != tagIds.constEnd())
-                newTags.append(*it);
-        }
-        node.tagIds = newTags;
-        clearOutsideReferences(node);
-        if (node.area) {
-            const QString area = node.area->trimmed();
-            if (!area.isEmpty() && !areas.contains(area)) {
-                areas.insert(area);
-                bundle.areas.append(area);
+    JsonTextMemo memo;
+    for (const JsonRowView &ws : std::as_const(workspaces)) {
+        forEachObject(ws, u"items", [&](simdjson::dom::object object) {
+            try {
+                nodes.append(Node::fromJsonRow(JsonRowView(object, &memo)));
+            } catch (const RowTypeError &) {
+                ++bundle.skipped;
+                return;
             }
-        }
+            Node &node = nodes.last();
+            const QString oldId = node.id.trimmed();
+            // File items are left out: their stored files belong to the workspace they came from.
+            if (oldId.isEmpty() || node.kind.trimmed() == u"file" || taken.contains(oldId)) {
+                nodes.removeLast();
+                ++bundle.skipped;
+                return;
+            }
+            const qsizetype k = nodes.size() - 1;
+            taken.insert(oldId, k);
+            node.id = import::itemId(stamp, k);
+            parentKeys.append(referenceKey(node.parentId));
+            goalKeys.append(referenceKey(node.goalId));
+            if (const QString *project = node.projectId ? projectIds.find(node.projectId->trimmed()) : nullptr) {
+                node.projectId = *project;
+            } else {
+                node.projectId.reset();
+                node.project.reset();
+            }
+            if (!node.tagIds.isEmpty()) {
+                QStringList newTags;
+                for (const QString &tag : std::as_const(node.tagIds)) {
+                    if (const QString *newTag = tagIds.find(tag))
+                        newTags.append(*newTag);
+                }
+                node.tagIds = newTags;
+            }
+            clearOutsideReferences(node);
+            if (node.area) {
+                const QString area = node.area->trimmed();
+                if (!area.isEmpty() && !areas.contains(area)) {
+                    areas.insert(area);
+                    bundle.areas.append(area);
+                }
+            }
+        });
     }
 
-    for (const QJsonObject &link : std::as_const(records.links)) {
-        const auto from = taken.constFind(import::valueTextOf(link.value(QStringLiteral("from_node"))));
-        const auto to = taken.constFind(import::valueTextOf(link.value(QStringLiteral("to_node"))));
-        if (from == taken.constEnd() || to == taken.constEnd())
+    const qsizetype n = nodes.size();
+    auto positionOf = [&](const QString &key) -> qsizetype {
+        const qsizetype *at = key.isEmpty() ? nullptr : taken.find(key);
+        return at ? *at : -1;
+    };
+    auto idAt = [&](qsizetype k) { return k < 0 ? std::nullopt : std::optional<QString>(nodes[k].id); };
+    QList<qsizetype> parents(n, -1);
+    for (qsizetype k = 0; k < n; ++k) {
+        parents[k] = positionOf(parentKeys[k]);
+        nodes[k].parentId = idAt(parents[k]);
+        nodes[k].goalId = idAt(positionOf(goalKeys[k]));
+    }
+
+    for (const QJsonObject &link : std::as_const(links)) {
+        const qsizetype from = positionOf(import::valueTextOf(link.value(QStringLiteral("from_node"))));
+        const qsizetype to = positionOf(import::valueTextOf(link.value(QStringLiteral("to_node"))));
+        if (from < 0 || to < 0)
             continue;
         const QString type = import::valueTextOf(link.value(QStringLiteral("type")));
-        bundle.links.append({{QStringLiteral("from_node"), newIds[*from]}, {QStringLiteral("to_node"), newIds[*to]},
+        bundle.links.append({{QStringLiteral("from_node"), nodes[from].id}, {QStringLiteral("to_node"), nodes[to].id},
             {QStringLiteral("type"), type.isEmpty() ? QStringLiteral("blocks") : type}});
     }
 
     import::parentsFirst(nodes, parents);
     bundle.items = std::move(nodes);
     return bundle;
-}
-
-} // namespace
-
-ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
-{
-    std::optional<KirtRecords> records = readKirtRecords(utf8);
-    if (!records)
-        return import::errorBundle(QStringLiteral("kirt_json"), QStringLiteral("import_error_format"));
-    return bundleOf(std::move(*records), stamp);
 }
 
 ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
@@ -355,8 +352,7 @@ ImportBundle parseKirtCsv(
         item.hold = isTruthy(exportedCell(row, pausedCol));
         item.hardStart = isTruthy(exportedCell(row, hardStartCol));
         item.deferCount = std::clamp<qint64>(readWholeNumber(exportedCell(row, postponeCol)).value_or(0), 0, 9999);
-        const auto parent = taken.ids.constFind(exportedCell(row, parentCol));
-        if (parent != taken.ids.constEnd())
+        if (const QString *parent = taken.ids.find(exportedCell(row, parentCol)))
             item.parentId = *parent;
         item.time = readImportDateTime(exportedCell(row, createdCol)).value_or(now);
         item.completedAt = readImportDateTime(exportedCell(row, completedCol));

@@ -133,8 +133,7 @@ ImportBundle parseTickTickCsv(
         item.body = cellAt(row, contentCol);
         item.workOn = importDate(cellAt(row, startCol));
         item.deadline = importDate(cellAt(row, dueCol));
-        const auto parent = taken.ids.constFind(cellAt(row, parentCol));
-        if (parent != taken.ids.constEnd())
+        if (const QString *parent = taken.ids.find(cellAt(row, parentCol)))
             item.parentId = *parent;
         item.time = readImportDateTime(cellAt(row, createdCol)).value_or(now);
         item.status = done ? QStringLiteral("done") : QStringLiteral("open");

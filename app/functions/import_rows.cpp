@@ -187,9 +187,8 @@ QJsonObject projectRow(const QString &id, const QString &name, const QString &co
 
 QString ProjectsByName::idFor(const QString &name)
 {
-    const auto it = _ids.constFind(name);
-    if (it != _ids.constEnd())
-        return *it;
+    if (const QString *id = _ids.find(name))
+        return *id;
     const qint64 n = _rows.size();
     const QString id = projectId(_stamp, n);
     _ids.insert(name, id);
@@ -200,7 +199,7 @@ QString ProjectsByName::idFor(const QString &name)
 QList<Node> parentsFirst(QList<Node> items)
 {
     const qsizetype n = items.size();
-    QHash<QString, qsizetype> indexOf;
+    TextMap<qsizetype> indexOf;
     indexOf.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
         indexOf.insert(items[i].id.trimmed(), i);
@@ -213,11 +212,10 @@ QList<Node> parentsFirst(QList<Node> items)
         const QString key = parentId->trimmed();
         if (key.isEmpty())
             continue; // a blank parent is kept as it is: it names no node
-        const auto it = indexOf.constFind(key);
-        if (it == indexOf.constEnd())
-            items[i].parentId.reset();
+        if (const qsizetype *at = indexOf.find(key))
+            parent[i] = *at;
         else
-            parent[i] = *it;
+            items[i].parentId.reset();
     }
     parentsFirst(items, parent);
     return items;

@@ -15,10 +15,39 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 class QJsonValue;
 
 namespace kirt::import {
+
+// A map by text for the ids and names of an import. Qt 6.4 hashes a QString with a keyed hash
+// that costs far more than the rest of a lookup (some hundred nanoseconds); a large file makes
+// several lookups per row, so the standard library's hash of the same code units is used.
+template<typename T> class TextMap {
+public:
+    void reserve(qsizetype count) { _map.reserve(size_t(count)); }
+    // Sets the value of key; a later value replaces an earlier one.
+    void insert(const QString &key, T value) { _map.insert_or_assign(key, std::move(value)); }
+    bool contains(const QString &key) const { return _map.find(key) != _map.end(); }
+    // The value of key, or null when it has none.
+    const T *find(const QString &key) const
+    {
+        const auto it = _map.find(key);
+        return it == _map.end() ? nullptr : &it->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const QString &text) const noexcept
+        {
+            const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+            return std::hash<std::u16string_view> {}(std::u16string_view(units, size_t(text.size())));
+        }
+    };
+    std::unordered_map<QString, T, Hash> _map;
+};
 
 // One imported record; RowWriter turns it into the node that every CSV reader produces.
 struct Item {
@@ -105,7 +134,7 @@ public:
 
 private:
     QString _stamp;
-    QHash<QString, QString> _ids;
+    TextMap<QString> _ids;
     QList<QJsonObject> _rows;
 };
 
@@ -114,7 +143,7 @@ private:
 // the k-th taken record is itemId(stamp, k), and a later equal id wins.
 struct TakenRecords {
     QList<const QStringList *> records;
-    QHash<QString, QString> ids;
+    TextMap<QString> ids;
 };
 
 template<typename Accept, typename IdOf>
