@@ -661,6 +661,20 @@ TEST(ImportKirtJson, GivesEveryRecordANewIdAndDropsReferencesOutsideTheFile)
     EXPECT_EQ(bundle.areas, QStringList {u"Ideas"_s});
 }
 
+// A project's icon and description go over as the file holds them, whatever their type.
+TEST(ImportKirtJson, ProjectIconsAndDescriptionsAreTakenAsTheyAre)
+{
+    const ImportBundle bundle = importText(exportDocument(uR"([{"projects": [
+        {"id": "p1", "name": "Listed", "icon": ["a", -7, 2.5, true, null, {"k": "v"}], "description": {"text": "d"}},
+        {"id": "p2", "name": "Numbered", "icon": 12, "description": false}]}])"_s));
+    ASSERT_EQ(bundle.projects.size(), 2);
+    EXPECT_EQ(bundle.projects[0].value(u"icon"_s),
+        (QJsonArray {u"a"_s, -7, 2.5, true, QJsonValue::Null, QJsonObject {{u"k"_s, u"v"_s}}}));
+    EXPECT_EQ(bundle.projects[0].value(u"description"_s), (QJsonObject {{u"text"_s, u"d"_s}}));
+    EXPECT_EQ(bundle.projects[1].value(u"icon"_s), 12);
+    EXPECT_EQ(bundle.projects[1].value(u"description"_s), false);
+}
+
 TEST(ImportKirtJson, FileFieldsOfAnItemAreNotCarriedOver)
 {
     const ImportBundle bundle = importText(exportDocument(uR"([{"items": [

@@ -39,7 +39,8 @@ QJsonValue qtValue(simdjson::dom::element value)
         return value.get_bool().value_unsafe();
     case simdjson::dom::element_type::ARRAY: {
         QJsonArray out;
-        for (const simdjson::dom::element element : value.get_array().value_unsafe())
+        const simdjson::dom::array list = value.get_array().value_unsafe();
+        for (const simdjson::dom::element element : list)
             out.append(qtValue(element));
         return out;
     }
