@@ -120,8 +120,7 @@ QJsonObject projectRow(const QString &id, const QString &name, const QString &co
 // nodes, and every member of a parent cycle (with what hangs below it), loses its parent.
 QList<Node> parentsFirst(QList<Node> items);
 // The same for nodes whose parents are known by position: parent[i] is the position of the
-// parent of items[i], or -1 when it has none among them (its parent is then dropped). The nodes
-// are reordered in place.
+// parent of items[i], or -1 when it has none among them. The nodes are reordered in place.
 void parentsFirst(QList<Node> &items, const QList<qsizetype> &parent);
 
 // The projects that table readers make by name, at first use.
