@@ -62,6 +62,29 @@ qsizetype markAt(QByteArrayView bytes)
     return -1;
 }
 
+// The own JSON export, converted to UTF-8 as it stands, when it plainly is one: blanks and at most
+// one byte-order mark before "{", and no mark inside (the first mark goes wherever it stands, so
+// a text with one inside is read the long way). None for any other text.
+std::optional<ImportBundle> plainKirtJson(const QString &content, const QString &stamp)
+{
+    qsizetype at = 0;
+    bool marked = false;
+    while (at < content.size()) {
+        const QChar c = content[at];
+        if (c == QChar(0xFEFF) && !marked)
+            marked = true;
+        else if (!c.isSpace())
+            break;
+        ++at;
+    }
+    if (at == content.size() || content[at] != u'{')
+        return std::nullopt;
+    const QByteArray utf8 = QStringView(content).sliced(at).toUtf8();
+    if (!marked && markAt(utf8) >= 0)
+        return std::nullopt;
+    return parseKirtJsonImport(QByteArrayView(utf8), stamp);
+}
+
 } // namespace
 
 QList<QStringList> parseCsvRows(QStringView text)
@@ -138,6 +161,9 @@ QString importProjectNameFromFile(const QString &fileName)
 ImportBundle parseImportFile(
     const QString &content, const QString &fileName, const QDateTime &now, const QString &stamp)
 {
+    if (std::optional<ImportBundle> bundle = plainKirtJson(content, stamp))
+        return std::move(*bundle);
+
     // The first byte-order mark goes, wherever it stands; only then do leading blanks.
     QString withoutMark;
     QStringView text = content;
