@@ -676,6 +676,27 @@ TEST(ImportKirtJson, ProjectIconsAndDescriptionsAreTakenAsTheyAre)
     EXPECT_EQ(bundle.projects[1].value(u"description"_s), false);
 }
 
+// Blanks around an id or a reference are no part of it.
+TEST(ImportKirtJson, IdsAndReferencesAreReadWithoutBlanks)
+{
+    const ImportBundle bundle = importText(exportDocument(uR"([{"projects": [{"id": "p1 ", "name": "P"}],
+        "items": [{"id": "b", "title": "In a project", "project_id": " p1"},
+                  {"id": "f", "title": "Padded kind", "kind": " file "},
+                  {"id": " b", "title": "Same id"}]}])"_s));
+    EXPECT_EQ(bundle.skipped, 2); // a file item and an id taken before
+    ASSERT_EQ(titles(bundle), QStringList {u"In a project"_s});
+    EXPECT_EQ(bundle.items[0].projectId, projectId(0));
+
+    const ImportBundle kept = importText(exportDocument(uR"([{"items": [
+        {"id": "b", "title": "Child", "parent_id": "a\t", "goal_id": " a"}, {"id": " a ", "title": "Padded"}],
+        "links": [{"from_node": " b", "to_node": "a "}]}])"_s));
+    ASSERT_EQ(titles(kept), (QStringList {u"Padded"_s, u"Child"_s}));
+    EXPECT_EQ(kept.items[1].parentId, id(1));
+    EXPECT_EQ(kept.items[1].goalId, id(1));
+    ASSERT_EQ(kept.links.size(), 1);
+    EXPECT_EQ(kept.links[0].value(u"to_node"_s).toString(), id(1));
+}
+
 TEST(ImportKirtJson, FileFieldsOfAnItemAreNotCarriedOver)
 {
     const ImportBundle bundle = importText(exportDocument(uR"([{"items": [

@@ -139,10 +139,19 @@ import::TextMap<QString> takeTags(const QList<QJsonObject> &tags, const QString 
     return ids;
 }
 
+// The text without blanks at its ends. Ids and names seldom have any; then the text is kept as
+// it is, without a call into Qt for each of a large file's values.
+QString trimmedKey(const QString &text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
 // The trimmed text of a reference, or "" for none.
 QString referenceKey(const std::optional<QString> &id)
 {
-    return id ? id->trimmed() : QString();
+    return id ? trimmedKey(*id) : QString();
 }
 
 } // namespace
@@ -208,9 +217,9 @@ ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
                 return;
             }
             Node &node = nodes.last();
-            const QString oldId = node.id.trimmed();
+            const QString oldId = trimmedKey(node.id);
             // File items are left out: their stored files belong to the workspace they came from.
-            if (oldId.isEmpty() || node.kind.trimmed() == u"file" || taken.contains(oldId)) {
+            if (oldId.isEmpty() || QStringView(node.kind).trimmed() == u"file" || taken.contains(oldId)) {
                 nodes.removeLast();
                 ++bundle.skipped;
                 return;
@@ -220,7 +229,7 @@ ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
             node.id = import::itemId(stamp, k);
             parentKeys.append(referenceKey(node.parentId));
             goalKeys.append(referenceKey(node.goalId));
-            if (const QString *project = node.projectId ? projectIds.find(node.projectId->trimmed()) : nullptr) {
+            if (const QString *project = node.projectId ? projectIds.find(trimmedKey(*node.projectId)) : nullptr) {
                 node.projectId = *project;
             } else {
                 node.projectId.reset();
@@ -236,7 +245,7 @@ ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
             }
             clearOutsideReferences(node);
             if (node.area) {
-                const QString area = node.area->trimmed();
+                const QString area = trimmedKey(*node.area);
                 if (!area.isEmpty() && !areas.contains(area)) {
                     areas.insert(area);
                     bundle.areas.append(area);
