@@ -621,8 +621,7 @@ Reimported reimport(const QString &text, const QString &fileName)
 {
     Reimported out;
     out.bundle = parseImportFile(text, fileName, kNow, u"77"_s);
-    for (const QJsonObject &row : out.bundle.items)
-        out.nodes.append(Node::fromJson(row));
+    out.nodes = out.bundle.items;
     return out;
 }
 

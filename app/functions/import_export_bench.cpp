@@ -91,6 +91,16 @@ void BM_ImportJson(benchmark::State &state)
     setRows(state);
 }
 
+// The same file as its bytes are read from disk.
+void BM_ImportJsonBytes(benchmark::State &state)
+{
+    const QByteArray file
+        = buildKirtExportJson(kNow, QStringLiteral("workspace"), makeBoard(int(state.range(0)))).toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseImportFile(file, QStringLiteral("export.json"), kNow, QStringLiteral("1")));
+    setRows(state);
+}
+
 void BM_ExportJson(benchmark::State &state)
 {
     const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
@@ -128,6 +138,7 @@ void rowCounts(benchmark::internal::Benchmark *bench)
 
 BENCHMARK(BM_ImportCsv)->Apply(rowCounts);
 BENCHMARK(BM_ImportJson)->Apply(rowCounts);
+BENCHMARK(BM_ImportJsonBytes)->Apply(rowCounts);
 BENCHMARK(BM_ExportJson)->Apply(rowCounts);
 BENCHMARK(BM_ExportCsv)->Apply(rowCounts);
 BENCHMARK(BM_ExportMarkdown)->Apply(rowCounts);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/node.h"
+
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -11,13 +14,13 @@
 
 namespace kirt {
 
-// What an import file yields: rows that the application state adds to the active workspace,
-// the count of what was left out, or the text key that says why nothing could be read.
+// What an import file yields: nodes and rows that the application state adds to the active
+// workspace, the count of what was left out, or the text key that says why nothing could be read.
 struct ImportBundle {
     // The reader that produced it: "kirt_json", "kirt_csv", "todoist", "ticktick" or "csv".
     QString source;
-    // Node rows; every parent precedes its children.
-    QList<QJsonObject> items;
+    // The nodes; every parent precedes its children.
+    QList<Node> items;
     // Rows "id", "name", "color" (and from the own JSON also "icon" and "description").
     QList<QJsonObject> projects;
     // Rows "id", "name", "icon" (own JSON only).
@@ -39,14 +42,20 @@ struct ImportBundle {
 // make copies instead of overwriting each other. The file name only names a Todoist project.
 ImportBundle parseImportFile(
     const QString &content, const QString &fileName, const QDateTime &now, const QString &stamp);
+// The same for the file's bytes as read from disk (UTF-8): the app's own JSON export is read
+// straight from them, without a copy of the whole file as text.
+ImportBundle parseImportFile(
+    const QByteArray &content, const QString &fileName, const QDateTime &now, const QString &stamp);
 
-// Reads the app's own JSON export, giving every record a new id.
+// Reads the app's own JSON export, giving every record a new id. A record of the wrong shape
+// (a value of the wrong type for its key) is skipped and counted like a duplicate.
 ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp);
+ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp);
 
 // The records of a CSV text, each a list of its cells; the delimiter is "," or ";", whichever
 // the first record holds more of outside quotes. Quoted cells may hold delimiters, doubled
 // quotes and line ends. Blank records are dropped.
-QList<QStringList> parseCsvRows(const QString &text);
+QList<QStringList> parseCsvRows(QStringView text);
 
 // The calendar date at the start of a text: "2024-03-05" (month and day with one or two
 // digits) or "05.03.2024" / "5/3/2024"; none for anything else, an impossible day or a year

@@ -35,20 +35,27 @@ QString projectId(int n)
 QStringList titles(const ImportBundle &bundle)
 {
     QStringList out;
-    for (const QJsonObject &item : bundle.items)
-        out.append(item.value(u"title"_s).toString());
+    for (const Node &item : bundle.items)
+        out.append(item.title);
     return out;
 }
 
-QString text(const QJsonObject &row, const char16_t *key)
+// A parent as the lists below show it: "-" for none.
+QString parentOf(const Node &item)
 {
-    return row.value(QStringView(key)).toString();
+    return item.parentId.value_or(u"-"_s);
 }
 
-// Local midnight of a day as the item rows write it (Berlin: one or two hours before in UTC).
-QString midnight(int year, int month, int day)
+// The UTC text of a moment, as a node row writes it; "" for none.
+QString utc(const std::optional<QDateTime> &moment)
 {
-    return formatUtcIso(QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime));
+    return moment ? formatUtcIso(*moment) : QString();
+}
+
+// Local midnight of a day, as the readers date an item (Berlin: one or two hours before in UTC).
+QDateTime midnight(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::LocalTime);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,6 +107,49 @@ TEST(ImportDetection, ReadersAreChosenByTheHeader)
     EXPECT_EQ(importText(u"Title,taskId,priority_stars,work_on_date\nA,1,,\n"_s).source, u"ticktick"_s);
     EXPECT_EQ(importText(u"Title\nA\n"_s).source, u"csv"_s);
 }
+
+// A file read from disk arrives as bytes; it reads exactly as its text would.
+struct BytesCase {
+    const char *name;
+    QByteArray bytes;
+    qsizetype items;
+};
+
+void PrintTo(const BytesCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ImportBytes : public ::testing::TestWithParam<BytesCase> { };
+
+TEST_P(ImportBytes, ReadAsTheirText)
+{
+    const ImportBundle fromBytes = parseImportFile(GetParam().bytes, u"import.csv"_s, kNow, kStamp);
+    EXPECT_EQ(fromBytes, importText(QString::fromUtf8(GetParam().bytes)));
+    EXPECT_EQ(fromBytes.items.size(), GetParam().items);
+}
+
+// An export of one item with the given title, whose stamps are all given (a missing stamp reads
+// as the time of reading, which differs between two readings).
+QByteArray exportOf(const QByteArray &title)
+{
+    return QByteArray("{\"workspaces\": [{\"items\": [{\"id\": \"a\", \"title\": \"") + title
+        + QByteArray("\", \"created_at\": \"2024-01-02T03:04:05Z\", \"updated_at\": \"2024-01-02T03:04:05Z\", "
+                     "\"touched_at\": \"2024-01-02T03:04:05Z\"}]}]}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportBytes,
+    ::testing::Values(BytesCase {"own export", exportOf("Plain"), 1},
+        BytesCase {"mark and blanks before it", "\xEF\xBB\xBF \r\n\t" + exportOf("Marked"), 1},
+        BytesCase {"mark inside a title", " " + exportOf("Mark\xEF\xBB\xBFinside"), 1},
+        BytesCase {"mark after a broken one", exportOf("\xEF\xBBx\xEF\xBB\xBF"), 1},
+        BytesCase {"second mark before it", "\xEF\xBB\xBF \xEF\xBB\xBF" + exportOf("Twice marked"), 1},
+        BytesCase {"no-break space before it", "\xC2\xA0" + exportOf("After a no-break space"), 1},
+        BytesCase {"invalid UTF-8 in a title", exportOf("Caf\xE9"), 1},
+        BytesCase {"cut-off export", "{\"workspaces\": [", 0},
+        BytesCase {"table with a mark", "\xEF\xBB\xBFTitle;Notes\r\nStra\xC3\x9F" "e;x\r\n", 1},
+        BytesCase {"table in Latin-1", "Title\nCaf\xE9\n", 1}),
+    kirt::testing::CaseName());
 
 TEST(ImportDetection, TickTickHeaderIsLookedForInTheFirstTwelveRecords)
 {
@@ -233,9 +283,26 @@ TEST(ImportParentsFirst, ParentsPrecedeChildrenAndCyclesBecomeTopLevel)
     EXPECT_EQ(titles(bundle),
         (QStringList {u"parent"_s, u"orphan"_s, u"child"_s, u"grandchild"_s, u"a"_s, u"b"_s, u"under a"_s, u"self"_s}));
     QStringList parents;
-    for (const QJsonObject &item : bundle.items)
-        parents.append(item.value(u"parent_id"_s).isNull() ? u"-"_s : item.value(u"parent_id"_s).toString());
+    for (const Node &item : bundle.items)
+        parents.append(parentOf(item));
     EXPECT_EQ(parents, (QStringList {u"-"_s, u"-"_s, id(2), id(0), u"-"_s, u"-"_s, u"-"_s, u"-"_s}));
+}
+
+// Each node of a chain written children first waits for the pass after its parent's.
+TEST(ImportParentsFirst, ChainWrittenBackwardsIsTurnedAround)
+{
+    const ImportBundle bundle = importText(u"Title,taskId,parentId\n"
+                                           u"e,e,d\n"
+                                           u"d,d,c\n"
+                                           u"loose,l,\n"
+                                           u"c,c,b\n"
+                                           u"b,b,a\n"
+                                           u"a,a,\n"_s);
+    EXPECT_EQ(titles(bundle), (QStringList {u"loose"_s, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}));
+    QStringList parents;
+    for (const Node &item : bundle.items)
+        parents.append(parentOf(item));
+    EXPECT_EQ(parents, (QStringList {u"-"_s, u"-"_s, id(5), id(4), id(3), id(1)}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,32 +328,33 @@ TEST(ImportKirtCsv, ReadsTheExportedColumns)
     EXPECT_EQ(bundle.skipped, 2); // the file row and the row without a title
     ASSERT_EQ(bundle.items.size(), 2);
 
-    const QJsonObject goal = bundle.items[0];
-    EXPECT_EQ(text(goal, u"id"), id(0));
-    EXPECT_EQ(text(goal, u"kind"), u"goal"_s);
-    EXPECT_EQ(text(goal, u"body"), u"line 1\nline 2"_s);
-    EXPECT_EQ(goal.value(u"stars"_s).toInteger(), 3);
-    EXPECT_EQ(text(goal, u"due_date"), midnight(2024, 3, 5));
-    EXPECT_EQ(text(goal, u"deadline"), midnight(2024, 3, 8));
-    EXPECT_EQ(text(goal, u"deadline_time"), u"17:00"_s);
-    EXPECT_EQ(goal.value(u"estimate_min"_s).toInteger(), 0);
-    EXPECT_TRUE(goal.value(u"hold"_s).toBool());
-    EXPECT_FALSE(goal.value(u"hard_start"_s).toBool());
-    EXPECT_EQ(goal.value(u"defer_count"_s).toInteger(), 9999);
-    EXPECT_EQ(text(goal, u"created_at"), u"2024-01-02T03:04:05.678Z"_s);
-    EXPECT_EQ(text(goal, u"touched_at"), u"2024-01-02T03:04:05.678Z"_s);
-    EXPECT_EQ(text(goal, u"project_id"), projectId(0));
+    const Node goal = bundle.items[0];
+    EXPECT_EQ(goal.id, id(0));
+    EXPECT_EQ(goal.kind, u"goal"_s);
+    EXPECT_EQ(goal.facets, QStringList {u"goal"_s});
+    EXPECT_EQ(goal.body, u"line 1\nline 2"_s);
+    EXPECT_EQ(goal.stars, 3);
+    EXPECT_EQ(goal.dueDate, midnight(2024, 3, 5));
+    EXPECT_EQ(goal.deadline, midnight(2024, 3, 8));
+    EXPECT_EQ(goal.deadlineTime, u"17:00"_s);
+    EXPECT_EQ(goal.estimateMin, 0);
+    EXPECT_TRUE(goal.hold);
+    EXPECT_FALSE(goal.hardStart);
+    EXPECT_EQ(goal.deferCount, 9999);
+    EXPECT_EQ(utc(goal.createdAt), u"2024-01-02T03:04:05.678Z"_s);
+    EXPECT_EQ(utc(goal.touchedAt), u"2024-01-02T03:04:05.678Z"_s);
+    EXPECT_EQ(goal.projectId, projectId(0));
 
-    const QJsonObject sub = bundle.items[1];
-    EXPECT_EQ(text(sub, u"kind"), u"task"_s); // "File" is no file item
-    EXPECT_EQ(text(sub, u"parent_id"), id(0));
-    EXPECT_EQ(text(sub, u"status"), u"done"_s);
-    EXPECT_EQ(sub.value(u"stars"_s).toInteger(), 0);
-    EXPECT_EQ(text(sub, u"created_at"), kNowText);
-    EXPECT_EQ(text(sub, u"completed_at"), u"2024-02-01T00:00:00.000Z"_s);
-    EXPECT_TRUE(sub.value(u"estimate_min"_s).isNull());
-    EXPECT_EQ(text(sub, u"project_id"), projectId(1));
-    EXPECT_EQ(text(sub, u"area"), u"Ideas"_s);
+    const Node sub = bundle.items[1];
+    EXPECT_EQ(sub.kind, u"task"_s); // "File" is no file item
+    EXPECT_EQ(sub.parentId, id(0));
+    EXPECT_EQ(sub.status, u"done"_s);
+    EXPECT_EQ(sub.stars, 0);
+    EXPECT_EQ(utc(sub.createdAt), kNowText);
+    EXPECT_EQ(utc(sub.completedAt), u"2024-02-01T00:00:00.000Z"_s);
+    EXPECT_EQ(sub.estimateMin, std::nullopt);
+    EXPECT_EQ(sub.projectId, projectId(1));
+    EXPECT_EQ(sub.area, u"Ideas"_s);
 
     EXPECT_EQ(bundle.projects,
         (QList<QJsonObject> {{{u"id"_s, projectId(0)}, {u"name"_s, u"Home"_s}, {u"color"_s, u"#3B82F6"_s}},
@@ -294,18 +362,25 @@ TEST(ImportKirtCsv, ReadsTheExportedColumns)
     EXPECT_EQ(bundle.areas, QStringList {u"Ideas"_s});
 }
 
-TEST(ImportKirtCsv, ItemRowsHoldTheTwentyOneKeys)
+// An item holds what its record gives and nothing else: every other field keeps the value of a
+// new node.
+TEST(ImportKirtCsv, ItemsHoldOnlyWhatTheRecordGives)
 {
     const ImportBundle bundle = importText(u"title,priority_stars,work_on_date,type\nNote,,,note\n"_s);
     ASSERT_EQ(bundle.items.size(), 1);
-    const QJsonObject item = bundle.items[0];
-    EXPECT_EQ(item.keys().size(), 21);
-    EXPECT_TRUE(item.value(u"status"_s).isNull()); // notes carry no status
-    EXPECT_TRUE(item.value(u"body"_s).isNull());
-    EXPECT_TRUE(item.value(u"area"_s).isNull());
-    EXPECT_TRUE(item.value(u"due_date"_s).isNull());
-    EXPECT_EQ(item.value(u"sort_order"_s).toDouble(), 0.0);
-    EXPECT_EQ(text(item, u"created_at"), kNowText);
+    const Node item = bundle.items[0];
+    Node expected;
+    expected.id = id(0);
+    expected.title = u"Note"_s;
+    expected.kind = u"note"_s;
+    expected.facets = {u"note"_s};
+    expected.sortOrder = 0;
+    expected.createdAt = kNow;
+    expected.updatedAt = kNow;
+    expected.touchedAt = kNow;
+    EXPECT_EQ(item, expected);
+    EXPECT_TRUE(item.toJson().value(u"status"_s).isNull()); // notes carry no status
+    EXPECT_EQ(utc(item.createdAt), kNowText);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,26 +406,26 @@ TEST(ImportTodoist, IndentsMakeATreeAndPrioritiesBecomeStars)
     EXPECT_EQ(bundle.source, u"todoist"_s);
     EXPECT_EQ(bundle.skipped, 2); // the meta record and the task without content
     ASSERT_EQ(titles(bundle), (QStringList {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s}));
-    const QList<QJsonObject> &items = bundle.items;
+    const QList<Node> &items = bundle.items;
 
     QList<qint64> stars;
     QStringList parents;
-    for (const QJsonObject &item : items) {
-        stars.append(item.value(u"stars"_s).toInteger());
-        parents.append(item.value(u"parent_id"_s).isNull() ? u"-"_s : item.value(u"parent_id"_s).toString());
-        EXPECT_EQ(text(item, u"project_id"), projectId(0));
+    for (const Node &item : items) {
+        stars.append(item.stars);
+        parents.append(parentOf(item));
+        EXPECT_EQ(item.projectId, projectId(0));
     }
     EXPECT_EQ(stars, (QList<qint64> {3, 2, 1, 0, 0, 3, 3}));
     EXPECT_EQ(parents, (QStringList {u"-"_s, id(0), id(1), id(0), u"-"_s, u"-"_s, u"-"_s}));
 
-    EXPECT_EQ(items[0].value(u"estimate_min"_s).toInteger(), 960);
-    EXPECT_TRUE(items[1].value(u"estimate_min"_s).isNull());
-    EXPECT_EQ(items[2].value(u"estimate_min"_s).toInteger(), 45);
-    EXPECT_EQ(text(items[1], u"body"), u"every monday\n\ndesc\n\nfirst comment\n\nsecond comment"_s);
-    EXPECT_TRUE(items[1].value(u"due_date"_s).isNull());
-    EXPECT_EQ(text(items[2], u"due_date"), midnight(2024, 3, 5));
-    EXPECT_EQ(text(items[4], u"due_date"), midnight(2024, 3, 5));
-    EXPECT_EQ(text(items[5], u"body"), u"every friday"_s);
+    EXPECT_EQ(items[0].estimateMin, 960);
+    EXPECT_EQ(items[1].estimateMin, std::nullopt);
+    EXPECT_EQ(items[2].estimateMin, 45);
+    EXPECT_EQ(items[1].body, u"every monday\n\ndesc\n\nfirst comment\n\nsecond comment"_s);
+    EXPECT_EQ(items[1].dueDate, std::nullopt);
+    EXPECT_EQ(items[2].dueDate, midnight(2024, 3, 5));
+    EXPECT_EQ(items[4].dueDate, midnight(2024, 3, 5));
+    EXPECT_EQ(items[5].body, u"every friday"_s);
 
     EXPECT_EQ(bundle.projects,
         (QList<QJsonObject> {{{u"id"_s, projectId(0)}, {u"name"_s, u"Work"_s}, {u"color"_s, u"#3B82F6"_s}}}));
@@ -381,32 +456,32 @@ TEST(ImportTickTick, ListsPrioritiesAndStatus)
     EXPECT_EQ(bundle.source, u"ticktick"_s);
     EXPECT_EQ(bundle.skipped, 1);
     ASSERT_EQ(titles(bundle), (QStringList {u"In inbox"_s, u"Work one"_s, u"Work two"_s, u"Urgent"_s}));
-    const QJsonObject inbox = bundle.items[0];
-    const QJsonObject one = bundle.items[1];
-    const QJsonObject two = bundle.items[2];
-    const QJsonObject urgent = bundle.items[3];
+    const Node inbox = bundle.items[0];
+    const Node one = bundle.items[1];
+    const Node two = bundle.items[2];
+    const Node urgent = bundle.items[3];
 
-    EXPECT_TRUE(inbox.value(u"project_id"_s).isNull());
-    EXPECT_EQ(text(one, u"project_id"), projectId(0));
-    EXPECT_EQ(text(urgent, u"project_id"), projectId(0));
-    EXPECT_EQ(text(two, u"project_id"), projectId(1)); // "work" is another list than "Work"
+    EXPECT_EQ(inbox.projectId, std::nullopt);
+    EXPECT_EQ(one.projectId, projectId(0));
+    EXPECT_EQ(urgent.projectId, projectId(0));
+    EXPECT_EQ(two.projectId, projectId(1)); // "work" is another list than "Work"
 
-    EXPECT_EQ(inbox.value(u"stars"_s).toInteger(), 0);
-    EXPECT_EQ(one.value(u"stars"_s).toInteger(), 1);
-    EXPECT_EQ(two.value(u"stars"_s).toInteger(), 2);
-    EXPECT_EQ(urgent.value(u"stars"_s).toInteger(), 3);
+    EXPECT_EQ(inbox.stars, 0);
+    EXPECT_EQ(one.stars, 1);
+    EXPECT_EQ(two.stars, 2);
+    EXPECT_EQ(urgent.stars, 3);
 
-    EXPECT_EQ(text(one, u"status"), u"done"_s);
-    EXPECT_EQ(text(one, u"completed_at"), u"2024-03-06T12:00:00.000Z"_s);
-    EXPECT_EQ(text(one, u"created_at"), u"2024-01-01T10:00:00.000Z"_s);
-    EXPECT_EQ(text(one, u"due_date"), midnight(2024, 3, 5));
-    EXPECT_EQ(text(two, u"kind"), u"note"_s);
-    EXPECT_TRUE(two.value(u"status"_s).isNull());
-    EXPECT_EQ(text(two, u"completed_at"), kNowText); // done without a completion time
-    EXPECT_EQ(text(two, u"parent_id"), id(1));
-    EXPECT_EQ(text(two, u"deadline"), midnight(2024, 3, 9));
-    EXPECT_EQ(text(urgent, u"status"), u"open"_s);
-    EXPECT_TRUE(urgent.value(u"completed_at"_s).isNull());
+    EXPECT_EQ(one.status, u"done"_s);
+    EXPECT_EQ(utc(one.completedAt), u"2024-03-06T12:00:00.000Z"_s);
+    EXPECT_EQ(utc(one.createdAt), u"2024-01-01T10:00:00.000Z"_s);
+    EXPECT_EQ(one.dueDate, midnight(2024, 3, 5));
+    EXPECT_EQ(two.kind, u"note"_s);
+    EXPECT_TRUE(two.toJson().value(u"status"_s).isNull());
+    EXPECT_EQ(utc(two.completedAt), kNowText); // done without a completion time
+    EXPECT_EQ(two.parentId, id(1));
+    EXPECT_EQ(two.deadline, midnight(2024, 3, 9));
+    EXPECT_EQ(urgent.status, u"open"_s);
+    EXPECT_EQ(urgent.completedAt, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,9 +491,9 @@ TEST(ImportGeneric, HeaderWordsInBothLanguages)
 {
     const ImportBundle english = importText(u"Name,Title,Estimate,Done\nname cell,Title cell,1.5,x\n"_s);
     ASSERT_EQ(titles(english), QStringList {u"Title cell"_s});
-    EXPECT_TRUE(english.items[0].value(u"estimate_min"_s).isNull());
-    EXPECT_EQ(text(english.items[0], u"status"), u"done"_s);
-    EXPECT_EQ(text(english.items[0], u"completed_at"), kNowText);
+    EXPECT_EQ(english.items[0].estimateMin, std::nullopt);
+    EXPECT_EQ(english.items[0].status, u"done"_s);
+    EXPECT_EQ(utc(english.items[0].completedAt), kNowText);
 
     const ImportBundle german = importText(u"Aufgabe;Beschreibung;Startdatum;Fällig;Erledigt;Dauer\n"
                                            u"Steuer;Belege;1.3.2024;31.05.2024;ja;-5\n"
@@ -426,15 +501,15 @@ TEST(ImportGeneric, HeaderWordsInBothLanguages)
                                            u"Garten;;;;nein;90\n"_s);
     EXPECT_EQ(german.skipped, 1);
     ASSERT_EQ(titles(german), (QStringList {u"Steuer"_s, u"Garten"_s}));
-    EXPECT_EQ(text(german.items[0], u"body"), u"Belege"_s);
-    EXPECT_EQ(text(german.items[0], u"due_date"), midnight(2024, 3, 1));
-    EXPECT_EQ(text(german.items[0], u"deadline"), midnight(2024, 5, 31));
-    EXPECT_EQ(text(german.items[0], u"status"), u"done"_s);
-    EXPECT_TRUE(german.items[0].value(u"estimate_min"_s).isNull());
-    EXPECT_EQ(text(german.items[1], u"status"), u"open"_s);
-    EXPECT_EQ(german.items[1].value(u"estimate_min"_s).toInteger(), 90);
-    EXPECT_EQ(text(german.items[1], u"id"), id(1));
-    EXPECT_EQ(german.items[1].value(u"sort_order"_s).toDouble(), 1.0);
+    EXPECT_EQ(german.items[0].body, u"Belege"_s);
+    EXPECT_EQ(german.items[0].dueDate, midnight(2024, 3, 1));
+    EXPECT_EQ(german.items[0].deadline, midnight(2024, 5, 31));
+    EXPECT_EQ(german.items[0].status, u"done"_s);
+    EXPECT_EQ(german.items[0].estimateMin, std::nullopt);
+    EXPECT_EQ(german.items[1].status, u"open"_s);
+    EXPECT_EQ(german.items[1].estimateMin, 90);
+    EXPECT_EQ(german.items[1].id, id(1));
+    EXPECT_EQ(german.items[1].sortOrder, 1.0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -456,10 +531,10 @@ TEST(ImportRealFiles, TodoistExportWithByteOrderMarkAndCrLf)
     EXPECT_EQ(bundle.source, u"todoist"_s);
     EXPECT_EQ(bundle.skipped, 0);
     ASSERT_EQ(titles(bundle), (QStringList {u"Write the plan"_s, u"Ask finance"_s, u"Book the room"_s}));
-    EXPECT_EQ(text(bundle.items[0], u"body"), u"Goals, budget and \"scope\"\n\nCheck last year's numbers"_s);
-    EXPECT_EQ(bundle.items[0].value(u"estimate_min"_s).toInteger(), 90);
-    EXPECT_EQ(text(bundle.items[1], u"parent_id"), id(0));
-    EXPECT_EQ(bundle.items[2].value(u"estimate_min"_s).toInteger(), 480);
+    EXPECT_EQ(bundle.items[0].body, u"Goals, budget and \"scope\"\n\nCheck last year's numbers"_s);
+    EXPECT_EQ(bundle.items[0].estimateMin, 90);
+    EXPECT_EQ(bundle.items[1].parentId, id(0));
+    EXPECT_EQ(bundle.items[2].estimateMin, 480);
     EXPECT_EQ(bundle.projects[0].value(u"name"_s).toString(), u"Q2 Planning"_s);
 }
 
@@ -483,12 +558,12 @@ TEST(ImportRealFiles, TickTickBackupWithPreamble)
         u"\"2024-02-21T12:00:00+0000\",\"\",\"1\",\"Europe/Berlin\",\"false\",\"false\",\"\",\"\",\"list\",\"3\",\"2\"\n"_s);
     EXPECT_EQ(bundle.source, u"ticktick"_s);
     ASSERT_EQ(titles(bundle), (QStringList {u"Call the bank"_s, u"Release notes"_s, u"Proofread"_s}));
-    EXPECT_EQ(bundle.items[0].value(u"stars"_s).toInteger(), 3);
-    EXPECT_TRUE(bundle.items[0].value(u"project_id"_s).isNull());
-    EXPECT_EQ(text(bundle.items[1], u"body"), u"Draft, review, \"ship\""_s);
-    EXPECT_EQ(text(bundle.items[1], u"status"), u"done"_s);
-    EXPECT_EQ(text(bundle.items[1], u"completed_at"), u"2024-03-02T16:30:00.000Z"_s);
-    EXPECT_EQ(text(bundle.items[2], u"parent_id"), id(1));
+    EXPECT_EQ(bundle.items[0].stars, 3);
+    EXPECT_EQ(bundle.items[0].projectId, std::nullopt);
+    EXPECT_EQ(bundle.items[1].body, u"Draft, review, \"ship\""_s);
+    EXPECT_EQ(bundle.items[1].status, u"done"_s);
+    EXPECT_EQ(utc(bundle.items[1].completedAt), u"2024-03-02T16:30:00.000Z"_s);
+    EXPECT_EQ(bundle.items[2].parentId, id(1));
     EXPECT_EQ(bundle.projects.size(), 1);
 }
 
@@ -499,18 +574,18 @@ TEST(ImportRealFiles, SpreadsheetTablesWithSemicolonsOrCommas)
                                            u"Steuererklärung;\"Belege; Quittungen\";31.05.2024;nein;120\r\n"
                                            u"Reifen wechseln;;15.04.2024;x;45\r\n"_s);
     ASSERT_EQ(titles(german), (QStringList {u"Steuererklärung"_s, u"Reifen wechseln"_s}));
-    EXPECT_EQ(text(german.items[0], u"body"), u"Belege; Quittungen"_s);
-    EXPECT_EQ(text(german.items[0], u"deadline"), midnight(2024, 5, 31));
-    EXPECT_EQ(text(german.items[1], u"status"), u"done"_s);
+    EXPECT_EQ(german.items[0].body, u"Belege; Quittungen"_s);
+    EXPECT_EQ(german.items[0].deadline, midnight(2024, 5, 31));
+    EXPECT_EQ(german.items[1].status, u"done"_s);
 
     // An English export with commas and LF only.
     const ImportBundle english = importText(u"Task Name,Description,Due Date,Status,Minutes\n"
                                             u"Plan sprint,\"Pick stories,\nset goal\",2024-03-11,Completed,60\n"
                                             u"Retro,,3/15/2024,open,30\n"_s);
     ASSERT_EQ(titles(english), (QStringList {u"Plan sprint"_s, u"Retro"_s}));
-    EXPECT_EQ(text(english.items[0], u"body"), u"Pick stories,\nset goal"_s);
-    EXPECT_EQ(text(english.items[0], u"status"), u"done"_s);
-    EXPECT_TRUE(english.items[1].value(u"deadline"_s).isNull()); // month 15 is no date
+    EXPECT_EQ(english.items[0].body, u"Pick stories,\nset goal"_s);
+    EXPECT_EQ(english.items[0].status, u"done"_s);
+    EXPECT_EQ(english.items[1].deadline, std::nullopt); // month 15 is no date
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,28 +622,30 @@ TEST(ImportKirtJson, GivesEveryRecordANewIdAndDropsReferencesOutsideTheFile)
     EXPECT_EQ(bundle.skipped, 3);
     ASSERT_EQ(titles(bundle), (QStringList {u"Parent"_s, u"Under the file"_s, u"Other workspace"_s, u"Child"_s}));
 
-    const QJsonObject parent = bundle.items[0];
-    const QJsonObject note = bundle.items[1];
-    const QJsonObject other = bundle.items[2];
-    const QJsonObject child = bundle.items[3];
-    EXPECT_EQ(text(child, u"id"), id(0));
-    EXPECT_EQ(text(parent, u"id"), id(1));
-    EXPECT_EQ(text(child, u"parent_id"), id(1));
-    EXPECT_TRUE(child.value(u"goal_id"_s).isNull());
-    EXPECT_EQ(text(child, u"project_id"), projectId(0));
-    EXPECT_EQ(text(child, u"project"), u"Home"_s);
-    EXPECT_EQ(
-        child.value(u"tag_ids"_s).toArray(), (QJsonArray {u"tag-imp-1717230600000-0"_s, u"tag-imp-1717230600000-1"_s}));
-    EXPECT_EQ(text(child, u"area"), u" Ideas "_s);
-    EXPECT_EQ(child.value(u"stars"_s).toInteger(), 2);
-    for (const char16_t *key :
-        {u"group_id", u"series_id", u"meeting_id", u"area_id", u"workspace_id", u"file_path", u"reminder_days"})
-        EXPECT_TRUE(child.value(QStringView(key)).isNull()) << QString::fromUtf16(key).toStdString();
-    EXPECT_TRUE(parent.value(u"project_id"_s).isNull());
-    EXPECT_TRUE(parent.value(u"project"_s).isNull());
-    EXPECT_EQ(parent.value(u"tag_ids"_s).toArray(), QJsonArray());
-    EXPECT_TRUE(note.value(u"parent_id"_s).isNull());
-    EXPECT_EQ(text(other, u"project_id"), projectId(0)); // the first project of an id wins
+    const Node parent = bundle.items[0];
+    const Node note = bundle.items[1];
+    const Node other = bundle.items[2];
+    const Node child = bundle.items[3];
+    EXPECT_EQ(child.id, id(0));
+    EXPECT_EQ(parent.id, id(1));
+    EXPECT_EQ(child.parentId, id(1));
+    EXPECT_EQ(child.goalId, std::nullopt);
+    EXPECT_EQ(child.projectId, projectId(0));
+    EXPECT_EQ(child.project, u"Home"_s);
+    EXPECT_EQ(child.tagIds, (QStringList {u"tag-imp-1717230600000-0"_s, u"tag-imp-1717230600000-1"_s}));
+    EXPECT_EQ(child.area, u" Ideas "_s);
+    EXPECT_EQ(child.stars, 2);
+    EXPECT_EQ(child.groupId, std::nullopt);
+    EXPECT_EQ(child.seriesId, std::nullopt);
+    EXPECT_EQ(child.meetingId, std::nullopt);
+    EXPECT_EQ(child.areaId, std::nullopt);
+    EXPECT_EQ(child.workspaceId, std::nullopt);
+    EXPECT_EQ(child.reminderDays, std::nullopt);
+    EXPECT_EQ(parent.projectId, std::nullopt);
+    EXPECT_EQ(parent.project, std::nullopt);
+    EXPECT_EQ(parent.tagIds, QStringList());
+    EXPECT_EQ(note.parentId, std::nullopt);
+    EXPECT_EQ(other.projectId, projectId(0)); // the first project of an id wins
 
     EXPECT_EQ(bundle.projects,
         (QList<QJsonObject> {{{u"id"_s, projectId(0)}, {u"name"_s, u"Home"_s}, {u"color"_s, u"#111111"_s},
@@ -583,6 +660,75 @@ TEST(ImportKirtJson, GivesEveryRecordANewIdAndDropsReferencesOutsideTheFile)
         (QList<QJsonObject> {{{u"from_node"_s, id(1)}, {u"to_node"_s, id(0)}, {u"type"_s, u"related"_s}},
             {{u"from_node"_s, id(0)}, {u"to_node"_s, id(2)}, {u"type"_s, u"blocks"_s}}}));
     EXPECT_EQ(bundle.areas, QStringList {u"Ideas"_s});
+}
+
+// A project's icon and description go over as the file holds them, whatever their type.
+TEST(ImportKirtJson, ProjectIconsAndDescriptionsAreTakenAsTheyAre)
+{
+    const ImportBundle bundle = importText(exportDocument(uR"([{"projects": [
+        {"id": "p1", "name": "Listed", "icon": ["a", -7, 2.5, true, null, {"k": "v"}], "description": {"text": "d"}},
+        {"id": "p2", "name": "Numbered", "icon": 12, "description": false}]}])"_s));
+    ASSERT_EQ(bundle.projects.size(), 2);
+    EXPECT_EQ(bundle.projects[0].value(u"icon"_s),
+        (QJsonArray {u"a"_s, -7, 2.5, true, QJsonValue::Null, QJsonObject {{u"k"_s, u"v"_s}}}));
+    EXPECT_EQ(bundle.projects[0].value(u"description"_s), (QJsonObject {{u"text"_s, u"d"_s}}));
+    EXPECT_EQ(bundle.projects[1].value(u"icon"_s), 12);
+    EXPECT_EQ(bundle.projects[1].value(u"description"_s), false);
+}
+
+// Blanks around an id or a reference are no part of it.
+TEST(ImportKirtJson, IdsAndReferencesAreReadWithoutBlanks)
+{
+    const ImportBundle bundle = importText(exportDocument(uR"([{"projects": [{"id": "p1 ", "name": "P"}],
+        "items": [{"id": "b", "title": "In a project", "project_id": " p1"},
+                  {"id": "f", "title": "Padded kind", "kind": " file "},
+                  {"id": " b", "title": "Same id"}]}])"_s));
+    EXPECT_EQ(bundle.skipped, 2); // a file item and an id taken before
+    ASSERT_EQ(titles(bundle), QStringList {u"In a project"_s});
+    EXPECT_EQ(bundle.items[0].projectId, projectId(0));
+
+    const ImportBundle kept = importText(exportDocument(uR"([{"items": [
+        {"id": "b", "title": "Child", "parent_id": "a\t", "goal_id": " a"}, {"id": " a ", "title": "Padded"}],
+        "links": [{"from_node": " b", "to_node": "a "}]}])"_s));
+    ASSERT_EQ(titles(kept), (QStringList {u"Padded"_s, u"Child"_s}));
+    EXPECT_EQ(kept.items[1].parentId, id(1));
+    EXPECT_EQ(kept.items[1].goalId, id(1));
+    ASSERT_EQ(kept.links.size(), 1);
+    EXPECT_EQ(kept.links[0].value(u"to_node"_s).toString(), id(1));
+}
+
+TEST(ImportKirtJson, FileFieldsOfAnItemAreNotCarriedOver)
+{
+    const ImportBundle bundle = importText(exportDocument(uR"([{"items": [
+        {"id": "a", "title": "Task with leftovers", "kind": "task", "file_path": "ws1/a/x.pdf",
+         "file_name": "x.pdf", "file_mime": "application/pdf", "file_size": 2048}]}])"_s));
+    ASSERT_EQ(bundle.items.size(), 1);
+    const Node item = bundle.items[0];
+    EXPECT_EQ(item.filePath, std::nullopt);
+    EXPECT_EQ(item.fileName, std::nullopt);
+    EXPECT_EQ(item.fileMime, std::nullopt);
+    EXPECT_EQ(item.fileSize, std::nullopt);
+}
+
+// A record with a value of the wrong type would only fail when it is saved: it is left out and
+// counted, and references to it are dropped like those to any record outside the file.
+TEST(ImportKirtJson, RecordsOfTheWrongShapeAreSkippedAndCounted)
+{
+    const ImportBundle bundle = importText(exportDocument(uR"([{"items": [
+        {"id": "bad", "title": "Stars in words", "stars": "many"},
+        {"id": 7, "title": "Numeric id"},
+        {"id": "untitled"},
+        {"id": "ok", "title": "Kept", "parent_id": "bad", "goal_id": "bad", "due_date": "2024-03-05T10:00:00Z"},
+        "not an object"
+    ], "links": [{"from_node": "ok", "to_node": "bad"}]}])"_s));
+    ASSERT_FALSE(bundle.errorKey);
+    EXPECT_EQ(bundle.skipped, 3);
+    ASSERT_EQ(titles(bundle), QStringList {u"Kept"_s});
+    EXPECT_EQ(bundle.items[0].id, id(0));
+    EXPECT_EQ(bundle.items[0].parentId, std::nullopt);
+    EXPECT_EQ(bundle.items[0].goalId, std::nullopt);
+    EXPECT_EQ(bundle.items[0].dueDate, QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+    EXPECT_TRUE(bundle.links.isEmpty());
 }
 
 } // namespace

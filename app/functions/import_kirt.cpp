@@ -2,89 +2,112 @@
 // overwrites what the workspace holds; references to records outside the file are dropped.
 #include "functions/import_file.h"
 #include "functions/import_rows.h"
+#include "models/json_row_view.h"
 #include "models/row_codec.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
+#include <QSet>
 
 namespace kirt {
 
 namespace {
 
-// The elements of a JSON value that are objects; none when it is no array.
-void appendObjects(QList<QJsonObject> &out, const QJsonValue &value)
+QJsonValue qtValue(simdjson::dom::element value);
+
+QJsonObject qtObject(simdjson::dom::object object)
 {
-    if (!value.isArray())
+    QJsonObject out;
+    for (const simdjson::dom::key_value_pair field : object)
+        out.insert(jsonString(field.key), qtValue(field.value));
+    return out;
+}
+
+// The value as Qt's JSON types hold it, for the few rows that stay in that form.
+QJsonValue qtValue(simdjson::dom::element value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::STRING:
+        return jsonString(value.get_string().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return qint64(value.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    case simdjson::dom::element_type::BOOL:
+        return value.get_bool().value_unsafe();
+    case simdjson::dom::element_type::ARRAY: {
+        QJsonArray out;
+        const simdjson::dom::array list = value.get_array().value_unsafe();
+        for (const simdjson::dom::element element : list)
+            out.append(qtValue(element));
+        return out;
+    }
+    case simdjson::dom::element_type::OBJECT:
+        return qtObject(value.get_object().value_unsafe());
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+// The list a key of a row holds; none when it holds something else.
+std::optional<simdjson::dom::array> listAt(const JsonRowView &row, QStringView key)
+{
+    const auto value = row.present(key);
+    simdjson::dom::array list;
+    if (!value || value->get_array().get(list) != simdjson::SUCCESS)
+        return std::nullopt;
+    return list;
+}
+
+// Calls each for every element of the list at key that is an object.
+template<typename Each> void forEachObject(const JsonRowView &row, QStringView key, Each each)
+{
+    const auto list = listAt(row, key);
+    if (!list)
         return;
-    for (const QJsonValue &element : value.toArray()) {
-        if (element.isObject())
-            out.append(element.toObject());
+    for (const simdjson::dom::element element : *list) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) == simdjson::SUCCESS)
+            each(object);
     }
 }
 
-QJsonValue mappedOrNull(const QHash<QString, QString> &ids, const QJsonValue &oldId)
+void appendObjects(QList<QJsonObject> &out, const JsonRowView &row, QStringView key)
 {
-    const auto it = ids.constFind(import::valueTextOf(oldId));
-    return it == ids.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(*it);
+    forEachObject(row, key, [&](simdjson::dom::object object) { out.append(qtObject(object)); });
 }
 
-// Keys of an exported node that point at records the import does not bring along, or at files
-// of the workspace the export came from.
-const QStringList &clearedItemKeys()
+// An exported node points at records the import does not bring along (groups, series, meetings,
+// note folders by id, the workspace) and at stored files of the workspace it came from.
+void clearOutsideReferences(Node &node)
 {
-    static const QStringList keys = {
-        QStringLiteral("group_id"),
-        QStringLiteral("series_id"),
-        QStringLiteral("meeting_id"),
-        QStringLiteral("area_id"),
-        QStringLiteral("workspace_id"),
-        QStringLiteral("file_path"),
-        QStringLiteral("file_name"),
-        QStringLiteral("file_mime"),
-        QStringLiteral("file_size"),
-        QStringLiteral("reminder_days"),
-    };
-    return keys;
+    node.groupId.reset();
+    node.seriesId.reset();
+    node.meetingId.reset();
+    node.areaId.reset();
+    node.workspaceId.reset();
+    node.filePath.reset();
+    node.fileName.reset();
+    node.fileMime.reset();
+    node.fileSize.reset();
+    node.reminderDays.reset();
 }
 
-} // namespace
-
-ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
+// The projects of the file, each id once (the first wins), with new ids; the old ids map to them.
+import::TextMap<QString> takeProjects(const QList<QJsonObject> &projects, const QString &stamp, ImportBundle &bundle)
 {
-    const QString source = QStringLiteral("kirt_json");
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(content.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()
-        || !document.object().value(QStringLiteral("workspaces")).isArray())
-        return import::errorBundle(source, QStringLiteral("import_error_format"));
-
-    QList<QJsonObject> items, projects, tags, links;
-    for (const QJsonValue &workspace : document.object().value(QStringLiteral("workspaces")).toArray()) {
-        if (!workspace.isObject())
-            continue;
-        const QJsonObject ws = workspace.toObject();
-        appendObjects(items, ws.value(QStringLiteral("items")));
-        appendObjects(projects, ws.value(QStringLiteral("projects")));
-        appendObjects(tags, ws.value(QStringLiteral("tags")));
-        appendObjects(links, ws.value(QStringLiteral("links")));
-    }
-    // The item rows are changed below. Once neither the document nor a second list holds them,
-    // each is changed in place instead of copied, so a large file does not need twice its memory.
-    document = QJsonDocument();
-
-    ImportBundle bundle;
-    bundle.source = source;
-
-    QHash<QString, QString> projectIds;
-    for (const QJsonObject &project : std::as_const(projects)) {
+    import::TextMap<QString> ids;
+    for (const QJsonObject &project : projects) {
         const QString oldId = import::valueTextOf(project.value(QStringLiteral("id")));
         const QString name = import::valueTextOf(project.value(QStringLiteral("name")));
-        if (oldId.isEmpty() || name.isEmpty() || projectIds.contains(oldId))
+        if (oldId.isEmpty() || name.isEmpty() || ids.contains(oldId))
             continue;
         const qint64 n = bundle.projects.size();
         const QString newId = import::projectId(stamp, n);
-        projectIds.insert(oldId, newId);
+        ids.insert(oldId, newId);
         const QString color = import::valueTextOf(project.value(QStringLiteral("color")));
         QJsonObject row = import::projectRow(newId, name, color.isEmpty() ? import::projectColor(n) : color);
         row.insert(QStringLiteral("icon"),
@@ -95,79 +118,174 @@ ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
                                                                        : project.value(QStringLiteral("description")));
         bundle.projects.append(row);
     }
+    return ids;
+}
 
-    QHash<QString, QString> tagIds;
-    for (const QJsonObject &tag : std::as_const(tags)) {
+// The tags of the file, as takeProjects.
+import::TextMap<QString> takeTags(const QList<QJsonObject> &tags, const QString &stamp, ImportBundle &bundle)
+{
+    import::TextMap<QString> ids;
+    for (const QJsonObject &tag : tags) {
         const QString oldId = import::valueTextOf(tag.value(QStringLiteral("id")));
         const QString name = import::valueTextOf(tag.value(QStringLiteral("name")));
-        if (oldId.isEmpty() || name.isEmpty() || tagIds.contains(oldId))
+        if (oldId.isEmpty() || name.isEmpty() || ids.contains(oldId))
             continue;
         const QString newId = import::tagId(stamp, bundle.tags.size());
-        tagIds.insert(oldId, newId);
+        ids.insert(oldId, newId);
         const QString icon = import::valueTextOf(tag.value(QStringLiteral("icon")));
         bundle.tags.append({{QStringLiteral("id"), newId}, {QStringLiteral("name"), name},
             {QStringLiteral("icon"), icon.isEmpty() ? QStringLiteral("hash") : icon}});
     }
+    return ids;
+}
 
-    QHash<QString, QString> itemIds;
-    QList<QJsonObject> accepted;
-    for (const QJsonObject &item : std::as_const(items)) {
-        const QString oldId = import::valueTextOf(item.value(QStringLiteral("id")));
-        const QString kind = import::valueTextOf(item.value(QStringLiteral("kind")));
-        // File items are left out: their stored files belong to the workspace they came from.
-        if (oldId.isEmpty() || kind == u"file" || itemIds.contains(oldId)) {
-            ++bundle.skipped;
-            continue;
-        }
-        itemIds.insert(oldId, import::itemId(stamp, accepted.size()));
-        accepted.append(item);
+// The text without blanks at its ends. Ids and names seldom have any; then the text is kept as
+// it is, without a call into Qt for each of a large file's values.
+QString trimmedKey(const QString &text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
+
+// The trimmed text of a reference, or "" for none.
+QString referenceKey(const std::optional<QString> &id)
+{
+    return id ? trimmedKey(*id) : QString();
+}
+
+} // namespace
+
+// The text is parsed once and each node is read straight from it, and changed while it is fresh
+// in memory: of a large file, neither a document of Qt values nor a second list of its nodes is
+// made, and each node is visited once more only to find its parent and goal, which may come
+// later in the file.
+ImportBundle parseKirtJsonImport(QByteArrayView utf8, const QString &stamp)
+{
+    const QString source = QStringLiteral("kirt_json");
+    const ImportBundle notAnExport = import::errorBundle(source, QStringLiteral("import_error_format"));
+    std::optional<ParsedJson> parsed;
+    try {
+        parsed.emplace(utf8);
+    } catch (const JsonShapeError &) {
+        return notAnExport;
     }
-    items.clear();
+    simdjson::dom::object root;
+    if (parsed->root().get_object().get(root) != simdjson::SUCCESS)
+        return notAnExport;
+    const auto workspaceList = listAt(JsonRowView(root), u"workspaces");
+    if (!workspaceList)
+        return notAnExport;
 
-    QList<QJsonObject> rows;
-    rows.reserve(accepted.size());
-    for (QJsonObject &held : accepted) {
-        QJsonObject item = std::move(held);
-        const QJsonValue oldParent = item.value(QStringLiteral("parent_id"));
-        const QJsonValue oldGoal = item.value(QStringLiteral("goal_id"));
-        const QJsonValue oldProject = item.value(QStringLiteral("project_id"));
-        const QJsonValue oldTags = item.value(QStringLiteral("tag_ids"));
-        item.insert(QStringLiteral("id"), itemIds.value(import::valueTextOf(item.value(QStringLiteral("id")))));
-        item.insert(QStringLiteral("parent_id"), mappedOrNull(itemIds, oldParent));
-        item.insert(QStringLiteral("goal_id"), mappedOrNull(itemIds, oldGoal));
-        const QJsonValue newProject = mappedOrNull(projectIds, oldProject);
-        item.insert(QStringLiteral("project_id"), newProject);
-        if (newProject.isNull())
-            item.insert(QStringLiteral("project"), QJsonValue::Null);
-        QJsonArray newTags;
-        if (oldTags.isArray()) {
-            for (const QJsonValue &tag : oldTags.toArray()) {
-                const auto it = tagIds.constFind(row::valueText(tag));
-                if (it != tagIds.constEnd())
-                    newTags.append(*it);
+    QList<JsonRowView> workspaces;
+    QList<QJsonObject> projects, tags, links;
+    qsizetype itemCount = 0;
+    for (const simdjson::dom::element element : *workspaceList) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS)
+            continue;
+        const JsonRowView &ws = workspaces.emplaceBack(object);
+        if (const auto items = listAt(ws, u"items"))
+            itemCount += qsizetype(items->size());
+        appendObjects(projects, ws, u"projects");
+        appendObjects(tags, ws, u"tags");
+        appendObjects(links, ws, u"links");
+    }
+
+    ImportBundle bundle;
+    bundle.source = source;
+    // Items may name the projects and tags of any workspace of the file.
+    const import::TextMap<QString> projectIds = takeProjects(projects, stamp, bundle);
+    const import::TextMap<QString> tagIds = takeTags(tags, stamp, bundle);
+
+    // The k-th node taken gets the k-th new id; the first node of an id wins.
+    QList<Node> nodes;
+    nodes.reserve(itemCount);
+    import::TextMap<qsizetype> taken;
+    taken.reserve(itemCount);
+    QStringList parentKeys, goalKeys;
+    parentKeys.reserve(itemCount);
+    goalKeys.reserve(itemCount);
+    QSet<QString> areas;
+    JsonTextMemo memo;
+    for (const JsonRowView &ws : std::as_const(workspaces)) {
+        forEachObject(ws, u"items", [&](simdjson::dom::object object) {
+            try {
+                nodes.append(Node::fromJsonRow(JsonRowView(object, &memo)));
+            } catch (const RowTypeError &) {
+                ++bundle.skipped;
+                return;
             }
-        }
-        item.insert(QStringLiteral("tag_ids"), newTags);
-        for (const QString &key : clearedItemKeys())
-            item.insert(key, QJsonValue::Null);
-        const QString area = import::valueTextOf(item.value(QStringLiteral("area")));
-        if (!area.isEmpty() && !bundle.areas.contains(area))
-            bundle.areas.append(area);
-        rows.append(std::move(item));
+            Node &node = nodes.last();
+            const QString oldId = trimmedKey(node.id);
+            // File items are left out: their stored files belong to the workspace they came from.
+            if (oldId.isEmpty() || QStringView(node.kind).trimmed() == u"file" || taken.contains(oldId)) {
+                nodes.removeLast();
+                ++bundle.skipped;
+                return;
+            }
+            const qsizetype k = nodes.size() - 1;
+            taken.insert(oldId, k);
+            node.id = import::itemId(stamp, k);
+            parentKeys.append(referenceKey(node.parentId));
+            goalKeys.append(referenceKey(node.goalId));
+            if (const QString *project = node.projectId ? projectIds.find(trimmedKey(*node.projectId)) : nullptr) {
+                node.projectId = *project;
+            } else {
+                node.projectId.reset();
+                node.project.reset();
+            }
+            if (!node.tagIds.isEmpty()) {
+                QStringList newTags;
+                for (const QString &tag : std::as_const(node.tagIds)) {
+                    if (const QString *newTag = tagIds.find(tag))
+                        newTags.append(*newTag);
+                }
+                node.tagIds = newTags;
+            }
+            clearOutsideReferences(node);
+            if (node.area) {
+                const QString area = trimmedKey(*node.area);
+                if (!area.isEmpty() && !areas.contains(area)) {
+                    areas.insert(area);
+                    bundle.areas.append(area);
+                }
+            }
+        });
+    }
+
+    const qsizetype n = nodes.size();
+    auto positionOf = [&](const QString &key) -> qsizetype {
+        const qsizetype *at = key.isEmpty() ? nullptr : taken.find(key);
+        return at ? *at : -1;
+    };
+    auto idAt = [&](qsizetype k) { return k < 0 ? std::nullopt : std::optional<QString>(nodes[k].id); };
+    QList<qsizetype> parents(n, -1);
+    for (qsizetype k = 0; k < n; ++k) {
+        parents[k] = positionOf(parentKeys[k]);
+        nodes[k].parentId = idAt(parents[k]);
+        nodes[k].goalId = idAt(positionOf(goalKeys[k]));
     }
 
     for (const QJsonObject &link : std::as_const(links)) {
-        const auto from = itemIds.constFind(import::valueTextOf(link.value(QStringLiteral("from_node"))));
-        const auto to = itemIds.constFind(import::valueTextOf(link.value(QStringLiteral("to_node"))));
-        if (from == itemIds.constEnd() || to == itemIds.constEnd())
+        const qsizetype from = positionOf(import::valueTextOf(link.value(QStringLiteral("from_node"))));
+        const qsizetype to = positionOf(import::valueTextOf(link.value(QStringLiteral("to_node"))));
+        if (from < 0 || to < 0)
             continue;
         const QString type = import::valueTextOf(link.value(QStringLiteral("type")));
-        bundle.links.append({{QStringLiteral("from_node"), *from}, {QStringLiteral("to_node"), *to},
+        bundle.links.append({{QStringLiteral("from_node"), nodes[from].id}, {QStringLiteral("to_node"), nodes[to].id},
             {QStringLiteral("type"), type.isEmpty() ? QStringLiteral("blocks") : type}});
     }
 
-    bundle.items = import::parentsFirst(std::move(rows));
+    import::parentsFirst(nodes, parents);
+    bundle.items = std::move(nodes);
     return bundle;
+}
+
+ImportBundle parseKirtJsonImport(const QString &content, const QString &stamp)
+{
+    const QByteArray utf8 = content.toUtf8();
+    return parseKirtJsonImport(QByteArrayView(utf8), stamp);
 }
 
 namespace import {
@@ -217,7 +335,7 @@ ImportBundle parseKirtCsv(
         [&](const QStringList &row) { return exportedCell(row, idCol); });
 
     ProjectsByName projects(stamp);
-    QList<QJsonObject> items;
+    QList<Node> items;
     items.reserve(taken.records.size());
     for (qsizetype k = 0; k < taken.records.size(); ++k) {
         const QStringList &row = *taken.records[k];
@@ -244,8 +362,7 @@ ImportBundle parseKirtCsv(
         item.hold = isTruthy(exportedCell(row, pausedCol));
         item.hardStart = isTruthy(exportedCell(row, hardStartCol));
         item.deferCount = std::clamp<qint64>(readWholeNumber(exportedCell(row, postponeCol)).value_or(0), 0, 9999);
-        const auto parent = taken.ids.constFind(exportedCell(row, parentCol));
-        if (parent != taken.ids.constEnd())
+        if (const QString *parent = taken.ids.find(exportedCell(row, parentCol)))
             item.parentId = *parent;
         item.time = readImportDateTime(exportedCell(row, createdCol)).value_or(now);
         item.completedAt = readImportDateTime(exportedCell(row, completedCol));

@@ -82,6 +82,7 @@ ImportBundle parseTodoistCsv(const QList<QStringList> &rows, const QStringList &
         tasks.append(item);
     }
 
+    bundle.items.reserve(tasks.size());
     for (const Item &task : std::as_const(tasks))
         bundle.items.append(writer.write(task));
     if (!tasks.isEmpty() && !projectName.isEmpty())
@@ -113,7 +114,7 @@ ImportBundle parseTickTickCsv(
         [&](const QStringList &row) { return cellAt(row, taskIdCol); });
 
     ProjectsByName projects(stamp);
-    QList<QJsonObject> items;
+    QList<Node> items;
     items.reserve(taken.records.size());
     for (qsizetype k = 0; k < taken.records.size(); ++k) {
         const QStringList &row = *taken.records[k];
@@ -132,8 +133,7 @@ ImportBundle parseTickTickCsv(
         item.body = cellAt(row, contentCol);
         item.workOn = importDate(cellAt(row, startCol));
         item.deadline = importDate(cellAt(row, dueCol));
-        const auto parent = taken.ids.constFind(cellAt(row, parentCol));
-        if (parent != taken.ids.constEnd())
+        if (const QString *parent = taken.ids.find(cellAt(row, parentCol)))
             item.parentId = *parent;
         item.time = readImportDateTime(cellAt(row, createdCol)).value_or(now);
         item.status = done ? QStringLiteral("done") : QStringLiteral("open");
@@ -167,6 +167,7 @@ ImportBundle parseGenericCsv(
     ImportBundle bundle;
     bundle.source = QStringLiteral("csv");
     RowWriter writer;
+    bundle.items.reserve(rows.size() - 1);
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QStringList &row = rows[r];
         const QString title = cellAt(row, titleCol);

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 
 namespace kirt::import {
 
@@ -17,68 +18,62 @@ const QString kItemPrefix = QStringLiteral("node-imp-");
 const QString kProjectPrefix = QStringLiteral("project-imp-");
 const QString kTagPrefix = QStringLiteral("tag-imp-");
 
-QJsonValue textOrNull(const QString &text)
+std::optional<QString> textOrNone(const QString &text)
 {
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 } // namespace
 
-RowWriter::RowWriter()
+QDateTime RowWriter::local(const QDateTime &moment)
 {
-    for (const char *key : {"id", "title", "body", "kind", "stars", "status", "defer_count", "due_date", "deadline",
-             "deadline_time", "estimate_min", "hold", "hard_start", "parent_id", "project_id", "area", "sort_order",
-             "completed_at", "created_at", "updated_at", "touched_at"})
-        _template.insert(QString::fromLatin1(key), QJsonValue::Null);
-}
-
-QString RowWriter::utcText(const QDateTime &moment)
-{
-    if (moment != _lastMoment || _lastText.isEmpty()) {
+    if (moment != _lastMoment || !_lastLocal.isValid()) {
         _lastMoment = moment;
-        _lastText = formatUtcIso(moment);
+        _lastLocal = moment.toLocalTime();
     }
-    return _lastText;
+    return _lastLocal;
 }
 
-QJsonValue RowWriter::midnight(const std::optional<QDate> &day)
+std::optional<QDateTime> RowWriter::midnight(const std::optional<QDate> &day)
 {
     if (!day)
-        return QJsonValue::Null;
+        return std::nullopt;
     auto it = _midnights.find(*day);
     if (it == _midnights.end())
-        it = _midnights.insert(*day, formatUtcIso(localDateTime(*day, QTime(0, 0))));
+        it = _midnights.insert(*day, localDateTime(*day, QTime(0, 0)));
     return *it;
 }
 
-QJsonObject RowWriter::write(const Item &item)
+Node RowWriter::write(const Item &item)
 {
-    QJsonObject row = _template;
-    row[QStringLiteral("id")] = item.id;
-    row[QStringLiteral("title")] = item.title.trimmed();
-    row[QStringLiteral("body")] = textOrNull(item.body);
-    row[QStringLiteral("kind")] = item.kind;
-    row[QStringLiteral("stars")] = item.stars;
+    Node node;
+    node.id = item.id;
+    node.title = item.title.trimmed();
+    node.body = textOrNone(item.body);
+    node.kind = item.kind;
+    node.facets = QStringList {item.kind};
+    node.stars = item.stars;
+    // Notes and links carry no status: theirs stays the default.
     if (item.kind != u"note" && item.kind != u"link")
-        row[QStringLiteral("status")] = item.status;
-    row[QStringLiteral("defer_count")] = item.deferCount;
-    row[QStringLiteral("due_date")] = midnight(item.workOn);
-    row[QStringLiteral("deadline")] = midnight(item.deadline);
-    row[QStringLiteral("deadline_time")] = textOrNull(item.deadlineTime);
-    row[QStringLiteral("estimate_min")] = rowout::orNull(item.estimateMin);
-    row[QStringLiteral("hold")] = item.hold;
-    row[QStringLiteral("hard_start")] = item.hardStart;
-    row[QStringLiteral("parent_id")] = rowout::orNull(item.parentId);
-    row[QStringLiteral("project_id")] = rowout::orNull(item.projectId);
-    row[QStringLiteral("area")] = textOrNull(item.area);
-    row[QStringLiteral("sort_order")] = double(item.sortOrder);
+        node.status = item.status;
+    node.deferCount = item.deferCount;
+    node.dueDate = midnight(item.workOn);
+    node.deadline = midnight(item.deadline);
+    node.deadlineTime = textOrNone(item.deadlineTime);
+    node.estimateMin = item.estimateMin;
+    node.hold = item.hold;
+    node.hardStart = item.hardStart;
+    node.parentId = item.parentId;
+    node.projectId = item.projectId;
+    node.area = textOrNone(item.area);
+    node.sortOrder = double(item.sortOrder);
     if (item.completedAt)
-        row[QStringLiteral("completed_at")] = utcText(*item.completedAt);
-    const QString stamp = utcText(item.time);
-    row[QStringLiteral("created_at")] = stamp;
-    row[QStringLiteral("updated_at")] = stamp;
-    row[QStringLiteral("touched_at")] = stamp;
-    return row;
+        node.completedAt = local(*item.completedAt);
+    const QDateTime stamp = local(item.time);
+    node.createdAt = stamp;
+    node.updatedAt = stamp;
+    node.touchedAt = stamp;
+    return node;
 }
 
 QStringList lowered(const QStringList &row)
@@ -192,9 +187,8 @@ QJsonObject projectRow(const QString &id, const QString &name, const QString &co
 
 QString ProjectsByName::idFor(const QString &name)
 {
-    const auto it = _ids.constFind(name);
-    if (it != _ids.constEnd())
-        return *it;
+    if (const QString *id = _ids.find(name))
+        return *id;
     const qint64 n = _rows.size();
     const QString id = projectId(_stamp, n);
     _ids.insert(name, id);
@@ -202,31 +196,38 @@ QString ProjectsByName::idFor(const QString &name)
     return id;
 }
 
-// Passes over the pending rows, each placing the rows whose parent is already placed, give the
-// order. A row is placed in its parent's pass when the parent comes before it, else in the pass
-// after; so the pass of every row follows from its parent's, and sorting by pass and position
-// gives the same order without walking the list once per level.
-QList<QJsonObject> parentsFirst(QList<QJsonObject> items)
+QList<Node> parentsFirst(QList<Node> items)
 {
-    const QString parentKey = QStringLiteral("parent_id");
     const qsizetype n = items.size();
-    QHash<QString, qsizetype> indexOf;
+    TextMap<qsizetype> indexOf;
     indexOf.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        indexOf.insert(valueTextOf(items[i].value(QStringLiteral("id"))), i);
+        indexOf.insert(items[i].id.trimmed(), i);
 
     QList<qsizetype> parent(n, -1);
     for (qsizetype i = 0; i < n; ++i) {
-        const QString parentId = valueTextOf(items[i].value(parentKey));
-        if (parentId.isEmpty())
+        const std::optional<QString> &parentId = items[i].parentId;
+        if (!parentId)
             continue;
-        const auto it = indexOf.constFind(parentId);
-        if (it == indexOf.constEnd())
-            items[i].insert(parentKey, QJsonValue::Null);
+        const QString key = parentId->trimmed();
+        if (key.isEmpty())
+            continue; // a blank parent is kept as it is: it names no node
+        if (const qsizetype *at = indexOf.find(key))
+            parent[i] = *at;
         else
-            parent[i] = *it;
+            items[i].parentId.reset();
     }
+    parentsFirst(items, parent);
+    return items;
+}
 
+// Passes over the pending nodes, each placing the nodes whose parent is already placed, give the
+// order. A node is placed in its parent's pass when the parent comes before it, else in the pass
+// after; so the pass of every node follows from its parent's, and ordering by pass and position
+// gives the same order without walking the list once per level.
+void parentsFirst(QList<Node> &items, const QList<qsizetype> &parent)
+{
+    const qsizetype n = items.size();
     constexpr qint64 kUnplaced = -1;
     constexpr qint64 kUnknown = -2;
     constexpr qint64 kVisiting = -3;
@@ -235,7 +236,7 @@ QList<QJsonObject> parentsFirst(QList<QJsonObject> items)
     for (qsizetype start = 0; start < n; ++start) {
         if (pass[start] != kUnknown)
             continue;
-        // Walk up to a row whose pass is known (or to a root), then settle the chain downwards.
+        // Walk up to a node whose pass is known (or to a root), then settle the chain downwards.
         chain.clear();
         qsizetype at = start;
         while (at >= 0 && pass[at] == kUnknown) {
@@ -258,22 +259,41 @@ QList<QJsonObject> parentsFirst(QList<QJsonObject> items)
         }
     }
 
-    QList<qsizetype> order;
-    order.reserve(n);
-    QList<qsizetype> unplaced;
-    for (qsizetype i = 0; i < n; ++i)
-        (pass[i] == kUnplaced ? unplaced : order).append(i);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return pass[a] < pass[b]; });
-
-    QList<QJsonObject> out;
-    out.reserve(n);
-    for (qsizetype i : order)
-        out.append(items[i]);
-    for (qsizetype i : unplaced) {
-        items[i].insert(parentKey, QJsonValue::Null);
-        out.append(items[i]);
+    // Passes run from 1 to at most n: counting the nodes per pass places each one directly, in
+    // list order within its pass; the unplaced nodes follow at the end, in list order, without
+    // their parents.
+    QList<qsizetype> start(n + 2, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pass[i] == kUnplaced) {
+            pass[i] = n + 1;
+            items[i].parentId.reset();
+        }
+        ++start[pass[i]];
     }
-    return out;
+    qsizetype sum = 0;
+    for (qsizetype p = 0; p < n + 2; ++p)
+        sum += std::exchange(start[p], sum);
+    // source[k]: the position the k-th node of the new order has now.
+    QList<qsizetype> source(n);
+    for (qsizetype i = 0; i < n; ++i)
+        source[start[pass[i]]++] = i;
+
+    // Nodes are large: each is moved once, along the cycles of the reordering, instead of into a
+    // second list of the same size. A file already in order moves none.
+    for (qsizetype k = 0; k < n; ++k) {
+        if (source[k] == k || source[k] < 0)
+            continue;
+        Node held = std::move(items[k]);
+        qsizetype at = k;
+        while (source[at] != k) {
+            const qsizetype from = source[at];
+            items[at] = std::move(items[from]);
+            source[at] = -1;
+            at = from;
+        }
+        items[at] = std::move(held);
+        source[at] = -1;
+    }
 }
 
 ImportBundle errorBundle(const QString &source, const QString &key)

@@ -15,13 +15,41 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 class QJsonValue;
 
 namespace kirt::import {
 
-// One imported record; RowWriter turns it into the node row of 21 keys that every CSV reader
-// produces.
+// A map by text for the ids and names of an import. Qt 6.4 hashes a QString with a keyed hash
+// that costs far more than the rest of a lookup (some hundred nanoseconds); a large file makes
+// several lookups per row, so the standard library's hash of the same code units is used.
+template<typename T> class TextMap {
+public:
+    void reserve(qsizetype count) { _map.reserve(size_t(count)); }
+    // Sets the value of key; a later value replaces an earlier one.
+    void insert(const QString &key, T value) { _map.insert_or_assign(key, std::move(value)); }
+    bool contains(const QString &key) const { return _map.find(key) != _map.end(); }
+    // The value of key, or null when it has none.
+    const T *find(const QString &key) const
+    {
+        const auto it = _map.find(key);
+        return it == _map.end() ? nullptr : &it->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const QString &text) const noexcept
+        {
+            const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+            return std::hash<std::u16string_view> {}(std::u16string_view(units, size_t(text.size())));
+        }
+    };
+    std::unordered_map<QString, T, Hash> _map;
+};
+
+// One imported record; RowWriter turns it into the node that every CSV reader produces.
 struct Item {
     QString body;
     QDateTime time;
@@ -44,21 +72,19 @@ struct Item {
     qint64 stars = 0;
 };
 
-// Writes item rows. Rows are copies of one row that holds every key, and the UTC texts of local
-// times are kept: both save most of the time a large file takes.
+// Writes item nodes. The local forms of the times are kept: a large file holds few distinct
+// days and stamps, and each conversion to local time costs more than the rest of a row.
 class RowWriter {
 public:
-    RowWriter();
-    QJsonObject write(const Item &item);
+    Node write(const Item &item);
 
 private:
-    QString utcText(const QDateTime &moment);
-    QJsonValue midnight(const std::optional<QDate> &day);
+    QDateTime local(const QDateTime &moment);
+    std::optional<QDateTime> midnight(const std::optional<QDate> &day);
 
-    QJsonObject _template;
     QDateTime _lastMoment;
-    QString _lastText;
-    QHash<QDate, QString> _midnights;
+    QDateTime _lastLocal;
+    QHash<QDate, QDateTime> _midnights;
 };
 
 // A table's header cells, trimmed and lower-cased, and the trimmed cells of its records.
@@ -90,9 +116,12 @@ QString tagId(const QString &stamp, qint64 n);
 QString projectColor(qint64 n);
 QJsonObject projectRow(const QString &id, const QString &name, const QString &color);
 
-// Reorders the rows so that every parent precedes its children. A parent that is not among the
-// rows, and every member of a parent cycle (with what hangs below it), loses its parent.
-QList<QJsonObject> parentsFirst(QList<QJsonObject> items);
+// Reorders the nodes so that every parent precedes its children. A parent that is not among the
+// nodes, and every member of a parent cycle (with what hangs below it), loses its parent.
+QList<Node> parentsFirst(QList<Node> items);
+// The same for nodes whose parents are known by position: parent[i] is the position of the
+// parent of items[i], or -1 when it has none among them. The nodes are reordered in place.
+void parentsFirst(QList<Node> &items, const QList<qsizetype> &parent);
 
 // The projects that table readers make by name, at first use.
 class ProjectsByName {
@@ -104,7 +133,7 @@ public:
 
 private:
     QString _stamp;
-    QHash<QString, QString> _ids;
+    TextMap<QString> _ids;
     QList<QJsonObject> _rows;
 };
 
@@ -113,7 +142,7 @@ private:
 // the k-th taken record is itemId(stamp, k), and a later equal id wins.
 struct TakenRecords {
     QList<const QStringList *> records;
-    QHash<QString, QString> ids;
+    TextMap<QString> ids;
 };
 
 template<typename Accept, typename IdOf>
