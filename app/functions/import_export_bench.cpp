@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace kirt;
 
 namespace {
@@ -75,20 +77,36 @@ void setRows(benchmark::State &state)
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Runs one import or export per iteration the way a user's one-off import or export runs: on
+// memory the process has handed back to the system. Otherwise a small file would reuse the
+// pages the last iteration touched while a file above the allocator's reuse limit (32 MB) gets
+// fresh pages every time, and per_row would compare the two instead of the work per row.
+// Freeing the result is left out of the time at every size alike.
+template<typename Run> void runOneOffs(benchmark::State &state, Run run)
+{
+    for (auto _ : state) {
+        auto result = run();
+        benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        {
+            const auto dropped = std::move(result);
+        }
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    setRows(state);
+}
+
 void BM_ImportCsv(benchmark::State &state)
 {
     const QString table = makeTable(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parseImportFile(table, QStringLiteral("tasks.csv"), kNow, QStringLiteral("1")));
-    setRows(state);
+    runOneOffs(state, [&] { return parseImportFile(table, QStringLiteral("tasks.csv"), kNow, QStringLiteral("1")); });
 }
 
 void BM_ImportJson(benchmark::State &state)
 {
     const QString file = buildKirtExportJson(kNow, QStringLiteral("workspace"), makeBoard(int(state.range(0))));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parseImportFile(file, QStringLiteral("export.json"), kNow, QStringLiteral("1")));
-    setRows(state);
+    runOneOffs(state, [&] { return parseImportFile(file, QStringLiteral("export.json"), kNow, QStringLiteral("1")); });
 }
 
 // The same file as its bytes are read from disk.
@@ -96,33 +114,25 @@ void BM_ImportJsonBytes(benchmark::State &state)
 {
     const QByteArray file
         = buildKirtExportJson(kNow, QStringLiteral("workspace"), makeBoard(int(state.range(0)))).toUtf8();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parseImportFile(file, QStringLiteral("export.json"), kNow, QStringLiteral("1")));
-    setRows(state);
+    runOneOffs(state, [&] { return parseImportFile(file, QStringLiteral("export.json"), kNow, QStringLiteral("1")); });
 }
 
 void BM_ExportJson(benchmark::State &state)
 {
     const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(buildKirtExportJson(kNow, QStringLiteral("workspace"), board));
-    setRows(state);
+    runOneOffs(state, [&] { return buildKirtExportJson(kNow, QStringLiteral("workspace"), board); });
 }
 
 void BM_ExportCsv(benchmark::State &state)
 {
     const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(buildKirtExportCsv(board));
-    setRows(state);
+    runOneOffs(state, [&] { return buildKirtExportCsv(board); });
 }
 
 void BM_ExportMarkdown(benchmark::State &state)
 {
     const QList<ExportWorkspace> board = makeBoard(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(buildKirtExportMarkdown(kNow, false, board));
-    setRows(state);
+    runOneOffs(state, [&] { return buildKirtExportMarkdown(kNow, false, board); });
 }
 
 } // namespace

@@ -19,8 +19,9 @@ namespace {
 
 // A parser's buffers grow to the largest text it has read. Reading a board page after page
 // with a new parser each time would allocate (and fault in) those buffers again for every page;
-// one parser per thread is kept instead, unless a very large text made it large.
-constexpr size_t keptParserCapacity = size_t(16) << 20;
+// one parser per thread is kept instead. One that a large file made large (an import) is let
+// go, so that its memory goes back to the system.
+constexpr size_t keptParserCapacity = size_t(4) << 20;
 thread_local std::unique_ptr<simdjson::dom::parser> keptParser;
 
 std::unique_ptr<simdjson::dom::parser> takeParser()

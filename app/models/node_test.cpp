@@ -411,6 +411,8 @@ TEST(NodePage, ReadsEveryRowInOrderAndRefusesWhatIsNoListOfRows)
 
 TEST(NodePage, OfAKeyGivenTwiceTheLaterValueCounts)
 {
+    // The row has no stamps: both readers take the clock's time for them.
+    kirt::testing::TestClock clock(local(2025, 4, 1, 12));
     const QByteArray row = R"({"id":"a","title":"first","stars":1,"title":"second","stars":null})";
     const Node fromText = readFromText(row);
     EXPECT_EQ(fromText.title, s("second"));
