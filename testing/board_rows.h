@@ -1,6 +1,8 @@
 #pragma once
 
+#include "integrations/backend_client.h"
 #include "testing/backend_fixture.h"
+#include "testing/run_task.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,6 +42,22 @@ inline void seedBoard(LocalBackend &server, const QString &accessToken, const QS
             rows.append(boardNodeRow(i, workspace));
         server.post(QStringLiteral("/rest/v1/nodes"), rows, accessToken);
     }
+}
+
+// A new user of the server, signed in through the client, with a generated board of `size`
+// nodes in their personal workspace.
+struct SignedInBoard {
+    BackendUser user;
+    QString workspace;
+};
+
+inline SignedInBoard signInWithSeededBoard(LocalBackend &server, BackendClient &client, int size)
+{
+    SignedInBoard board {server.createUser(), {}};
+    runTask(client.signInWithPassword(board.user.email, board.user.password));
+    board.workspace = runTask(client.rpc(QStringLiteral("ensure_personal_workspace"))).toString();
+    seedBoard(server, board.user.accessToken, board.workspace, size);
+    return board;
 }
 
 } // namespace kirt::testing

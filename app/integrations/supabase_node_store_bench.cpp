@@ -87,11 +87,8 @@ void BM_LoadBoardFromLocalBackend(benchmark::State &state)
         state.SkipWithError("the local backend did not start");
         return;
     }
-    const kirt::testing::BackendUser user = server.createUser();
     BackendClient client(BackendClient::Options {{QUrl(server.baseUrl()), server.anonKey()}});
-    kirt::testing::runTask(client.signInWithPassword(user.email, user.password));
-    const QString workspace = kirt::testing::runTask(client.rpc(u"ensure_personal_workspace"_s)).toString();
-    kirt::testing::seedBoard(server, user.accessToken, workspace, boardSize);
+    const auto [user, workspace] = kirt::testing::signInWithSeededBoard(server, client, boardSize);
     SyncCoordinator sync(&client);
     SupabaseNodeStore store(&client, &sync);
     int requests = 0;
