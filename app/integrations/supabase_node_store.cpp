@@ -9,9 +9,9 @@
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QPromise>
 #include <QThreadPool>
-#include <QHash>
 
 #include <algorithm>
 
