@@ -228,6 +228,8 @@ QList<Node> parentsFirst(QList<Node> items)
 void parentsFirst(QList<Node> &items, const QList<qsizetype> &parent)
 {
     const qsizetype n = items.size();
+    if (n == 0)
+        return;
     constexpr qint64 kUnplaced = -1;
     constexpr qint64 kUnknown = -2;
     constexpr qint64 kVisiting = -3;
