@@ -127,6 +127,14 @@ std::optional<QDateTime> dateAsParsedAt(const Present &value)
     return parseIsoDateTime(jsonValueText(*value));
 }
 
+// The date rule's moment in local time.
+std::optional<QDateTime> inLocalTime(std::optional<QDateTime> parsed)
+{
+    if (parsed && parsed->timeSpec() != Qt::LocalTime)
+        return parsed->toLocalTime();
+    return parsed;
+}
+
 } // namespace
 
 QString JsonTextMemo::text(std::string_view utf8)
@@ -138,6 +146,15 @@ QString JsonTextMemo::text(std::string_view utf8)
     if (it != _texts.end())
         return it->second;
     return _texts.emplace(utf8, jsonString(utf8)).first->second;
+}
+
+std::optional<QDateTime> JsonTextMemo::localDate(std::string_view utf8)
+{
+    if (_lastDateText != utf8) {
+        _lastDate = inLocalTime(parseDateBytes(utf8));
+        _lastDateText = utf8;
+    }
+    return _lastDate;
 }
 
 JsonRowView::JsonRowView(simdjson::dom::object row, JsonTextMemo *memo) : _memo(memo)
@@ -273,10 +290,10 @@ std::optional<QDateTime> dateAsParsed(const JsonRowView &row, const QString &key
 
 std::optional<QDateTime> date(const JsonRowView &row, const QString &key)
 {
-    auto parsed = dateAsParsedAt(row.present(key));
-    if (parsed && parsed->timeSpec() != Qt::LocalTime)
-        return parsed->toLocalTime();
-    return parsed;
+    const auto value = row.present(key);
+    if (value && value->type() == element_type::STRING && row.memo())
+        return row.memo()->localDate(stringOf(*value));
+    return inLocalTime(dateAsParsedAt(value));
 }
 
 std::optional<QStringList> textList(const JsonRowView &row, const QString &key)

@@ -52,9 +52,17 @@ class JsonTextMemo {
 public:
     // The text as a QString, shared with every earlier equal text of the read.
     QString text(std::string_view utf8);
+    // The moment a date text gives in local time, as row::date reads it. A row's stamps (made,
+    // changed, touched) are often one instant, read one after another: the last text read is
+    // kept with its moment, since each conversion to local time consults the system's zone
+    // rules. (A table of every date of the read costs more than it saves on boards whose
+    // stamps all differ.)
+    std::optional<QDateTime> localDate(std::string_view utf8);
 
 private:
     std::unordered_map<std::string_view, QString> _texts;
+    std::optional<std::string_view> _lastDateText;
+    std::optional<QDateTime> _lastDate;
 };
 
 // An object of a parsed text, indexed once for many lookups by key. Reads as RowView does:
@@ -69,6 +77,8 @@ public:
     bool has(QStringView key) const { return present(key).has_value(); }
     // A text of this row, shared through the memo when there is one.
     QString sharedText(std::string_view utf8) const;
+    // The memo the view reads through, if any.
+    JsonTextMemo *memo() const { return _memo; }
 
 private:
     struct Entry {

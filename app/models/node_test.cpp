@@ -420,6 +420,29 @@ TEST(NodePage, OfAKeyGivenTwiceTheLaterValueCounts)
     EXPECT_EQ(fromText, Node::fromJson(QJsonDocument::fromJson(row).object()));
 }
 
+// What one row of a page shares with the rows before it (texts, a stamp read just before)
+// never changes what it reads as.
+TEST(NodePage, EachRowOfAPageReadsAsItWouldAlone)
+{
+    kirt::testing::TestClock clock(local(2025, 4, 1, 12));
+    const QList<QByteArray> rows = {
+        R"({"id":"a","title":"A","created_at":"2025-03-30T00:30:00Z","updated_at":"2025-03-30T00:30:00Z","touched_at":"2025-03-30T00:30:00Z"})",
+        R"({"id":"b","title":"B","created_at":"2025-03-30T00:30:00Z","updated_at":"2025-03-30T01:30:00Z","touched_at":"2025-03-30T00:30:00Z","due_date":"2025-03-30T01:30:00Z"})",
+        R"({"id":"c","title":"C","due_date":"2025-03-30T01:30:00Z","deadline":"2025-03-30","goal_start":"2025-03-30","created_at":"soon"})",
+        R"({"id":"d","title":"D","kind":"goal","workspace_id":"ws","created_at":"2025-10-26T00:30:00Z","updated_at":"2025-10-26T01:30:00Z","touched_at":"2025-10-26T01:30:00Z"})",
+        R"({"id":"e","title":"E","kind":"task","workspace_id":"ws","created_at":"2025-10-26T01:30:00Z","updated_at":"2025-10-26T00:30:00Z"})"};
+    QByteArray page = "[";
+    for (const QByteArray &row : rows)
+        page += (page.size() > 1 ? "," : "") + row;
+    page += "]";
+    const QList<Node> nodes = Node::listFromJsonText(page);
+    ASSERT_EQ(nodes.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(nodes[i], Node::fromJson(QJsonDocument::fromJson(rows[i]).object())) << rows[i].constData();
+        EXPECT_EQ(nodes[i].createdAt.timeSpec(), Qt::LocalTime) << rows[i].constData();
+    }
+}
+
 TEST(NodePage, RowsOfOnePageShareTheTextsTheyRepeat)
 {
     const QList<Node> nodes = Node::listFromJsonText(
