@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -65,10 +66,12 @@ void checkMetadataSize(const QJsonObject &metadata)
 
 // A hash to check passwords of unknown addresses against, so that a sign-in takes as long
 // whether or not the address is registered.
-const QString &dummyPasswordHash(BackendContext &ctx)
+QString dummyPasswordHash(BackendContext &ctx)
 {
+    static QMutex mutex;
     static QHash<int, QString> hashes;
     const crypto::HashCost cost = ctx.passwordHashCost();
+    const QMutexLocker locker(&mutex);
     auto it = hashes.find(int(cost));
     if (it == hashes.end())
         it = hashes.insert(int(cost), crypto::hashPassword(crypto::randomToken(18), cost));

@@ -35,15 +35,18 @@ BackendContext::BackendContext(const ServerOptions &options) :
     for (const QString &folder :
         {u"storage/avatars"_s, u"storage/node-files"_s, u"storage/announcements"_s, u"outbox"_s})
         dir.mkpath(folder);
-    _db = std::make_unique<Database>(
-        dir.filePath(u"kirt.sqlite"_s), int(_config.integer(u"database.busy_timeout_ms"_s, 5000)));
+    _databasePath = dir.filePath(u"kirt.sqlite"_s);
+    _busyTimeoutMs = int(_config.integer(u"database.busy_timeout_ms"_s, 5000));
+    _ownerThread = QThread::currentThread();
+    _ownerState.db = std::make_unique<Database>(_databasePath, _busyTimeoutMs, Database::SchemaCheck::Create, &_writeLock);
     QFile::setPermissions(dir.filePath(u"kirt.sqlite"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A fresh folder gets the single rows the app reads before sign-in.
-    Transaction seed(*_db);
-    if (_db->selectValue(u"SELECT COUNT(*) FROM app_settings"_s).toLongLong() == 0)
+    Database &database = *_ownerState.db;
+    Transaction seed(database);
+    if (database.selectValue(u"SELECT COUNT(*) FROM app_settings"_s).toLongLong() == 0)
         insertTableRow(*this, *Schema::instance().table(u"app_settings"_s), {}, {});
-    if (_db->selectValue(u"SELECT COUNT(*) FROM app_maintenance"_s).toLongLong() == 0)
+    if (database.selectValue(u"SELECT COUNT(*) FROM app_maintenance"_s).toLongLong() == 0)
         insertTableRow(*this, *Schema::instance().table(u"app_maintenance"_s), {}, {});
     seed.commit();
 
@@ -51,6 +54,23 @@ BackendContext::BackendContext(const ServerOptions &options) :
 }
 
 BackendContext::~BackendContext() = default;
+
+BackendContext::ThreadState &BackendContext::local()
+{
+    if (QThread::currentThread() == _ownerThread)
+        return _ownerState;
+    if (!_workerStates.hasLocalData())
+        _workerStates.setLocalData(new ThreadState);
+    return *_workerStates.localData();
+}
+
+Database &BackendContext::db()
+{
+    ThreadState &state = local();
+    if (!state.db)
+        state.db = std::make_unique<Database>(_databasePath, _busyTimeoutMs, Database::SchemaCheck::Skip, &_writeLock);
+    return *state.db;
+}
 
 QString BackendContext::anonKey() const
 {
@@ -69,15 +89,15 @@ QSet<QString> BackendContext::memberWorkspaces(const QString &userId)
 {
     QSet<QString> ids;
     for (const Database::Row &row :
-        _db->select(u"SELECT workspace_id FROM workspace_members WHERE user_id = ?"_s, {userId}))
+        db().select(u"SELECT workspace_id FROM workspace_members WHERE user_id = ?"_s, {userId}))
         ids.insert(row.first().toString());
     return ids;
 }
 
 bool BackendContext::isMember(const QString &userId, const QString &workspaceId)
 {
-    return _db
-        ->selectOne(u"SELECT 1 FROM workspace_members WHERE user_id = ? AND workspace_id = ?"_s, {userId, workspaceId})
+    return db()
+        .selectOne(u"SELECT 1 FROM workspace_members WHERE user_id = ? AND workspace_id = ?"_s, {userId, workspaceId})
         .has_value();
 }
 
@@ -87,14 +107,14 @@ bool BackendContext::isAdmin(const Caller &caller)
         return false;
     if (_config.boolean(u"admin.require_aal2"_s, false) && caller.aal != u"aal2")
         return false;
-    return _db->selectOne(u"SELECT 1 FROM admin_users WHERE user_id = ?"_s, {caller.userId}).has_value();
+    return db().selectOne(u"SELECT 1 FROM admin_users WHERE user_id = ?"_s, {caller.userId}).has_value();
 }
 
 void BackendContext::sendMail(const QString &to, const QString &subject, const QString &body, const QString &replyTo)
 {
     const QString created = now();
     const Database::Result result
-        = _db->exec(u"INSERT INTO outbox (kind, recipient, subject, body, created_at) VALUES ('email', ?, ?, ?, ?)"_s,
+        = db().exec(u"INSERT INTO outbox (kind, recipient, subject, body, created_at) VALUES ('email', ?, ?, ?, ?)"_s,
             {to, subject, body, created});
     const QString from = _config.text(u"mail.from"_s, u"Kirt <no-reply@localhost>"_s);
     QSaveFile file(
@@ -113,24 +133,28 @@ void BackendContext::sendMail(const QString &to, const QString &subject, const Q
 void BackendContext::recordSecurityEvent(
     const QString &source, const QString &kind, const QString &userId, const QHostAddress &remote)
 {
-    _db->exec(u"INSERT INTO security_events (at, source, kind, user_id, ip) VALUES (?, ?, ?, ?, ?)"_s,
+    db().exec(u"INSERT INTO security_events (at, source, kind, user_id, ip) VALUES (?, ?, ?, ?, ?)"_s,
         {now(), source, kind, userId.isEmpty() ? QVariant() : QVariant(userId), remote.toString()});
 }
 
 void BackendContext::recordActivity(const QString &userId)
 {
     const qint64 nowMicros = _clock.nowMicros();
-    const auto it = _lastActivity.constFind(userId);
-    if (it != _lastActivity.constEnd() && nowMicros - *it < activityIntervalMicros)
-        return;
-    _lastActivity.insert(userId, nowMicros);
+    {
+        const QMutexLocker locker(&_activityMutex);
+        const auto it = _lastActivity.constFind(userId);
+        if (it != _lastActivity.constEnd() && nowMicros - *it < activityIntervalMicros)
+            return;
+        _lastActivity.insert(userId, nowMicros);
+    }
     const QString stamp = now();
-    _db->exec(u"INSERT OR IGNORE INTO user_activity (user_id, day) VALUES (?, ?)"_s, {userId, stamp.left(10)});
-    _db->exec(u"UPDATE users SET last_active_at = ? WHERE id = ?"_s, {stamp, userId});
+    db().exec(u"INSERT OR IGNORE INTO user_activity (user_id, day) VALUES (?, ?)"_s, {userId, stamp.left(10)});
+    db().exec(u"UPDATE users SET last_active_at = ? WHERE id = ?"_s, {stamp, userId});
 }
 
 std::optional<QJsonObject> BackendContext::knownTokenClaims(const QString &token) const
 {
+    const QMutexLocker locker(&_tokenMutex);
     const auto it = _tokenClaims.constFind(token);
     if (it == _tokenClaims.constEnd())
         return std::nullopt;
@@ -140,6 +164,7 @@ std::optional<QJsonObject> BackendContext::knownTokenClaims(const QString &token
 void BackendContext::rememberTokenClaims(const QString &token, const QJsonObject &claims)
 {
     constexpr qsizetype maxRemembered = 4096;
+    const QMutexLocker locker(&_tokenMutex);
     if (_tokenClaims.size() >= maxRemembered)
         _tokenClaims.clear();
     _tokenClaims.insert(token, claims);
@@ -160,12 +185,12 @@ QString BackendContext::storageFilePath(const QString &bucket, const QString &pa
 void BackendContext::removeStorageObjects(const QString &bucket, const QString &pathPrefix)
 {
     const QList<Database::Row> rows
-        = _db->select(u"SELECT path FROM storage_objects WHERE bucket = ? AND substr(path, 1, length(?)) = ?"_s,
+        = db().select(u"SELECT path FROM storage_objects WHERE bucket = ? AND substr(path, 1, length(?)) = ?"_s,
             {bucket, pathPrefix, pathPrefix});
     QStringList files;
     for (const Database::Row &row : rows) {
         files.append(storageFilePath(bucket, row.first().toString()));
-        _db->exec(u"DELETE FROM storage_objects WHERE bucket = ? AND path = ?"_s, {bucket, row.first().toString()});
+        db().exec(u"DELETE FROM storage_objects WHERE bucket = ? AND path = ?"_s, {bucket, row.first().toString()});
     }
     afterCommit([files] {
         for (const QString &file : files)
@@ -175,7 +200,7 @@ void BackendContext::removeStorageObjects(const QString &bucket, const QString &
 
 void BackendContext::runAfterCommit()
 {
-    const QList<std::function<void()>> work = std::exchange(_afterCommit, {});
+    const QList<std::function<void()>> work = std::exchange(local().afterCommit, {});
     for (const auto &item : work)
         item();
 }

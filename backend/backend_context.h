@@ -8,12 +8,16 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
+#include <QThread>
+#include <QThreadStorage>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace kirt::backend {
@@ -46,7 +50,11 @@ public:
     explicit BackendContext(const ServerOptions &options);
     ~BackendContext();
 
-    Database &db() { return *_db; }
+    // The calling thread's own connection to the data folder's database: the thread that made
+    // the context uses the one opened (and schema-checked) here, every worker thread opens its
+    // own on first use and closes it when the thread ends. SQLite lets the connections read
+    // side by side (WAL) and serialises their writes under the busy timeout.
+    Database &db();
     ServerConfig &config() { return _config; }
     ServerClock &clock() { return _clock; }
     RateLimiter &limiter() { return _limiter; }
@@ -79,8 +87,9 @@ public:
     void recordActivity(const QString &userId);
 
     // The user of the request being answered, for the access log ("" for none).
-    const QString &requestUser() const { return _requestUser; }
-    void setRequestUser(const QString &userId) { _requestUser = userId; }
+    // Kept per thread, as each worker answers its own request.
+    const QString &requestUser() { return local().requestUser; }
+    void setRequestUser(const QString &userId) { local().requestUser = userId; }
 
     // The claims of a token whose signature was already checked: verifying and parsing a token
     // on every request costs more than the rest of a small read. Expiry and the session are
@@ -97,26 +106,42 @@ public:
     // bytes once the surrounding transaction has committed.
     void removeStorageObjects(const QString &bucket, const QString &pathPrefix);
     // Work that must wait until the request's transaction committed (removing files).
-    void afterCommit(std::function<void()> work) { _afterCommit.append(std::move(work)); }
+    void afterCommit(std::function<void()> work) { local().afterCommit.append(std::move(work)); }
     void runAfterCommit();
-    void dropAfterCommit() { _afterCommit.clear(); }
+    void dropAfterCommit() { local().afterCommit.clear(); }
     QString storageFilePath(const QString &bucket, const QString &path) const;
 
 private:
+    // What belongs to the request a thread is answering, and the thread's connection.
+    struct ThreadState {
+        std::unique_ptr<Database> db;
+        QString requestUser;
+        QList<std::function<void()>> afterCommit;
+    };
+    ThreadState &local();
+
     QString _dataDir;
     bool _testMode = false;
     ServerConfig _config;
     ServerClock _clock;
     RateLimiter _limiter;
-    std::unique_ptr<Database> _db;
+    QString _databasePath;
+    int _busyTimeoutMs = 5000;
+    // Shared by the connections of all threads (Database's writeLock).
+    std::timed_mutex _writeLock;
+    QThread *_ownerThread = nullptr;
+    ThreadState _ownerState;
+    // Deleted by Qt as each worker thread ends; the server ends its workers before the context.
+    QThreadStorage<ThreadState *> _workerStates;
     std::unique_ptr<RpcRegistry> _rpcs;
     std::unique_ptr<FunctionRegistry> _functions;
     QString _baseUrl;
     QHash<QString, DeleteHook> _deleteHooks;
+    // Shared by the worker threads, each behind its lock.
+    QMutex _activityMutex;
     QHash<QString, qint64> _lastActivity;
+    mutable QMutex _tokenMutex;
     QHash<QString, QJsonObject> _tokenClaims;
-    QString _requestUser;
-    QList<std::function<void()>> _afterCommit;
 };
 
 } // namespace kirt::backend

@@ -3,13 +3,16 @@
 #include "backend_context.h"
 #include "dispatch.h"
 #include "http_message.h"
+#include "server_config.h"
 
 #include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -127,13 +130,45 @@ QString loggedPath(const HttpRequest &request)
     return request.path + u'?' + QString::fromUtf8(request.rawQuery);
 }
 
+// The calendar and mail proxies wait on servers elsewhere; they run on threads of their own.
+bool waitsOnOtherServers(const QString &path)
+{
+    return path == u"/functions/v1/caldav-proxy" || path == u"/functions/v1/email-proxy";
+}
+
+// Room for the recursive parsers of the proxies' answers (whose nesting is bounded anyway).
+constexpr uint workerStackBytes = 8 * 1024 * 1024;
+
 } // namespace
 
 BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :
-    QAbstractHttpServer(parent), _ctx(std::make_unique<BackendContext>(options))
-{ }
+    QAbstractHttpServer(parent),
+    _ctx(std::make_unique<BackendContext>(options)),
+    _requestPool(std::make_unique<QThreadPool>()),
+    _outboundPool(std::make_unique<QThreadPool>())
+{
+    _clock.start();
+    const ServerConfig &config = _ctx->config();
+    const int cores = std::max(1, QThread::idealThreadCount());
+    _requestPool->setMaxThreadCount(
+        int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64)));
+    _outboundPool->setMaxThreadCount(int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64)));
+    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()}) {
+        // Threads stay, and with them their database connections and cached statements.
+        pool->setExpiryTimeout(-1);
+        // The parsers of the proxies' answers recurse; the stack is not left to the platform.
+        pool->setStackSize(workerStackBytes);
+    }
+}
 
-BackendServer::~BackendServer() = default;
+BackendServer::~BackendServer()
+{
+    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()})
+        pool->clear();
+    // Ends the worker threads, which closes their connections, while the context still lives.
+    _requestPool.reset();
+    _outboundPool.reset();
+}
 
 quint16 BackendServer::start(const QHostAddress &address, quint16 port)
 {
@@ -155,11 +190,11 @@ quint16 BackendServer::start(const QHostAddress &address, quint16 port)
 
 bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
 {
-    QElapsedTimer timer;
-    timer.start();
     socket->setProperty(receivedProperty, 0);
 
-    HttpRequest request;
+    Pending pending;
+    pending.receivedAtMs = _clock.elapsed();
+    HttpRequest &request = pending.request;
     request.method = methodName(qtRequest.method());
     const QUrl url = qtRequest.url();
     request.path = url.path(QUrl::FullyDecoded);
@@ -169,8 +204,46 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     request.body = qtRequest.body();
     request.remote = qtRequest.remoteAddress();
 
-    _ctx->setRequestUser({});
-    HttpResponse response = dispatchRequest(*_ctx, request);
+    auto found = _connections.find(socket);
+    if (found == _connections.end()) {
+        found = _connections.insert(socket, Connection {});
+        connect(socket, &QObject::destroyed, this, [this, socket] { _connections.remove(socket); });
+    }
+    if (found->busy) {
+        found->waiting.enqueue(std::move(pending));
+        return true;
+    }
+    found->busy = true;
+    startRequest(socket, pending);
+    return true;
+}
+
+void BackendServer::startRequest(QTcpSocket *socket, const Pending &pending)
+{
+    QThreadPool &pool = waitsOnOtherServers(pending.request.path) ? *_outboundPool : *_requestPool;
+    const QPointer<QTcpSocket> target(socket);
+    pool.start([this, target, pending] {
+        _ctx->setRequestUser({});
+        const HttpResponse response = dispatchRequest(*_ctx, pending.request);
+        const QString user = _ctx->requestUser();
+        QMetaObject::invokeMethod(
+            this, [this, target, pending, response, user] { finishRequest(target, pending, response, user); },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackendServer::finishRequest(
+    const QPointer<QTcpSocket> &socket, const Pending &pending, const HttpResponse &response, const QString &user)
+{
+    const HttpRequest &request = pending.request;
+    if (_accessLog) {
+        // Method, path, status, user and duration; never headers, tokens or bodies.
+        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(_ctx->now()), request.method.constData(),
+            qPrintable(loggedPath(request)), response.status, user.isEmpty() ? "-" : qPrintable(user),
+            _clock.elapsed() - pending.receivedAtMs);
+    }
+    if (!socket)
+        return;
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
@@ -187,16 +260,21 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     // Written on its own: the socket keeps a large array as it is instead of copying it.
     if (!noBody && !response.body.isEmpty())
         socket->write(response.body);
-    if (close)
+    if (close) {
+        _connections.remove(socket.data());
         socket->disconnectFromHost();
-
-    if (_accessLog) {
-        // Method, path, status, user and duration; never headers, tokens or bodies.
-        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(_ctx->now()), request.method.constData(),
-            qPrintable(loggedPath(request)), response.status,
-            _ctx->requestUser().isEmpty() ? "-" : qPrintable(_ctx->requestUser()), timer.elapsed());
+        return;
     }
-    return true;
+
+    const auto found = _connections.find(socket.data());
+    if (found == _connections.end())
+        return;
+    if (found->waiting.isEmpty()) {
+        found->busy = false;
+        return;
+    }
+    const Pending next = found->waiting.dequeue();
+    startRequest(socket.data(), next);
 }
 
 void BackendServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)

@@ -2,12 +2,14 @@
 
 #include "schema.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -84,8 +86,10 @@ bool DatabaseError::isBusy() const
     return ok && (primary == 5 || primary == 6);
 }
 
-Database::Database(const QString &filePath, int busyTimeoutMs) :
-    _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+Database::Database(const QString &filePath, int busyTimeoutMs, SchemaCheck schema, std::timed_mutex *writeLock) :
+    _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    _busyTimeoutMs(std::max(0, busyTimeoutMs)),
+    _writeLock(writeLock)
 {
     _db = QSqlDatabase::addDatabase(u"QSQLITE"_s, _connectionName);
     _db.setDatabaseName(filePath);
@@ -95,7 +99,8 @@ Database::Database(const QString &filePath, int busyTimeoutMs) :
     for (const QString &pragma :
         {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s, u"PRAGMA foreign_keys=OFF"_s})
         select(pragma);
-    createSchema();
+    if (schema == SchemaCheck::Create)
+        createSchema();
 }
 
 Database::~Database()
@@ -212,15 +217,35 @@ void Database::begin()
     // leave later requests believing they run inside one.
     if (_depth == 0) {
         _failed = false;
-        exec(u"BEGIN IMMEDIATE"_s);
+        if (_writeLock) {
+            if (!_writeLock->try_lock_for(std::chrono::milliseconds(_busyTimeoutMs)))
+                throw DatabaseError(u"another writer of this server held the database too long"_s, u"5"_s);
+            _holdsWriteLock = true;
+        }
+        try {
+            exec(u"BEGIN IMMEDIATE"_s);
+        } catch (...) {
+            releaseWriteLock();
+            throw;
+        }
     }
     ++_depth;
+}
+
+void Database::releaseWriteLock()
+{
+    if (_holdsWriteLock) {
+        _holdsWriteLock = false;
+        _writeLock->unlock();
+    }
 }
 
 void Database::commit()
 {
     if (_depth == 0 || --_depth > 0)
         return;
+    // The lock goes once the transaction has ended, whichever way it ends.
+    const auto release = qScopeGuard([this] { releaseWriteLock(); });
     if (_failed) {
         exec(u"ROLLBACK"_s);
         return;
@@ -241,6 +266,7 @@ void Database::rollback()
     _failed = true;
     if (_depth == 0 || --_depth > 0)
         return;
+    const auto release = qScopeGuard([this] { releaseWriteLock(); });
     exec(u"ROLLBACK"_s);
 }
 

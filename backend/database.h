@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -35,7 +36,13 @@ private:
 class Database {
 public:
     // busyTimeoutMs bounds how long a write waits for a lock that another connection holds.
-    explicit Database(const QString &filePath, int busyTimeoutMs = 5000);
+    // A further connection to a file whose schema another one already made skips that step.
+    enum class SchemaCheck { Create, Skip };
+    // writeLock, when given, is shared by every connection of this process to the file: a
+    // transaction takes it before SQLite's own lock, so that writers of this process queue
+    // for each other in turn instead of polling SQLite's lock until the busy timeout.
+    explicit Database(const QString &filePath, int busyTimeoutMs = 5000, SchemaCheck schema = SchemaCheck::Create,
+        std::timed_mutex *writeLock = nullptr);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -77,6 +84,10 @@ private:
     quint64 _useCount = 0;
     int _depth = 0;
     bool _failed = false;
+    int _busyTimeoutMs = 5000;
+    std::timed_mutex *_writeLock = nullptr;
+    bool _holdsWriteLock = false;
+    void releaseWriteLock();
 };
 
 // Runs a scope as one transaction: commits on commit(), rolls back when left otherwise.

@@ -36,6 +36,7 @@ void RateLimiter::sweep(qint64 nowMicros)
 
 bool RateLimiter::allow(const QString &key, int max, qint64 windowSeconds, qint64 nowMicros)
 {
+    const QMutexLocker locker(&_mutex);
     sweep(nowMicros);
     QList<qint64> &events = _events[key];
     prune(events, windowSeconds, nowMicros);
@@ -47,17 +48,31 @@ bool RateLimiter::allow(const QString &key, int max, qint64 windowSeconds, qint6
 
 void RateLimiter::hit(const QString &key, qint64 nowMicros)
 {
+    const QMutexLocker locker(&_mutex);
     sweep(nowMicros);
     _events[key].append(nowMicros);
 }
 
 int RateLimiter::count(const QString &key, qint64 windowSeconds, qint64 nowMicros)
 {
+    const QMutexLocker locker(&_mutex);
     auto it = _events.find(key);
     if (it == _events.end())
         return 0;
     prune(*it, windowSeconds, nowMicros);
     return int(it->size());
+}
+
+void RateLimiter::clear(const QString &key)
+{
+    const QMutexLocker locker(&_mutex);
+    _events.remove(key);
+}
+
+qsizetype RateLimiter::keyCount() const
+{
+    const QMutexLocker locker(&_mutex);
+    return _events.size();
 }
 
 } // namespace kirt::backend

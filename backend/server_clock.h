@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QtGlobal>
 
 namespace kirt::backend {
@@ -12,11 +14,12 @@ public:
     qint64 nowSeconds() const { return nowMicros() / 1000000; }
     // Text in the stored instant form.
     QString nowText() const;
-    void setOffsetSeconds(qint64 seconds) { _offsetMicros = seconds * 1000000; }
-    qint64 offsetSeconds() const { return _offsetMicros / 1000000; }
+    void setOffsetSeconds(qint64 seconds) { _offsetMicros.store(seconds * 1000000); }
+    qint64 offsetSeconds() const { return _offsetMicros.load() / 1000000; }
 
 private:
-    qint64 _offsetMicros = 0;
+    // Read by every worker thread, moved by the test hook on any of them.
+    std::atomic<qint64> _offsetMicros {0};
 };
 
 } // namespace kirt::backend

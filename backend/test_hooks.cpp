@@ -13,6 +13,7 @@
 #include "workspace_rpcs.h"
 
 #include <QJsonArray>
+#include <QMutex>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -27,11 +28,21 @@ HttpError badBody(const QString &reason)
     return jsonError(400, QJsonObject {{u"message"_s, reason}});
 }
 
-// One server runs per process, so the texts live with the process.
-QStringList &failingTexts()
+// One server runs per process, so the texts live with the process; any worker thread may
+// read or set them.
+QMutex failingTextsMutex;
+QStringList failingTextsList;
+
+QStringList failingTexts()
 {
-    static QStringList texts;
-    return texts;
+    const QMutexLocker locker(&failingTextsMutex);
+    return failingTextsList;
+}
+
+void setFailingTextsList(const QStringList &texts)
+{
+    const QMutexLocker locker(&failingTextsMutex);
+    failingTextsList = texts;
 }
 
 HttpResponse setFailingTexts(const HttpRequest &request)
@@ -42,7 +53,7 @@ HttpResponse setFailingTexts(const HttpRequest &request)
             throw badBody(u"containing must be a list of non-empty texts"_s);
         texts.append(text.toString());
     }
-    failingTexts() = texts;
+    setFailingTextsList(texts);
     return HttpResponse::json(200, QJsonObject {{u"containing"_s, QJsonArray::fromStringList(texts)}});
 }
 
@@ -188,7 +199,7 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
 
 std::optional<HttpResponse> injectedFailure(const HttpRequest &request)
 {
-    const QStringList &texts = failingTexts();
+    const QStringList texts = failingTexts();
     if (texts.isEmpty())
         return std::nullopt;
     const QString address = request.path + u'?' + QUrl::fromPercentEncoding(request.rawQuery);
