@@ -29,6 +29,12 @@ const QString caldavNs = u"urn:ietf:params:xml:ns:caldav"_s;
 constexpr int defaultTestsPerHour = 20;
 // A server that lists more calendars than this is read only as far as this.
 constexpr int maxCollections = 50;
+// A multistatus deeper or larger than any calendar server writes is refused before its
+// elements pile up: the reader keeps a frame per open element.
+constexpr qsizetype maxXmlDepth = 32;
+constexpr qint64 maxXmlElements = 200000;
+// Calendar texts of one fetch, all collections together.
+constexpr qsizetype maxCalendarBytes = 16 * 1024 * 1024;
 
 const QByteArray propfindBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                 "<D:propfind xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:prop>"
@@ -50,8 +56,12 @@ QList<DavResource> readMultistatus(const QByteArray &xml)
     QList<DavResource> resources;
     QXmlStreamReader reader(xml);
     QStringList open;
+    qint64 elements = 0;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.isStartElement()
+            && (open.size() >= maxXmlDepth || ++elements > maxXmlElements))
+            throw OutboundError(u"conn_error"_s, u"answer_too_complex"_s);
         if (reader.isEndElement()) {
             if (!open.isEmpty())
                 open.removeLast();
@@ -296,15 +306,28 @@ HttpResponse fetchEvents(FunctionCall &call, const QJsonObject &body)
     const qint64 startSecs = *start / 1000000;
     const qint64 endSecs = (*end + 999999) / 1000000;
     try {
-        QList<QByteArray> calendars;
-        for (const QUrl &collection : discoverCalendars(session, url))
-            calendars += queryCalendar(session, collection, startSecs, endSecs);
+    QList<QByteArray> calendars;
+        qsizetype calendarBytes = 0;
+        for (const QUrl &collection : discoverCalendars(session, url)) {
+            for (QByteArray &calendar : queryCalendar(session, collection, startSecs, endSecs)) {
+                calendarBytes += calendar.size();
+                if (calendarBytes > maxCalendarBytes)
+                    throw OutboundError(u"conn_error"_s, u"answer_too_large"_s);
+                calendars.append(std::move(calendar));
+            }
+        }
+        // Expanding what the servers sent keeps to the call's deadline as well.
+        ExpansionBudget budget;
+        budget.deadline = QDeadlineTimer(std::min<qint64>(client.remainingMs(), budget.deadline.remainingTime()));
         QJsonArray events;
-        for (const CalendarItem &item : calendarItems(calendars, startSecs, endSecs, account->username.trimmed()))
+        for (const CalendarItem &item :
+            calendarItems(calendars, startSecs, endSecs, account->username.trimmed(), budget))
             events.append(item.toJson());
         return HttpResponse::json(200, QJsonObject {{u"success"_s, true}, {u"events"_s, events}});
     } catch (const OutboundError &error) {
         return fetchFailure(error.code, error.detail);
+    } catch (const CalendarLimitError &error) {
+        return fetchFailure(u"conn_error"_s, error.reason);
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <stdexcept>
 
 namespace kirt::backend {
 
@@ -39,7 +42,28 @@ struct CalendarItem {
 // stays the same while the instance is moved. Instances a server already expanded (with a
 // RECURRENCE-ID and no master) are read the same way. attendee: the account's user, whose
 // PARTSTAT TENTATIVE makes an event tentative. Texts that do not read are skipped.
-QList<CalendarItem> calendarItems(
-    const QList<QByteArray> &calendars, qint64 windowStartSecs, qint64 windowEndSecs, const QString &attendee);
+//
+// What one call may cost is bounded, whatever the texts hold: components nest at most
+// maxComponentDepth deep (a deeper text is skipped), a time zone's rules are read only in the
+// yearly form time zones use, and the expansion stops with a CalendarLimitError once the
+// budget's occurrences, recurrence steps or time are spent.
+struct ExpansionBudget {
+    qint64 occurrences = 20000;
+    qint64 steps = 2000000;
+    QDeadlineTimer deadline = QDeadlineTimer(10000);
+};
+
+// The reason is a short stable text: "too_many_occurrences", "calendar_too_complex" or
+// "expansion_time_exceeded".
+class CalendarLimitError : public std::runtime_error {
+public:
+    explicit CalendarLimitError(const QString &reason);
+    QString reason;
+};
+
+constexpr int maxComponentDepth = 8;
+
+QList<CalendarItem> calendarItems(const QList<QByteArray> &calendars, qint64 windowStartSecs, qint64 windowEndSecs,
+    const QString &attendee, ExpansionBudget budget = {});
 
 } // namespace kirt::backend

@@ -17,7 +17,9 @@ namespace kirt::backend {
 namespace {
 
 constexpr int maxRedirects = 3;
-constexpr qsizetype maxResponseBytes = 64 * 1024 * 1024;
+// The largest answer read from a calendar server, head and body, whatever its length says.
+constexpr qsizetype maxResponseBytes = 16 * 1024 * 1024;
+constexpr qsizetype maxHeadBytes = 64 * 1024;
 
 enum class AddressRange { Loopback, Private, Public };
 
@@ -82,32 +84,6 @@ QString certificateHost(const QSslCertificate &certificate)
     return common.isEmpty() ? QString() : common.first();
 }
 
-std::optional<QByteArray> decodeChunked(const QByteArray &data)
-{
-    QByteArray body;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype lineEnd = data.indexOf("\r\n", at);
-        if (lineEnd < 0)
-            return std::nullopt;
-        QByteArray sizeText = data.mid(at, lineEnd - at);
-        const qsizetype extension = sizeText.indexOf(';');
-        if (extension >= 0)
-            sizeText.truncate(extension);
-        bool ok = false;
-        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || size > maxResponseBytes)
-            throw transportError(u"The server sent a malformed response."_s);
-        at = lineEnd + 2;
-        if (size == 0)
-            return data.indexOf("\r\n", at) >= 0 ? std::optional<QByteArray>(body) : std::nullopt;
-        if (data.size() < at + size + 2)
-            return std::nullopt;
-        body.append(data.mid(at, size));
-        at += size + 2;
-    }
-}
-
 struct ResponseHead {
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -145,42 +121,116 @@ QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, const Q
     return {};
 }
 
-// The complete response in data, or none while more must be read. closed: the peer closed the
-// connection, so a body without a length ends here.
-std::optional<OutboundResponse> completeResponse(const QByteArray &data, const QByteArray &method, bool closed)
+OutboundError tooLarge()
 {
-    const std::optional<ResponseHead> head = readHead(data);
-    if (!head)
-        return std::nullopt;
-    OutboundResponse response;
-    response.status = head->status;
-    response.headers = head->headers;
-    const QByteArray rest = data.mid(head->bodyAt);
-    if (method == "HEAD" || head->status == 204 || head->status == 304 || head->status < 200)
-        return response;
-    if (headerOf(head->headers, "Transfer-Encoding").toLower().contains("chunked")) {
-        const std::optional<QByteArray> body = decodeChunked(rest);
-        if (!body)
-            return std::nullopt;
-        response.body = *body;
-        return response;
-    }
-    const QByteArray lengthText = headerOf(head->headers, "Content-Length");
-    if (!lengthText.isEmpty()) {
-        bool ok = false;
-        const qint64 length = lengthText.toLongLong(&ok);
-        if (!ok || length < 0 || length > maxResponseBytes)
-            throw transportError(u"The server sent a malformed response."_s);
-        if (rest.size() < length)
-            return std::nullopt;
-        response.body = rest.left(length);
-        return response;
-    }
-    if (!closed)
-        return std::nullopt;
-    response.body = rest;
-    return response;
+    return OutboundError(u"conn_error"_s, u"answer_too_large"_s);
 }
+
+// Reads one response as its bytes arrive, each byte looked at once: the head, then the body
+// by its length, by chunks, or up to the end of the connection. Whatever the server claims,
+// no more than maxResponseBytes are kept.
+class ResponseReader {
+public:
+    explicit ResponseReader(QByteArray method) : _method(std::move(method)) { }
+
+    // Takes more bytes; the complete response once it is there. closed: the peer closed the
+    // connection, so a body without a length ends here.
+    std::optional<OutboundResponse> feed(const QByteArray &bytes, bool closed)
+    {
+        _pending += bytes;
+        if (!_head) {
+            if (_pending.size() > maxHeadBytes)
+                throw transportError(u"The server sent a malformed response."_s);
+            _head = readHead(_pending);
+            if (!_head)
+                return std::nullopt;
+            _pending.remove(0, _head->bodyAt);
+            _response.status = _head->status;
+            _response.headers = _head->headers;
+            if (_method == "HEAD" || _head->status == 204 || _head->status == 304 || _head->status < 200)
+                return _response;
+            _chunked = headerOf(_head->headers, "Transfer-Encoding").toLower().contains("chunked");
+            const QByteArray lengthText = headerOf(_head->headers, "Content-Length");
+            if (!_chunked && !lengthText.isEmpty()) {
+                bool ok = false;
+                _length = lengthText.toLongLong(&ok);
+                if (!ok || _length < 0)
+                    throw transportError(u"The server sent a malformed response."_s);
+                if (_length > maxResponseBytes)
+                    throw tooLarge();
+            }
+        }
+        if (_chunked)
+            return readChunks(closed);
+        if (_length >= 0) {
+            if (_pending.size() < _length)
+                return std::nullopt;
+            _response.body = _pending.left(_length);
+            return _response;
+        }
+        if (_pending.size() > maxResponseBytes)
+            throw tooLarge();
+        if (!closed)
+            return std::nullopt;
+        _response.body = std::move(_pending);
+        return _response;
+    }
+
+private:
+    std::optional<OutboundResponse> readChunks(bool closed)
+    {
+        for (;;) {
+            const qsizetype lineEnd = _pending.indexOf("\r\n", _at);
+            if (lineEnd < 0) {
+                if (_pending.size() - _at > 1024)
+                    throw transportError(u"The server sent a malformed response."_s);
+                break;
+            }
+            if (_finished) {
+                // The trailer's lines, up to an empty one.
+                const bool last = lineEnd == _at;
+                _at = lineEnd + 2;
+                if (last)
+                    return _response;
+                continue;
+            }
+            QByteArray sizeText = _pending.mid(_at, lineEnd - _at);
+            const qsizetype extension = sizeText.indexOf(';');
+            if (extension >= 0)
+                sizeText.truncate(extension);
+            bool ok = false;
+            const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                throw transportError(u"The server sent a malformed response."_s);
+            if (size > maxResponseBytes - _response.body.size())
+                throw tooLarge();
+            if (size == 0) {
+                _finished = true;
+                _at = lineEnd + 2;
+                continue;
+            }
+            if (_pending.size() < lineEnd + 2 + size + 2)
+                break;
+            _response.body.append(_pending.constData() + lineEnd + 2, size);
+            _at = lineEnd + 2 + size + 2;
+        }
+        // What was read is dropped, so the buffer holds at most one chunk in progress.
+        _pending.remove(0, _at);
+        _at = 0;
+        if (closed)
+            throw transportError(u"The server closed the connection."_s);
+        return std::nullopt;
+    }
+
+    QByteArray _method;
+    QByteArray _pending;
+    std::optional<ResponseHead> _head;
+    OutboundResponse _response;
+    bool _chunked = false;
+    bool _finished = false;
+    qint64 _length = -1;
+    qsizetype _at = 0;
+};
 
 QByteArray requestTarget(const QUrl &url)
 {
@@ -356,21 +406,18 @@ OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
                                                                                       : socket.errorString());
     }
 
-    QByteArray received;
+    ResponseReader reader(request.method);
     for (;;) {
-        received += socket.readAll();
-        if (received.size() > maxResponseBytes)
-            throw transportError(u"The server's response is too large."_s);
         const bool closed = socket.state() != QAbstractSocket::ConnectedState;
-        if (std::optional<OutboundResponse> response = completeResponse(received, request.method, closed))
+        if (std::optional<OutboundResponse> response = reader.feed(socket.readAll(), closed))
             return *response;
         if (closed)
             throw transportError(u"The server closed the connection."_s);
         if (remainingMs() <= 0)
-            throw transportError(u"Operation timed out."_s);
+            throw OutboundError(u"conn_error"_s, u"deadline_exceeded"_s);
         if (!socket.waitForReadyRead(remainingMs()) && socket.state() == QAbstractSocket::ConnectedState
             && socket.bytesAvailable() == 0)
-            throw transportError(u"Operation timed out."_s);
+            throw OutboundError(u"conn_error"_s, u"deadline_exceeded"_s);
     }
 }
 

@@ -63,11 +63,11 @@ struct OutboundResponse {
     QByteArray header(const QByteArray &name) const; // case-insensitive
 };
 
-// A blocking HTTP/1.1 client for the proxies. The server answers one request at a time on the
-// GUI thread; a blocking socket waits on its own descriptor only, so no other request of the
-// server runs in the middle of a handler (a local event loop would let one in, halfway through
-// the handler's work). The whole call, redirects and all requests of one client included, keeps
-// to one deadline that starts with the client.
+// A blocking HTTP/1.1 client for the proxies, which run on worker threads of their own
+// (backend_server.h): a blocking socket waits on its own descriptor only. The whole call,
+// redirects and all requests of one client included, keeps to one deadline that starts with
+// the client, and an answer's body is cut off at maxResponseBytes whether or not it said its
+// length.
 class OutboundClient {
 public:
     explicit OutboundClient(OutboundPolicy policy);
@@ -78,10 +78,11 @@ public:
     OutboundResponse send(OutboundRequest request);
 
     const OutboundPolicy &policy() const { return _policy; }
+    // What is left of the call's deadline.
+    int remainingMs() const;
 
 private:
     OutboundResponse sendOnce(const OutboundRequest &request);
-    int remainingMs() const;
 
     OutboundPolicy _policy;
     QDeadlineTimer _deadline;
