@@ -26,6 +26,7 @@ constexpr int defaultLimit = 25;
 constexpr int maxLimit = 100;
 constexpr qint64 maxAttachmentBytes = 10 * 1024 * 1024;
 constexpr int testsPerHour = 20;
+constexpr qint64 inboxMessageBytes = ImapSession::defaultMaxMessageBytes / 4;
 
 HttpResponse refusal(const QString &code, const QString &detail = {}, int status = 200)
 {
@@ -122,6 +123,10 @@ QJsonObject messageObject(const QString &id, const ImapSession::Fetched &fetched
     put(u"snippet"_s, mail->snippet());
     put(u"body_text"_s, mail->bodyText());
     object.insert(u"has_attachments"_s, !mail->attachments().isEmpty());
+    // A message cut at the size limit, or whose structure went past the parts limits, shows
+    // what could be read and says so.
+    if (fetched.truncated || mail->truncated())
+        object.insert(u"truncated"_s, true);
     return object;
 }
 
@@ -137,6 +142,9 @@ HttpResponse fetchInbox(BackendContext &ctx, const Caller &caller, const QJsonOb
         known.insert(id.toString());
 
     ImapSession session(ctx.config());
+    // An inbox row shows a text of 100 000 characters at most: a quarter of the limit of a
+    // single message is more than enough for it and for the structure around it.
+    session.setMaxMessageBytes(inboxMessageBytes);
     if (std::optional<ImapFailure> failure = session.open(account->settings))
         return refusal(*failure);
     if (std::optional<ImapFailure> failure = session.examineInbox())
@@ -160,10 +168,18 @@ HttpResponse fetchInbox(BackendContext &ctx, const Caller &caller, const QJsonOb
     QList<ImapSession::Fetched> sorted = *fetched;
     std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.uid > b.uid; });
     QJsonArray messages;
-    for (const ImapSession::Fetched &message : sorted)
-        messages.append(messageObject(messageId(account->id, session.uidValidity(), message.uid), message));
+    QJsonArray skipped;
+    for (const ImapSession::Fetched &message : sorted) {
+        const QString id = messageId(account->id, session.uidValidity(), message.uid);
+        if (message.skipped)
+            skipped.append(QJsonObject {{u"id"_s, id}, {u"reason"_s, u"message_too_large"_s}});
+        else
+            messages.append(messageObject(id, message));
+    }
 
     QJsonObject reply {{u"success"_s, true}, {u"messages"_s, messages}, {u"ids"_s, ids}};
+    if (!skipped.isEmpty())
+        reply.insert(u"skipped"_s, skipped);
     if (session.effectivePort() != account->settings.port)
         reply.insert(u"effectivePort"_s, session.effectivePort());
     return HttpResponse::json(200, reply);
@@ -204,6 +220,11 @@ std::optional<MimeMessage> loadMessage(BackendContext &ctx, const Caller &caller
     }
     if (fetched->isEmpty())
         return gone();
+    if (fetched->first().skipped) {
+        refused = raw ? HttpResponse::json(413, QJsonObject {{u"message"_s, u"file_too_large"_s}})
+                      : refusal(u"conn_error"_s, u"message_too_large"_s);
+        return std::nullopt;
+    }
     std::optional<MimeMessage> mail = MimeMessage::parse(fetched->first().message);
     if (!mail)
         return gone();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -28,7 +29,10 @@ struct ImapFailure {
 
 // One read-only session with an IMAP server, through libetpan (which parses the server's
 // responses: ENVELOPE, literals, capabilities). Every step blocks for at most the connect or
-// read time-out (15 s each).
+// read time-out (15 s each), and the whole session keeps to the call's deadline
+// ("proxy.call_timeout_ms", 30 s) however slowly the server trickles its bytes. Lines,
+// literals, nesting and each command's answer are bounded (imap_client.cpp); a server past a
+// bound ends the session with "conn_error" and the bound's name as the detail.
 //
 // Passwords only travel encrypted: TLS from the first byte when useSsl is set, else STARTTLS,
 // and a server that does not offer STARTTLS gets no LOGIN at all. The certificate is checked
@@ -60,21 +64,31 @@ public:
     struct Fetched {
         quint32 uid = 0;
         QDateTime received;
-        QByteArray message; // the whole message as the server keeps it
+        QByteArray message; // the message as the server keeps it, up to the size limit
+        bool truncated = false; // the message is longer than the limit and was cut there
+        bool skipped = false;   // the server sent more than the limit; nothing of it is read
     };
-    // Whole messages by UID (BODY.PEEK[], so nothing is marked as seen); UIDs that no longer
-    // exist are missing from the list.
+    // Messages by UID, in that order (BODY.PEEK[], so nothing is marked as seen), each up to
+    // the message size limit; UIDs that no longer exist are missing from the list. A server
+    // that ignores the limit ends the list with that message, marked skipped.
     std::optional<QList<Fetched>> fetch(const QList<quint32> &uids, ImapFailure *failure);
+
+    static constexpr qint64 defaultMaxMessageBytes = 16 * 1024 * 1024;
+    void setMaxMessageBytes(qint64 bytes) { _maxMessageBytes = bytes; }
 
 private:
     enum class Attempt { Done, ConnectFailed };
     Attempt attempt(const QString &address, int port, bool tls, const ImapSettings &settings, ImapFailure &failure);
     std::optional<ImapFailure> verifyCertificate(const QString &host);
     void close();
+    // Why the last command failed: the limit the server broke, else the fallback.
+    QString failureDetail(const QString &fallback) const;
 
     const ServerConfig &_config;
     struct Handle;
     std::unique_ptr<Handle> _handle;
+    QDeadlineTimer _deadline;
+    qint64 _maxMessageBytes;
     int _effectivePort = 0;
     quint32 _uidValidity = 0;
     quint32 _exists = 0;

@@ -18,6 +18,12 @@ namespace {
 constexpr qsizetype maxBodyCharacters = 100000;
 constexpr qsizetype snippetCharacters = 200;
 constexpr int maxLinks = 100;
+// HTML beyond this is not read: the text shown is far shorter anyway.
+constexpr qsizetype maxHtmlCharacters = 1024 * 1024;
+// Anchors collected from one mail; links keep the first maxLinks distinct ones of them.
+constexpr qsizetype maxAnchors = 10000;
+// Part headers in one message: nesting, and with it GMime's recursion, is bounded by them.
+constexpr int maxPartHeaders = 256;
 
 void ensureGMime()
 {
@@ -79,24 +85,99 @@ QString decodeEntities(QString text)
     return out;
 }
 
-// HTML reduced to readable text: scripts and styles dropped, line breaks kept at block ends.
-QString htmlToText(const QString &html)
+// The name of a tag from the text inside its angle brackets, lower case, without a leading
+// "/" (closing tells whether there was one).
+QString tagName(QStringView inside, bool &closing)
 {
-    static const QRegularExpression hidden(
-        u"<(script|style|head)\\b.*?</\\1\\s*>"_s, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression breaks(
-        u"<\\s*(br|/p|/div|/li|/tr|/h[1-6])\\b[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tags(u"<[^>]*>"_s);
+    qsizetype at = 0;
+    while (at < inside.size() && inside.at(at).isSpace())
+        ++at;
+    closing = at < inside.size() && inside.at(at) == u'/';
+    if (closing)
+        ++at;
+    const qsizetype start = at;
+    while (at < inside.size() && (inside.at(at).isLetterOrNumber()))
+        ++at;
+    return inside.mid(start, at - start).toString().toLower();
+}
+
+struct HtmlReading {
+    QString text;
+    QList<MailLinkInfo> anchors;
+};
+
+// HTML reduced to readable text in one pass over it: scripts, styles and the head dropped,
+// line breaks kept at block ends, tags removed, and the anchors' targets with their texts.
+// Every position is looked at a bounded number of times, whatever the markup (unclosed tags,
+// thousands of scripts or anchors), and the input is cut at maxHtmlCharacters first.
+HtmlReading readHtml(QStringView html)
+{
+    static const QRegularExpression href(
+        u"\\shref\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"_s, QRegularExpression::CaseInsensitiveOption);
+    html = html.left(maxHtmlCharacters);
+    HtmlReading reading;
+    QString &out = reading.text;
+    qsizetype anchorStart = -1;
+    QString anchorUrl;
+    qsizetype at = 0;
+    while (at < html.size()) {
+        const qsizetype open = html.indexOf(u'<', at);
+        if (open < 0) {
+            out += html.mid(at);
+            break;
+        }
+        out += html.mid(at, open - at);
+        if (html.mid(open, 4) == u"<!--") {
+            const qsizetype end = html.indexOf(u"-->", open + 4);
+            at = end < 0 ? html.size() : end + 3;
+            continue;
+        }
+        const qsizetype close = html.indexOf(u'>', open + 1);
+        if (close < 0) {
+            // No tag ends any more: the rest is text.
+            out += html.mid(open);
+            break;
+        }
+        bool closing = false;
+        const QStringView inside = html.mid(open + 1, close - open - 1);
+        const QString name = tagName(inside, closing);
+        at = close + 1;
+        if (!closing && (name == u"script" || name == u"style" || name == u"head")) {
+            const qsizetype end = html.indexOf(QString(u"</"_s + name), at, Qt::CaseInsensitive);
+            const qsizetype after = end < 0 ? -1 : html.indexOf(u'>', end);
+            at = after < 0 ? html.size() : after + 1;
+            continue;
+        }
+        static const QStringList blockEnds {u"p"_s, u"div"_s, u"li"_s, u"tr"_s, u"h1"_s, u"h2"_s, u"h3"_s, u"h4"_s,
+            u"h5"_s, u"h6"_s};
+        if ((name == u"br" && !closing) || (closing && blockEnds.contains(name)))
+            out += u'\n';
+        if (name == u"a" && !closing && anchorStart < 0 && inside.size() > 1 && inside.at(1).isSpace()) {
+            const QRegularExpressionMatch match = href.match(inside);
+            if (match.hasMatch()) {
+                anchorUrl = match.captured(1) + match.captured(2) + match.captured(3);
+                anchorStart = out.size();
+            }
+        } else if (name == u"a" && closing && anchorStart >= 0) {
+            if (reading.anchors.size() < maxAnchors)
+                reading.anchors.append({decodeEntities(anchorUrl).trimmed(), out.mid(anchorStart)});
+            anchorStart = -1;
+        }
+    }
+    for (MailLinkInfo &anchor : reading.anchors)
+        anchor.text = decodeEntities(anchor.text).simplified();
     static const QRegularExpression spaces(u"[ \\t\\r\\f]+"_s);
     static const QRegularExpression blankLines(u"\\n\\s*\\n\\s*\\n+"_s);
-    QString text = html;
-    text.remove(hidden);
-    text.replace(breaks, u"\n"_s);
-    text.remove(tags);
-    text = decodeEntities(text);
-    text.replace(spaces, u" "_s);
-    text.replace(blankLines, u"\n\n"_s);
-    return text.trimmed();
+    out = decodeEntities(out);
+    out.replace(spaces, u" "_s);
+    out.replace(blankLines, u"\n\n"_s);
+    out = out.trimmed();
+    return reading;
+}
+
+QString htmlToText(const QString &html)
+{
+    return readHtml(html).text;
 }
 
 bool isWebAddress(const QString &url)
@@ -120,6 +201,7 @@ struct MimeMessage::Data {
     QString html;
     bool hasPlain = false;
     bool hasHtml = false;
+    bool truncated = false;
 
     ~Data()
     {
@@ -175,9 +257,43 @@ MimeMessage::~MimeMessage() = default;
 MimeMessage::MimeMessage(MimeMessage &&) noexcept = default;
 MimeMessage &MimeMessage::operator=(MimeMessage &&) noexcept = default;
 
-std::optional<MimeMessage> MimeMessage::parse(const QByteArray &raw)
+namespace {
+
+// How many part headers the message holds: lines that begin with "Content-Type:".
+int partHeaderCount(const QByteArray &raw, int stopAfter)
+{
+    int count = 0;
+    qsizetype at = 0;
+    while (at < raw.size() && count <= stopAfter) {
+        if (raw.size() - at >= 13 && qstrnicmp(raw.constData() + at, "content-type:", 13) == 0)
+            ++count;
+        const qsizetype end = raw.indexOf('\n', at);
+        if (end < 0)
+            break;
+        at = end + 1;
+    }
+    return count;
+}
+
+// The header block of a message alone, for one whose body is not to be read.
+QByteArray headerBlock(const QByteArray &raw)
+{
+    qsizetype end = raw.indexOf("\r\n\r\n");
+    const qsizetype bare = raw.indexOf("\n\n");
+    if (end < 0 || (bare >= 0 && bare < end))
+        end = bare;
+    return (end < 0 ? raw : raw.left(end)) + "\r\n\r\n";
+}
+
+} // namespace
+
+std::optional<MimeMessage> MimeMessage::parse(const QByteArray &input)
 {
     ensureGMime();
+    // A message of more parts than any mail needs (nested thousands deep, say) is read for its
+    // headers only: GMime builds the nesting recursively.
+    const bool tooManyParts = partHeaderCount(input, maxPartHeaders) > maxPartHeaders;
+    const QByteArray raw = tooManyParts ? headerBlock(input) : input;
     GMimeStream *stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     g_object_unref(stream);
@@ -187,6 +303,7 @@ std::optional<MimeMessage> MimeMessage::parse(const QByteArray &raw)
         return std::nullopt;
     auto data = std::make_unique<Data>();
     data->message = message;
+    data->truncated = tooManyParts;
     data->walk(g_mime_message_get_mime_part(message), {});
     return MimeMessage(std::move(data));
 }
@@ -248,6 +365,11 @@ QString MimeMessage::bodyText() const
     return text.trimmed();
 }
 
+bool MimeMessage::truncated() const
+{
+    return _data->truncated;
+}
+
 QString MimeMessage::snippet() const
 {
     return bodyText().simplified().left(snippetCharacters);
@@ -275,14 +397,8 @@ QList<MailLinkInfo> MimeMessage::links() const
         list.append({url, text});
     };
     if (_data->hasHtml) {
-        static const QRegularExpression anchor(
-            u"<a\\s[^>]*?href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))[^>]*>(.*?)</a\\s*>"_s,
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        for (auto it = anchor.globalMatch(_data->html); it.hasNext();) {
-            const auto match = it.next();
-            const QString url = decodeEntities(match.captured(1) + match.captured(2) + match.captured(3)).trimmed();
-            add(url, htmlToText(match.captured(4)).simplified());
-        }
+        for (const MailLinkInfo &anchor : readHtml(_data->html).anchors)
+            add(anchor.url, anchor.text);
         if (!list.isEmpty())
             return list;
     }

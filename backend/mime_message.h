@@ -23,6 +23,8 @@ struct MailLinkInfo {
 
 // One mail read through GMime: header words decoded, transfer encodings and character sets
 // undone. Part ids follow the IMAP numbering, so they name the same parts on the server.
+// Reading costs time in proportion to the message: HTML is converted in one pass with a size
+// cap, and a message of more than a few hundred parts is read for its headers alone.
 class MimeMessage {
 public:
     // None when the bytes are no message at all.
@@ -40,6 +42,8 @@ public:
     QString bodyText() const;
     // The first 200 characters of the text with white space collapsed.
     QString snippet() const;
+    // The message had more parts than are read; only its headers were.
+    bool truncated() const;
 
     // Parts with a file name or an "attachment" disposition.
     QList<MailAttachmentInfo> attachments() const;
