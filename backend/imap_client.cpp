@@ -150,6 +150,10 @@ ImapSession::Attempt ImapSession::attempt(
 {
     close();
     failure = {};
+    if (admitTarget && !admitTarget(settings.host.trimmed(), port)) {
+        failure = {u"conn_test_rate_limited"_s, {}};
+        return Attempt::Done;
+    }
     _handle = std::make_unique<Handle>();
     mailimap *session = mailimap_new(0, nullptr);
     _handle->session = session;
@@ -169,8 +173,9 @@ ImapSession::Attempt ImapSession::attempt(
         result = mailimap_socket_connect(session, ip.constData(), uint16_t(port));
     }
     if (result != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && result != MAILIMAP_NO_ERROR_AUTHENTICATED) {
-        failure = {u"conn_error"_s,
-            tls && result == MAILIMAP_ERROR_SSL ? u"tls_handshake_failed"_s : u"connection_failed: %1:%2"_s.arg(host).arg(port)};
+        // One answer whatever went wrong: telling a refused port from one that answered in
+        // another protocol would map the ports of an address the user chose.
+        failure = {u"conn_error"_s, u"connection_failed"_s};
         close();
         return Attempt::ConnectFailed;
     }
