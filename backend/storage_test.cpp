@@ -346,8 +346,8 @@ TEST_F(Storage, LookAlikeDotSegmentsAndBrokenUtf8AreRefusedInEveryCall)
     EXPECT_EQ(remove(alice, u"node-files"_s, {fullwidth + u"/node-9/plan-1.txt"_s}).status, 400);
     ASSERT_EQ(upload(alice, u"node-files"_s, aliceWs + u"/node-9/mine-1.txt", "alice", "text/plain").status, 200);
     for (const auto &[source, destination] :
-        {std::pair {fullwidth + u"/node-9/plan-1.txt"_s, aliceWs + u"/node-9/copy-1.txt"_s},
-            std::pair {aliceWs + u"/node-9/mine-1.txt"_s, smallStop + u"/copy-2.txt"_s}}) {
+        QList<std::pair<QString, QString>> {{fullwidth + u"/node-9/plan-1.txt"_s, aliceWs + u"/node-9/copy-1.txt"_s},
+            {aliceWs + u"/node-9/mine-1.txt"_s, smallStop + u"/copy-2.txt"_s}}) {
         const BackendReply copied = backend->post(u"/storage/v1/object/copy"_s,
             QJsonObject {
                 {u"bucketId"_s, u"node-files"_s}, {u"sourceKey"_s, source}, {u"destinationKey"_s, destination}},
