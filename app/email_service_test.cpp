@@ -3,6 +3,7 @@
 
 #include "email_service.h"
 
+#include "app_translations.h"
 #include "functions/mail_proxy_error.h"
 #include "integrations/backend_client.h"
 #include "integrations/backend_config.h"
@@ -193,6 +194,25 @@ TEST_F(EmailServiceOnServer, FetchesDescribesDownloadsAndTests)
         ADD_FAILURE() << "a refused fetch counted as an inbox";
     } catch (const MailError &error) {
         EXPECT_TRUE(error.keyText().startsWith(u"conn_auth_failed_401"_s)) << error.what();
+    }
+}
+
+// Signed out, the app reaches the proxy with the anonymous key alone; the refusal reaches the
+// user as the app's own words.
+TEST_F(EmailServiceOnServer, ACallWithoutASessionIsToldToSignInInTheUsersLanguage)
+{
+    try {
+        runTask(SupabaseService::requireClient().signOut());
+    } catch (const std::exception &) {
+        // The sign-out request may fail; the session is gone locally all the same.
+    }
+    try {
+        runTask(EmailService::fetchInbox(account, {}));
+        ADD_FAILURE() << "a fetch without a session delivered an inbox";
+    } catch (const MailError &error) {
+        EXPECT_EQ(error.keyText(), u"conn_not_signed_in");
+        EXPECT_EQ(AppTranslations::errorText(error.keyText(), false), u"Not signed in.");
+        EXPECT_EQ(AppTranslations::errorText(error.keyText(), true), u"Nicht angemeldet.");
     }
 }
 

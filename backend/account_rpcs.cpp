@@ -8,6 +8,7 @@
 #include "workspace_rpcs.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@ namespace {
 
 // Work-on times of the example board fall at this local hour.
 constexpr int exampleHour = 9;
+constexpr qint64 guestLifeMicros = 7LL * 24 * 3600 * 1000000;
 
 // Rows that stay when a user goes: the record of refused requests keeps its own history.
 const QStringList keptUserTables {u"security_events"_s};
@@ -45,6 +47,11 @@ QStringList tablesWithUserColumn(Database &db)
 
 QJsonValue deleteOwnAccount(RpcCall &call)
 {
+    // The operators' console needs one admin at all times: the last one appoints another first.
+    Database &db = call.ctx.db();
+    const bool admin = db.selectOne(u"SELECT 1 FROM admin_users WHERE user_id = ?"_s, {call.caller.userId}).has_value();
+    if (admin && db.selectValue(u"SELECT COUNT(*) FROM admin_users"_s).toLongLong() <= 1)
+        throw rpcRefusal(u"last_admin"_s);
     deleteUserAccount(call.ctx, call.caller.userId);
     return QJsonValue::Undefined;
 }
@@ -126,9 +133,67 @@ QJsonValue seedGuestBoard(RpcCall &call)
 
 } // namespace
 
+namespace {
+
+// Mails and text messages the server wrote to the user's addresses and numbers, with their
+// mail files (once the transaction committed): the outbox keeps nothing of a deleted user.
+void removeOutboxOf(BackendContext &ctx, const QString &userId)
+{
+    Database &db = ctx.db();
+    QStringList recipients;
+    const std::optional<Database::Row> user
+        = db.selectOne(u"SELECT email, new_email FROM users WHERE id = ?"_s, {userId});
+    if (user) {
+        for (const QVariant &address : *user) {
+            if (!address.toString().isEmpty())
+                recipients.append(address.toString().toLower());
+        }
+    }
+    for (const QString &sql : {u"SELECT phone FROM inbound_phone_links WHERE user_id = ?"_s,
+             u"SELECT phone FROM phone_link_codes WHERE user_id = ?"_s}) {
+        for (const Database::Row &row : db.select(sql, {userId}))
+            recipients.append(u'+' + row.first().toString());
+    }
+    QList<qint64> ids;
+    for (const Database::Row &row : db.select(u"SELECT id, recipient, user_id FROM outbox"_s)) {
+        if (row.at(2).toString() == userId || recipients.contains(row.at(1).toString().trimmed().toLower()))
+            ids.append(row.at(0).toLongLong());
+    }
+    for (qint64 id : ids)
+        db.exec(u"DELETE FROM outbox WHERE id = ?"_s, {id});
+    const QString folder = QDir(ctx.dataDir()).filePath(u"outbox"_s);
+    ctx.afterCommit([folder, ids] {
+        for (qint64 id : ids)
+            QFile::remove(QDir(folder).filePath(u"%1.eml"_s.arg(id, 6, 10, QLatin1Char('0'))));
+    });
+}
+
+} // namespace
+
+int deleteExpiredGuests(BackendContext &ctx)
+{
+    Database &db = ctx.db();
+    const qint64 now = ctx.clock().nowMicros();
+    QStringList expired;
+    for (const Database::Row &row : db.select(u"SELECT id, created_at FROM users WHERE is_anonymous = 1"_s)) {
+        const std::optional<qint64> created = parseTimestampMicros(row.at(1).toString());
+        if (created && now - *created >= guestLifeMicros)
+            expired.append(row.at(0).toString());
+    }
+    for (const QString &userId : expired) {
+        ctx.dropAfterCommit();
+        Transaction transaction(db);
+        deleteUserAccount(ctx, userId);
+        transaction.commit();
+        ctx.runAfterCommit();
+    }
+    return int(expired.size());
+}
+
 void deleteUserAccount(BackendContext &ctx, const QString &userId)
 {
     Database &db = ctx.db();
+    removeOutboxOf(ctx, userId);
     for (const Database::Row &row : db.select(u"SELECT workspace_id FROM workspace_members WHERE user_id = ? AND "
                                               u"(SELECT COUNT(*) FROM workspace_members AS others WHERE "
                                               u"others.workspace_id = workspace_members.workspace_id) = 1"_s,
@@ -149,6 +214,9 @@ void registerAccountRpcs(BackendContext &ctx)
     ctx.db().exec(u"CREATE TABLE IF NOT EXISTS product_events (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT "
                   u"NOT NULL, event TEXT NOT NULL, created_at TEXT NOT NULL)"_s);
     ctx.db().exec(u"CREATE INDEX IF NOT EXISTS product_events_user ON product_events (user_id)"_s);
+    // Text messages name their user, so that a deleted user's go even after the number changed.
+    if (!ctx.db().selectOne(u"SELECT 1 FROM pragma_table_info('outbox') WHERE name = 'user_id'"_s))
+        ctx.db().exec(u"ALTER TABLE outbox ADD COLUMN user_id TEXT"_s);
     RpcRegistry &rpcs = ctx.rpcs();
     rpcs.add(u"delete_user_account"_s, RpcFunction {{}, deleteOwnAccount});
     rpcs.add(u"log_product_event"_s, RpcFunction {{u"p_event"_s}, logProductEvent});

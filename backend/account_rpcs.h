@@ -14,4 +14,8 @@ void registerAccountRpcs(BackendContext &ctx);
 // their sign-in records and their avatar pictures (the files once the transaction committed).
 void deleteUserAccount(BackendContext &ctx, const QString &userId);
 
+// Deletes every guest created seven days ago or earlier on the server's clock, each with all
+// their data, in a transaction of its own. Answers how many went. Runs at start and hourly.
+int deleteExpiredGuests(BackendContext &ctx);
+
 } // namespace kirt::backend

@@ -2,7 +2,10 @@
 
 #include "testing/backend_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -189,6 +192,141 @@ TEST_F(AccountRpcs, OnlyGuestsGetTheExampleBoardAndUnknownLanguagesReadAsGerman)
     const QString token = guestToken();
     ASSERT_EQ(backend->rpc(u"seed_guest_board"_s, {{u"p_lang"_s, u"fr"_s}}, token).status, 200);
     EXPECT_EQ(seededNodes(token).last().toObject().value(u"title"_s), u"Willkommen"_s);
+}
+
+TEST(AccountLife, TheLastAdminCannotDeleteTheirAccount)
+{
+    kirt::testing::LocalBackend server;
+    ASSERT_TRUE(server.start());
+    const BackendUser admin = server.createUser(u"admin@example.com"_s, {{u"admin"_s, true}});
+    const BackendUser member = server.createUser(u"member@example.com"_s);
+    const BackendReply refused = server.rpc(u"delete_user_account"_s, {}, admin.accessToken);
+    EXPECT_EQ(refused.status, 400) << refused.body.constData();
+    EXPECT_EQ(refused.object().value(u"code"_s), u"P0001"_s);
+    EXPECT_EQ(refused.object().value(u"message"_s), u"last_admin"_s);
+    EXPECT_EQ(server.get(u"/auth/v1/user"_s, admin.accessToken).status, 200);
+    EXPECT_EQ(server.rpc(u"is_admin"_s, {}, admin.accessToken).json(), QJsonValue(true));
+
+    // With a second admin appointed, the first may go; then the second is the last one.
+    ASSERT_EQ(
+        server.rpc(u"admin_set_admin"_s, {{u"p_user"_s, member.id}, {u"p_is_admin"_s, true}}, admin.accessToken).status,
+        204);
+    EXPECT_EQ(server.rpc(u"delete_user_account"_s, {}, admin.accessToken).status, 204);
+    EXPECT_EQ(
+        server.rpc(u"delete_user_account"_s, {}, member.accessToken).object().value(u"message"_s), u"last_admin"_s);
+    EXPECT_EQ(server.rpc(u"is_admin"_s, {}, member.accessToken).json(), QJsonValue(true));
+}
+
+TEST(AccountLife, DeletingAnAccountClearsItsMailsAndMessagesFromTheOutbox)
+{
+    kirt::testing::LocalBackend server;
+    ASSERT_TRUE(server.start());
+    const BackendUser carol = server.createUser(u"carol@example.com"_s);
+    const BackendUser dave = server.createUser(u"dave@example.com"_s);
+    for (const BackendUser &user : {carol, dave}) {
+        ASSERT_EQ(server.post(u"/auth/v1/recover"_s, QJsonObject {{u"email"_s, user.email}}).status, 200);
+    }
+    ASSERT_EQ(server
+                  .post(u"/functions/v1/inbound-link"_s,
+                      QJsonObject {{u"action"_s, u"start"_s}, {u"phone"_s, u"+49 171 5550002"_s}}, carol.accessToken)
+                  .object()
+                  .value(u"status"_s),
+        u"ok"_s);
+    // Carol's number changes before she goes: the first message names her all the same.
+    server.setClockOffset(61);
+    ASSERT_EQ(server
+                  .post(u"/functions/v1/inbound-link"_s,
+                      QJsonObject {{u"action"_s, u"start"_s}, {u"phone"_s, u"+49 171 5550003"_s}}, carol.accessToken)
+                  .object()
+                  .value(u"status"_s),
+        u"ok"_s);
+    const auto mailFiles
+        = [&] { return QDir(server.dataDir() + u"/outbox"_s).entryList({u"*.eml"_s}, QDir::Files).size(); };
+    ASSERT_EQ(mailFiles(), 2);
+    ASSERT_EQ(server.rpc(u"delete_user_account"_s, {}, carol.accessToken).status, 204);
+
+    const QJsonArray left = server.outbox();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().toObject().value(u"to"_s), dave.email);
+    EXPECT_FALSE(QJsonDocument(left).toJson().contains("5550002"));
+    EXPECT_EQ(mailFiles(), 1);
+    for (const QString &name : QDir(server.dataDir() + u"/outbox"_s).entryList({u"*.eml"_s}, QDir::Files)) {
+        QFile file(server.dataDir() + u"/outbox/"_s + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(carol.email.toUtf8()));
+    }
+}
+
+// A guest is gone seven days after coming, with everything of theirs; nobody else is touched.
+TEST(AccountLife, GuestsAreDeletedSevenDaysAfterTheyCame)
+{
+    kirt::testing::LocalBackend server;
+    ASSERT_TRUE(server.start());
+    struct Guest {
+        QString id;
+        QString refreshToken;
+    };
+    const auto signUpGuest = [&] {
+        const BackendReply guest = server.post(u"/auth/v1/signup"_s, QJsonObject {{u"data"_s, QJsonObject()}});
+        EXPECT_EQ(guest.status, 200);
+        const QJsonObject session = guest.object();
+        EXPECT_EQ(
+            server.rpc(u"ensure_personal_workspace"_s, {}, session.value(u"access_token"_s).toString()).status, 200);
+        return Guest {session.value(u"user"_s).toObject().value(u"id"_s).toString(),
+            session.value(u"refresh_token"_s).toString()};
+    };
+    // A refresh tells whether the user still exists, whatever the access token's age.
+    const auto refresh = [&](QString &token) {
+        const BackendReply reply
+            = server.post(u"/auth/v1/token?grant_type=refresh_token"_s, QJsonObject {{u"refresh_token"_s, token}});
+        if (reply.status == 200)
+            token = reply.object().value(u"refresh_token"_s).toString();
+        return reply.status;
+    };
+    const BackendUser member = server.createUser();
+    QString memberToken = member.refreshToken;
+    Guest early = signUpGuest();
+    server.setClockOffset(3 * 86400);
+    Guest later = signUpGuest();
+
+    server.setClockOffset(7 * 86400 - 60);
+    EXPECT_EQ(refresh(early.refreshToken), 200) << "a minute short of seven days";
+    server.setClockOffset(7 * 86400 + 1);
+    EXPECT_EQ(refresh(early.refreshToken), 400);
+    EXPECT_EQ(refresh(later.refreshToken), 200) << "four days old";
+    EXPECT_EQ(refresh(memberToken), 200);
+
+    // Nothing of the early guest is left; the other guest keeps their workspace.
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"guests"_s);
+    db.setDatabaseName(server.dataDir() + u"/kirt.sqlite"_s);
+    ASSERT_TRUE(db.open());
+    const auto count = [&db](const QString &sql, const QString &id) {
+        QSqlQuery query(db);
+        query.prepare(sql);
+        query.addBindValue(id);
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM users WHERE id = ?"_s, early.id), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM workspace_members WHERE user_id = ?"_s, early.id), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM workspace_members WHERE user_id = ?"_s, later.id), 1);
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"guests"_s);
+}
+
+TEST(AccountLife, GuestsOlderThanSevenDaysAreDeletedAtStart)
+{
+    kirt::testing::LocalBackend server;
+    ASSERT_TRUE(server.start());
+    const BackendReply old = server.post(
+        u"/_test/users"_s, QJsonObject {{u"anonymous"_s, true}, {u"created_at"_s, u"2020-01-01T00:00:00.000000Z"_s}});
+    ASSERT_EQ(old.status, 200) << old.body.constData();
+    const QString token = old.object().value(u"session"_s).toObject().value(u"refresh_token"_s).toString();
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_TRUE(server.restart());
+    EXPECT_EQ(
+        server.post(u"/auth/v1/token?grant_type=refresh_token"_s, QJsonObject {{u"refresh_token"_s, token}}).status,
+        400);
 }
 
 } // namespace

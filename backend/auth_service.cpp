@@ -102,6 +102,19 @@ QString withQuery(const QString &address, const QString &query)
     return address + (address.contains(u'?') ? u'&' : u'?') + query;
 }
 
+// Requests of one client address to one auth endpoint ("token", "recover", "resend",
+// "verify"): each answers with work of the server (hashing, mail, a database write), and a
+// client trying tokens or addresses one after another is held up here.
+void limitClient(BackendContext &ctx, const HttpRequest &request, const QString &endpoint)
+{
+    const qint64 limit = ctx.config().integer(u"auth.requests_per_ip_per_5min"_s, 30);
+    if (limit <= 0)
+        return;
+    if (!ctx.limiter().allow(
+            u"auth:%1:%2"_s.arg(endpoint, request.remote.toString()), int(limit), 300, ctx.clock().nowMicros()))
+        throw authError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s, SecurityKind::RateLimited);
+}
+
 void limitMail(BackendContext &ctx, const QString &address)
 {
     const QString key = u"mail:"_s + address.trimmed().toLower();
@@ -264,6 +277,7 @@ QByteArray successorKey(const QString &retired)
 HttpResponse refreshGrant(AuthRequest &in)
 {
     BackendContext &ctx = in.ctx;
+    limitClient(ctx, in.request, u"token"_s);
     const QString token = in.body.value(u"refresh_token"_s).toString();
     const QString hash = crypto::sha256Hex(token.toLatin1());
     const auto row = ctx.db().selectOne(
@@ -308,6 +322,7 @@ HttpResponse refreshGrant(AuthRequest &in)
 HttpResponse pkceGrant(AuthRequest &in)
 {
     BackendContext &ctx = in.ctx;
+    limitClient(ctx, in.request, u"token"_s);
     const QString code = in.body.value(u"auth_code"_s).toString();
     const QString verifier = in.body.value(u"code_verifier"_s).toString();
     const auto flow = ctx.db().selectOne(
@@ -429,6 +444,7 @@ HttpResponse recover(AuthRequest &in)
 {
     BackendContext &ctx = in.ctx;
     const QString email = in.body.value(u"email"_s).toString().trimmed().toLower();
+    limitClient(ctx, in.request, u"recover"_s);
     if (!isValidEmail(email))
         throw authError(400, u"email_address_invalid"_s, u"Unable to validate email address: invalid format"_s);
     // Limited whether or not the address exists, so the answer tells nothing about accounts.
@@ -445,6 +461,7 @@ HttpResponse resend(AuthRequest &in)
     BackendContext &ctx = in.ctx;
     const QString email = in.body.value(u"email"_s).toString().trimmed().toLower();
     const QString type = in.body.value(u"type"_s).toString(u"signup"_s);
+    limitClient(ctx, in.request, u"resend"_s);
     if (!isValidEmail(email))
         throw authError(400, u"email_address_invalid"_s, u"Unable to validate email address: invalid format"_s);
     limitMail(ctx, email);
@@ -467,6 +484,7 @@ HttpResponse resend(AuthRequest &in)
 // never carries tokens itself.
 HttpResponse verifyLink(BackendContext &ctx, const HttpRequest &request)
 {
+    limitClient(ctx, request, u"verify"_s);
     const QString token = request.queryValue(u"token"_s).value_or(QString());
     const QString type = request.queryValue(u"type"_s).value_or(QString());
     const auto row = ctx.db().selectOne(u"SELECT user_id, type, email, redirect_to, flow_state_id, expires_at, used_at "

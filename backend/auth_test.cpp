@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using kirt::testing::BackendReply;
@@ -540,6 +541,57 @@ TEST(AuthLimits, SignUpsPerClientAddressAreLimited)
     // An hour later the address may sign up again.
     server.setClockOffset(3601);
     EXPECT_EQ(server.post(u"/auth/v1/signup"_s, QJsonObject {{u"data"_s, QJsonObject()}}).status, 200);
+}
+
+TEST(AuthLimits, RefreshRecoveryResendAndLinksArePerClientLimited)
+{
+    LocalBackend server(QJsonObject {{u"auth.requests_per_ip_per_5min"_s, 3}});
+    ASSERT_TRUE(server.start());
+    const BackendUser alice = server.createUser(u"alice@example.com"_s);
+    struct Endpoint {
+        const char *name;
+        std::function<BackendReply(int)> call;
+    };
+    const QList<Endpoint> endpoints {
+        {"refresh",
+            [&](int) {
+                return server.post(u"/auth/v1/token?grant_type=refresh_token"_s,
+                    QJsonObject {{u"refresh_token"_s, u"guessed-token"_s}});
+            }},
+        {"code exchange",
+            [&](int) {
+                return server.post(u"/auth/v1/token?grant_type=pkce"_s,
+                    QJsonObject {{u"auth_code"_s, u"guessed"_s}, {u"code_verifier"_s, u"x"_s}});
+            }},
+        {"recovery",
+            [&](int i) {
+                return server.post(u"/auth/v1/recover"_s, QJsonObject {{u"email"_s, u"who%1@example.com"_s.arg(i)}});
+            }},
+        {"resend",
+            [&](int i) {
+                return server.post(u"/auth/v1/resend"_s,
+                    QJsonObject {{u"type"_s, u"signup"_s}, {u"email"_s, u"who%1@example.com"_s.arg(i)}});
+            }},
+        {"mail link", [&](int) { return server.get(u"/auth/v1/verify?token=guessed&type=signup"_s); }},
+    };
+    for (const Endpoint &endpoint : endpoints) {
+        SCOPED_TRACE(endpoint.name);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(endpoint.call(i).status, 429) << i;
+        const BackendReply limited = endpoint.call(3);
+        EXPECT_EQ(limited.status, 429);
+        EXPECT_EQ(limited.object().value(u"error_code"_s), u"over_request_rate_limit"_s);
+    }
+    // Alice's own refresh from the same address waits as well, until the window has passed.
+    QString token = alice.refreshToken;
+    EXPECT_EQ(
+        server.post(u"/auth/v1/token?grant_type=refresh_token"_s, QJsonObject {{u"refresh_token"_s, token}}).status,
+        429);
+    server.setClockOffset(301);
+    EXPECT_EQ(
+        server.post(u"/auth/v1/token?grant_type=refresh_token"_s, QJsonObject {{u"refresh_token"_s, token}}).status,
+        200);
+    EXPECT_EQ(server.post(u"/auth/v1/recover"_s, QJsonObject {{u"email"_s, alice.email}}).status, 200);
 }
 
 // With the real hash cost, an unknown address must not answer at once while a known one

@@ -198,6 +198,7 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     request.method = methodName(qtRequest.method());
     const QUrl url = qtRequest.url();
     request.path = url.path(QUrl::FullyDecoded);
+    request.pathIsUtf8 = isUtf8(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     request.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
     for (const auto &[name, value] : qtRequest.headers())
         request.headers.insert(name.toLower(), value);

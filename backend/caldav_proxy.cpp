@@ -6,6 +6,7 @@
 #include "calendar_mail_rpcs.h"
 #include "database.h"
 #include "ical_events.h"
+#include "outbound_address.h"
 #include "outbound_http.h"
 #include "registries.h"
 #include "timestamp.h"
@@ -235,14 +236,30 @@ std::optional<StoredAccount> ownedAccount(BackendContext &ctx, const Caller &cal
     return StoredAccount {row->at(0).toString(), row->at(1).toString()};
 }
 
+QString testKey(const Caller &caller)
+{
+    return u"caldav-test:"_s + caller.userId;
+}
+
+int testsPerHour(BackendContext &ctx)
+{
+    return int(ctx.config().integer(u"proxy.tests_per_hour"_s, defaultTestsPerHour));
+}
+
 // A PROPFIND of the address with the credentials: any 2xx answer means the server took them.
 HttpResponse connectionTest(BackendContext &ctx, const Caller &caller, const QString &serverUrl,
     const QString &username, const QString &password)
 {
-    const int limit = int(ctx.config().integer(u"proxy.tests_per_hour"_s, defaultTestsPerHour));
-    if (!ctx.limiter().allow(u"caldav-test:"_s + caller.userId, limit, 3600, ctx.clock().nowMicros()))
+    if (!ctx.limiter().allow(testKey(caller), testsPerHour(ctx), 3600, ctx.clock().nowMicros()))
         return outcome(false, u"conn_test_rate_limited"_s);
-    OutboundClient client(OutboundPolicy::fromConfig(ctx.config()));
+    OutboundPolicy policy = OutboundPolicy::fromConfig(ctx.config());
+    // A test is charged as a test; the servers it reached are then known to later fetches.
+    const QString userId = caller.userId;
+    policy.admitTarget = [&ctx, userId](const QString &host, int port) {
+        rememberOutboundTarget(ctx.limiter(), userId, host, port, ctx.clock().nowMicros());
+        return true;
+    };
+    OutboundClient client(std::move(policy));
     const QUrl url(serverUrl.trimmed(), QUrl::StrictMode);
     DavSession session {client, url, basicAuthorization(username, password)};
     try {
@@ -271,7 +288,7 @@ HttpResponse testStored(FunctionCall &call, const QJsonObject &body)
     const std::optional<StoredAccount> account = ownedAccount(call.ctx, call.caller, accountId);
     if (!account)
         return outcome(false, u"conn_calendar_account_not_found"_s);
-    const std::optional<QString> password = unsealAccountSecret(call.ctx, u"calendar"_s, accountId);
+    const std::optional<QString> password = unsealAccountSecret(call.ctx, u"calendar"_s, accountId, call.caller.userId);
     if (!password)
         return outcome(false, u"conn_missing_credentials"_s);
     return connectionTest(call.ctx, call.caller, account->serverUrl, account->username, *password);
@@ -296,11 +313,18 @@ HttpResponse fetchEvents(FunctionCall &call, const QJsonObject &body)
     const std::optional<qint64> end = parseTimestampMicros(body.value(u"endDate"_s).toString());
     if (!start || !end || *end <= *start)
         return fetchFailure(u"conn_invalid_window"_s, u"startDate and endDate must be ISO times in order"_s);
-    const std::optional<QString> password = unsealAccountSecret(ctx, u"calendar"_s, accountId);
+    const std::optional<QString> password = unsealAccountSecret(ctx, u"calendar"_s, accountId, call.caller.userId);
     if (!password)
         return fetchFailure(u"conn_missing_credentials"_s);
 
-    OutboundClient client(OutboundPolicy::fromConfig(ctx.config()));
+    OutboundPolicy policy = OutboundPolicy::fromConfig(ctx.config());
+    const QString budgetKey = testKey(call.caller);
+    const int budget = testsPerHour(ctx);
+    const QString userId = call.caller.userId;
+    policy.admitTarget = [&ctx, budgetKey, budget, userId](const QString &host, int port) {
+        return admitOutboundTarget(ctx.limiter(), budgetKey, budget, userId, host, port, ctx.clock().nowMicros());
+    };
+    OutboundClient client(std::move(policy));
     const QUrl url(account->serverUrl.trimmed(), QUrl::StrictMode);
     DavSession session {client, url, basicAuthorization(account->username, *password)};
     const qint64 startSecs = *start / 1000000;
@@ -333,6 +357,9 @@ HttpResponse fetchEvents(FunctionCall &call, const QJsonObject &body)
 
 HttpResponse caldavProxy(FunctionCall &call)
 {
+    // The app shows its own text for this code, as for the mail proxy.
+    if (!call.caller.isUser)
+        return HttpResponse::json(401, QJsonObject {{u"message"_s, u"conn_not_signed_in"_s}});
     const QJsonObject body = call.body.toObject();
     const QString action = body.value(u"action"_s).toString();
     if (action == u"fetch_events")
@@ -348,7 +375,10 @@ HttpResponse caldavProxy(FunctionCall &call)
 
 void registerCaldavProxy(BackendContext &ctx)
 {
-    ctx.functions().add(u"caldav-proxy"_s, EdgeFunction {caldavProxy});
+    EdgeFunction proxy;
+    proxy.handler = caldavProxy;
+    proxy.handlesAnonymous = true;
+    ctx.functions().add(u"caldav-proxy"_s, proxy);
 }
 
 } // namespace kirt::backend

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,173 @@ TEST(CaldavProxyOutbound, LoopbackSwitchedOffIsRefusedBeforeAnyConnectionAndTest
     const BackendReply limited = backend.post(u"/functions/v1/caldav-proxy"_s,
         QJsonObject {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, account}}, user.accessToken);
     EXPECT_EQ(limited.object().value(u"message"_s).toString(), u"conn_test_rate_limited"_s);
+}
+
+TEST_F(CaldavProxy, AStoredPasswordNeverAnswersForAnotherUsersAccount)
+{
+    const QString bobWs = backend->personalWorkspace(bob);
+    const QString first = addAccount(*backend, alice, workspace, caldav->baseUrl(), caldav->password());
+    ASSERT_FALSE(first.isEmpty());
+    const QString renamed = first + u"-renamed"_s;
+    // An account keeps its id: its secret hangs off it.
+    const BackendReply rename = backend->patch(
+        u"/rest/v1/calendar_accounts?id=eq."_s + first, QJsonObject {{u"id"_s, renamed}}, alice.accessToken);
+    EXPECT_EQ(rename.status, 403) << rename.body.constData();
+    ASSERT_EQ(backend->del(u"/rest/v1/calendar_accounts?id=in.(\"%1\",\"%2\")"_s.arg(first, renamed), alice.accessToken)
+                  .status,
+        204);
+
+    // Bob takes the freed id for an account of his own on the same server, without a password.
+    ASSERT_EQ(backend
+                  ->post(u"/rest/v1/calendar_accounts"_s,
+                      QJsonObject {{u"id"_s, first}, {u"workspace_id"_s, bobWs}, {u"name"_s, u"Mine"_s},
+                          {u"server_url"_s, caldav->baseUrl()}, {u"username"_s, caldav->user()}},
+                      bob.accessToken)
+                  .status,
+        201);
+    const BackendReply tested = proxy(*backend, bob, {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, first}});
+    EXPECT_EQ(tested.object().value(u"success"_s), QJsonValue(false)) << tested.body.constData();
+    EXPECT_EQ(tested.object().value(u"message"_s).toString(), u"conn_missing_credentials"_s);
+    const BackendReply fetched = fetch(first, bob);
+    EXPECT_EQ(fetched.object().value(u"message"_s).toString(), u"conn_missing_credentials"_s);
+
+    // His own password works, and Alice's stored one never comes back for her either.
+    ASSERT_EQ(backend
+                  ->rpc(u"set_account_secret"_s,
+                      {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, first}, {u"p_secret"_s, caldav->password()}},
+                      bob.accessToken)
+                  .status,
+        200);
+    EXPECT_EQ(proxy(*backend, bob, {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, first}})
+                  .object()
+                  .value(u"message"_s)
+                  .toString(),
+        u"conn_ok"_s);
+    EXPECT_EQ(proxy(*backend, alice, {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, first}})
+                  .object()
+                  .value(u"message"_s)
+                  .toString(),
+        u"conn_calendar_account_not_found"_s);
+}
+
+TEST_F(CaldavProxy, TheAnonymousKeyAloneIsToldToSignIn)
+{
+    for (const QString &action : {u"fetch_events"_s, u"test"_s, u"test_stored"_s}) {
+        const BackendReply reply = backend->post(u"/functions/v1/caldav-proxy"_s, QJsonObject {{u"action"_s, action}});
+        EXPECT_EQ(reply.status, 401);
+        EXPECT_EQ(reply.object(), QJsonObject({{u"message"_s, u"conn_not_signed_in"_s}})) << reply.body.constData();
+    }
+}
+
+// Answers every request on a plain socket with a redirect to the given address.
+class Redirector : public QTcpServer {
+public:
+    explicit Redirector(QByteArray location) : _location(std::move(location))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+                    socket->setProperty("received", received);
+                    if (!received.contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 301 Moved Permanently\r\nLocation: " + _location
+                        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+private:
+    QByteArray _location;
+};
+
+TEST(CaldavProxyOutbound, RedirectsAreFollowedOnlyToHttpsOnTheSameHost)
+{
+    // The target below never finishes a TLS handshake: the call ends at its deadline.
+    LocalBackend backend(QJsonObject {{u"proxy.call_timeout_ms"_s, 1500}});
+    ASSERT_TRUE(backend.start());
+    const BackendUser user = backend.createUser();
+    struct Case {
+        const char *name;
+        QByteArray scheme;
+        QString host;
+        bool followed;
+    };
+    const QList<Case> cases {
+        {"plain http to another port", "http", u"127.0.0.1"_s, false},
+        {"https to another port of the same host", "https", u"127.0.0.1"_s, true},
+        {"https to another host", "https", u"127.0.0.2"_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer target;
+        ASSERT_TRUE(target.listen(QHostAddress(c.host), 0));
+        Redirector redirector(
+            c.scheme + "://" + c.host.toLatin1() + ':' + QByteArray::number(target.serverPort()) + "/");
+        ASSERT_TRUE(redirector.listen(QHostAddress::LocalHost, 0));
+        const BackendReply reply = backend.post(u"/functions/v1/caldav-proxy"_s,
+            QJsonObject {{u"action"_s, u"test"_s},
+                {u"serverUrl"_s, u"http://127.0.0.1:%1/dav/"_s.arg(redirector.serverPort())},
+                {u"username"_s, u"alice"_s}, {u"password"_s, u"secret"_s}},
+            user.accessToken);
+        EXPECT_EQ(reply.object().value(u"success"_s), QJsonValue(false));
+        const bool reached = target.hasPendingConnections() || target.waitForNewConnection(c.followed ? 5000 : 200);
+        EXPECT_EQ(reached, c.followed);
+        if (!c.followed) {
+            EXPECT_EQ(reply.object().value(u"message"_s).toString(), u"conn_http_status"_s) << reply.body.constData();
+            EXPECT_EQ(reply.object().value(u"detail"_s).toString(), u"301"_s);
+        }
+    }
+}
+
+TEST(CaldavProxyOutbound, FetchesToNewPortsCountAsTestsAndFailuresLookAlike)
+{
+    LocalBackend backend(QJsonObject {{u"proxy.tests_per_hour"_s, 3}});
+    ASSERT_TRUE(backend.start());
+    const BackendUser user = backend.createUser();
+    const QString workspaceId = backend.personalWorkspace(user);
+    // An open port that hangs up at once, and ports where nothing listens.
+    QTcpServer open;
+    ASSERT_TRUE(open.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&open, &QTcpServer::newConnection, &open, [&open] {
+        while (QTcpSocket *socket = open.nextPendingConnection())
+            socket->abort();
+    });
+    QList<quint16> ports {open.serverPort()};
+    for (int i = 0; i < 4; ++i) {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        ports.append(closed.serverPort());
+    }
+    QStringList accounts;
+    for (quint16 port : ports)
+        accounts.append(kirt::testing::addCalendarAccount(
+            backend, user, workspaceId, u"http://127.0.0.1:%1/"_s.arg(port), u"alice"_s, u"secret"_s));
+    const auto fetch = [&](const QString &account) {
+        return backend
+            .post(u"/functions/v1/caldav-proxy"_s,
+                QJsonObject {{u"action"_s, u"fetch_events"_s}, {u"accountId"_s, account}, {u"startDate"_s, windowStart},
+                    {u"endDate"_s, windowEnd}},
+                user.accessToken)
+            .object();
+    };
+    const QJsonObject first = fetch(accounts[0]);
+    EXPECT_EQ(first.value(u"message"_s).toString(), u"conn_error"_s);
+    for (int i = 1; i < 3; ++i) {
+        const QJsonObject failed = fetch(accounts[i]);
+        // A closed port answers exactly as the open one did.
+        EXPECT_EQ(failed.value(u"message"_s), first.value(u"message"_s)) << i;
+        EXPECT_EQ(failed.value(u"detail"_s), first.value(u"detail"_s)) << i;
+    }
+    EXPECT_EQ(fetch(accounts[3]).value(u"message"_s).toString(), u"conn_test_rate_limited"_s);
+    EXPECT_EQ(fetch(accounts[4]).value(u"message"_s).toString(), u"conn_test_rate_limited"_s);
+    // Servers already reached stay reachable; tests are counted on their own budget, now spent.
+    EXPECT_EQ(fetch(accounts[1]).value(u"message"_s).toString(), u"conn_error"_s);
+    const BackendReply test = backend.post(u"/functions/v1/caldav-proxy"_s,
+        QJsonObject {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, accounts[0]}}, user.accessToken);
+    EXPECT_EQ(test.object().value(u"message"_s).toString(), u"conn_test_rate_limited"_s);
 }
 
 // The reading of iCalendar texts on its own, for the shapes a server may send.

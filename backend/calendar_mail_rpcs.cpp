@@ -50,6 +50,11 @@ QJsonValue setAccountSecret(RpcCall &call)
 
     const crypto::Sealed sealed = crypto::seal(call.ctx.config().encryptionKey(), secret.toUtf8(), accountId.toUtf8());
     const QString id = crypto::uuid();
+    const QString previous
+        = db.selectValue(u"SELECT password_secret_id FROM %1 WHERE id = ?"_s.arg(quoteIdentifier(table)), {accountId})
+              .toString();
+    if (!previous.isEmpty())
+        db.exec(u"DELETE FROM account_secrets WHERE id = ?"_s, {previous});
     db.exec(u"DELETE FROM account_secrets WHERE kind = ? AND account_id = ?"_s, {kind, accountId});
     db.exec(u"INSERT INTO account_secrets (id, user_id, kind, account_id, ciphertext, nonce, created_at) "
             u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
@@ -240,13 +245,13 @@ QString field(const QJsonObject &row, const QString &key)
 void deleteCalendarAccounts(BackendContext &ctx, const Caller &, const QList<QJsonObject> &rows)
 {
     for (const QJsonObject &row : rows)
-        removeAccountData(ctx.db(), u"calendar"_s, field(row, u"id"_s));
+        removeAccountData(ctx.db(), u"calendar"_s, field(row, u"id"_s), field(row, u"password_secret_id"_s));
 }
 
 void deleteEmailAccounts(BackendContext &ctx, const Caller &, const QList<QJsonObject> &rows)
 {
     for (const QJsonObject &row : rows)
-        removeAccountData(ctx.db(), u"email"_s, field(row, u"id"_s));
+        removeAccountData(ctx.db(), u"email"_s, field(row, u"id"_s), field(row, u"password_secret_id"_s));
 }
 
 void deleteM365Connections(BackendContext &ctx, const Caller &, const QList<QJsonObject> &rows)
@@ -266,8 +271,11 @@ void deleteM365Connections(BackendContext &ctx, const Caller &, const QList<QJso
 
 } // namespace
 
-void removeAccountData(Database &db, const QString &kind, const QString &accountId)
+void removeAccountData(Database &db, const QString &kind, const QString &accountId, const QString &secretId)
 {
+    // The secret the row named goes even when it was stored under an earlier id of the row.
+    if (!secretId.isEmpty())
+        db.exec(u"DELETE FROM account_secrets WHERE id = ?"_s, {secretId});
     db.exec(u"DELETE FROM account_secrets WHERE kind = ? AND account_id = ?"_s, {kind, accountId});
     db.exec(u"DELETE FROM workspace_account_links WHERE account_kind = ? AND account_id = ?"_s, {kind, accountId});
     if (kind == u"email")

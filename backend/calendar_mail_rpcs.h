@@ -14,7 +14,8 @@ class Database;
 void registerCalendarMailRpcs(BackendContext &ctx);
 
 // What goes with a calendar ("calendar") or mail ("email") account: its secret, its workspace
-// links, and its meetings or cached messages. The account row itself is the caller's.
-void removeAccountData(Database &db, const QString &kind, const QString &accountId);
+// links, and its meetings or cached messages. The account row itself is the caller's; secretId
+// is the secret the row named ("password_secret_id"), empty for none.
+void removeAccountData(Database &db, const QString &kind, const QString &accountId, const QString &secretId);
 
 } // namespace kirt::backend

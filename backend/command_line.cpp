@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "account_rpcs.h"
 #include "accounts.h"
 #include "backend_context.h"
 #include "backend_server.h"
@@ -17,6 +18,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -125,6 +127,11 @@ int serve(const QCommandLineParser &parser, const ServerOptions &options)
     std::printf("kirt-backend listening on %s\n", qPrintable(server.context().baseUrl()));
     std::fflush(stdout);
     quitOnSignals(&server);
+    // Guests go seven days after they came: checked now and then every hour.
+    deleteExpiredGuests(server.context());
+    QTimer guestCleanup;
+    QObject::connect(&guestCleanup, &QTimer::timeout, &server, [&server] { deleteExpiredGuests(server.context()); });
+    guestCleanup.start(std::chrono::hours(1));
     return QCoreApplication::exec();
 }
 

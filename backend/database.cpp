@@ -246,9 +246,11 @@ void Database::commit()
         return;
     // The lock goes once the transaction has ended, whichever way it ends.
     const auto release = qScopeGuard([this] { releaseWriteLock(); });
+    // A nested level that rolled back took the whole transaction with it: the work of the
+    // outer level is incomplete, so its commit must fail rather than report success.
     if (_failed) {
         exec(u"ROLLBACK"_s);
-        return;
+        throw DatabaseError(u"a nested step of the transaction failed; nothing was written"_s, {});
     }
     try {
         exec(u"COMMIT"_s);

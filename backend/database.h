@@ -62,7 +62,8 @@ public:
     sqlite3 *handle() const;
 
     // Nested transactions join the outermost one. A begin that throws leaves no transaction
-    // open, and a commit or rollback always ends its level, whatever it throws.
+    // open, and a commit or rollback always ends its level, whatever it throws. Once a nested
+    // level rolled back, the outermost commit rolls back and throws.
     void begin();
     void commit();
     void rollback();

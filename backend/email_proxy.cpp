@@ -5,6 +5,7 @@
 #include "database.h"
 #include "imap_client.h"
 #include "mime_message.h"
+#include "outbound_address.h"
 #include "rate_limiter.h"
 #include "registries.h"
 #include "storage_service.h"
@@ -41,6 +42,21 @@ HttpResponse refusal(const ImapFailure &failure, int status = 200)
     return refusal(failure.code, failure.detail, status);
 }
 
+QString testKey(const Caller &caller)
+{
+    return u"mail-test:"_s + caller.userId;
+}
+
+// A fetch that reaches a server the user did not reach within the hour is charged like a test.
+void chargeNewTargets(ImapSession &session, BackendContext &ctx, const Caller &caller)
+{
+    const QString key = testKey(caller);
+    const QString userId = caller.userId;
+    session.admitTarget = [&ctx, key, userId](const QString &host, int port) {
+        return admitOutboundTarget(ctx.limiter(), key, testsPerHour, userId, host, port, ctx.clock().nowMicros());
+    };
+}
+
 struct MailAccount {
     QString id;
     ImapSettings settings;
@@ -61,7 +77,7 @@ std::optional<MailAccount> loadAccount(BackendContext &ctx, const Caller &caller
         refused = refusal(u"conn_email_account_not_found"_s, {}, failureStatus == 200 ? 200 : 404);
         return std::nullopt;
     }
-    const std::optional<QString> password = unsealAccountSecret(ctx, u"email"_s, accountId);
+    const std::optional<QString> password = unsealAccountSecret(ctx, u"email"_s, accountId, caller.userId);
     if (!password) {
         refused = refusal(u"conn_missing_credentials"_s, {}, failureStatus);
         return std::nullopt;
@@ -145,6 +161,7 @@ HttpResponse fetchInbox(BackendContext &ctx, const Caller &caller, const QJsonOb
     // An inbox row shows a text of 100 000 characters at most: a quarter of the limit of a
     // single message is more than enough for it and for the structure around it.
     session.setMaxMessageBytes(inboxMessageBytes);
+    chargeNewTargets(session, ctx, caller);
     if (std::optional<ImapFailure> failure = session.open(account->settings))
         return refusal(*failure);
     if (std::optional<ImapFailure> failure = session.examineInbox())
@@ -202,6 +219,7 @@ std::optional<MimeMessage> loadMessage(BackendContext &ctx, const Caller &caller
     if (!key)
         return gone();
     ImapSession session(ctx.config());
+    chargeNewTargets(session, ctx, caller);
     std::optional<ImapFailure> failure = session.open(account->settings);
     if (!failure)
         failure = session.examineInbox();
@@ -280,7 +298,7 @@ HttpResponse testReply(const std::optional<ImapFailure> &failure, int effectiveP
 
 HttpResponse testConnection(BackendContext &ctx, const Caller &caller, const QJsonObject &body, bool stored)
 {
-    if (!ctx.limiter().allow(u"mail-test:"_s + caller.userId, testsPerHour, 3600, ctx.clock().nowMicros()))
+    if (!ctx.limiter().allow(testKey(caller), testsPerHour, 3600, ctx.clock().nowMicros()))
         return refusal(u"conn_test_rate_limited"_s);
     ImapSettings settings;
     if (stored) {
@@ -301,6 +319,11 @@ HttpResponse testConnection(BackendContext &ctx, const Caller &caller, const QJs
     if (settings.port < 1 || settings.port > 65535)
         return refusal(u"conn_error"_s, u"invalid_port"_s);
     ImapSession session(ctx.config());
+    const QString userId = caller.userId;
+    session.admitTarget = [&ctx, userId](const QString &host, int port) {
+        rememberOutboundTarget(ctx.limiter(), userId, host, port, ctx.clock().nowMicros());
+        return true;
+    };
     const std::optional<ImapFailure> failure = session.open(settings);
     return testReply(failure, session.effectivePort());
 }

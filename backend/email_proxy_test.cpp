@@ -315,6 +315,58 @@ TEST_F(EmailProxy, ConnectionTestsAreLimitedPerUserAndHour)
         u"conn_test_rate_limited");
 }
 
+// Addresses that carry a private or loopback IPv4 address inside IPv6 reach that network through
+// a translator or tunnel: both proxies refuse them before connecting anywhere.
+TEST(ProxyAddresses, AddressesCarryingPrivateOnesAreRefusedByBothProxies)
+{
+    LocalBackend backend;
+    ASSERT_TRUE(backend.start());
+    const BackendUser user = backend.createUser();
+    for (const QString &host : {u"64:ff9b::a01:203"_s, u"::a01:203"_s, u"64:ff9b:1::a01:203"_s, u"2002:a01:203::1"_s,
+             u"2001:0:4136:e378:8000:63bf:f5fe:fdfc"_s, u"64:ff9b::7f00:1"_s}) {
+        SCOPED_TRACE(host.toStdString());
+        const BackendReply mail = proxy(backend,
+            {{u"action"_s, u"test"_s}, {u"accountType"_s, u"imap"_s}, {u"host"_s, host}, {u"port"_s, 993},
+                {u"useSsl"_s, true}, {u"username"_s, u"alice"_s}, {u"password"_s, u"secret"_s}},
+            user);
+        EXPECT_EQ(mail.object()[u"message"_s].toString(), u"conn_server_not_allowed"_s) << mail.body.constData();
+        const BackendReply calendar = backend.post(u"/functions/v1/caldav-proxy"_s,
+            QJsonObject {{u"action"_s, u"test"_s}, {u"serverUrl"_s, u"https://[%1]/dav/"_s.arg(host)},
+                {u"username"_s, u"alice"_s}, {u"password"_s, u"secret"_s}},
+            user.accessToken);
+        EXPECT_EQ(calendar.object()[u"message"_s].toString(), u"conn_server_not_allowed"_s)
+            << calendar.body.constData();
+    }
+}
+
+TEST(EmailProxyTargets, FetchesToNewPortsAreChargedLikeTests)
+{
+    LocalBackend backend;
+    ASSERT_TRUE(backend.start());
+    const BackendUser user = backend.createUser();
+    QList<quint16> ports;
+    for (int i = 0; i < 22; ++i) {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        ports.append(closed.serverPort());
+    }
+    for (qsizetype i = 0; i < ports.size(); ++i)
+        addAccount(backend, user, u"scan-%1"_s.arg(i), ports[i], true, u"secret"_s);
+    qsizetype limitedAt = -1;
+    for (qsizetype i = 0; i < ports.size() && limitedAt < 0; ++i) {
+        if (fetchInbox(backend, user, u"scan-%1"_s.arg(i))[u"message"_s].toString() == u"conn_test_rate_limited")
+            limitedAt = i;
+    }
+    // Twenty new targets an hour: the ports, and 993 of the same host, tried once after the first.
+    EXPECT_GE(limitedAt, 19);
+    EXPECT_LE(limitedAt, 20);
+    EXPECT_NE(fetchInbox(backend, user, u"scan-0"_s)[u"message"_s].toString(), u"conn_test_rate_limited");
+    EXPECT_EQ(proxy(backend, {{u"action"_s, u"test_stored"_s}, {u"accountId"_s, u"scan-0"_s}}, user)
+                  .object()[u"message"_s]
+                  .toString(),
+        u"conn_test_rate_limited");
+}
+
 // A server without encryption: the proxy refuses before any password leaves it.
 TEST(EmailProxyPortSwitch, AServerThatDoesNotAnswerOnItsPortIsTriedOnceMoreOn993)
 {

@@ -19,6 +19,9 @@ namespace kirt::backend {
 struct HttpRequest {
     QByteArray method;
     QString path;
+    // False when the percent-decoded path is no valid UTF-8 (path then holds replacement
+    // characters): storage keys must be exactly what the client sent.
+    bool pathIsUtf8 = true;
     QByteArray rawQuery;
     QHash<QByteArray, QByteArray> headers;
     QByteArray body;
@@ -28,6 +31,9 @@ struct HttpRequest {
     // The decoded value of the first query parameter of that name, or none.
     std::optional<QString> queryValue(const QString &name) const;
 };
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, no encoded surrogates).
+bool isUtf8(const QByteArray &bytes);
 
 struct HttpResponse {
     int status = 200;

@@ -434,6 +434,10 @@ ImapSession::Attempt ImapSession::attempt(
 {
     close();
     failure = {};
+    if (admitTarget && !admitTarget(settings.host.trimmed(), port)) {
+        failure = {u"conn_test_rate_limited"_s, {}};
+        return Attempt::Done;
+    }
     _handle = std::make_unique<Handle>();
     ImapGuard &guard = _handle->guard;
     guard.deadline = _deadline;
@@ -466,10 +470,10 @@ ImapSession::Attempt ImapSession::attempt(
     }
     if (result != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && result != MAILIMAP_NO_ERROR_AUTHENTICATED) {
         const bool reached = low != nullptr;
-        failure = {u"conn_error"_s,
-            !guard.failure.isEmpty() ? guard.failure
-            : tls && fd >= 0 && !low ? u"tls_handshake_failed"_s
-                                     : u"connection_failed: %1:%2"_s.arg(host).arg(port)};
+        // One answer whatever went wrong on the way in: telling a refused port from one that
+        // answered in another protocol would map the ports of an address the user chose. Only a
+        // server that answered and then broke one of our limits is named by that limit.
+        failure = {u"conn_error"_s, !guard.failure.isEmpty() ? guard.failure : u"connection_failed"_s};
         close();
         // A server that answered and then broke a limit is not tried again on another port.
         return reached && !failure.detail.startsWith(u"connection_failed"_s) ? Attempt::Done : Attempt::ConnectFailed;

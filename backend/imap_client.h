@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,9 @@ public:
     // 993, one more attempt goes to 993 with TLS; effectivePort() then tells.
     std::optional<ImapFailure> open(const ImapSettings &settings);
     int effectivePort() const { return _effectivePort; }
+    // Asked before each connection attempt with the typed host and the port; false ends the
+    // attempt with "conn_test_rate_limited". Unset: every attempt is made.
+    std::function<bool(const QString &host, int port)> admitTarget;
 
     // EXAMINE "INBOX" (read-only: nothing is marked as seen).
     std::optional<ImapFailure> examineInbox();

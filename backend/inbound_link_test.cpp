@@ -74,6 +74,11 @@ protected:
             .toObject();
     }
 
+    bool phoneRowMissing(const BackendUser &user)
+    {
+        return backend.get(u"/rest/v1/inbound_phone_links?select=phone"_s, user.accessToken).array().isEmpty();
+    }
+
     LocalBackend backend;
     BackendUser alice;
     BackendUser bob;
@@ -125,7 +130,107 @@ TEST_F(InboundLink, CodeBySmsVerifiesTheNumber)
     EXPECT_EQ(
         backend.rpc(u"set_inbound_phone_workspace"_s, {{u"p_workspace_id"_s, bobWs}}, alice.accessToken).status, 403);
     EXPECT_EQ(backend.del(u"/rest/v1/inbound_phone_links?user_id=eq."_s + alice.id, alice.accessToken).status, 204);
+    moveClock(61);                                        // one code a minute to a number, whoever asks
     EXPECT_EQ(start(bob, u"+49 170 1234567"_s), u"ok"_s); // free again
+}
+
+TEST(InboundPhone, EverySpellingOfANumberIsOneNumber)
+{
+    using kirt::backend::normalizePhone;
+    struct Case {
+        const char *typed;
+        const char *stored;
+    };
+    const Case cases[] {
+        {"+49 171 5550002", "491715550002"},
+        {"+49 (0) 171 5550002", "491715550002"},
+        {"+49 0171 5550002", "491715550002"},
+        {"0049 (0)171 5550002", "491715550002"},
+        {"0171 5550002", "491715550002"},
+        {"491715550002", "491715550002"},
+        {"4901715550002", "491715550002"},
+        {"\uFF0B\uFF14\uFF19 171 5550002", "491715550002"}, // full-width plus and digits
+        {"+44 (0)20 7946 0018", "442079460018"},
+        {"+1 (415) 555-0100", "14155550100"},
+        {"+7 (0) 912 345 6789", "79123456789"},
+        {"+353 (0)87 123 4567", "353871234567"},
+        // Here the "0" belongs to the number.
+        {"+39 06 1234 5678", "390612345678"},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(normalizePhone(typed), QString::fromUtf8(c.stored)) << c.typed;
+    }
+    for (const QString &bad : {u"+49 0"_s, u"+0049 171 5550002"_s, u"0000 171 5550002"_s, u"+49 171 555 0002 9999"_s})
+        EXPECT_FALSE(normalizePhone(bad).has_value()) << qPrintable(bad);
+}
+
+TEST_F(InboundLink, AnotherSpellingOfAVerifiedNumberIsTaken)
+{
+    ASSERT_EQ(start(alice, u"+49 171 5550002"_s), u"ok"_s);
+    ASSERT_EQ(verify(alice, lastCode(u"+491715550002"_s)), u"ok"_s);
+    for (const QString &spelling : {u"+49 (0) 171 5550002"_s, u"+49 0171 5550002"_s, u"0049 171 555 00 02"_s,
+             u"0171/5550002"_s, u"4901715550002"_s}) {
+        moveClock(61);
+        EXPECT_EQ(start(bob, spelling), u"taken"_s) << qPrintable(spelling);
+    }
+    EXPECT_TRUE(backend.get(u"/rest/v1/inbound_phone_links?select=phone"_s, bob.accessToken).array().isEmpty());
+    qsizetype sms = 0;
+    for (const QJsonValue &message : backend.outbox())
+        sms += message.toObject().value(u"kind"_s) == u"sms"_s;
+    EXPECT_EQ(sms, 1);
+}
+
+TEST_F(InboundLink, DeletingTheLinkKeepsTheSendLimitsOfUserAndNumber)
+{
+    const auto unlink = [this](const BackendUser &user) {
+        EXPECT_EQ(backend.del(u"/rest/v1/inbound_phone_links?user_id=eq."_s + user.id, user.accessToken).status, 204);
+    };
+    ASSERT_EQ(start(alice, u"+491715550002"_s), u"ok"_s);
+    for (int round = 0; round < 5; ++round) {
+        unlink(alice);
+        EXPECT_EQ(start(alice, u"+491715550002"_s), u"too_soon"_s) << round;
+        EXPECT_EQ(start(alice, u"+491715550003"_s), u"too_soon"_s) << round;
+    }
+    // Another user cannot send to that number either within the minute.
+    EXPECT_EQ(start(bob, u"+49 171 5550002"_s), u"too_soon"_s);
+    for (int send = 2; send <= 5; ++send) {
+        moveClock(61);
+        unlink(alice);
+        EXPECT_EQ(start(alice, u"+491715550002"_s), u"ok"_s) << send;
+    }
+    moveClock(61);
+    unlink(alice);
+    EXPECT_EQ(start(alice, u"+491715550002"_s), u"limit"_s);
+    EXPECT_EQ(start(bob, u"+491715550002"_s), u"limit"_s); // five a day to the number as well
+    EXPECT_EQ(start(bob, u"+491715550009"_s), u"ok"_s);    // Bob's own budget is untouched
+    qsizetype sms = 0;
+    for (const QJsonValue &message : backend.outbox())
+        sms += message.toObject().value(u"to"_s) == u"+491715550002"_s;
+    EXPECT_EQ(sms, 5);
+}
+
+TEST_F(InboundLink, ALockedCodeStaysLockedAfterTheLinkIsDeleted)
+{
+    ASSERT_EQ(start(alice, u"+491715550002"_s), u"ok"_s);
+    const QString code = lastCode(u"+491715550002"_s);
+    const QString wrong = code == u"000000" ? u"111111"_s : u"000000"_s;
+    for (int attempt = 1; attempt < 5; ++attempt)
+        ASSERT_EQ(verify(alice, wrong), u"wrong"_s) << attempt;
+    ASSERT_EQ(verify(alice, wrong), u"locked"_s);
+    EXPECT_EQ(backend.del(u"/rest/v1/inbound_phone_links?user_id=eq."_s + alice.id, alice.accessToken).status, 204);
+    EXPECT_EQ(verify(alice, code), u"locked"_s);
+    EXPECT_EQ(start(alice, u"+491715550002"_s), u"too_soon"_s);
+    EXPECT_EQ(verify(alice, code), u"locked"_s);
+    EXPECT_TRUE(phoneRowMissing(alice));
+
+    // A new code, a minute later, has tries of its own; the old one stays void.
+    moveClock(61);
+    ASSERT_EQ(start(alice, u"+491715550002"_s), u"ok"_s);
+    const QString fresh = lastCode(u"+491715550002"_s);
+    if (fresh != code)
+        EXPECT_EQ(verify(alice, code), u"wrong"_s);
+    EXPECT_EQ(verify(alice, fresh), u"ok"_s);
 }
 
 TEST_F(InboundLink, WrongCodesLockAndOldCodesExpire)

@@ -1,5 +1,6 @@
 #include "outbound_http.h"
 
+#include "outbound_address.h"
 #include "server_config.h"
 
 #include <QFile>
@@ -23,8 +24,26 @@ constexpr qsizetype maxHeadBytes = 64 * 1024;
 
 enum class AddressRange { Loopback, Private, Public };
 
+AddressRange rangeOf(QHostAddress address);
+
+// An address that carries an IPv4 address is judged by it; one that carries this machine's or a
+// private network's address is never let through (the translator or tunnel sits outside).
+std::optional<AddressRange> embeddedRange(const QHostAddress &address)
+{
+    const QList<QHostAddress> embedded = embeddedIPv4(address);
+    if (embedded.isEmpty())
+        return std::nullopt;
+    for (const QHostAddress &v4 : embedded) {
+        if (rangeOf(v4) != AddressRange::Public)
+            return AddressRange::Private;
+    }
+    return AddressRange::Public;
+}
+
 AddressRange rangeOf(QHostAddress address)
 {
+    if (const std::optional<AddressRange> embedded = embeddedRange(address))
+        return *embedded;
     bool mapped = false;
     const quint32 v4 = address.toIPv4Address(&mapped);
     if (mapped)
@@ -325,7 +344,7 @@ OutboundResponse OutboundClient::send(OutboundRequest request)
         if (!redirect || redirects >= maxRedirects)
             return response;
         const QUrl target = request.url.resolved(QUrl(QString::fromUtf8(response.header("Location"))));
-        if (!target.isValid() || target.scheme() != first.scheme()
+        if (!target.isValid() || target.scheme() != u"https"
             || target.host().compare(first.host(), Qt::CaseInsensitive) != 0)
             return response;
         if (!sameOrigin(target, first)) {
@@ -347,6 +366,8 @@ OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
     if (port < 1 || port > 65535)
         throw OutboundError(u"conn_server_not_allowed"_s, url.host());
     const QList<QHostAddress> addresses = checkedAddresses(_policy, url.host());
+    if (_policy.admitTarget && !_policy.admitTarget(url.host(), port))
+        throw OutboundError(u"conn_test_rate_limited"_s, QString());
     // Passwords never travel in the clear, except to this machine.
     if (!tls && rangeOf(addresses.first()) != AddressRange::Loopback)
         throw OutboundError(u"conn_server_not_allowed"_s, url.host());
@@ -372,10 +393,10 @@ OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
         }
         socket.abort();
     }
+    // One answer for a refused, unanswered or dropped connection: the socket's own words would
+    // tell an open port from a closed one of an address the user chose.
     if (!connected)
-        throw transportError(socket.error() == QAbstractSocket::UnknownSocketError
-                ? u"Connection timed out."_s
-                : socket.errorString());
+        throw transportError(u"connection_failed"_s);
     if (tls) {
         socket.startClientEncryption();
         if (!socket.waitForEncrypted(remainingMs())) {
@@ -412,7 +433,7 @@ OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
         if (std::optional<OutboundResponse> response = reader.feed(socket.readAll(), closed))
             return *response;
         if (closed)
-            throw transportError(u"The server closed the connection."_s);
+            throw transportError(u"connection_failed"_s);
         if (remainingMs() <= 0)
             throw OutboundError(u"conn_error"_s, u"deadline_exceeded"_s);
         if (!socket.waitForReadyRead(remainingMs()) && socket.state() == QAbstractSocket::ConnectedState

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <stdexcept>
 
 namespace kirt::backend {
@@ -27,6 +28,9 @@ struct OutboundPolicy {
     QList<QSslCertificate> extraCertificates;
     int connectTimeoutMs = 15000;
     int callTimeoutMs = 30000;
+    // Asked before every connection (redirects included); false refuses it with
+    // "conn_test_rate_limited". Unset: every target is admitted.
+    std::function<bool(const QString &host, int port)> admitTarget;
 
     static OutboundPolicy fromConfig(const ServerConfig &config);
 };
@@ -72,7 +76,7 @@ class OutboundClient {
 public:
     explicit OutboundClient(OutboundPolicy policy);
 
-    // Follows at most 3 redirects, only to the same scheme and host; the "Authorization" header
+    // Follows at most 3 redirects, only to https on the same host; the "Authorization" header
     // goes along only to the same origin. Non-2xx answers are answers, not errors.
     // Throws OutboundError.
     OutboundResponse send(OutboundRequest request);

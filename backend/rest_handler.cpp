@@ -23,6 +23,8 @@ const QString objectMediaType = u"application/vnd.pgrst.object+json"_s;
 
 struct Preferences {
     bool representation = false;
+    // "count=exact", "planned" or "estimated": the total of matching rows in Content-Range.
+    bool count = false;
     enum class Resolution { None, Merge, Ignore } resolution = Resolution::None;
 };
 
@@ -34,6 +36,8 @@ Preferences readPreferences(const HttpRequest &request)
         const QString item = token.trimmed();
         if (item == u"return=representation")
             prefs.representation = true;
+        else if (item == u"count=exact" || item == u"count=planned" || item == u"count=estimated")
+            prefs.count = true;
         else if (item == u"resolution=merge-duplicates")
             prefs.resolution = Preferences::Resolution::Merge;
         else if (item == u"resolution=ignore-duplicates")
@@ -305,10 +309,16 @@ HttpResponse readTable(
     response.body.append(']');
     // The rows' place in the whole result, as the hosted backend answers it ("first-last/*",
     // "*/*" for none): a reader paging through a table knows a full page without counting it.
+    // The total is counted only when asked for; every count is an exact one here.
     const qint64 first = query.offset.value_or(0);
+    QByteArray total = "*";
+    if (readPreferences(request).count) {
+        const ReadStatement counted = countStatement(table, caller, query);
+        total = QByteArray::number(ctx.db().selectValue(counted.sql, counted.binds).toLongLong());
+    }
     response.setHeader("content-range",
-        count > 0 ? QByteArray(QByteArray::number(first) + '-' + QByteArray::number(first + count - 1) + "/*")
-                  : QByteArray("*/*"));
+        count > 0 ? QByteArray(QByteArray::number(first) + '-' + QByteArray::number(first + count - 1) + '/' + total)
+                  : QByteArray("*/" + total));
     return response;
 }
 
@@ -466,6 +476,22 @@ void checkWorkspaceUnchanged(WriteState &state, qint64 rowId, const QJsonObject 
         throw rightsRefusal(u"workspace_id cannot change"_s);
 }
 
+// A row keeps its key: a renamed key would leave whatever hangs off the old one (an account's
+// stored secret, say) behind for the next row that takes that key.
+void checkKeyUnchanged(WriteState &state, qint64 rowId, const QJsonObject &row)
+{
+    for (const QString &name : state.table.primaryKey) {
+        if (!row.contains(name))
+            continue;
+        const Column *column = state.table.column(name);
+        const QVariant stored = state.ctx.db().selectValue(
+            u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(quoteIdentifier(name), quoteIdentifier(state.table.name)),
+            {rowId});
+        if (stored != storedValue(state.table, *column, row.value(name)))
+            throw rightsRefusal(u"%1 cannot change"_s.arg(name));
+    }
+}
+
 std::optional<qint64> findConflict(WriteState &state, const QStringList &target, const QJsonObject &row)
 {
     Sql sql;
@@ -600,6 +626,7 @@ HttpResponse updateRows(
     const QList<qint64> ids = matchingRows(ctx, caller, table, query);
     for (qint64 rowId : ids) {
         checkWorkspaceUnchanged(state, rowId, changes);
+        checkKeyUnchanged(state, rowId, changes);
         updateRow(state, rowId, changes);
     }
     const Preferences prefs = readPreferences(request);
@@ -639,6 +666,14 @@ HttpResponse deleteRows(
 }
 
 } // namespace
+
+ReadStatement countStatement(const Table &table, const Caller &caller, const RestQuery &query)
+{
+    Sql sql;
+    addScope(sql, table, caller, Access::Read);
+    addFilters(sql, table, query.filters);
+    return {u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(quoteIdentifier(table.name), sql.where()), sql.binds};
+}
 
 ReadStatement readStatement(const Table &table, const Caller &caller, const RestQuery &query)
 {

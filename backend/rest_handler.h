@@ -25,6 +25,8 @@ struct ReadStatement {
     QVariantList binds;
 };
 ReadStatement readStatement(const Table &table, const Caller &caller, const RestQuery &query);
+// The number of rows the same read reaches without its range.
+ReadStatement countStatement(const Table &table, const Caller &caller, const RestQuery &query);
 
 // Inserts one row as the server itself: defaults, stamps and generated ids are filled, rights
 // are not checked (RPCs and fixtures decide those). Answers the row id. Throws the REST error

@@ -296,6 +296,78 @@ TEST_F(RestTable, WorkspaceOfARowCannotChange)
     EXPECT_EQ(read(u"nodes?select=workspace_id&id=eq.w"_s, singleObject).object().value(u"workspace_id"_s), workspace);
 }
 
+TEST_F(RestTable, CountedReadsAnswerTheTotalOfTheCallersRows)
+{
+    QJsonArray rows;
+    for (const QString &id : {u"cnt-1"_s, u"cnt-2"_s, u"cnt-3"_s, u"cnt-4"_s, u"cnt-5"_s})
+        rows.append(node(id));
+    ASSERT_EQ(upsert(u"nodes"_s, rows).status, 201);
+    const BackendUser other = backend->createUser();
+    const QString otherWs = backend->personalWorkspace(other);
+    ASSERT_EQ(backend
+                  ->post(u"/rest/v1/nodes"_s,
+                      QJsonObject {{u"id"_s, u"cnt-other"_s}, {u"title"_s, u"Other's"_s}, {u"workspace_id"_s, otherWs}},
+                      other.accessToken)
+                  .status,
+        201);
+    struct Case {
+        QByteArray prefer;
+        QString query;
+        QByteArray range;
+    };
+    const QList<Case> cases {
+        {"count=exact", u"&order=id.asc&limit=2"_s, "0-1/5"},
+        {"count=planned", u"&order=id.asc&offset=4&limit=2"_s, "4-4/5"},
+        {"count=estimated", u"&order=id.asc&offset=10"_s, "*/5"},
+        {"count=exact", u"&id=in.(\"cnt-1\",\"cnt-other\")"_s, "0-0/1"},
+        {"return=representation, count=exact", u"&title=eq.none"_s, "*/0"},
+        {{}, u"&order=id.asc&limit=2"_s, "0-1/*"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + " " + c.prefer.toStdString());
+        Headers headers;
+        if (!c.prefer.isEmpty())
+            headers.append({"Prefer", c.prefer});
+        const BackendReply reply = read(u"nodes?select=id"_s + c.query, headers);
+        EXPECT_EQ(reply.status, 200) << reply.body.constData();
+        EXPECT_EQ(reply.header("content-range"), c.range);
+    }
+    const BackendReply head
+        = backend->send({"HEAD", u"/rest/v1/nodes?select=id"_s, {}, {{"Prefer", "count=exact"}}, user.accessToken});
+    EXPECT_EQ(head.header("content-range"), "0-4/5");
+    // The other user's count holds only that user's row.
+    EXPECT_EQ(backend->get(u"/rest/v1/nodes?select=id"_s, other.accessToken, {{"Prefer", "count=exact"}})
+                  .header("content-range"),
+        "0-0/1");
+}
+
+TEST_F(RestTable, KeyOfARowCannotChange)
+{
+    ASSERT_EQ(upsert(u"nodes"_s, node(u"key-1"_s)).status, 201);
+    EXPECT_EQ(
+        backend->patch(u"/rest/v1/nodes?id=eq.key-1"_s, QJsonObject {{u"id"_s, u"key-2"_s}}, user.accessToken).status,
+        403);
+    EXPECT_EQ(backend
+                  ->patch(u"/rest/v1/nodes?id=eq.key-1"_s,
+                      QJsonObject {{u"id"_s, u"key-1"_s}, {u"title"_s, u"Same key"_s}}, user.accessToken)
+                  .status,
+        204);
+    EXPECT_EQ(read(u"nodes?select=title&id=eq.key-1"_s, singleObject).object().value(u"title"_s), u"Same key"_s);
+    EXPECT_TRUE(read(u"nodes?select=id&id=eq.key-2"_s).array().isEmpty());
+    ASSERT_EQ(backend
+                  ->post(u"/rest/v1/calendar_accounts"_s,
+                      QJsonObject {{u"id"_s, QString(u"cal-key-"_s + user.id)}, {u"workspace_id"_s, workspace},
+                          {u"name"_s, u"Work"_s}},
+                      user.accessToken)
+                  .status,
+        201);
+    EXPECT_EQ(backend
+                  ->patch(u"/rest/v1/calendar_accounts?id=eq.cal-key-"_s + user.id,
+                      QJsonObject {{u"id"_s, u"cal-key-free"_s}}, user.accessToken)
+                  .status,
+        403);
+}
+
 struct RefusalCase {
     const char *name;
     QByteArray method;

@@ -277,6 +277,7 @@ HttpResponse download(BackendContext &ctx, const HttpRequest &request, const QSt
 
 HttpResponse fetchSigned(BackendContext &ctx, const HttpRequest &request, const QString &bucket, const QString &path)
 {
+    requirePath(path);
     const QString token = request.queryValue(u"token"_s).value_or(QString());
     const std::optional<QJsonObject> claims = jwt::verify(token, ctx.config().storageSigningSecret());
     if (!claims || claims->value(u"url"_s).toString() != bucket + u'/' + path)
@@ -415,7 +416,9 @@ HttpResponse copy(BackendContext &ctx, const HttpRequest &request)
 
 } // namespace
 
-bool isValidObjectPath(const QString &path)
+namespace {
+
+bool keyRulesHold(const QString &path)
 {
     if (path.isEmpty() || path.size() > 1024 || path.startsWith(u'/') || path.contains(u'\\'))
         return false;
@@ -430,8 +433,21 @@ bool isValidObjectPath(const QString &path)
     return true;
 }
 
+} // namespace
+
+bool isValidObjectPath(const QString &path)
+{
+    // Unpaired surrogates are no text; and a key must not turn into a dot segment, a slash or a
+    // backslash in any system that folds look-alike characters ("．．", "／") to plain ones.
+    if (!path.isValidUtf16() || !keyRulesHold(path))
+        return false;
+    return keyRulesHold(path.normalized(QString::NormalizationForm_KC));
+}
+
 HttpResponse handleStorage(BackendContext &ctx, const HttpRequest &request, const QString &path)
 {
+    if (!request.pathIsUtf8)
+        throw invalidKey(path);
     if (!path.startsWith(u"object/"))
         throw storageError(404, u"not_found"_s, u"Not found"_s);
     const QString rest = path.mid(7);

@@ -70,6 +70,23 @@ protected:
             {{"Content-Type", "application/json"}}, user.accessToken});
     }
 
+    // The status line of a request sent byte for byte as given, so that no client tidies the path.
+    static QByteArray rawStatus(const QByteArray &method, const QByteArray &target, const BackendUser &user,
+        const QByteArray &body = {}, const QByteArray &type = "text/plain")
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, backend->port());
+        if (!socket.waitForConnected(5000))
+            return {};
+        socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + backend->anonKey().toLatin1()
+            + "\r\nAuthorization: Bearer " + user.accessToken.toLatin1() + "\r\nContent-Type: " + type
+            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return answer.left(answer.indexOf("\r\n"));
+    }
+
     static inline BackendUser alice;
     static inline BackendUser bob;
     static inline QString aliceWs;
@@ -295,6 +312,55 @@ TEST_F(Storage, ForeignWorkspacesAndBadKeysAreRefused)
                       {{"Content-Type", "text/plain"}}, {}})
                   .status,
         401);
+}
+
+TEST_F(Storage, LookAlikeDotSegmentsAndBrokenUtf8AreRefusedInEveryCall)
+{
+    ASSERT_EQ(upload(bob, u"node-files"_s, bobWs + u"/node-9/plan-1.txt", "bob only", "text/plain").status, 200);
+    // Alice aims at Bob's folder through her own: dots that fold to "..", and over-long ones.
+    const QByteArray ws = aliceWs.toUtf8();
+    const QList<QByteArray> segments {"%EF%BC%8E%EF%BC%8E", "%EF%BC%8E", "%C0%AE%C0%AE", "%E0%80%AE%E0%80%AE",
+        "%EF%B9%92%EF%B9%92", "x%C3", "%ED%A0%80"};
+    for (const QByteArray &segment : segments) {
+        SCOPED_TRACE(segment.constData());
+        const QByteArray path = ws + '/' + segment + '/' + bobWs.toUtf8() + "/node-9/plan-1.txt";
+        const QList<std::pair<QByteArray, QByteArray>> calls {
+            {"POST", "/storage/v1/object/node-files/" + path},
+            {"GET", "/storage/v1/object/authenticated/node-files/" + path},
+            {"POST", "/storage/v1/object/sign/node-files/" + path},
+            {"GET", "/storage/v1/object/sign/node-files/" + path + "?token=x"},
+        };
+        for (const auto &[method, target] : calls) {
+            const QByteArray status = rawStatus(method, target, alice, method == "POST" ? R"({"expiresIn":60})" : "");
+            EXPECT_TRUE(status.startsWith("HTTP/1.1 400")) << target.constData() << ": " << status.constData();
+        }
+    }
+    // Keys inside JSON bodies: listing, removal and copies.
+    const QString fullwidth = aliceWs + u"/\uFF0E\uFF0E/"_s + bobWs;
+    const QString smallStop = aliceWs + u"/\uFE52/node-9"_s;
+    EXPECT_EQ(
+        backend->post(
+                   u"/storage/v1/object/list/node-files"_s, QJsonObject {{u"prefix"_s, fullwidth}}, alice.accessToken)
+            .status,
+        400);
+    EXPECT_EQ(remove(alice, u"node-files"_s, {fullwidth + u"/node-9/plan-1.txt"_s}).status, 400);
+    ASSERT_EQ(upload(alice, u"node-files"_s, aliceWs + u"/node-9/mine-1.txt", "alice", "text/plain").status, 200);
+    for (const auto &[source, destination] :
+        QList<std::pair<QString, QString>> {{fullwidth + u"/node-9/plan-1.txt"_s, aliceWs + u"/node-9/copy-1.txt"_s},
+            {aliceWs + u"/node-9/mine-1.txt"_s, smallStop + u"/copy-2.txt"_s}}) {
+        const BackendReply copied = backend->post(u"/storage/v1/object/copy"_s,
+            QJsonObject {
+                {u"bucketId"_s, u"node-files"_s}, {u"sourceKey"_s, source}, {u"destinationKey"_s, destination}},
+            alice.accessToken);
+        EXPECT_EQ(copied.status, 400) << copied.body.constData();
+        EXPECT_EQ(copied.object().value(u"error"_s).toString(), u"InvalidKey"_s);
+    }
+    // Bob's object is where it was, and readable to him only.
+    EXPECT_EQ(download(bob, u"authenticated/node-files"_s, bobWs + u"/node-9/plan-1.txt").body, "bob only");
+    // Ordinary names with characters beyond ASCII still pass.
+    EXPECT_EQ(
+        upload(alice, u"node-files"_s, aliceWs + u"/node-9/%C3%9Cbersicht%E2%80%A61.txt", "x", "text/plain").status,
+        200);
 }
 
 TEST_F(Storage, DeletingAWorkspaceRemovesItsFiles)

@@ -1,5 +1,6 @@
 #include "test_hooks.h"
 
+#include "account_rpcs.h"
 #include "accounts.h"
 #include "admin_dashboard.h"
 #include "backend_context.h"
@@ -105,6 +106,8 @@ HttpResponse setClock(BackendContext &ctx, const HttpRequest &request)
     if (!offset.isDouble())
         throw jsonError(400, QJsonObject {{u"message"_s, u"offset_seconds must be a number"_s}});
     ctx.clock().setOffsetSeconds(qint64(offset.toDouble()));
+    // The hourly work runs at once on the moved clock, as the hour would have brought it.
+    deleteExpiredGuests(ctx);
     return HttpResponse::json(
         200, QJsonObject {{u"offset_seconds"_s, ctx.clock().offsetSeconds()}, {u"now"_s, ctx.now()}});
 }

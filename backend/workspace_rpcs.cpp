@@ -111,9 +111,9 @@ void deleteWorkspaceData(BackendContext &ctx, const QString &id)
     Database &db = ctx.db();
     for (const QString &kind : {u"calendar"_s, u"email"_s}) {
         const QString table = kind == u"calendar" ? u"calendar_accounts"_s : u"email_accounts"_s;
-        for (const Database::Row &row : db.select(u"SELECT id FROM "_s + table + u" WHERE workspace_id = ?", {id})) {
-            removeAccountData(db, kind, row.first().toString());
-        }
+        for (const Database::Row &row :
+            db.select(u"SELECT id, password_secret_id FROM "_s + table + u" WHERE workspace_id = ?", {id}))
+            removeAccountData(db, kind, row.at(0).toString(), row.at(1).toString());
         db.exec(u"DELETE FROM "_s + table + u" WHERE workspace_id = ?", {id});
     }
     for (const QString &table : {u"nodes"_s, u"edges"_s, u"areas"_s, u"projects"_s, u"tags"_s, u"node_comments"_s,

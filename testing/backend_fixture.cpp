@@ -56,7 +56,8 @@ QJsonValue BackendReply::json() const
 
 LocalBackend::LocalBackend(const QJsonObject &config) : _network(std::make_unique<QNetworkAccessManager>())
 {
-    _config = QJsonObject {{u"auth.password_hash_cost"_s, u"minimal"_s}, {u"rate.rest_per_second"_s, 0}};
+    _config = QJsonObject {{u"auth.password_hash_cost"_s, u"minimal"_s}, {u"rate.rest_per_second"_s, 0},
+        {u"auth.requests_per_ip_per_5min"_s, 0}};
     for (auto it = config.begin(); it != config.end(); ++it) {
         if (it.value().isNull())
             _config.remove(it.key());

@@ -56,8 +56,9 @@ class LocalBackend {
 public:
     // config: settings merged into the server's configuration file (dotted keys such as
     // "auth.autoconfirm"). The fixture's defaults: the cheapest password hash (tests create
-    // many users) and no per-token request limit ("rate.rest_per_second": 0); pass your own
-    // values to test those, or null to run with the server's own default.
+    // many users), no per-token request limit ("rate.rest_per_second": 0) and no per-client
+    // limit of the auth endpoints ("auth.requests_per_ip_per_5min": 0: every test speaks from
+    // one address); pass your own values to test those, or null for the server's own default.
     explicit LocalBackend(const QJsonObject &config = {});
     ~LocalBackend();
     LocalBackend(const LocalBackend &) = delete;

@@ -162,6 +162,24 @@ test('filters, order and range', async () => {
   assert.equal(badColumn.error?.code, '42703');
 });
 
+test('counted reads give the total of every row the caller reaches', async () => {
+  const counted = (user, options) =>
+    user.client.from('nodes').select('id', options).eq('workspace_id', alice.workspace);
+  const page = await counted(alice, { count: 'exact' }).order('sort_order').range(0, 1);
+  assert.equal(page.error, null);
+  assert.equal(page.data.length, 2);
+  assert.equal(page.count, 4);
+  const head = await counted(alice, { count: 'exact', head: true });
+  assert.equal(head.error, null);
+  assert.equal(head.count, 4);
+  const planned = await counted(alice, { count: 'planned' }).eq('id', 'missing');
+  assert.equal(planned.count, 0);
+  // Rows of others are never counted.
+  const foreign = await counted(bob, { count: 'estimated' });
+  assert.deepEqual(foreign.data, []);
+  assert.equal(foreign.count, 0);
+});
+
 test('single, maybeSingle and unknown tables', async () => {
   const none = await alice.client.from('nodes').select().eq('id', 'missing').single();
   assert.equal(none.error?.code, 'PGRST116');
