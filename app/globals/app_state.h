@@ -10,6 +10,7 @@
 #include "models/node_comment.h"
 #include "models/project.h"
 #include "models/tag.h"
+#include "models/workspace.h"
 
 #include <QColor>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
@@ -669,6 +671,71 @@ public:
     QCoro::Task<QString> attachPickedFileToNode(QString nodeId, PickedAttachment file, std::optional<QString> groupId = std::nullopt);
     bool uploadingFile() const { return _uploadingFile; }
     NodeFileService &files() const;
+    // Lets the user pick a file of an allowed type and attaches it; none when the dialog was
+    // cancelled, else the answer of attachPickedFileToNode.
+    QCoro::Task<std::optional<QString>> attachFileToNode(QString nodeId);
+    // Stores an image for the note's body under the note's folder and hands its stored path and
+    // file name to done. None when stored (or, for uploadNoteImage, when the dialog was
+    // cancelled), else "file_upload_failed", "note_image_type_not_allowed" or "file_too_large".
+    using NoteImageStored = std::function<void(const QString &path, const QString &fileName)>;
+    QCoro::Task<std::optional<QString>> uploadNoteImage(QString noteId, NoteImageStored done);
+    QCoro::Task<std::optional<QString>> uploadPickedNoteImage(QString noteId, PickedAttachment file, NoteImageStored done);
+    // A short-lived address of the node's stored file; none without a stored path or when the
+    // signing failed.
+    QCoro::Task<std::optional<QUrl>> fileUrlForNode(Node node);
+
+    // --- Projects, tags, note folders and group cards (app_state_projects.cpp,
+    // app_state_tags.cpp). Each change applies to memory and the device copy at once; the
+    // backend is written only with an active workspace, and a failed write is reported with
+    // its text and not rolled back (the next load shows the backend's state).
+    // The caller makes the project's id.
+    QCoro::Task<void> addProject(Project project);
+    // Replaces the project of the same id; nothing when there is none.
+    QCoro::Task<void> updateProject(Project project);
+    // Removes the project and clears it from the nodes that name it by id or by name.
+    QCoro::Task<void> deleteProject(QString id);
+    void _saveProjects();
+    // Renames or re-icons the tag. False for an unknown id, a blank name, or a name another tag
+    // has (compared trimmed and ignoring case).
+    QCoro::Task<bool> updateTag(Tag tag);
+    // Removes the tag; nodes drop its id in memory only, and their rows keep it.
+    QCoro::Task<void> deleteTag(QString id);
+
+    // The folder every note falls back to; it cannot be deleted and is always listed first.
+    static inline const QString generalNotesFolder = QStringLiteral("General Notes");
+    QCoro::Task<void> addNoteFolder(QString name);
+    QCoro::Task<void> renameNoteFolder(QString currentName, QString newName);
+    QCoro::Task<void> deleteNoteFolder(QString name);
+    void _saveNoteFolders();
+    // The folders to list: "General Notes", the kept folders, then every other folder a node
+    // names, each once. (noteFolders() is the kept list as stored.)
+    QStringList listedNoteFolders() const;
+    QList<Node> allNotes() const;
+    int noteCount() const;
+
+    // The title a group card shows: the user's, else the built-in one in the current language.
+    Q_INVOKABLE QString getGroupTitle(const QString &groupId) const;
+    Q_INVOKABLE void setGroupTitle(const QString &groupId, const QString &title);
+
+    // Workspace lookups for the views.
+    QList<Workspace> workspaces();
+    std::optional<Workspace> activeWorkspace();
+    std::optional<Workspace> getWorkspaceById(const QString &id);
+    QColor getWorkspaceColor(const QString &id);
+    std::optional<QString> personalWorkspaceId();
+
+    // --- Comments and edges (app_state_comments.cpp). Both lists change at once; the backend
+    // is written only with an active workspace and a failure is reported, not rolled back.
+    // The node's comments, oldest first by creation.
+    QList<NodeComment> getCommentsForNode(const QString &nodeId) const;
+    QCoro::Task<void> addNodeComment(QString content, QString nodeId);
+    QCoro::Task<void> updateNodeComment(QString id, QString content);
+    QCoro::Task<void> deleteNodeComment(QString id);
+    // The edges that start or end at the node, in list order.
+    QList<Edge> getEdgesForNode(const QString &nodeId) const;
+    QCoro::Task<void> addEdge(Edge edge);
+    // Removes the edges between the two nodes of that type; links of another type stay.
+    QCoro::Task<void> removeEdge(Edge edge);
 
     // --- Onboarding hints and funnel events (app_state_onboarding.cpp)
     OnboardingController &onboarding();

@@ -259,6 +259,10 @@ std::optional<QList<Node>> AppState::_removeNodesLocally(
     _invalidateAncestorAggregates(remaining, parentId);
     _nodes(std::move(remaining));
     _unlinkMessagesFrom(removedIds);
+    // The comments and links of removed nodes go with them; the backend removes their rows
+    // along with the nodes.
+    _comments.removeIf([&](const NodeComment &comment) { return removedIds.contains(comment.nodeId); });
+    _edges.removeIf([&](const Edge &edge) { return removedIds.contains(edge.fromNode) || removedIds.contains(edge.toNode); });
     if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
         _selectedNode(std::nullopt);
     if (_zoomedNode && removedIds.contains(_zoomedNode->id))

@@ -502,6 +502,8 @@ QString AppState::_errorKeyForSyncKind(const QString &kind)
         {u"deleteProject"_s, u"app_state_error_delete_project"_s},
         {u"upsertTag"_s, u"app_state_error_save_tag"_s},
         {u"deleteTag"_s, u"app_state_error_delete_tag"_s},
+        {u"insertEdge"_s, u"app_state_error_create_connection"_s},
+        {u"deleteEdge"_s, u"app_state_error_delete_connection"_s},
         {u"saveUserPreferences"_s, u"app_state_error_saving_settings"_s},
     };
     return keys.value(kind, u"sync_error_permanent"_s);
