@@ -58,7 +58,8 @@ void pinSystemTimeZone()
 QCoro::Task<void> startBackendClient()
 {
     try {
-        co_await SupabaseService::instance().initialize(launchBackendConfig(QProcessEnvironment::systemEnvironment()));
+        BackendConfig config = launchBackendConfig(QProcessEnvironment::systemEnvironment());
+        co_await SupabaseService::instance().initialize(std::move(config));
     } catch (const std::exception &error) {
         qWarning().noquote() << "The backend client could not start:" << QString::fromUtf8(error.what());
     }

@@ -283,7 +283,8 @@ QCoro::Task<void> AppState::_loadWorkspaceContent(qint64 generation, QString wor
     if (!self || _loadGeneration != generation)
         co_return;
 
-    if (!co_await _loadMailAndCalendarPhase(generation) || !self)
+    const bool mailAndCalendarLoaded = co_await _loadMailAndCalendarPhase(generation);
+    if (!mailAndCalendarLoaded || !self)
         co_return;
     _startAfterLoadWork(generation);
 }

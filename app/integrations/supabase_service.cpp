@@ -19,7 +19,8 @@ SupabaseService &SupabaseService::instance()
 
 QCoro::Task<void> SupabaseService::initialize()
 {
-    co_await initialize(BackendConfig::fromBuild());
+    BackendConfig config = BackendConfig::fromBuild();
+    co_await initialize(std::move(config));
 }
 
 QCoro::Task<void> SupabaseService::initialize(BackendConfig config)
