@@ -562,6 +562,11 @@ void SyncCoordinator::drop(const QString &kind, const QString &key, std::optiona
     }
 }
 
+void SyncCoordinator::markOffline()
+{
+    setOffline(true);
+}
+
 void SyncCoordinator::setOffline(bool offline)
 {
     if (_isOffline == offline)
