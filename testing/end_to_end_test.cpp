@@ -46,11 +46,11 @@ struct Shown {
             texts.append(text.toString());
         return texts;
     }
-    // The board of a signed-in user, loaded.
-    bool onLoadedBoard() const
+    // The home screen of a signed-in user, its data loaded.
+    bool onLoadedHome() const
     {
         return signedIn() && location() == u"/home-page" && report.contains(u"loading"_s) && !loading()
-            && !loadFailed() && visible(u"boardGrid"_s);
+            && !loadFailed() && visible(u"sections"_s);
     }
 };
 
@@ -148,6 +148,12 @@ protected:
         }
         return condition(shown());
     }
+    // Opens the board section from the rail, as a click does.
+    bool showBoard()
+    {
+        send(u"click rail_board"_s);
+        return waitFor([](const Shown &s) { return s.visible(u"boardArea"_s); });
+    }
     std::string lastReport() const { return QJsonDocument(shown().report).toJson().toStdString(); }
 
     QTemporaryDir _home;
@@ -187,14 +193,16 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     std::unique_ptr<QProcess> second = launch({deepLink.toString(QUrl::FullyEncoded)});
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitCode(), 0);
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedBoard(); })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
 
     // The session outlives the program.
     ASSERT_TRUE(quitApp());
     const QString secretFile = path(u"data/Kirt/secrets/session"_s);
     EXPECT_TRUE(QFile::exists(secretFile)) << "no session kept in " << secretFile.toStdString();
     startApp();
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedBoard(); })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
     ASSERT_TRUE(quitApp());
 
     // A start while the backend is away: the error and the offline badge, no empty board.
@@ -202,15 +210,17 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     startApp();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.loadFailed() && s.offline() && s.visible(u"syncBadge"_s); }))
         << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
     const Shown away = shown();
     EXPECT_TRUE(away.signedIn());
+    // Not an empty board: the board says it could not be loaded.
     EXPECT_TRUE(isTextOf(away.text(u"stateTitle"_s), u"app_state_error_load_board"_s)) << lastReport();
     EXPECT_TRUE(away.snackBars().size() >= 1 && isTextOf(away.snackBars().first(), u"app_state_error_load_board"_s))
         << lastReport();
 
     // The backend comes back; the board loads without anyone doing anything.
     ASSERT_TRUE(_backend.start());
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedBoard() && !s.offline(); })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() && !s.offline(); })) << lastReport();
     EXPECT_FALSE(shown().visible(u"syncBadge"_s));
     EXPECT_TRUE(quitApp());
 }
@@ -245,7 +255,7 @@ TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
     const QUrl deepLink = testing::redirectOf(mailLink);
     ASSERT_EQ(deepLink.host(), u"login-callback"_s) << deepLink.toString().toStdString();
     startApp({deepLink.toString(QUrl::FullyEncoded)});
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedBoard(); })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
     EXPECT_TRUE(quitApp());
 }
 

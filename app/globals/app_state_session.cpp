@@ -191,8 +191,13 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
         unanswered = isUnreachableFailure(std::current_exception());
     }
     if (self && unanswered) {
+        // Said once; the tries that follow keep the error without repeating it.
+        const bool firstFailure = !_boardLoadFailed;
         _onLoadUnanswered(_loadGeneration);
-        _lastError(u"app_state_error_load_board"_s);
+        if (firstFailure)
+            _lastError(u"app_state_error_load_board"_s);
+        else
+            _lastErrorKey = u"app_state_error_load_board"_s;
         _loadingUserData = false;
         _isLoading = false;
         _notify();
