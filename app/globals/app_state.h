@@ -600,6 +600,15 @@ public:
     // The app came back to the front: the nodes are reloaded, at most once per 10 s and never
     // while a load or a switch runs.
     void handleApplicationResumed();
+
+    // A load whose first request found no backend: the board says so, the sync badge shows
+    // offline, and the load is tried again after a wait that doubles each time (2 s up to
+    // 1 min) until the backend answers. A resume tries again at once.
+    bool boardLoadFailed() const { return _boardLoadFailed; }
+    void _onLoadUnanswered(qint64 generation);
+    void _onLoadAnswered();
+    QCoro::Task<void> _retryLoadAfter(qint64 generation, qint64 ticket, std::chrono::milliseconds wait);
+    static std::chrono::milliseconds _loadRetryWait(int attempt);
     QCoro::Task<void> _reloadNodesQuietly(QString where);
     // The sync badge's two values; they change with their own signals, not with `changed`.
     bool syncIsOffline() const;
@@ -609,6 +618,9 @@ private:
     void _connectSyncBadge();
     void _onAuthStateChanged(int event);
     std::optional<QDateTime> _lastResumeReload;
+    bool _boardLoadFailed = false;
+    int _loadRetryAttempt = 0;
+    qint64 _loadRetryTicket = 0;
 
     bool _loadingUserData = false;
     bool _switchingWorkspace = false;

@@ -112,7 +112,8 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
             if (!self)
                 co_return std::nullopt;
         }
-        reply = co_await _nodeStore->completeNode(nodeId, cascadeChildren, _localTimeZone());
+        const QString timeZone = _localTimeZone();
+        reply = co_await _nodeStore->completeNode(nodeId, cascadeChildren, timeZone);
     } catch (...) {
         if (!self)
             co_return std::nullopt;

@@ -169,6 +169,7 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
 QCoro::Task<bool> AppState::_loadWorkspacesPhase()
 {
     const QPointer<AppState> self(this);
+    bool unanswered = false;
     try {
         const std::optional<QString> personal = co_await _workspaceStore->ensurePersonalWorkspace();
         if (!self)
@@ -182,11 +183,25 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
         if (!self)
             co_return false;
         workspaceController().storeActiveWorkspaceId();
+        _onLoadAnswered();
         co_return true;
     } catch (...) {
         // Not logged: the message asks the user to sign in again, which is all that helps.
+        // Without an answer at all the backend is away, and the load tries again by itself.
+        unanswered = isUnreachableFailure(std::current_exception());
     }
-    if (self) {
+    if (self && unanswered) {
+        // Said once; the tries that follow keep the error without repeating it.
+        const bool firstFailure = !_boardLoadFailed;
+        _onLoadUnanswered(_loadGeneration);
+        if (firstFailure)
+            _lastError(u"app_state_error_load_board"_s);
+        else
+            _lastErrorKey = u"app_state_error_load_board"_s;
+        _loadingUserData = false;
+        _isLoading = false;
+        _notify();
+    } else if (self) {
         _lastError(u"app_state_error_workspace_load"_s);
         _loadingUserData = false;
         _isLoading = false;
@@ -283,7 +298,8 @@ QCoro::Task<void> AppState::_loadWorkspaceContent(qint64 generation, QString wor
     if (!self || _loadGeneration != generation)
         co_return;
 
-    if (!co_await _loadMailAndCalendarPhase(generation) || !self)
+    const bool mailAndCalendarLoaded = co_await _loadMailAndCalendarPhase(generation);
+    if (!mailAndCalendarLoaded || !self)
         co_return;
     _startAfterLoadWork(generation);
 }
@@ -458,6 +474,8 @@ void AppState::_clearLocalData()
     // Every load still running compares this and drops what it brings.
     ++_loadGeneration;
     _sessionUserId.reset();
+    _boardLoadFailed = false;
+    _loadRetryAttempt = 0;
     _loadingUserData = false;
     _isLoading = false;
     _switchingWorkspace = false;
@@ -552,6 +570,10 @@ void AppState::handleApplicationResumed()
     if (_disposed)
         return;
     accountController().checkAccountOnResume();
+    if (_boardLoadFailed && !_loadingUserData) {
+        _loadUserData();
+        return;
+    }
     if (!_activeWorkspaceId || _loadingUserData || _isLoading || _switchingWorkspace)
         return;
     const QDateTime now = Clock::current().now();

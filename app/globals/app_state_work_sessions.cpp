@@ -112,7 +112,8 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
         comment.createdAt = stamp;
         comment.updatedAt = stamp;
         try {
-            co_await _boardStore->upsertNodeComment(comment.toJson());
+            const QJsonObject row = comment.toJson();
+            co_await _boardStore->upsertNodeComment(row);
         } catch (...) {
             if (self)
                 _reportError(u"adding the work session's comment"_s, std::current_exception());

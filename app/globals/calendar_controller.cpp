@@ -83,11 +83,14 @@ QCoro::Task<void> CalendarController::setAccountShown(
     std::exception_ptr failure;
     try {
         for (const WorkspaceAccountLink &link : plan->materialized) {
-            if (link.workspaceId != workspaceId)
-                co_await _calendarStore.upsertAccountLink(link.toJson());
+            if (link.workspaceId != workspaceId) {
+                const QJsonObject linkRow = link.toJson();
+                co_await _calendarStore.upsertAccountLink(linkRow);
+            }
         }
+        const QJsonObject linkRow = plan->link.toJson();
         if (!plan->remove)
-            co_await _calendarStore.upsertAccountLink(plan->link.toJson());
+            co_await _calendarStore.upsertAccountLink(linkRow);
         else if (plan->existing || !plan->materialized.isEmpty())
             co_await _calendarStore.deleteAccountLink(accountId, kind, workspaceId);
         _links.setLoaded(true);
@@ -255,8 +258,8 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         if (fetch.failure)
             throw std::runtime_error(fetch.failure->toStdString());
         try {
-            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id,
-                SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events)));
+            const QJsonArray rows = SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events));
+            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id, rows);
         } catch (...) {
             reportError(u"replacing calendar meetings"_s, std::current_exception());
         }
@@ -268,7 +271,8 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         ok.updatedAt = now;
         const CalendarAccount synced = account.copyWith(ok);
         try {
-            co_await _calendarStore.upsertCalendarAccount(synced.toJson());
+            const QJsonObject syncedRow = synced.toJson();
+            co_await _calendarStore.upsertCalendarAccount(syncedRow);
         } catch (...) {
             reportError(u"updating calendar account in Supabase"_s, std::current_exception());
         }
@@ -291,7 +295,8 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
     error.updatedAt = Clock::current().now();
     const CalendarAccount failed = account.copyWith(error);
     try {
-        co_await _calendarStore.upsertCalendarAccount(failed.toJson());
+        const QJsonObject failedRow = failed.toJson();
+        co_await _calendarStore.upsertCalendarAccount(failedRow);
     } catch (...) {
         reportError(u"syncCalendarAccount"_s, std::current_exception());
     }
@@ -323,7 +328,8 @@ QCoro::Task<void> CalendarController::addCalendarAccount(
 
     std::optional<CalendarAccount> created;
     try {
-        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(account.toJson());
+        const QJsonObject accountRow = account.toJson();
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(accountRow);
         if (row.isEmpty())
             co_return;
         created = CalendarAccount::fromJson(row);
@@ -388,7 +394,8 @@ QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType,
     const CalendarAccount changed = _calendar.accounts.at(position).copyWith(edits);
     std::optional<CalendarAccount> saved;
     try {
-        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changed.toJson());
+        const QJsonObject changedRow = changed.toJson();
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changedRow);
         if (row.isEmpty())
             co_return;
         saved = CalendarAccount::fromJson(row);
@@ -442,7 +449,8 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
     _callbacks.notify();
     try {
         co_await _calendarStore.deleteCalendarAccount(accountId);
-        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, QJsonArray {});
+        const QJsonArray noMeetings;
+        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, noMeetings);
     } catch (...) {
         reportError(
             u"deleting calendar account"_s, std::current_exception(), u"app_state_error_delete_calendar_account"_s);

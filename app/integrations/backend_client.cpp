@@ -213,10 +213,14 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
 QCoro::Task<HttpReply> BackendClient::send(HttpRequest request, RequestAuth auth)
 {
     QPointer<BackendClient> self(this);
-    if (auth == RequestAuth::None)
-        co_return co_await transmit(std::move(request), QString(), false);
-    if (auth == RequestAuth::Anonymous)
-        co_return co_await transmit(std::move(request), _options.config.anonKey, true);
+    if (auth == RequestAuth::None) {
+        const QString noBearer;
+        co_return co_await transmit(std::move(request), noBearer, false);
+    }
+    if (auth == RequestAuth::Anonymous) {
+        const QString anonKey = _options.config.anonKey;
+        co_return co_await transmit(std::move(request), anonKey, true);
+    }
 
     const QString bearer = co_await bearerForRequest();
     if (!self)
@@ -287,7 +291,8 @@ HttpRequest BackendClient::functionRequest(
 QCoro::Task<FunctionResponse> BackendClient::invokeFunction(
     QString name, std::optional<QJsonObject> body, HttpHeaders headers)
 {
-    const HttpReply reply = co_await send(functionRequest(name, body, headers), RequestAuth::Session);
+    HttpRequest request = functionRequest(name, body, headers);
+    const HttpReply reply = co_await send(std::move(request), RequestAuth::Session);
     co_return decodeFunctionReply(reply);
 }
 

@@ -45,12 +45,9 @@ QCoro::Task<std::optional<QJsonArray>> SupabaseDailyBandPlanStore::loadDailyBand
     QString workspaceId, QString firstDay)
 {
     try {
-        co_return co_await client()
-            .from(plansTable)
-            .select(planColumns)
-            .eq(u"workspace_id"_s, workspaceId)
-            .gte(u"day"_s, firstDay)
-            .fetch();
+        const RestQuery tableQuery
+            = client().from(plansTable).select(planColumns).eq(u"workspace_id"_s, workspaceId).gte(u"day"_s, firstDay);
+        co_return co_await tableQuery.fetch();
     } catch (...) {
         logStoreFailure(u"Error loading daily band plans: "_s, std::current_exception());
     }
@@ -97,7 +94,10 @@ QCoro::Task<bool> SupabaseDailyBandPlanStore::saveDayReview(
 QCoro::Task<bool> SupabaseDailyBandPlanStore::upsertPlanRow(QJsonObject row, QString failureLog)
 {
     try {
-        co_await client().from(plansTable).upsert(row, perUserAndDay());
+        const RestQuery tableQuery = client().from(plansTable);
+        const QJsonValue tableRows = row;
+        const UpsertOptions upsertOptions = perUserAndDay();
+        co_await tableQuery.upsert(tableRows, upsertOptions);
         co_return true;
     } catch (...) {
         logStoreFailure(failureLog, std::current_exception());

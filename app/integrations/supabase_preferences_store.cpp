@@ -27,7 +27,9 @@ QCoro::Task<std::optional<QJsonObject>> readPreferencesRow(QPointer<BackendClien
 
 QCoro::Task<void> upsertPreferencesRow(QPointer<BackendClient> client, QJsonObject row)
 {
-    co_await SupabaseService::requireClient(client).from(preferencesTable).upsert(row);
+    const RestQuery tableQuery = SupabaseService::requireClient(client).from(preferencesTable);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
 }
 
 QJsonObject languageData(const QString &code)

@@ -115,24 +115,28 @@ QString defaultKeyOf(const QString &kind, const std::optional<QJsonObject> &payl
 
 QCoro::Task<void> insertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
 {
-    co_await requireClient(client).from(table).insert(row);
+    const RestQuery tableQuery = requireClient(client).from(table);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.insert(tableRows);
 }
 
 QCoro::Task<void> upsertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
 {
-    co_await requireClient(client).from(table).upsert(row);
+    const RestQuery tableQuery = requireClient(client).from(table);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
 }
 
 QCoro::Task<void> deleteEdgeRows(
     QPointer<BackendClient> client, QString workspaceId, QString fromNode, QString toNode, QString type)
 {
-    co_await requireClient(client)
-        .from(u"edges"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"from_node"_s, fromNode)
-        .eq(u"to_node"_s, toNode)
-        .eq(u"type"_s, type)
-        .remove();
+    const RestQuery tableQuery = requireClient(client)
+                                     .from(u"edges"_s)
+                                     .eq(u"workspace_id"_s, workspaceId)
+                                     .eq(u"from_node"_s, fromNode)
+                                     .eq(u"to_node"_s, toNode)
+                                     .eq(u"type"_s, type);
+    co_await tableQuery.remove();
 }
 
 QJsonObject nameChange(const QString &name)
@@ -148,28 +152,32 @@ QJsonObject areaRow(const QString &workspaceId, const QString &name)
 QCoro::Task<void> insertAreaRow(QPointer<BackendClient> client, QString workspaceId, QString name)
 {
     const QJsonObject row = areaRow(workspaceId, name);
-    co_await requireClient(client).from(u"areas"_s).insert(row);
+    const RestQuery tableQuery = requireClient(client).from(u"areas"_s);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.insert(tableRows);
 }
 
 QCoro::Task<void> renameAreaRows(
     QPointer<BackendClient> client, QString workspaceId, QString currentName, QString newName)
 {
     const QJsonObject changes = nameChange(newName);
-    co_await requireClient(client)
-        .from(u"areas"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"name"_s, currentName)
-        .update(changes);
+    const RestQuery tableQuery
+        = requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, currentName);
+    co_await tableQuery.update(changes);
 }
 
 QCoro::Task<void> deleteAreaRows(QPointer<BackendClient> client, QString workspaceId, QString name)
 {
-    co_await requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name).remove();
+    const RestQuery tableQuery
+        = requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name);
+    co_await tableQuery.remove();
 }
 
 QCoro::Task<void> upsertBatch(QPointer<BackendClient> client, QString table, QJsonArray rows)
 {
-    co_await requireClient(client).from(table).upsert(rows);
+    const RestQuery tableQuery = requireClient(client).from(table);
+    const QJsonValue tableRows = rows;
+    co_await tableQuery.upsert(tableRows);
 }
 
 // The kinds whose queued writes go out together as one batch upsert, with their tables.
@@ -204,18 +212,23 @@ QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize)
 
 QCoro::Task<void> upsertNodeRow(QPointer<BackendClient> client, QJsonObject row)
 {
-    co_await requireClient(client).from(u"nodes"_s).upsert(row);
+    const RestQuery tableQuery = requireClient(client).from(u"nodes"_s);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
 }
 
 QCoro::Task<void> deleteRowById(QPointer<BackendClient> client, QString table, QString id)
 {
-    co_await requireClient(client).from(table).eq(u"id"_s, id).remove();
+    const RestQuery tableQuery = requireClient(client).from(table).eq(u"id"_s, id);
+    co_await tableQuery.remove();
 }
 
 QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringList ids)
 {
-    for (const QStringList &chunk : chunkIds(ids, SyncCoordinator::deleteChunkSize))
-        co_await requireClient(client).from(u"nodes"_s).in(u"id"_s, chunk).remove();
+    for (const QStringList &chunk : chunkIds(ids, SyncCoordinator::deleteChunkSize)) {
+        const RestQuery tableQuery = requireClient(client).from(u"nodes"_s).in(u"id"_s, chunk);
+        co_await tableQuery.remove();
+    }
 }
 
 WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, const QJsonObject &payload)
@@ -547,6 +560,11 @@ void SyncCoordinator::drop(const QString &kind, const QString &key, std::optiona
         _flushedCount += removed;
         publish();
     }
+}
+
+void SyncCoordinator::markOffline()
+{
+    setOffline(true);
 }
 
 void SyncCoordinator::setOffline(bool offline)
@@ -898,7 +916,9 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
                 batch.append(*op->payload);
             }
             if (chunkOps.size() == 1) {
-                if (!co_await replayOne(chunkOps.front()))
+                const QString onlyOp = chunkOps.front();
+                const bool replayed = co_await replayOne(onlyOp);
+                if (!replayed)
                     co_return false;
                 continue;
             }
@@ -909,7 +929,9 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
                 co_return false;
             std::exception_ptr error;
             try {
-                co_await upsertBatch(QPointer<BackendClient>(client()), batchTables().value(kind), batch);
+                const QPointer<BackendClient> target(client());
+                const QString table = batchTables().value(kind);
+                co_await upsertBatch(target, table, batch);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -929,7 +951,8 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
             // One row the backend will not take, or a failure it cannot place: each row on its
             // own, so that the others go through and only the failing one waits.
             for (const QString &opId : std::as_const(chunkOps)) {
-                if (!co_await replayOne(opId))
+                const bool replayed = co_await replayOne(opId);
+                if (!replayed)
                     co_return false;
             }
         }

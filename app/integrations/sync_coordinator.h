@@ -107,6 +107,9 @@ public:
 
     // The backend answered: the app is online.
     void markOnline();
+    // A read found no backend (the first load of a start, say): the app is offline until
+    // something answers.
+    void markOffline();
     // The place in issue order of a write that does not pass the guard (a batch upsert), taken
     // when it is issued and handed to drop() when it went through.
     qint64 issueMark() { return ++_issueCounter; }
