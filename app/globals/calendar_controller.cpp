@@ -57,6 +57,25 @@ void CalendarController::reportError(
     _callbacks.reportError(where, error, userKey);
 }
 
+qint64 CalendarController::loadGeneration() const
+{
+    return _callbacks.loadGeneration ? _callbacks.loadGeneration() : 0;
+}
+
+bool CalendarController::sessionMoved(const QString &userId, qint64 generation) const
+{
+    return _callbacks.currentUserId() != userId || loadGeneration() != generation;
+}
+
+std::optional<CalendarAccount> CalendarController::cachedAccount(const QString &accountId) const
+{
+    for (const CalendarAccount &account : _calendar.accounts) {
+        if (account.id == accountId)
+            return account;
+    }
+    return std::nullopt;
+}
+
 void CalendarController::replaceAccount(const CalendarAccount &account)
 {
     QList<CalendarAccount> accounts = _calendar.accounts;
@@ -156,9 +175,14 @@ QCoro::Task<void> CalendarController::reloadAccountsAndLinks()
     const QString userId = _callbacks.currentUserId();
     if (userId.isEmpty())
         co_return;
+    const qint64 generation = loadGeneration();
     try {
         const QJsonArray calendarRows = co_await _calendarStore.loadOwnCalendarAccounts(userId);
+        if (sessionMoved(userId, generation))
+            co_return;
         const QJsonArray mailRows = co_await _mailStore.loadOwnEmailAccounts(userId);
+        if (sessionMoved(userId, generation))
+            co_return;
         QList<CalendarAccount> accounts;
         for (const QJsonValue &row : calendarRows)
             accounts.append(CalendarAccount::fromJson(row.toObject()));
@@ -182,8 +206,11 @@ QCoro::Task<void> CalendarController::loadAccountLinks()
         _links.clear();
         co_return;
     }
+    const qint64 generation = loadGeneration();
     try {
         const std::optional<QJsonArray> rows = co_await _calendarStore.loadAccountLinks(userId);
+        if (sessionMoved(userId, generation))
+            co_return;
         if (!rows) {
             _links.replaceAll(std::nullopt);
             co_return;
@@ -202,16 +229,25 @@ QCoro::Task<void> CalendarController::reloadMeetings()
     const std::optional<QString> workspaceId = activeWorkspace();
     if (!workspaceId)
         co_return;
+    const QString userId = _callbacks.currentUserId();
+    const qint64 generation = loadGeneration();
+    // Meetings of a workspace left or a session ended meanwhile are not shown.
+    const auto moved = [&] { return sessionMoved(userId, generation) || activeWorkspace() != workspaceId; };
     try {
         const QJsonArray own = co_await _calendarStore.loadMeetings(*workspaceId);
+        if (moved())
+            co_return;
         QStringList elsewhere;
         for (const CalendarAccount &account : _calendar.accounts) {
             if (account.id && account.workspaceId != *workspaceId)
                 elsewhere.append(*account.id);
         }
         QJsonArray others;
-        if (!elsewhere.isEmpty())
+        if (!elsewhere.isEmpty()) {
             others = co_await _calendarStore.loadMeetingsForCalendarAccounts(elsewhere);
+            if (moved())
+                co_return;
+        }
         QList<Meeting> meetings;
         QHash<QString, qsizetype> positions;
         for (const QJsonArray &rows : {own, others}) {
@@ -266,14 +302,21 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         ok.lastSyncedAt = now;
         ok.unsetErrorMessage = true;
         ok.updatedAt = now;
-        const CalendarAccount synced = account.copyWith(ok);
-        try {
-            co_await _calendarStore.upsertCalendarAccount(synced.toJson());
-        } catch (...) {
-            reportError(u"updating calendar account in Supabase"_s, std::current_exception());
+        // The account as it is now: a rename or a deactivation made during the fetch stays, and
+        // an account deleted meanwhile is not written back.
+        const std::optional<CalendarAccount> current = cachedAccount(*account.id);
+        if (current) {
+            const CalendarAccount synced = current->copyWith(ok);
+            const QJsonObject syncedRow = synced.toJson();
+            try {
+                co_await _calendarStore.upsertCalendarAccount(syncedRow);
+            } catch (...) {
+                reportError(u"updating calendar account in Supabase"_s, std::current_exception());
+            }
         }
         co_await reloadMeetings();
-        replaceAccount(synced);
+        if (const std::optional<CalendarAccount> latest = cachedAccount(*account.id))
+            replaceAccount(latest->copyWith(ok));
         _callbacks.notify();
         co_return;
     } catch (const std::exception &error) {
@@ -289,9 +332,13 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
     error.syncStatus = u"error"_s;
     error.errorMessage = failureKey;
     error.updatedAt = Clock::current().now();
-    const CalendarAccount failed = account.copyWith(error);
+    const std::optional<CalendarAccount> current = cachedAccount(*account.id);
+    if (!current)
+        co_return;
+    const CalendarAccount failed = current->copyWith(error);
+    const QJsonObject failedRow = failed.toJson();
     try {
-        co_await _calendarStore.upsertCalendarAccount(failed.toJson());
+        co_await _calendarStore.upsertCalendarAccount(failedRow);
     } catch (...) {
         reportError(u"syncCalendarAccount"_s, std::current_exception());
     }
