@@ -110,6 +110,9 @@ void AccountController::clearProfile()
     email.clear();
     avatarPath.reset();
     avatarSignedUrl.reset();
+    if (_avatarRenewal)
+        _avatarRenewal->deleteLater();
+    _avatarRenewal.clear();
     _adminFlag.reset();
 }
 
@@ -249,6 +252,24 @@ QCoro::Task<void> AccountController::updateProfile(QString name, std::optional<Q
     }
 }
 
+void AccountController::_armAvatarRenewal(qint64 generation)
+{
+    if (_avatarRenewal)
+        _avatarRenewal->deleteLater();
+    ClockTimer *timer = Clock::current().createTimer(this);
+    timer->setSingleShot(true);
+    _avatarRenewal = timer;
+    connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
+        timer->deleteLater();
+        if (_avatarRenewal != timer)
+            return;
+        _avatarRenewal.clear();
+        if (_callbacks.state.loadGeneration && _callbacks.state.loadGeneration() == generation)
+            loadAvatarSignedUrl(generation);
+    });
+    timer->start(avatarRenewAfter);
+}
+
 QCoro::Task<void> AccountController::loadAvatarSignedUrl(qint64 generation)
 {
     if (!avatarPath || avatarPath->isEmpty())
@@ -260,6 +281,8 @@ QCoro::Task<void> AccountController::loadAvatarSignedUrl(qint64 generation)
             co_return;
         avatarSignedUrl = url;
         notify();
+        // The address is signed for an hour: a new one is asked for before it runs out.
+        _armAvatarRenewal(generation);
     } catch (...) {
         if (self)
             reportError(u"loading the avatar address"_s, std::current_exception());

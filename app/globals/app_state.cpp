@@ -27,10 +27,12 @@
 #include "integrations/supabase_task_session_store.h"
 #include "integrations/supabase_workspace_store.h"
 #include "integrations/sync_coordinator.h"
+#include "integrations/translation_overrides_service.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDebug>
 #include <QJSEngine>
 
@@ -39,6 +41,28 @@ using namespace Qt::StringLiterals;
 namespace kirt {
 
 QPointer<AppState> AppState::_instance;
+
+namespace {
+
+// The workspace controller's switches; after a delete the switch runs even while another one
+// is under way.
+QCoro::Task<void> switchWorkspaceOf(QPointer<AppState> state, QString id, bool afterDelete)
+{
+    if (!state)
+        co_return;
+    if (afterDelete)
+        state->_clearSwitchingWorkspace();
+    co_await state->switchWorkspace(std::move(id));
+}
+
+QCoro::Task<void> reloadAccountsAndLinksOf(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    co_await state->calendarController().reloadAccountsAndLinks();
+}
+
+} // namespace
 
 AppState::AppState(Services services, QObject *parent) :
     QObject(parent),
@@ -87,6 +111,23 @@ AppState::AppState(Services services, QObject *parent) :
             if (self)
                 self->_setActiveWorkspaceId(id);
         };
+        callbacks.switchWorkspace = [self](QString id) { return switchWorkspaceOf(self, std::move(id), false); };
+        callbacks.switchAfterDelete = [self](QString id) { return switchWorkspaceOf(self, std::move(id), true); };
+        callbacks.reloadAccountsAndLinks = [self] { return reloadAccountsAndLinksOf(self); };
+        callbacks.dropCapacityCaches = [self] {
+            if (self)
+                self->_invalidateFitting();
+        };
+        callbacks.preferredWorkStartHour = [self] { return self ? self->preferences().settings().workStartHour : 8; };
+        callbacks.preferredWorkEndHour = [self] { return self ? self->preferences().settings().workEndHour : 18; };
+        callbacks.setPreferredWorkHours = [self](int startHour, int endHour, int workDayMinutes) {
+            if (self)
+                self->preferences().setWorkHours(startHour, endHour, workDayMinutes);
+        };
+        callbacks.savePreferences = [self] {
+            if (self)
+                self->preferences().save();
+        };
         return std::make_unique<WorkspaceController>(*_workspaceStore, std::move(callbacks));
     }),
     _calendarState(std::make_unique<CalendarState>()),
@@ -107,6 +148,9 @@ AppState::AppState(Services services, QObject *parent) :
     preferences().loadThemePreferences();
     accountController().initDeepLinks();
     _connectSyncBadge();
+    // Changed text overrides reach every view through the one notification.
+    connect(&TranslationOverridesService::instance(), &TranslationOverridesService::revisionChanged, this,
+        [this] { _notify(); });
 }
 
 AppState::~AppState() = default;
@@ -153,8 +197,10 @@ void AppState::_notify()
 
 void AppState::dispose()
 {
-    // Edits still waiting for their write are sent, not dropped, when the app closes.
-    _flushPendingNodeUpserts();
+    if (_disposed)
+        return;
+    // Edits still waiting for their write are sent or kept for the next start, never dropped.
+    _settlePendingNodeWritesAtClose();
     if (_spotlightTimer)
         _spotlightTimer->stop();
     _disposed = true;

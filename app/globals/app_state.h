@@ -528,6 +528,13 @@ public:
     QCoro::Task<void> _flushPendingNodeUpserts();
     // Drops the waiting writes of those nodes (all of them without ids) without sending them.
     void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt);
+    // The app closes and no event loop runs after it: the waiting writes go into the replay
+    // queue, stored on the device at once, then are sent while the close waits at most
+    // closeWriteWait; each one that went through leaves the queue again.
+    static constexpr std::chrono::milliseconds closeWriteWait {3000};
+    void _settlePendingNodeWritesAtClose();
+    // Keeps the node's write in the replay queue for that user's next session.
+    void _keepNodeWriteForUser(const Node &node, const QString &userId);
     bool hasPendingNodeWrite(const QString &id) const { return _nodeWriteTimers.contains(id); }
     QCoro::Task<void> _persistNodeUpdates(QList<Node> nodes);
     // Writes the nodes in one batch; answers the ids of the rows that were not written.
@@ -536,6 +543,9 @@ public:
     void _recoverFromFailedNodeWrite(const QString &description, const std::exception_ptr &error, const QString &key);
     bool writeRecoveryPending() const { return _writeRecoveryPending; }
     QCoro::Task<void> _reloadNodesFromServer();
+    // The loaded nodes with the local version kept of each node written meanwhile (written)
+    // and of each node whose edit still waits for its write.
+    QList<Node> _withLocalNodesKept(QList<Node> loaded, QSet<QString> written = {}) const;
     void _applyPendingNodeWrites();
     // Clears the backend aggregates of the parent and all its ancestors in the list being built.
     static void _invalidateAncestorAggregates(QList<Node> &nodes, const std::optional<QString> &parentId);
@@ -591,6 +601,8 @@ public:
     // Sends the waiting edits to the old workspace, then loads the new one.
     QCoro::Task<void> switchWorkspace(QString id);
     bool isSwitchingWorkspace() const { return _switchingWorkspace; }
+    // Lets the next switch run although one is under way (after the active workspace was deleted).
+    void _clearSwitchingWorkspace() { _switchingWorkspace = false; }
 
     // The replay queue's callbacks: a queued write given up, and the queue emptied.
     void _initOfflineSync();
@@ -648,6 +660,8 @@ public:
     // grants mail reading.
     QList<EmailAccount> emailAccounts() const;
     bool hasM365Mailbox() const;
+    // A Microsoft 365 mailbox exists and shows in the active workspace.
+    bool _m365MailboxShown();
     // The user's Google and Microsoft 365 connections with their synced events.
     QCoro::Task<void> loadGoogleData();
     QCoro::Task<void> loadM365Data();

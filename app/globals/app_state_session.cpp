@@ -151,6 +151,8 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
                 co_await preferences().applyCloudPreferences(*read.row, user, generation);
             else if (!read.failed)
                 co_await preferences().applyFirstLoadAccount(user, generation);
+            if (self && _loadGeneration == generation)
+                _setLoadedUserId(userId);
             if (self && _loadGeneration == generation && _activeWorkspaceId)
                 co_await _loadWorkspaceContent(generation, *_activeWorkspaceId);
         }
@@ -280,7 +282,7 @@ QCoro::Task<void> AppState::_loadWorkspaceContent(qint64 generation, QString wor
     _notify();
 
     const std::optional<QJsonArray> commentRows = co_await std::move(comments);
-    if (!self || _loadGeneration != generation)
+    if (!self || _loadGeneration != generation || _activeWorkspaceId != workspaceId)
         co_return;
     if (commentRows)
         _comments = readRows<NodeComment>(*commentRows);
@@ -342,7 +344,7 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (stale())
         co_return false;
     if (loadedNodes) {
-        _nodes(std::move(*loadedNodes));
+        _nodes(_withLocalNodesKept(std::move(*loadedNodes)));
         _applyPendingNodeWrites();
     }
 
@@ -442,7 +444,12 @@ void AppState::_saveTags()
 
 void AppState::_clearWorkspaceScopedState()
 {
-    // The waiting writes were sent before; what is left of them is not.
+    // A switch sent the waiting writes before; what is left belongs to a session that ended
+    // under it and waits in the replay queue for its user.
+    for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry) {
+        if (const Node *node = findNodeById(entry.key()))
+            _keepNodeWriteForUser(*node, entry->userId);
+    }
     _cancelNodeWrites();
     _nodeList.clear();
     _nodeIndex.reset();
@@ -483,6 +490,7 @@ void AppState::_clearLocalData()
     _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
+    _loadedUserId.reset();
     if (_accountCtl.isCreated())
         _accountCtl.get().clearProfile();
     _lastErrorKey.reset();

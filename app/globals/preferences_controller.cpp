@@ -554,6 +554,13 @@ void PreferencesController::recalculateTheme()
     _callbacks.shared.notify();
 }
 
+void PreferencesController::setWorkHours(int startHour, int endHour, qint64 workDayMinutes)
+{
+    _settings.workStartHour = startHour;
+    _settings.workEndHour = endHour;
+    _settings.workDayMinutes = workDayMinutes;
+}
+
 void PreferencesController::_changed()
 {
     _callbacks.shared.notify();

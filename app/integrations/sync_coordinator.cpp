@@ -328,6 +328,8 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
 {
     QPointer<SyncCoordinator> self(this);
     const qint64 sequence = ++_issueCounter;
+    // The user whose session issued the write: a try is never sent under another session.
+    const QString issuer = client() ? client()->userId() : QString();
     const QStringList nodeIds = nodeIdsOf(label, options.dedupeKey, options.persistPayload);
     for (const QString &id : nodeIds) {
         NodeWrites &writes = _nodeWrites[id];
@@ -360,6 +362,10 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
     // and sending this older one after it could undo it.
     if (self && isSuperseded(nodeIds, sequence))
         co_return;
+    if (self && sessionLeft(issuer)) {
+        keepForIssuer(label, options, issuer);
+        co_return;
+    }
     std::exception_ptr error;
     try {
         co_await operation();
@@ -373,6 +379,10 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
     }
     if (!error) {
         settle(label, options, sequence);
+        co_return;
+    }
+    if (sessionLeft(issuer)) {
+        keepForIssuer(label, options, issuer);
         co_return;
     }
     const FailureInfo failure = classify(error);
@@ -673,6 +683,51 @@ void SyncCoordinator::start()
 void SyncCoordinator::dispose()
 {
     cancelRetryTimer();
+    if (_persistScheduled)
+        persist();
+}
+
+void SyncCoordinator::queueUnsent(const QString &label, const GuardOptions &options, const QString &userId)
+{
+    if (!options.persistPayload)
+        return;
+    WriteOperation run = replayFor(label, *options.persistPayload);
+    if (!run)
+        return;
+    if (userId.isEmpty() || userId == _userId) {
+        GuardOptions kept = options;
+        enqueue(std::move(run), label, kept, ++_issueCounter, _isOffline);
+    } else {
+        // The parked write replaces an older one of the same kind and key of that user.
+        const QString key = options.dedupeKey.value_or(QString());
+        if (!key.isEmpty()) {
+            _parked.removeIf([&](const PersistedWrite &write) {
+                return write.kind == label && write.userId == userId
+                    && defaultKeyOf(write.kind, write.payload, write.id) == key;
+            });
+        }
+        _parked.append(PersistedWrite {newWriteId(label), label, *options.persistPayload, userId});
+    }
+    persist();
+}
+
+bool SyncCoordinator::sessionLeft(const QString &issuer) const
+{
+    const BackendClient *backend = client();
+    return !issuer.isEmpty() && backend && backend->userId() != issuer;
+}
+
+void SyncCoordinator::keepForIssuer(const QString &label, const GuardOptions &options, const QString &issuer)
+{
+    if (!options.persistPayload || !replayFor(label, *options.persistPayload)) {
+        qWarning("SyncCoordinator: a %s write of a session that ended is dropped (it cannot be kept)", qPrintable(label));
+        return;
+    }
+    queueUnsent(label, options, issuer);
+}
+
+void SyncCoordinator::persistNow()
+{
     if (_persistScheduled)
         persist();
 }

@@ -81,7 +81,8 @@ public:
     ~SyncCoordinator() override;
 
     // Runs one write; completes when the first or the second try succeeded, else fails with
-    // the second error.
+    // the second error. A write whose session ended before its second try (or during it) is
+    // not sent under another: it waits in the queue for its user, and the guard completes.
     QCoro::Task<void> guard(WriteOperation operation, QString label, GuardOptions options = {});
 
     // Restores the stored queue of the signed-in user and starts the replay timer when
@@ -89,6 +90,12 @@ public:
     void start();
     // Stops the replay timer.
     void dispose();
+    // Puts a write into the queue without trying it, and stores the queue on the device at
+    // once: for a closing app that cannot wait for answers. A write made in another user's
+    // session waits for that user. Only kinds that can be rebuilt from their payload are kept.
+    void queueUnsent(const QString &label, const GuardOptions &options, const QString &userId);
+    // Stores the queue on the device now if a change is still waiting to be stored.
+    void persistNow();
 
     // The rows of the pending "upsertNode" writes, in queue order, and the node ids of the
     // pending "deleteNode" and "deleteNodes" writes: a node reload lays them over the
@@ -142,6 +149,10 @@ private:
     enum class ReplayStep { Next, Again, EndPass };
 
     BackendClient *client() const;
+    // The session that issued a write has ended or belongs to another user now.
+    bool sessionLeft(const QString &issuer) const;
+    // Keeps the write of an ended session for its user's next session.
+    void keepForIssuer(const QString &label, const GuardOptions &options, const QString &issuer);
     WriteOperation replayFor(const QString &kind, const QJsonObject &payload) const;
     std::optional<PendingOp> rebuild(const PersistedWrite &write);
     void enqueue(
