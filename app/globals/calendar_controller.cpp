@@ -102,11 +102,14 @@ QCoro::Task<void> CalendarController::setAccountShown(
     std::exception_ptr failure;
     try {
         for (const WorkspaceAccountLink &link : plan->materialized) {
-            if (link.workspaceId != workspaceId)
-                co_await _calendarStore.upsertAccountLink(link.toJson());
+            if (link.workspaceId != workspaceId) {
+                const QJsonObject linkRow = link.toJson();
+                co_await _calendarStore.upsertAccountLink(linkRow);
+            }
         }
+        const QJsonObject linkRow = plan->link.toJson();
         if (!plan->remove)
-            co_await _calendarStore.upsertAccountLink(plan->link.toJson());
+            co_await _calendarStore.upsertAccountLink(linkRow);
         else if (plan->existing || !plan->materialized.isEmpty())
             co_await _calendarStore.deleteAccountLink(accountId, kind, workspaceId);
         _links.setLoaded(true);
@@ -291,8 +294,8 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         if (fetch.failure)
             throw std::runtime_error(fetch.failure->toStdString());
         try {
-            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id,
-                SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events)));
+            const QJsonArray rows = SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events));
+            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id, rows);
         } catch (...) {
             reportError(u"replacing calendar meetings"_s, std::current_exception());
         }
@@ -370,7 +373,8 @@ QCoro::Task<void> CalendarController::addCalendarAccount(
 
     std::optional<CalendarAccount> created;
     try {
-        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(account.toJson());
+        const QJsonObject accountRow = account.toJson();
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(accountRow);
         if (row.isEmpty())
             co_return;
         created = CalendarAccount::fromJson(row);
@@ -435,7 +439,8 @@ QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType,
     const CalendarAccount changed = _calendar.accounts.at(position).copyWith(edits);
     std::optional<CalendarAccount> saved;
     try {
-        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changed.toJson());
+        const QJsonObject changedRow = changed.toJson();
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changedRow);
         if (row.isEmpty())
             co_return;
         saved = CalendarAccount::fromJson(row);
@@ -489,7 +494,8 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
     _callbacks.notify();
     try {
         co_await _calendarStore.deleteCalendarAccount(accountId);
-        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, QJsonArray {});
+        const QJsonArray noMeetings;
+        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, noMeetings);
     } catch (...) {
         reportError(
             u"deleting calendar account"_s, std::current_exception(), u"app_state_error_delete_calendar_account"_s);
