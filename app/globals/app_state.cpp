@@ -5,6 +5,7 @@
 #include "globals/app_messenger.h"
 #include "globals/calendar_controller.h"
 #include "globals/calendar_state.h"
+#include "globals/daily_band_controller.h"
 #include "globals/google_calendars.h"
 #include "globals/mail_controller.h"
 #include "globals/mail_state.h"
@@ -70,7 +71,7 @@ AppState::AppState(Services services, QObject *parent) :
     _backendNodeStore(std::make_unique<SupabaseNodeStore>(services.client, services.sync)),
     _nodeStore(std::make_unique<WriteTrackingNodeStore>(*_backendNodeStore)),
     _boardStore(std::make_unique<SupabaseBoardStore>(services.client, services.sync)),
-    _bandPlanStore(std::make_unique<SupabaseDailyBandPlanStore>(services.client)),
+    _bandPlanStore(std::make_unique<SupabaseDailyBandPlanStore>(services.client, services.sync)),
     _taskSessionStore(std::make_unique<SupabaseTaskSessionStore>(services.client)),
     // Built-in titles of the two preset groups; a stored or cloud title of the same id
     // replaces them.

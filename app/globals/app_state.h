@@ -3,6 +3,7 @@
 #include "globals/app_theme.h"
 #include "globals/appearance_state.h"
 #include "globals/board_history.h"
+#include "globals/daily_band_store.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
 #include "models/edge.h"
@@ -11,8 +12,11 @@
 #include "models/project.h"
 #include "models/tag.h"
 #include "models/workspace.h"
+#include "support/clock.h"
 
 #include <QColor>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QObject>
@@ -39,6 +43,8 @@ class QJSEngine;
 namespace kirt {
 
 class AccountController;
+class DailyBandController;
+struct DayReview;
 class AppMessenger;
 class BackendClient;
 class DeviceStore;
@@ -1006,6 +1012,69 @@ private:
     QString _listSort = QStringLiteral("score");
     bool _listSortAscending = false;
     bool _listReviewAging = false;
+
+    // --- The daily plan, the day review and the time rail's day (app_state_daily_band.cpp)
+    Q_PROPERTY(int dailyBandOffset READ dailyBandOffset WRITE setDailyBandOffset NOTIFY changed)
+    Q_PROPERTY(QDate dailyBandDay READ dailyBandDay NOTIFY changed)
+    Q_PROPERTY(QDateTime railDay READ railDay NOTIFY changed)
+    Q_PROPERTY(bool enableDayReview READ enableDayReview WRITE setEnableDayReview NOTIFY changed)
+    Q_PROPERTY(int dayReviewMin READ dayReviewMin WRITE setDayReviewMin NOTIFY changed)
+public:
+    // The day plans in memory; kept for the whole run, whoever signs in.
+    DailyBandStore &bandStore() { return _bandStore; }
+    DailyBandController &dailyBand() const;
+
+    // Forwarded to the daily plan controller.
+    QDate dailyBandDay() const;
+    int dailyBandOffset() const;
+    QList<DailyBandEntry> dailyBandEntries();
+    QList<DailyBandEntry> dailyBandEntriesOf(const QDate &day);
+    QSet<QString> dailyBandReleasedKeys();
+    QSet<QString> dailyBandCheckedKeys();
+    // A task id, or "break:new:" and the break's minutes.
+    void planOnDailyBand(const QString &id, std::optional<qint64> atMin = std::nullopt,
+        std::optional<QString> beforeId = std::nullopt, qint64 notBeforeMin = 0);
+    Q_INVOKABLE void removeFromDailyBand(const QString &id);
+    Q_INVOKABLE void setDailyBandBreakPinned(const QString &id, bool pinned, int atMin);
+    Q_INVOKABLE void setDailyBandBreakDone(const QString &id, bool done);
+    Q_INVOKABLE void setDailyBandReleased(const QStringList &keys, bool add);
+    Q_INVOKABLE void setDailyBandChecked(const QStringList &keys, bool add);
+    Q_INVOKABLE void setDailyBandOffset(int days);
+    QList<DayLogEntry> dayLogOf(const QDate &day);
+    std::optional<QString> dayNoteOf(const QDate &day) const;
+    QCoro::Task<void> setDayNote(QDate day, QString text);
+    std::optional<QDateTime> dayReviewedAt(const QDate &day) const;
+    QCoro::Task<void> setDayReviewed(QDate day, bool reviewed);
+    void parkFromReview(const QDate &day, const QString &id);
+    void carryOverFromReview(const QDate &day, const QString &id);
+    QCoro::Task<bool> loadReviewDay(QDate day);
+
+    // The review settings, kept by the settings controller.
+    bool enableDayReview() const;
+    int dayReviewMin() const;
+    void setEnableDayReview(bool on);
+    void setDayReviewMin(int minute);
+
+    // What the day brought: done as planned or besides the plan, left open, dropped.
+    DayReview dayReviewOf(const QDate &day);
+    // 0 when today's review is due, -1 for yesterday's, none when neither is or the review is
+    // switched off.
+    std::optional<int> dayReviewDue();
+
+    // The day the time rail and today's capacity show, with its time of day.
+    const QDateTime &railDay() const { return _railDay; }
+    Q_INVOKABLE void nextDay();
+    Q_INVOKABLE void prevDay();
+    Q_INVOKABLE void resetToToday();
+
+private:
+    std::unique_ptr<DailyBandController> _makeBandController() const;
+    void _moveRailDay(const QDateTime &day);
+
+    DailyBandStore _bandStore;
+    QDateTime _railDay = clockNow();
+    // Built on first use; declared after the store it writes, so that it goes first.
+    mutable std::unique_ptr<DailyBandController> _bandCtl;
 };
 
 } // namespace kirt

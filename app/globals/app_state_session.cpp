@@ -9,6 +9,7 @@
 #include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_workspace_store.h"
 #include "globals/calendar_controller.h"
+#include "globals/daily_band_controller.h"
 #include "globals/mail_controller.h"
 #include "globals/onboarding_controller.h"
 #include "functions/tombstones.h"
@@ -425,6 +426,7 @@ QCoro::Task<void> activateOnboarding(QPointer<AppState> state, qint64 generation
 
 void AppState::_startAfterLoadWork(qint64 generation)
 {
+    dailyBand().loadDailyBandFromServer();
     activateOnboarding(QPointer<AppState>(this), generation);
     if (!emailAccounts().isEmpty() || hasM365Mailbox())
         mailController().syncAllEmails(true);
@@ -531,6 +533,7 @@ QString AppState::_errorKeyForSyncKind(const QString &kind)
         {u"insertEdge"_s, u"app_state_error_create_connection"_s},
         {u"deleteEdge"_s, u"app_state_error_delete_connection"_s},
         {u"saveUserPreferences"_s, u"app_state_error_saving_settings"_s},
+        {u"saveDayReview"_s, u"day_review_save_error"_s},
     };
     return keys.value(kind, u"sync_error_permanent"_s);
 }
@@ -589,6 +592,7 @@ void AppState::handleApplicationResumed()
         return;
     _lastResumeReload = now;
     _reloadNodesQuietly(u"refreshing nodes on resume"_s);
+    dailyBand().loadDailyBandFromServer();
 }
 
 QCoro::Task<void> AppState::_reloadNodesQuietly(QString where)

@@ -24,6 +24,8 @@ const QString upsertNodeKind = u"upsertNode"_s;
 const QString deleteNodeKind = u"deleteNode"_s;
 const QString deleteNodesKind = u"deleteNodes"_s;
 const QString saveUserPreferencesKind = u"saveUserPreferences"_s;
+const QString saveDailyBandPlanKind = u"saveDailyBandPlan"_s;
+const QString saveDayReviewKind = u"saveDayReview"_s;
 // The de-duplication key of the preferences write: one row per user.
 const QString preferencesKey = u"prefs"_s;
 
@@ -105,6 +107,8 @@ QString defaultKeyOf(const QString &kind, const std::optional<QJsonObject> &payl
 {
     if (kind == saveUserPreferencesKind)
         return preferencesKey;
+    if ((kind == saveDailyBandPlanKind || kind == saveDayReviewKind) && payload)
+        return dailyBandRowKey(*payload);
     if (payload) {
         const QJsonValue id = payload->value(u"id"_s);
         if (id.isString())
@@ -125,6 +129,14 @@ QCoro::Task<void> upsertRow(QPointer<BackendClient> client, QString table, QJson
     const RestQuery tableQuery = requireClient(client).from(table);
     const QJsonValue tableRows = row;
     co_await tableQuery.upsert(tableRows);
+}
+
+QCoro::Task<void> upsertDailyBandRow(QPointer<BackendClient> client, QJsonObject row)
+{
+    UpsertOptions options;
+    options.onConflict = u"workspace_id,user_id,day"_s;
+    const RestQuery query = requireClient(client).from(u"daily_band_plans"_s);
+    co_await query.upsert(row, options);
 }
 
 QCoro::Task<void> deleteEdgeRows(
@@ -247,6 +259,11 @@ WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, 
     }
     if (kind == deleteNodesKind)
         return [client, ids = idsOf(payload)] { return deleteNodesInChunks(client, ids); };
+    if (kind == saveDailyBandPlanKind || kind == saveDayReviewKind) {
+        if (!texts(payload, {u"workspace_id", u"user_id", u"day"}))
+            return {};
+        return [client, payload] { return upsertDailyBandRow(client, payload); };
+    }
     if (kind == u"insertEdge")
         return [client, payload] { return insertRow(client, u"edges"_s, payload); };
     if (kind == u"deleteEdge") {
@@ -270,6 +287,11 @@ WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, 
         return [client, v = *v] { return renameAreaRows(client, v[0], v[1], v[2]); };
     }
     return {};
+}
+
+QString dailyBandRowKey(const QJsonObject &row)
+{
+    return row.value(u"workspace_id"_s).toString() + u'|' + row.value(u"day"_s).toString();
 }
 
 SyncCoordinator &SyncCoordinator::instance()
@@ -785,6 +807,16 @@ QList<QJsonObject> SyncCoordinator::pendingNodeUpserts() const
             rows.append(*op.payload);
     }
     return rows;
+}
+
+QList<QJsonObject> SyncCoordinator::pendingPayloads(const QString &kind) const
+{
+    QList<QJsonObject> payloads;
+    for (const PendingOp &op : _queue) {
+        if (op.kind == kind && op.payload)
+            payloads.append(*op.payload);
+    }
+    return payloads;
 }
 
 QSet<QString> SyncCoordinator::pendingNodeDeletes() const

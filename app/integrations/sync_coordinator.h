@@ -102,6 +102,8 @@ public:
     // backend's rows so that an unsent change stays visible.
     QList<QJsonObject> pendingNodeUpserts() const;
     QSet<QString> pendingNodeDeletes() const;
+    // The payloads of the signed-in user's queued writes of one kind, in queue order.
+    QList<QJsonObject> pendingPayloads(const QString &kind) const;
 
     int pendingCount() const { return _pendingCount; }
     bool isOffline() const { return _isOffline; }
@@ -212,8 +214,13 @@ private:
 //   "deleteNode", "deleteNodeComment", "deleteProject", "deleteTag": {"id"};
 //   "deleteNodes": {"ids"}; "deleteEdge": {"workspace_id", "from_node", "to_node", "type"};
 //   "insertArea", "deleteArea": {"workspace_id", "name"};
-//   "updateArea": {"workspace_id", "name" (the current one), "new_name"}.
+//   "updateArea": {"workspace_id", "name" (the current one), "new_name"};
+//   "saveDailyBandPlan", "saveDayReview": the "daily_band_plans" row, upserted on its
+//   workspace, user and day with only the columns it holds.
 WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, const QJsonObject &payload);
+// The key under which writes of one "daily_band_plans" row replace each other in the queue:
+// its workspace and day.
+QString dailyBandRowKey(const QJsonObject &row);
 
 // The requests of the guarded writes that the queue can rebuild: the stores send the same
 // ones, so a replayed write does exactly what the first try did.
