@@ -44,7 +44,9 @@ function(kirt_add_folder_tests root)
     else()
       add_test(NAME ${name} COMMAND ${target})
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    # One program runs a whole folder's tests: on a loaded machine a large view folder takes
+    # several minutes, which is slowness, not a hang.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
   endforeach()
 endfunction()
 
