@@ -553,13 +553,12 @@ TEST(AuthLimits, RefreshRecoveryResendAndLinksArePerClientLimited)
         std::function<BackendReply(int)> call;
     };
     const QList<Endpoint> endpoints {
-        {"refresh",
-            [&](int) {
-                return server.post(u"/auth/v1/token?grant_type=refresh_token"_s,
-                    QJsonObject {{u"refresh_token"_s, u"guessed-token"_s}});
-            }},
-        {"code exchange",
-            [&](int) {
+        // Refreshes and code exchanges are one endpoint with one budget.
+        {"token",
+            [&](int i) {
+                if (i % 2 == 0)
+                    return server.post(u"/auth/v1/token?grant_type=refresh_token"_s,
+                        QJsonObject {{u"refresh_token"_s, u"guessed-token"_s}});
                 return server.post(u"/auth/v1/token?grant_type=pkce"_s,
                     QJsonObject {{u"auth_code"_s, u"guessed"_s}, {u"code_verifier"_s, u"x"_s}});
             }},
@@ -570,7 +569,7 @@ TEST(AuthLimits, RefreshRecoveryResendAndLinksArePerClientLimited)
         {"resend",
             [&](int i) {
                 return server.post(u"/auth/v1/resend"_s,
-                    QJsonObject {{u"type"_s, u"signup"_s}, {u"email"_s, u"who%1@example.com"_s.arg(i)}});
+                    QJsonObject {{u"type"_s, u"signup"_s}, {u"email"_s, u"again%1@example.com"_s.arg(i)}});
             }},
         {"mail link", [&](int) { return server.get(u"/auth/v1/verify?token=guessed&type=signup"_s); }},
     };

@@ -246,7 +246,8 @@ HttpResponse startLink(BackendContext &ctx, const Caller &caller, const QJsonObj
             u"VALUES (?, ?, ?, ?, 0) ON CONFLICT (user_id) DO UPDATE SET phone = excluded.phone, "
             u"code_hash = excluded.code_hash, expires_at = excluded.expires_at, wrong_attempts = 0"_s,
         {caller.userId, *phone, codeHash(caller.userId, code), expires});
-    db.exec(u"INSERT INTO inbound_phone_links (user_id, phone, verified_at, otp_expires_at) VALUES (?, ?, NULL, ?) "
+    db.exec(u"INSERT INTO inbound_phone_links (user_id, phone, verified_at, otp_expires_at, wrong_attempts, "
+            u"sends_today) VALUES (?, ?, NULL, ?, 0, 0) "
             u"ON CONFLICT (user_id) DO UPDATE SET phone = excluded.phone, verified_at = NULL, "
             u"otp_expires_at = excluded.otp_expires_at"_s,
         {caller.userId, *phone, expires});
