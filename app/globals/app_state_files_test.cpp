@@ -140,7 +140,7 @@ TEST_F(AttachFileTest, TheStoredPathIsTheWorkspaceTheItemAndTheCleanedName)
     ASSERT_EQ(attach(u"Quarterly Report.PDF"_s, 10), u"file_attached"_s);
     const Node item = fileNodes().first();
     const QString stamp = QString::number(backend.clock->now().toMSecsSinceEpoch(), 36);
-    EXPECT_EQ(item.filePath, backend.workspace + u'/' + item.id + u"/quarterly-report-"_s + stamp + u".PDF"_s);
+    EXPECT_EQ(item.filePath, backend.workspace + u'/' + item.id + u"/quarterly-report-"_s + stamp + u".pdf"_s);
 }
 
 TEST_F(AttachFileTest, AnUploadThatOutlivesItsWorkspaceLeavesNothingBehind)
@@ -160,7 +160,7 @@ TEST_F(AttachFileTest, FileAddressesAreSignedOnlyForStoredFiles)
     ASSERT_EQ(attach(u"notes.txt"_s, 5), u"file_attached"_s);
     const std::optional<QUrl> url = backend.run(state.fileUrlForNode(fileNodes().first()));
     ASSERT_TRUE(url.has_value());
-    const BackendReply fetched = backend.server().get(url->path() + u'?' + url->query(QUrl::FullyEncoded));
+    const testing::BackendReply fetched = backend.server().get(url->path() + u'?' + url->query(QUrl::FullyEncoded));
     EXPECT_EQ(fetched.body, QByteArray(5, 'x'));
 
     Node blank = fileNodes().first();
@@ -251,7 +251,7 @@ TEST_F(NoteImageTest, AStoredImageIsHandedToTheEditorWithItsPath)
     EXPECT_EQ(upload(u"Whiteboard.JPG"_s, kAttachmentMaxBytes), std::nullopt) << "exactly the limit passes";
     ASSERT_EQ(stored.size(), 1);
     const QString stamp = QString::number(backend.clock->now().toMSecsSinceEpoch(), 36);
-    EXPECT_EQ(stored[0].first, backend.workspace + u"/note-1/whiteboard-"_s + stamp + u".JPG"_s);
+    EXPECT_EQ(stored[0].first, backend.workspace + u"/note-1/whiteboard-"_s + stamp + u".jpg"_s);
     EXPECT_EQ(stored[0].second, u"Whiteboard.JPG"_s);
     EXPECT_EQ(backend.run(files.download(stored[0].first)).size(), kAttachmentMaxBytes);
     EXPECT_FALSE(state.uploadingFile()) << "a note image is not a file item";

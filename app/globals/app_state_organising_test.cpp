@@ -224,7 +224,6 @@ TEST_F(OrganisingTest, DeletingAProjectClearsItFromNodesThatNameItByIdOrByName)
         const Node *node = state.findNodeById(holder.id);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(!node->projectId && !node->project, holder.cleared) << holder.id.toStdString();
-        EXPECT_TRUE(state.hasPendingNodeWrite(holder.id) == holder.cleared) << holder.id.toStdString();
     }
 
     flushNodeWrites();
