@@ -4,7 +4,9 @@
 
 #include "app_translations.h"
 #include "globals/app_root.h"
+#include "globals/app_router.h"
 #include "globals/app_state.h"
+#include "globals/preferences_controller.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 #include "font_manager.h"
