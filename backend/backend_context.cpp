@@ -67,9 +67,19 @@ BackendContext::ThreadState &BackendContext::local()
 Database &BackendContext::db()
 {
     ThreadState &state = local();
-    if (!state.db)
+    if (!state.db) {
         state.db = std::make_unique<Database>(_databasePath, _busyTimeoutMs, Database::SchemaCheck::Skip, &_writeLock);
+        for (const QString &sql : _connectionSetup)
+            state.db->exec(sql);
+    }
     return *state.db;
+}
+
+void BackendContext::addConnectionSetup(const QString &sql)
+{
+    // Registered while the server is made, before any worker runs.
+    _connectionSetup.append(sql);
+    db().exec(sql);
 }
 
 QString BackendContext::anonKey() const

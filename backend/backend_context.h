@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ public:
     // own on first use and closes it when the thread ends. SQLite lets the connections read
     // side by side (WAL) and serialises their writes under the busy timeout.
     Database &db();
+    // SQL every connection runs when it opens (temporary tables live per connection); runs
+    // on the calling thread's connection now as well.
+    void addConnectionSetup(const QString &sql);
     ServerConfig &config() { return _config; }
     ServerClock &clock() { return _clock; }
     RateLimiter &limiter() { return _limiter; }
@@ -127,6 +131,7 @@ private:
     RateLimiter _limiter;
     QString _databasePath;
     int _busyTimeoutMs = 5000;
+    QStringList _connectionSetup;
     // Shared by the connections of all threads (Database's writeLock).
     std::timed_mutex _writeLock;
     QThread *_ownerThread = nullptr;

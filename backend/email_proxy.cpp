@@ -27,7 +27,7 @@ constexpr int defaultLimit = 25;
 constexpr int maxLimit = 100;
 constexpr qint64 maxAttachmentBytes = 10 * 1024 * 1024;
 constexpr int testsPerHour = 20;
-constexpr qint64 inboxMessageBytes = ImapSession::defaultMaxMessageBytes / 4;
+constexpr qint64 inboxMessageBytes = 4 * 1024 * 1024;
 
 HttpResponse refusal(const QString &code, const QString &detail = {}, int status = 200)
 {
@@ -158,8 +158,8 @@ HttpResponse fetchInbox(BackendContext &ctx, const Caller &caller, const QJsonOb
         known.insert(id.toString());
 
     ImapSession session(ctx.config());
-    // An inbox row shows a text of 100 000 characters at most: a quarter of the limit of a
-    // single message is more than enough for it and for the structure around it.
+    // An inbox row shows a text of 100 000 characters at most: 4 MiB of a message are more
+    // than enough for it and for the structure around it.
     session.setMaxMessageBytes(inboxMessageBytes);
     chargeNewTargets(session, ctx, caller);
     if (std::optional<ImapFailure> failure = session.open(account->settings))

@@ -114,6 +114,7 @@ void setServerName(mailstream_ssl_context *context, void *data)
 constexpr qint64 maxLineBytes = 256 * 1024;
 constexpr int maxNesting = 32;
 constexpr qint64 commandSlackBytes = 1024 * 1024;
+constexpr qint64 smallLiteralBytes = 64 * 1024;
 
 } // namespace
 
@@ -137,7 +138,13 @@ struct ImapGuard {
     enum class Brace { None, Digits, Closed, Return } brace = Brace::None;
     qint64 braceValue = 0;
 
-    void beginCommand() { commandBytes = 0; }
+    // Starts counting a command's answer. Only a message fetch may bring a large literal;
+    // every other answer is small, so a flood of lines is cut off early.
+    void beginCommand(qint64 literalLimit = smallLiteralBytes)
+    {
+        commandBytes = 0;
+        maxLiteralBytes = literalLimit;
+    }
     bool fail(const QString &reason)
     {
         if (failure.isEmpty())
@@ -441,7 +448,6 @@ ImapSession::Attempt ImapSession::attempt(
     _handle = std::make_unique<Handle>();
     ImapGuard &guard = _handle->guard;
     guard.deadline = _deadline;
-    guard.maxLiteralBytes = _maxMessageBytes;
     mailimap *session = mailimap_new(0, nullptr);
     _handle->session = session;
     mailimap_set_timeout(session, guard.waitSeconds());
@@ -627,7 +633,7 @@ std::optional<QList<ImapSession::Fetched>> ImapSession::fetch(const QList<quint3
         mailimap_fetch_type *type = uidAndDate();
         mailimap_fetch_type_new_fetch_att_list_add(type,
             mailimap_fetch_att_new_body_peek_section_partial(mailimap_section_new(nullptr), 0, uint32_t(_maxMessageBytes)));
-        _handle->guard.beginCommand();
+        _handle->guard.beginCommand(_maxMessageBytes);
         std::optional<QList<FetchItem>> items = runFetch(_handle->session, set, type, true);
         if (!items) {
             const QString reason = failureDetail(u"fetch_failed"_s);

@@ -77,7 +77,8 @@ public:
     // that ignores the limit ends the list with that message, marked skipped.
     std::optional<QList<Fetched>> fetch(const QList<quint32> &uids, ImapFailure *failure);
 
-    static constexpr qint64 defaultMaxMessageBytes = 16 * 1024 * 1024;
+    // Room for a message that carries a few attachments at the 10 MiB limit, encoded.
+    static constexpr qint64 defaultMaxMessageBytes = 48 * 1024 * 1024;
     void setMaxMessageBytes(qint64 bytes) { _maxMessageBytes = bytes; }
 
 private:

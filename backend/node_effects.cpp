@@ -45,7 +45,7 @@ void registerNodeEffects(BackendContext &ctx)
 {
     // Subtree walks follow "parent_id" inside one workspace.
     ctx.db().exec(u"CREATE INDEX IF NOT EXISTS nodes_parent ON nodes (workspace_id, parent_id)"_s);
-    ctx.db().exec(
+    ctx.addConnectionSetup(
         u"CREATE TEMP TABLE IF NOT EXISTS doomed_nodes (workspace_id TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY "
         u"(workspace_id, id))"_s);
     ctx.addDeleteHook(u"nodes"_s, deleteSubtrees);

@@ -158,11 +158,12 @@ public:
     {
         _pending += bytes;
         if (!_head) {
-            if (_pending.size() > maxHeadBytes)
-                throw transportError(u"The server sent a malformed response."_s);
             _head = readHead(_pending);
-            if (!_head)
+            if (!_head) {
+                if (_pending.size() > maxHeadBytes)
+                    throw transportError(u"The server sent a malformed response."_s);
                 return std::nullopt;
+            }
             _pending.remove(0, _head->bodyAt);
             _response.status = _head->status;
             _response.headers = _head->headers;

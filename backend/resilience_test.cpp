@@ -248,9 +248,10 @@ TEST(Resilience, StopEndsTheServerWhileARequestWaitsForALock)
     PendingRequests pending(backend);
     QNetworkReply *write = pending.post(u"/rest/v1/nodes"_s, taskRow(u"waiting"_s, workspace), user.accessToken);
     PendingRequests::waitFor(write, 300);
-    // The server's one request thread is in the write: nobody else is answered.
+    // One worker waits in the write; the others answer everyone else meanwhile.
     QNetworkReply *health = pending.get(u"/_test/health"_s);
-    ASSERT_FALSE(PendingRequests::waitFor(health, 300));
+    ASSERT_TRUE(PendingRequests::waitFor(health, 10000));
+    EXPECT_FALSE(write->isFinished());
     QElapsedTimer timer;
     timer.start();
     backend.stop(); // SIGTERM, and a kill only after 10 s
