@@ -68,7 +68,9 @@ UiModalBackdrop {
                         text: auth.titleKey.length > 0 ? Tr.t(auth.titleKey, auth.isGerman) : ""
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font: Theme.titleLarge
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 18
+                        font.weight: 600
                         color: Theme.textPrimary
                     }
                     UiPillButton {
@@ -87,7 +89,8 @@ UiModalBackdrop {
                     width: column.inner
                     text: Tr.t(auth.subtitleKey, auth.isGerman)
                     wrapMode: Text.WordWrap
-                    font: Theme.bodyLarge
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
                     color: Theme.textMuted
                 }
 
@@ -156,7 +159,9 @@ UiModalBackdrop {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Tr.t("auth_confirm_mail_resend", auth.isGerman)
-                            font: Theme.titleSmall
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: 600
                             color: Theme.primaryAccent
                         }
                     }
@@ -186,7 +191,8 @@ UiModalBackdrop {
                         id: orText
                         anchors.centerIn: parent
                         text: Tr.t("auth_or", auth.isGerman)
-                        font: Theme.labelMedium
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
                         color: Theme.textMuted
                     }
                     Rectangle {
@@ -253,20 +259,27 @@ UiModalBackdrop {
                     onToggled: value => auth.updateMails = value
                 }
 
-                UiFilledButton {
+                AbstractButton {
                     id: mainButton
                     objectName: "mainButton"
                     width: column.inner
                     height: 44
                     enabled: auth.canSubmit
-                    busy: auth.busy
-                    tapAction: () => auth.submit()
+                    hoverEnabled: true
+                    onClicked: auth.submit()
+                    background: Rectangle {
+                        radius: 8
+                        color: mainButton.hovered ? Qt.darker(Theme.primary, 1.08) : Theme.primary
+                        opacity: mainButton.enabled || auth.busy ? 1 : 0.6
+                    }
                     contentItem: Item {
                         Text {
                             anchors.centerIn: parent
                             visible: !auth.busy
                             text: Tr.t(auth.mainButtonKey, auth.isGerman)
-                            font: Theme.titleMedium
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 15
+                            font.weight: 600
                             color: Theme.onPrimaryButton
                         }
                         AuthSpinner {
@@ -276,6 +289,7 @@ UiModalBackdrop {
                             color: Theme.onPrimaryButton
                         }
                     }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
 
                 UiHoverSurface {
@@ -297,7 +311,8 @@ UiModalBackdrop {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Tr.t("auth_back_sign", auth.isGerman)
-                            font: Theme.bodyMedium
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
                             color: Theme.textMuted
                         }
                     }
@@ -312,7 +327,9 @@ UiModalBackdrop {
                     tapAction: () => auth.openDemo()
                     Text {
                         text: Tr.t("auth_try_without_account", auth.isGerman)
-                        font: Theme.titleSmall
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: 600
                         color: Theme.primaryAccent
                     }
                 }

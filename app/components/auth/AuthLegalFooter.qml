@@ -24,7 +24,8 @@ Column {
         text: Tr.t("auth_legal_intro", footer.isGerman, { site: footer.siteName })
         wrapMode: Text.WordWrap
         lineHeight: 1.45
-        font: Theme.bodySmall
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
         color: footer.introColor
     }
     Item { width: 1; height: 8 }

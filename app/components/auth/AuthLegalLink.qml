@@ -18,7 +18,10 @@ AbstractButton {
 
     contentItem: Text {
         text: root.label
-        font: Theme.styled(Theme.bodySmall, { weight: 600, underline: root.hovered })
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: 600
+        font.underline: root.hovered
         color: Theme.primaryAccent
     }
 

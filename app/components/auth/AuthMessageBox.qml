@@ -30,7 +30,8 @@ Rectangle {
             width: row.width - 28
             text: root.message
             wrapMode: Text.WordWrap
-            font: Theme.bodyMedium
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
             color: root.tone
         }
     }

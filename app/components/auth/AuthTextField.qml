@@ -29,7 +29,9 @@ Column {
         Text {
             id: labelText
             text: root.label
-            font: Theme.styled(Theme.labelMedium, { weight: 600 })
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: 600
             color: Theme.textPrimary
         }
         AuthLegalLink {
@@ -53,7 +55,8 @@ Column {
         passwordCharacter: "•"
         leftPadding: 38
         rightPadding: root.secret ? 40 : 12
-        font: Theme.bodyLarge
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
         color: Theme.textPrimary
         selectByMouse: true
         onTextEdited: root.edited(field.text)

@@ -57,14 +57,16 @@ UiHoverSurface {
                 width: parent.width
                 text: Tr.t("auth_update_mails_checkbox", root.isGerman)
                 wrapMode: Text.WordWrap
-                font: Theme.bodyMedium
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
                 color: Theme.textPrimary
             }
             Text {
                 width: parent.width
                 text: Tr.t("auth_update_mails_hint", root.isGerman)
                 wrapMode: Text.WordWrap
-                font: Theme.bodySmall
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
                 color: Theme.textMuted
             }
         }

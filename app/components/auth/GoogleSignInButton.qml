@@ -39,7 +39,9 @@ AbstractButton {
                     anchors.centerIn: parent
                     visible: !root.busy
                     text: "G"
-                    font: Theme.styled(Theme.titleLarge, { weight: 700 })
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 18
+                    font.weight: 700
                     color: "#4285F4"
                 }
                 AuthSpinner {
@@ -53,7 +55,9 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Tr.t("auth_continue_with_google", root.isGerman)
                 elide: Text.ElideRight
-                font: Theme.styled(Theme.bodyLarge, { weight: 500 })
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.weight: 500
                 color: Theme.textPrimary
             }
         }

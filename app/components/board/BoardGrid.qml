@@ -28,11 +28,6 @@ Item {
         viewWidth: root.width
         viewHeight: root.height
         onRevealRequested: rect => Qt.callLater(root.reveal, rect)
-        onScrollToStartRequested: {
-            revealAnimation.stop();
-            flick.contentX = 0;
-            flick.contentY = 0;
-        }
     }
 
     function updateViewport() {
@@ -154,7 +149,9 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: gridModel.stateTitleKey === "" ? "" : Tr.t(gridModel.stateTitleKey, Tr.isGerman)
-            font: Theme.styled(Theme.titleLarge, { letterSpacing: -0.3 })
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            font.letterSpacing: -0.3
             color: gridModel.stateTitleColor
         }
 
@@ -166,37 +163,56 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: gridModel.stateHintKey === "" ? "" : Tr.t(gridModel.stateHintKey, Tr.isGerman)
-            font: Theme.bodyMedium
+            font.pixelSize: 14
             lineHeight: 1.45
             color: gridModel.stateHintColor
         }
 
         Item { width: 1; height: gridModel.stateButton === "create" ? 24 : 16; visible: gridModel.stateButton !== "" }
 
-        UiFilledButton {
+        Rectangle {
             objectName: "createButton"
             visible: gridModel.stateButton === "create"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: createRow.implicitWidth + 32
             height: 40
-            horizontalPadding: 16
-            leadingIcon: "\ue13d"
-            label: Tr.t("create_new_node", Tr.isGerman)
-            labelFont: Theme.titleSmall
-            textColor: gridModel.createTextColor
-            tapAction: () => root.createNode()
+            radius: Theme.radiusControl
+            color: createArea.containsMouse ? Qt.darker(Theme.primary, 1.08) : Theme.primary
+            Row {
+                id: createRow
+                anchors.centerIn: parent
+                spacing: 8
+                UiIcon { glyph: "\ue13d"; size: 16; color: gridModel.createTextColor; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Tr.t("create_new_node", Tr.isGerman)
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: gridModel.createTextColor
+                }
+            }
+            MouseArea {
+                id: createArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.createNode()
+            }
         }
 
-        UiHoverSurface {
+        Text {
             objectName: "clearFilterButton"
             visible: gridModel.stateButton === "clearFilter"
             anchors.horizontalCenter: parent.horizontalCenter
-            horizontalPadding: 8
-            verticalPadding: 8
-            tapAction: () => gridModel.clearInProgressFilter()
-            Text {
-                text: Tr.t("in_progress_filter_clear", Tr.isGerman)
-                font: Theme.titleSmall
-                color: Theme.primaryAccent
+            padding: 8
+            text: Tr.t("in_progress_filter_clear", Tr.isGerman)
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Theme.primaryAccent
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: gridModel.clearInProgressFilter()
             }
         }
     }

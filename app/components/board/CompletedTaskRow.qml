@@ -53,7 +53,9 @@ Item {
             width: parent.width
             text: root.title
             elide: Text.ElideRight
-            font: Theme.styled(Theme.bodyMedium, { strikeout: true })
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.strikeout: true
             color: Theme.textMuted
         }
         Text {
@@ -62,7 +64,8 @@ Item {
             text: root.body
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Theme.bodySmall
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
             color: Theme.textMuted
         }
         Row {
@@ -72,7 +75,8 @@ Item {
             UiIcon { glyph: root.facetGlyph; size: 12; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: root.facetLabel
-                font: Theme.labelSmall
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
                 color: Theme.textMuted
             }
             UiIcon {
@@ -87,13 +91,15 @@ Item {
                 width: Math.min(implicitWidth, 120)
                 text: root.folder
                 elide: Text.ElideRight
-                font: Theme.labelSmall
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
                 color: Theme.textMuted
             }
             Text {
                 objectName: "rowDate"
                 text: "· " + root.dateLabel
-                font: Theme.labelSmall
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
                 color: Theme.textMuted
             }
         }
@@ -105,8 +111,9 @@ Item {
             UiIcon { glyph: "\ue193"; size: 12; color: Theme.warning; anchors.verticalCenter: parent.verticalCenter } // triangle_alert
             Text {
                 text: Tr.t("completed_holds_open_work", Tr.isGerman)
-                font: Theme.labelSmall
-                color: Theme.warningText
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                color: Theme.warning
 
                 HoverHandler { id: warningHover }
                 ToolTip.visible: warningHover.hovered

@@ -62,14 +62,17 @@ Item {
                 UiIcon { glyph: "\ue226"; size: 18; color: Theme.success; anchors.verticalCenter: parent.verticalCenter } // circle_check
                 Text {
                     text: Tr.t("completed_tasks_completed_tasks", Tr.isGerman)
-                    font: Theme.titleMedium
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: 600
                     color: Theme.textPrimary
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     objectName: "completedCount"
                     text: completed.totalCount
-                    font: Theme.labelMedium
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
                     color: Theme.textMuted
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -98,7 +101,8 @@ Item {
             placeholderText: Tr.t("completed_tasks_search_completed_tasks", Tr.isGerman)
             placeholderTextColor: Theme.textMuted
             color: Theme.textPrimary
-            font: Theme.labelMedium
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
             onTextEdited: completed.searchQuery = search.text
             background: Rectangle {
                 radius: Theme.radiusControl
@@ -185,7 +189,9 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: completed.emptyTitle
-                    font: Theme.titleSmall
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: 600
                     color: Theme.textPrimary
                 }
                 Text {
@@ -194,7 +200,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: completed.emptyText
-                    font: Theme.bodySmall
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
                     color: Theme.textMuted
                 }
             }
@@ -230,15 +237,28 @@ Item {
                     ToolTip.text: Tr.t("completed_tasks_delete_all_completed_tasks", Tr.isGerman)
                 }
             }
-            UiFilledButton {
+            AbstractButton {
                 id: closeButton
                 objectName: "completedClose"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                label: Tr.t("completed_tasks_close", Tr.isGerman)
-                textColor: completed.closeTextColor
-                tapAction: () => root.closeRequested()
+                horizontalPadding: 18
+                verticalPadding: 8
+                hoverEnabled: true
+                onClicked: root.closeRequested()
+                contentItem: Text {
+                    text: Tr.t("completed_tasks_close", Tr.isGerman)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: 600
+                    color: completed.closeTextColor
+                }
+                background: Rectangle {
+                    radius: Theme.radiusControl
+                    color: closeButton.pressed ? Qt.darker(Theme.primary, 1.15)
+                         : closeButton.hovered ? Qt.darker(Theme.primary, 1.07) : Theme.primary
+                }
             }
         }
     }

@@ -71,7 +71,7 @@ Item {
                 radius: 12
                 gradient: Gradient {
                     GradientStop { position: 0; color: tileModel.tintColor }
-                    GradientStop { position: 0.35; color: Theme.alpha(tileModel.tintColor, 0) }
+                    GradientStop { position: 0.35; color: "transparent" }
                 }
             }
 
@@ -82,7 +82,9 @@ Item {
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: tileModel.watermarkText
-                font: Theme.styled(Theme.displayLarge, { weight: 600, letterSpacing: -2, scale: tileModel.watermarkSize / 28 })
+                font.pixelSize: Math.round(tileModel.watermarkSize)
+                font.weight: Font.DemiBold
+                font.letterSpacing: -2
                 lineHeight: 1
                 color: tileModel.watermarkColor
             }
@@ -154,7 +156,9 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: tileModel.titleLines
                     elide: Text.ElideRight
-                    font: Theme.styled(Theme.titleSmall, { strikeout: tileModel.done })
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    font.strikeout: tileModel.done
                     lineHeight: 1.2
                     color: tileModel.titleColor
                 }
@@ -203,7 +207,7 @@ Item {
                             id: tagText
                             anchors.centerIn: parent
                             text: parent.modelData
-                            font: Theme.labelSmall
+                            font.pixelSize: 11
                             color: Theme.textMuted
                         }
                     }
@@ -245,7 +249,9 @@ Item {
                                 Text {
                                     id: pausedText
                                     text: Tr.t("node_tile_paused", Tr.isGerman)
-                                    font: Theme.styled(Theme.labelSmall, { weight: 600, letterSpacing: 0.1 })
+                                    font.pixelSize: 11
+                                    font.weight: Font.DemiBold
+                                    font.letterSpacing: 0.1
                                     color: Theme.isDarkMode ? "#E4E6E3" : "#3B4648"
                                 }
                             }
@@ -261,8 +267,9 @@ Item {
                                 id: breakdownText
                                 anchors.centerIn: parent
                                 text: Tr.t("node_tile_breakdown", Tr.isGerman)
-                                font: Theme.styled(Theme.labelSmall, { weight: 600 })
-                                color: Theme.warningText
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: Theme.warning
                             }
                         }
                     }
@@ -292,7 +299,8 @@ Item {
                                     text: parent.modelData
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font: Theme.labelSmall
+                                    font.pixelSize: 11
+                                    font.weight: Font.Medium
                                     color: tileModel.titleColor
                                 }
                             }
@@ -302,7 +310,9 @@ Item {
                             visible: tileModel.subItemOverflow
                             leftPadding: 32
                             text: "..."
-                            font: Theme.styled(Theme.bodySmall, { weight: Font.Bold, letterSpacing: 1.5 })
+                            font.pixelSize: 12
+                            font.bold: true
+                            font.letterSpacing: 1.5
                             color: Theme.isDarkMode ? "#93A0A1" : "#5E696B"
                         }
                         Text {
@@ -314,7 +324,7 @@ Item {
                             wrapMode: Text.Wrap
                             maximumLineCount: Math.max(1, tileModel.previewLines)
                             elide: Text.ElideRight
-                            font: Theme.bodySmall
+                            font.pixelSize: 12
                             lineHeight: 1.25
                             color: tileModel.textColor
                         }
@@ -370,7 +380,8 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 5
                 text: tileModel.ringLabel
-                font: Theme.styled(Theme.labelSmall, { weight: 600, scale: 7 / 11 })
+                font.pixelSize: 7
+                font.weight: Font.DemiBold
                 color: tileModel.titleColor
             }
             MouseArea {

@@ -41,7 +41,8 @@ Item {
         width: Math.max(0, Math.min(implicitWidth, root.width - x - (root.stars > 0 ? root.starsWidth + 8 : 0)))
         elide: Text.ElideRight
         maximumLineCount: 1
-        font: Theme.styled(Theme.bodySmall, { weight: root.projectName !== "" ? Font.Medium : Font.Normal })
+        font.pixelSize: 12
+        font.weight: root.projectName !== "" ? Font.Medium : Font.Normal
         color: AppState.textMutedColor
     }
 
@@ -53,7 +54,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
             model: root.stars
-            UiStar {
+            UiIcon {
+                glyph: "\ue176"
                 size: 12
                 color: Theme.textPrimary
             }

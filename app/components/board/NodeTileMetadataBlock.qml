@@ -40,14 +40,15 @@ Flow {
                     text: cell.modelData.text
                     width: cell.modelData.maxWidth > 0 ? Math.min(implicitWidth, cell.modelData.maxWidth) : implicitWidth
                     elide: Text.ElideRight
-                    font: Theme.styled(Theme.bodySmall, { weight: cell.modelData.semiBold ? Font.DemiBold : Font.Medium })
+                    font.pixelSize: 12
+                    font.weight: cell.modelData.semiBold ? Font.DemiBold : Font.Medium
                     color: cell.modelData.color
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: text !== ""
                     text: cell.modelData.secondText
-                    font: Theme.bodySmall
+                    font.pixelSize: 12
                     color: Theme.alpha(cell.modelData.color, 0.7)
                 }
             }

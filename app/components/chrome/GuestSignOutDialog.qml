@@ -1,17 +1,20 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kirt
 
 // Asks a guest before signing out, since a guest cannot sign back in. Closing it in any other
 // way than the leave button answers no.
-UiDialogHost {
+Popup {
     id: root
 
     signal answered(bool leave)
 
     property bool _leave: false
 
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
+    modal: true
     width: 360
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -33,14 +36,17 @@ UiDialogHost {
             width: parent.width
             text: Tr.t("guest_sign_out_title", Tr.isGerman)
             wrapMode: Text.WordWrap
-            font: Theme.titleMedium
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: 600
             color: Theme.textPrimary
         }
         Text {
             width: parent.width
             text: Tr.t("guest_sign_out_body", Tr.isGerman)
             wrapMode: Text.WordWrap
-            font: Theme.labelMedium
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
             color: Theme.textMuted
         }
         Row {
@@ -52,16 +58,28 @@ UiDialogHost {
                 label: Tr.t("guest_sign_out_cancel", Tr.isGerman)
                 tapAction: () => root.close()
             }
-            UiFilledButton {
+            AbstractButton {
+                id: leave
                 objectName: "guestLeave"
                 horizontalPadding: 14
-                label: Tr.t("guest_sign_out_confirm", Tr.isGerman)
-                fillColor: Theme.danger
-                textColor: "white"
-                tapAction: () => {
+                verticalPadding: 8
+                hoverEnabled: true
+                onClicked: {
                     root._leave = true;
                     root.close();
                 }
+                contentItem: Text {
+                    text: Tr.t("guest_sign_out_confirm", Tr.isGerman)
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: 600
+                    color: "white"
+                }
+                background: Rectangle {
+                    radius: Theme.radiusControl
+                    color: leave.hovered ? Qt.darker(Theme.danger, 1.1) : Theme.danger
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -75,7 +75,7 @@ Rectangle {
         }
     }
 
-    UiPopupMenu {
+    ChromePopup {
         id: moreMenu
         objectName: "moreMenu"
         x: root.width - width - 4
@@ -86,7 +86,7 @@ Rectangle {
         Repeater {
             model: nav.moreEntries
 
-            UiMenuEntry {
+            ChromeMenuEntry {
                 id: entry
                 required property var modelData
                 objectName: "more_" + entry.modelData.id

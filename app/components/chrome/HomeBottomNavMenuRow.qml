@@ -19,7 +19,8 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
-        font: Theme.bodyMedium
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
         color: Theme.textPrimary
     }
 }

@@ -49,7 +49,9 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: segment.modelData.label
-                        font: Theme.styled(Theme.labelMedium, { weight: segment.modelData.selected ? 600 : 500 })
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: segment.modelData.selected ? 600 : 500
                         color: segment.modelData.selected ? segment.modelData.color : Theme.textMuted
                     }
                 }

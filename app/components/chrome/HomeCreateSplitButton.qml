@@ -68,7 +68,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !root.compact
                     text: root.label
-                    font: Theme.styled(Theme.labelMedium, { weight: 600 })
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: 600
                     color: root.foreground
                 }
             }
@@ -112,7 +114,7 @@ Item {
         }
     }
 
-    UiPopupMenu {
+    ChromePopup {
         id: menu
         objectName: "createMenu"
         y: 40
@@ -122,7 +124,7 @@ Item {
         Repeater {
             model: root.menuValues
 
-            UiMenuEntry {
+            ChromeMenuEntry {
                 id: entry
                 required property int index
                 required property string modelData
@@ -151,7 +153,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.index < root.menuLabels.length ? root.menuLabels[entry.index] : entry.modelData
                     elide: Text.ElideRight
-                    font: Theme.styled(Theme.labelMedium, { weight: entry.current ? 600 : 500 })
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: entry.current ? 600 : 500
                     color: Theme.textPrimary
                 }
                 Text {
@@ -160,7 +164,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: entry.shortcut.length > 0
                     text: entry.shortcut
-                    font: Theme.bodySmall
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
                     color: Theme.textMuted
                 }
             }

@@ -40,7 +40,7 @@ AbstractButton {
             radius: 4
             border.width: 1.3
             border.color: root.checked ? root.checkColor : Theme.alpha(Theme.textMuted, 0.5)
-            color: root.checked ? root.checkColor : Theme.alpha(root.checkColor, 0)
+            color: root.checked ? root.checkColor : "transparent"
             Behavior on color { ColorAnimation { duration: 120 } }
             Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -84,7 +84,9 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: root.name
             elide: Text.ElideRight
-            font: Theme.styled(Theme.labelMedium, { weight: root.checked ? 600 : 500 })
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            font.weight: root.checked ? 600 : 500
             color: Theme.textPrimary
         }
         Text {
@@ -92,7 +94,8 @@ AbstractButton {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: root.count
-            font: Theme.bodySmall
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
             color: Theme.textMuted
         }
     }

@@ -75,7 +75,9 @@ Item {
                 objectName: "filterLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: filter.label
-                font: Theme.styled(Theme.labelMedium, { weight: filter.hasChoice ? 600 : 500 })
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: filter.hasChoice ? 600 : 500
                 color: filter.hasChoice ? Theme.textPrimary : Theme.textMuted
             }
             Item { width: 2; height: 1 }
@@ -98,7 +100,7 @@ Item {
         }
     }
 
-    UiPopupMenu {
+    ChromePopup {
         id: menu
         objectName: root.kind + "FilterMenu"
         y: 38
@@ -143,13 +145,15 @@ Item {
                         leftPadding: 12
                         verticalAlignment: Text.AlignVCenter
                         text: slot.modelData.text
-                        font: Theme.styled(Theme.labelMedium, { italic: true })
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.italic: true
                         color: Theme.textMuted
                     }
                 }
                 Component {
                     id: action
-                    UiMenuEntry {
+                    ChromeMenuEntry {
                         objectName: "filter_" + slot.modelData.type
                         width: slot.width
                         height: 36
@@ -175,7 +179,9 @@ Item {
                                 width: parent.width - 22
                                 text: slot.modelData.text
                                 elide: Text.ElideRight
-                                font: Theme.labelMedium
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 13
+                                font.weight: 500
                                 color: slot.modelData.textColor
                             }
                         }

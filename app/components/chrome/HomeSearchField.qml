@@ -42,7 +42,8 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         clip: true
-        font: Theme.labelMedium
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
         color: Theme.textPrimary
         selectionColor: Theme.alpha(Theme.primaryAccent, 0.3)
         selectByMouse: true

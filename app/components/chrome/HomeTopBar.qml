@@ -129,7 +129,9 @@ Rectangle {
                         width: parent.width
                         text: bar.title
                         elide: Text.ElideRight
-                        font: Theme.titleMedium
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: 600
                         color: Theme.textPrimary
                     }
                 }
@@ -167,10 +169,7 @@ Rectangle {
         id: rowBar
         Item {
             id: rowItem
-            readonly property var widths: bar.rowWidths
-
-            Binding { target: bar; property: "rowWidth"; value: rowItem.width }
-            Binding { target: bar; property: "actionsWidth"; value: actions.implicitWidth }
+            readonly property var widths: bar.widths(rowItem.width, actions.implicitWidth)
 
             implicitHeight: 56
 
@@ -216,7 +215,10 @@ Rectangle {
                         width: Math.max(0, titleGroup.width - x)
                         text: bar.title
                         elide: Text.ElideRight
-                        font: Theme.styled(Theme.titleMedium, { letterSpacing: -0.2 })
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: 600
+                        font.letterSpacing: -0.2
                         color: Theme.textPrimary
                     }
                 }

@@ -56,7 +56,9 @@ Item {
                 anchors.centerIn: parent
                 visible: avatar.status !== Image.Ready
                 text: user.initial
-                font: Theme.styled(Theme.labelSmall, { weight: 600 })
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                font.weight: 600
                 color: avatar.status === Image.Error ? "white" : user.initialColor
             }
             Image {
@@ -76,7 +78,7 @@ Item {
         }
     }
 
-    UiPopupMenu {
+    ChromePopup {
         id: menu
         objectName: "userMenu"
         x: 44
@@ -110,7 +112,9 @@ Item {
                             width: parent.width - 24
                             text: slot.modelData.text
                             elide: Text.ElideRight
-                            font: Theme.styled(Theme.labelMedium, { weight: 600 })
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.weight: 600
                             color: Theme.textPrimary
                         }
                         Text {
@@ -119,7 +123,8 @@ Item {
                             width: parent.width - 24
                             text: slot.modelData.secondLine
                             elide: Text.ElideRight
-                            font: Theme.bodySmall
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
                             color: Theme.textMuted
                         }
                     }
@@ -137,13 +142,14 @@ Item {
                         leftPadding: 12
                         verticalAlignment: Text.AlignVCenter
                         text: slot.modelData.text
-                        font: Theme.bodySmall
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
                         color: Theme.textMuted
                     }
                 }
                 Component {
                     id: action
-                    UiMenuEntry {
+                    ChromeMenuEntry {
                         objectName: "userMenu_" + slot.modelData.type
                         width: slot.width
                         height: 34

@@ -28,7 +28,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
         elide: Text.ElideRight
-        font: Theme.labelMedium
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: 500
         color: root.textColor
     }
 }

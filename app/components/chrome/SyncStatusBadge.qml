@@ -45,7 +45,9 @@ Item {
                 anchors.centerIn: parent
                 text: badge.countText
                 color: "white"
-                font: Theme.styled(Theme.labelSmall, { weight: 600 })
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                font.weight: 600
                 lineHeight: 1.0
             }
         }

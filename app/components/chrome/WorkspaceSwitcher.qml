@@ -93,7 +93,9 @@ Item {
                 width: Math.min(implicitWidth, 200 - 16 - 10 - 8 - 2 - 14)
                 text: switcher.name
                 elide: Text.ElideRight
-                font: Theme.styled(Theme.labelMedium, { weight: 600 })
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: 600
                 color: switcher.nameColor
             }
             Item { width: 2; height: 1 }
@@ -106,7 +108,7 @@ Item {
         }
     }
 
-    UiPopupMenu {
+    ChromePopup {
         id: menu
         objectName: "workspaceMenu"
         y: 38
@@ -117,7 +119,7 @@ Item {
         Repeater {
             model: switcher.entries
 
-            UiMenuEntry {
+            ChromeMenuEntry {
                 id: entry
                 required property var modelData
                 objectName: "workspaceEntry_" + entry.modelData.id
@@ -143,7 +145,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.modelData.name
                     elide: Text.ElideRight
-                    font: Theme.styled(Theme.labelMedium, { weight: entry.modelData.current ? 600 : 500 })
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: entry.modelData.current ? 600 : 500
                     color: switcher.nameColor
                 }
                 Row {
@@ -173,7 +177,7 @@ Item {
 
         ChromeMenuDivider { color: switcher.menuBorderColor }
 
-        UiMenuEntry {
+        ChromeMenuEntry {
             objectName: "workspaceManage"
             height: 48
             onClicked: {
@@ -193,7 +197,9 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: switcher.manageLabel
-                    font: Theme.labelMedium
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: 500
                     color: switcher.mutedColor
                 }
             }

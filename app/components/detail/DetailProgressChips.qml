@@ -17,11 +17,7 @@ Flow {
         icon: "\ue304" // calendar_clock
         label: root.model.staleText
         active: true
-        tint: Theme.warningText
-        // The whole text counts here (the days, the worked minutes): it wraps with the row
-        // rather than being cut.
-        maxWidth: Math.max(120, root.width)
-        wrapLabel: true
+        tint: Theme.warning
     }
     DetailQuickChip {
         objectName: "inProgressChip"
@@ -30,8 +26,6 @@ Flow {
         active: root.model.inProgress
         semanticLabel: root.model.inProgressLabel
         tapAction: () => root.model.toggleStarted()
-        maxWidth: Math.max(120, root.width)
-        wrapLabel: true
     }
     DetailQuickChip {
         objectName: "partlyDoneChip"

@@ -46,18 +46,22 @@ Item {
                 objectName: "scoreValue"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.scoreText
-                font: Theme.styled(Theme.bodySmall, { weight: 600 })
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                font.weight: 600
                 color: root.model.mutedColor
             }
         }
     }
 
-    UiDialogHost {
+    Popup {
         id: dialog
         objectName: "scoreDialog"
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
+        modal: true
         padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Item {}
         T.Overlay.modal: Rectangle { color: Theme.dialogBarrier }
 
         // The card keeps its own size; the popup takes it from here.
@@ -75,13 +79,16 @@ Item {
                         width: parent.width - 40
                         text: Tr.t("score_why_title", Tr.isGerman)
                         wrapMode: Text.Wrap
-                        font: Theme.titleMedium
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: 600
                         color: Theme.textPrimary
                     }
                     Text {
                         objectName: "scoreDialogTotal"
                         text: Tr.t("score_why_total", Tr.isGerman, { score: root.model.scoreText })
-                        font: Theme.labelMedium
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
                         color: Theme.textPrimary
                     }
                     Text {
@@ -89,13 +96,15 @@ Item {
                         visible: root.model.leaderTitle.length > 0
                         text: Tr.t("score_why_from_subtask", Tr.isGerman, { title: root.model.leaderTitle })
                         wrapMode: Text.Wrap
-                        font: Theme.labelMedium
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
                         color: Theme.textMuted
                     }
                     Text {
                         visible: root.model.paused
                         text: Tr.t("score_why_hold", Tr.isGerman)
-                        font: Theme.labelMedium
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
                         color: Theme.textMuted
                     }
                     Item {

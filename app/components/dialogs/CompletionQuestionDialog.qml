@@ -14,7 +14,7 @@ CompletionPopup {
     property string noLabel
     property string yesLabel
     property bool noIsDanger: false
-    property color yesColor: Theme.primaryAccent
+    property color yesColor: Theme.primary
 
     signal answered(bool yes)
 
@@ -47,7 +47,9 @@ CompletionPopup {
                     width: parent.width - 30
                     text: root.title
                     wrapMode: Text.Wrap
-                    font: Theme.titleMedium
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: 600
                     color: Theme.textPrimary
                 }
             }
@@ -56,10 +58,11 @@ CompletionPopup {
                 width: parent.width
                 text: root.bodyText
                 wrapMode: Text.Wrap
-                // 1.45 times the type, whole pixels so that every line stays sharp.
+                // 1.45 times the 13 px type, whole pixels so that every line stays sharp.
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(font.pixelSize * 1.45)
-                font: Theme.labelMedium
+                lineHeight: 19
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
                 color: Theme.textSecondary
             }
             Row {
@@ -72,11 +75,10 @@ CompletionPopup {
                     textColor: root.noIsDanger ? Theme.danger : Theme.textMuted
                     tapAction: () => root.answered(false)
                 }
-                UiFilledButton {
+                DialogFilledButton {
                     objectName: "yes"
                     label: root.yesLabel
                     fillColor: root.yesColor
-                    textColor: "white"
                     tapAction: () => root.answered(true)
                 }
             }

@@ -13,7 +13,9 @@ UiHoverSurface {
 
     Text {
         text: root.label
-        font: Theme.styled(Theme.labelMedium, { weight: 600 })
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: 600
         color: root.textColor
     }
 }

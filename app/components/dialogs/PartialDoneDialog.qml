@@ -43,7 +43,9 @@ CompletionPopup {
                 Text {
                     width: parent.width
                     text: Tr.t("progress_partly_done", Tr.isGerman)
-                    font: Theme.titleMedium
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: 600
                     color: Theme.textPrimary
                 }
                 Text {
@@ -52,7 +54,8 @@ CompletionPopup {
                     text: root.model.nodeTitle
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font: Theme.bodySmall
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
                     color: Theme.textMuted
                 }
             }
@@ -160,7 +163,8 @@ CompletionPopup {
                     placeholderText: Tr.t("progress_next_step_hint", Tr.isGerman)
                     placeholderTextColor: Theme.textMuted
                     wrapMode: TextEdit.Wrap
-                    font: Theme.labelMedium
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
                     color: Theme.textPrimary
                     padding: 8
                     onTextChanged: {

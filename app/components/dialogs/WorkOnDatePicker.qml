@@ -46,7 +46,8 @@ CompletionPopup {
                     width: parent.width
                     text: root.model.helpText
                     wrapMode: Text.Wrap
-                    font: Theme.bodySmall
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
                     color: Theme.textMuted
                 }
                 Text {
@@ -54,7 +55,9 @@ CompletionPopup {
                     width: parent.width
                     text: root.model.selectedLabel
                     elide: Text.ElideRight
-                    font: Theme.styled(Theme.headlineLarge, { weight: 600 })
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 22
+                    font.weight: 600
                     color: Theme.textPrimary
                 }
             }
@@ -85,7 +88,9 @@ CompletionPopup {
                     objectName: "monthTitle"
                     anchors.centerIn: parent
                     text: root.model.monthTitle
-                    font: Theme.titleSmall
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: 600
                     color: Theme.textPrimary
                 }
                 UiHoverIconButton {
@@ -109,7 +114,9 @@ CompletionPopup {
                     text: shortName
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font: Theme.styled(Theme.labelSmall, { weight: 600 })
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    font.weight: 600
                     color: Theme.textMuted
                 }
             }
@@ -149,7 +156,9 @@ CompletionPopup {
                         anchors.centerIn: parent
                         text: cell.day
                         visible: cell.inMonth
-                        font: Theme.styled(Theme.labelMedium, { weight: cell.chosen ? 600 : 400 })
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: cell.chosen ? 600 : 400
                         color: cell.chosen ? Theme.onPrimaryButton
                              : cell.selectable ? Theme.textPrimary : Theme.alpha(Theme.textMuted, 0.45)
                     }

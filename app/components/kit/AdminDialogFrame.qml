@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kirt
 
 // The frame of the operators' dialogs: title row with close button, optional subtitle and
 // error banner, scrolling content and a right-aligned row of actions.
-UiDialogHost {
+Popup {
     id: root
 
     property string title
@@ -23,8 +24,13 @@ UiDialogHost {
             root.close();
     }
 
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
+    modal: true
+    focus: true
+    dim: false
     padding: 24
+    closePolicy: Popup.CloseOnEscape
     width: DialogLayout.fitDialogWidth(parent ? parent.width : root.frameWidth + 32, root.frameWidth)
     // The content scrolls once the frame would grow taller than the window allows.
     readonly property real _contentRoom: (parent ? parent.height - 32 : 100000) - topPadding - bottomPadding
@@ -66,7 +72,9 @@ UiDialogHost {
                     id: titleText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.title
-                    font: Theme.titleLarge
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 18
+                    font.weight: 600
                     color: Theme.textPrimary
                 }
             }
@@ -90,7 +98,9 @@ UiDialogHost {
             visible: root.subtitle.length > 0
             text: root.subtitle
             wrapMode: Text.Wrap
-            font: Theme.styled(Theme.bodyMedium, { weight: 500 })
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: 500
             color: Theme.primaryAccent
         }
 

@@ -29,7 +29,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.error
             wrapMode: Text.Wrap
-            font: Theme.labelMedium
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
             color: Theme.danger
         }
     }

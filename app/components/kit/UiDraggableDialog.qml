@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kirt
 
 // A modal dialog over the whole window: icon, title, scrolling body and action row on a card
 // that can be dragged by its header. A tap beside the card closes it.
-UiDialogHost {
+Popup {
     id: root
 
     property string icon
@@ -28,12 +29,19 @@ UiDialogHost {
             root.close();
     }
 
+    parent: T.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     padding: 0
+    modal: true
+    focus: true
+    dim: false
+    closePolicy: Popup.CloseOnEscape
     onClosed: root.dragOffset = Qt.point(0, 0)
+
+    background: Item {}
 
     contentItem: Item {
         id: layer
@@ -104,7 +112,9 @@ UiDialogHost {
                             width: parent.width
                             text: root.title
                             elide: Text.ElideRight
-                            font: Theme.titleMedium
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 15
+                            font.weight: 600
                             color: Theme.textPrimary
                         }
                         Item {

@@ -14,10 +14,10 @@ Item {
     readonly property bool hovered: button.hovered
     readonly property color iconColor: root.pressAction === null ? Theme.alpha(Theme.textMuted, 0.35)
                                        : root.color !== undefined ? root.color : Theme.textPrimary
-    readonly property color highlightColor: !button.enabled ? Theme.alpha(Theme.textMuted, 0)
+    readonly property color highlightColor: !button.enabled ? "transparent"
                                             : button.pressed ? Theme.alpha(Theme.textMuted, 0.18)
                                             : button.hovered || button.visualFocus ? Theme.alpha(Theme.textMuted, 0.10)
-                                            : Theme.alpha(Theme.textMuted, 0)
+                                            : "transparent"
 
     implicitHeight: 34
     implicitWidth: Math.max(34, button.implicitWidth)

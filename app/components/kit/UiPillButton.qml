@@ -14,7 +14,9 @@ UiHoverSurface {
 
     Text {
         text: root.label
-        font: Theme.styled(Theme.bodySmall, { weight: root.selected ? 600 : 500 })
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: root.selected ? 600 : 500
         color: root.selected ? Theme.textPrimary : Theme.textMuted
     }
 }

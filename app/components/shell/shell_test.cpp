@@ -107,8 +107,7 @@ TEST_F(AppRootView, ThemeFollowsTheStateInBothModesAndLanguages)
             state.preferences().setLanguage(language);
             nextTurn();
             EXPECT_EQ(ThemeTokens::instance()->isDarkMode(), dark);
-            // Every colour moves to the new theme over the transition, the page among them.
-            EXPECT_TRUE(ViewHarness::waitFor([&] { return ThemeTokens::instance()->page() == state.theme().page; }));
+            EXPECT_EQ(ThemeTokens::instance()->page(), state.theme().page);
             // The picture is taken once the 200 ms colour transition has arrived.
             QObject *background = harness.findObject(u"rootBackground"_s);
             ASSERT_NE(background, nullptr);

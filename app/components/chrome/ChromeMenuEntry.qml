@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kirt
 
-// One entry of the popup menu: a hover fill inset from the card's edges, shown for the mouse
-// and for the keys alike.
+// One clickable entry of a chrome drop-down: a hover fill inset from the card's edges.
 AbstractButton {
     id: root
 
