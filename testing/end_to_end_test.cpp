@@ -93,6 +93,10 @@ protected:
         env.insert(u"KIRT_BACKEND_ANON_KEY"_s, _backend.anonKey());
         env.insert(u"KIRT_STATE_REPORT"_s, path(u"report.json"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        // The program's exit code must say how the program ended. At exit the leak checker
+        // meets allocations of graphics plug-ins that are already unloaded and cannot be named
+        // or suppressed; leaks of our own code are checked by the in-process tests.
+        env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0:abort_on_error=0:strict_string_checks=0"_s);
         env.remove(u"TZ"_s);
         return env;
     }

@@ -95,17 +95,22 @@ bool DeepLinkChannel::listen()
         _server->setMaxPendingConnections(8);
         connect(_server, &QLocalServer::newConnection, this, &DeepLinkChannel::accept);
     }
+    // A running instance that answers keeps the path. This is asked before listening: with
+    // access options set, listening puts a new socket file in place of the old one, which
+    // would take the path from the running instance.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(_socketPath);
+        if (probe.waitForConnected(1000)) {
+            probe.disconnectFromServer();
+            return false;
+        }
+    }
     if (_server->listen(_socketPath))
         return true;
     if (_server->serverError() != QAbstractSocket::AddressInUseError)
         return false;
-    // A socket file is there: either a running instance answers, or an ended one left it.
-    QLocalSocket probe;
-    probe.connectToServer(_socketPath);
-    if (probe.waitForConnected(1000)) {
-        probe.disconnectFromServer();
-        return false;
-    }
+    // An ended instance left its socket file behind.
     QLocalServer::removeServer(_socketPath);
     return _server->listen(_socketPath);
 }

@@ -65,7 +65,8 @@ TEST_F(SnackBarQueue, ABurstKeepsOnlyAFewWaitingAndBlankTextsShowNothing)
         ++seen;
         bar.dismiss();
     }
-    EXPECT_EQ(seen, int(SnackBarModel::maxWaiting));
+    // The one on screen, then the few that were let wait.
+    EXPECT_EQ(seen, 1 + int(SnackBarModel::maxWaiting));
 }
 
 TEST_F(SnackBarQueue, GoingAwayUnmountsIt)
