@@ -530,8 +530,6 @@ QString AppState::_errorKeyForSyncKind(const QString &kind)
         {u"deleteProject"_s, u"app_state_error_delete_project"_s},
         {u"upsertTag"_s, u"app_state_error_save_tag"_s},
         {u"deleteTag"_s, u"app_state_error_delete_tag"_s},
-        {u"insertEdge"_s, u"app_state_error_create_connection"_s},
-        {u"deleteEdge"_s, u"app_state_error_delete_connection"_s},
         {u"saveUserPreferences"_s, u"app_state_error_saving_settings"_s},
         {u"saveDayReview"_s, u"day_review_save_error"_s},
     };
