@@ -6,7 +6,6 @@
 #include "support/clock.h"
 
 #include <QCoroTask>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -50,14 +49,16 @@ void AppState::_onLoadAnswered()
 
 QCoro::Task<void> AppState::_retryLoadAfter(qint64 generation, qint64 ticket, std::chrono::milliseconds wait)
 {
-    const QPointer<AppState> self(this);
-    co_await Clock::current().delay(wait);
-    // A sign-out, another user, a later try (after a resume) or a load that already went
-    // through ends this one.
-    if (!self || _disposed || _loadGeneration != generation || _loadRetryTicket != ticket || !_boardLoadFailed
-        || _loadingUserData)
-        co_return;
-    co_await _loadUserData();
+    // The state owns the timer: a try still waiting when the state goes leaves nothing behind.
+    Clock::current().singleShot(wait, this, [this, generation, ticket] {
+        // A sign-out, another user, a later try (after a resume) or a load that already went
+        // through ends this one.
+        if (_disposed || _loadGeneration != generation || _loadRetryTicket != ticket || !_boardLoadFailed
+            || _loadingUserData)
+            return;
+        _loadUserData();
+    });
+    co_return;
 }
 
 } // namespace kirt
