@@ -409,7 +409,7 @@ OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
             }
             if (!errors.isEmpty())
                 throw OutboundError(u"conn_tls_certificate_invalid"_s, errors.first().errorString());
-            throw transportError(socket.errorString());
+            throw transportError(u"connection_failed"_s);
         }
     }
 
@@ -423,9 +423,12 @@ OutboundResponse OutboundClient::sendOnce(const OutboundRequest &request)
     head += "\r\n";
     socket.write(head + request.body);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(remainingMs()))
-            throw transportError(socket.error() == QAbstractSocket::SocketTimeoutError ? u"Operation timed out."_s
-                                                                                      : socket.errorString());
+        if (!socket.waitForBytesWritten(remainingMs())) {
+            // A peer that drops the connection while the request is written answers as one that
+            // dropped it before: the same words, whichever moment the drop fell on.
+            const bool timedOut = socket.error() == QAbstractSocket::SocketTimeoutError;
+            throw transportError(timedOut ? u"Operation timed out."_s : u"connection_failed"_s);
+        }
     }
 
     ResponseReader reader(request.method);
