@@ -43,6 +43,8 @@ using kirt::testing::ImapServer;
 using kirt::testing::LocalBackend;
 namespace mail = kirt::testing::mail;
 
+using kirt::testing::residentKib;
+
 namespace {
 
 // The proxies' whole-call deadline in these tests, and what a reply may take beyond it (the
@@ -56,18 +58,6 @@ constexpr qint64 residentLimitKib = 200 * 1024;
 // bound leaves room for a sanitised build on a machine busy with other work.
 constexpr qint64 readerLimitMs = 2500;
 constexpr int readerCount = 8;
-
-qint64 residentKib(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 bool sendAll(int fd, const QByteArray &bytes)
 {

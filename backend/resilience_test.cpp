@@ -30,20 +30,9 @@ using kirt::testing::BackendReply;
 using kirt::testing::BackendUser;
 using kirt::testing::LocalBackend;
 
-namespace {
+using kirt::testing::residentKib;
 
-// The server's resident memory in KiB, from the kernel's view of the process.
-qint64 residentKib(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+namespace {
 
 // Requests whose answers are not waited for, so that the test can act while the server works.
 class PendingRequests {

@@ -20,21 +20,11 @@
 
 using namespace Qt::StringLiterals;
 
+using kirt::testing::residentKib;
+
 namespace {
 
 constexpr int requestsPerClient = 2000;
-
-qint64 residentKib(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // Sends the request count times on one connection, reading each answer whole; false on any
 // failure or any answer but 200.

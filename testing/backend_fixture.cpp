@@ -348,4 +348,16 @@ void LocalBackend::failRequestsContaining(const QStringList &texts)
         ADD_FAILURE() << "setting the failing requests failed: " << reply.status;
 }
 
+qint64 residentKib(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 } // namespace kirt::testing

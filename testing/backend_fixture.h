@@ -155,4 +155,7 @@ protected:
     static inline LocalBackend *backend = nullptr;
 };
 
+// A process's resident memory in KiB, from the kernel's view of it; -1 when it cannot be read.
+qint64 residentKib(qint64 pid);
+
 } // namespace kirt::testing
