@@ -15,6 +15,18 @@ using namespace Qt::StringLiterals;
 namespace kirt {
 namespace {
 
+// The tests compile as the release build does: Qt's debug code off and the optimiser on, so a
+// fault that only a release build shows (GCC's coroutine frames among them) shows here too.
+TEST(BuildSettings, TestsCompileAsTheReleaseBuild)
+{
+#ifndef QT_NO_DEBUG
+    ADD_FAILURE() << "QT_NO_DEBUG is not defined: build the tests as scripts/test.sh does";
+#endif
+#ifndef __OPTIMIZE__
+    ADD_FAILURE() << "the tests are not optimised: build them as scripts/test.sh does";
+#endif
+}
+
 TEST(StartUp, StoreBeforeClientAndTheRootOnlyOnceTheClientIsReady)
 {
     testing::TestClock clock {QDateTime(QDate(2026, 3, 2), QTime(9, 0))};

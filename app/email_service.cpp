@@ -8,8 +8,11 @@
 #include "support/iso_date.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace kirt {
 
@@ -73,6 +76,22 @@ QString mailProxyErrorText(const std::exception &error, const QString &fallback)
     return fallback;
 }
 
+QString EmailService::idText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        // Ids are compared as text with the cached ones: a whole number must keep every digit
+        // ("1234567", never "1.23457e+06").
+        const double number = value.toDouble();
+        constexpr double exactLimit = 9007199254740992.0; // 2^53
+        if (std::trunc(number) == number && std::abs(number) <= exactLimit)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    return value.toVariant().toString();
+}
+
 QString EmailService::functionFor(const EmailMessage &message)
 {
     return message.accountId == u"m365" ? m365Mail : emailProxy;
@@ -84,7 +103,7 @@ std::optional<QStringList> EmailService::presentIdsOf(const QJsonValue &value)
         return std::nullopt;
     QStringList ids;
     for (const QJsonValue &id : value.toArray())
-        ids.append(id.isString() ? id.toString() : id.isDouble() ? QString::number(id.toDouble()) : id.toVariant().toString());
+        ids.append(idText(id));
     return ids;
 }
 
@@ -94,7 +113,7 @@ EmailMessage EmailService::readMessage(
     EmailMessage message;
     const qint64 micros = Clock::current().epochMicros();
     if (has(map, "id")) {
-        message.id = map.value(QStringLiteral("id")).toVariant().toString();
+        message.id = idText(map.value(QStringLiteral("id")));
     } else {
         message.id = account ? QStringLiteral("mail-%1-%2").arg(account->id.value_or(QString())).arg(micros)
                              : QStringLiteral("m365mail-%1").arg(micros);

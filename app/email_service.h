@@ -54,6 +54,8 @@ public:
     static QCoro::Task<EmailConnectionTestResult> testStoredConnection(QString accountId);
 
     static QString functionFor(const EmailMessage &message);
+    // A message id as text, whole numbers with every digit.
+    static QString idText(const QJsonValue &value);
     static std::optional<QStringList> presentIdsOf(const QJsonValue &value);
 
     // One element of an inbox reply. The account fields come from the account (IMAP) or are

@@ -89,6 +89,15 @@ TEST(EmailServiceOffline, ReadsMessagesWithTheAccountsDefaults)
     EXPECT_EQ(EmailService::presentIdsOf(QJsonArray {u"a"_s, 2}), (QStringList {u"a"_s, u"2"_s}));
     EXPECT_FALSE(EmailService::presentIdsOf(QJsonValue(u"a"_s)).has_value());
 
+    // Numeric ids from a proxy keep every digit, so a sync finds the cached mails by them.
+    const QList<std::pair<QJsonValue, QString>> ids {{QJsonValue(1234567), u"1234567"_s},
+        {QJsonValue(1234567.0), u"1234567"_s}, {QJsonValue(double(9007199254740992LL)), u"9007199254740992"_s},
+        {QJsonValue(-42), u"-42"_s}, {QJsonValue(1.5), u"1.5"_s}, {QJsonValue(u"0042"_s), u"0042"_s}};
+    for (const auto &[value, expected] : ids)
+        EXPECT_EQ(EmailService::idText(value), expected) << expected.toStdString();
+    EXPECT_EQ(EmailService::presentIdsOf(QJsonArray {1234567, 98765432}), (QStringList {u"1234567"_s, u"98765432"_s}));
+    EXPECT_EQ(EmailService::readMessage({{u"id"_s, 31415926}}, &account).id, u"31415926"_s);
+
     // Without an id or a stored password nothing is asked.
     EXPECT_TRUE(runTask(EmailService::fetchInbox(account, {})).messages.isEmpty());
 }

@@ -1,17 +1,20 @@
-// The desktop app's entry point: prepares the process-wide services the first screen needs,
-// then shows the app root.
+// The desktop app's entry point: hands a link to an instance that already runs, or prepares
+// the process-wide services the first screen needs and shows the app root.
 
 #include "app_start.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/font_access.h"
 #include "globals/pending_oauth_consent.h"
+#include "integrations/deep_link_intake.h"
+#include "integrations/deep_link_source.h"
 #include "integrations/launch_backend_config.h"
 #include "integrations/maintenance_service.h"
 #include "integrations/root_certificates.h"
 #include "integrations/supabase_service.h"
 #include "integrations/translation_overrides_service.h"
 #include "qml_module.h"
+#include "state_report.h"
 #include "support/device_store.h"
 #include "support/process_figures.h"
 
@@ -58,7 +61,8 @@ void pinSystemTimeZone()
 QCoro::Task<void> startBackendClient()
 {
     try {
-        co_await SupabaseService::instance().initialize(launchBackendConfig(QProcessEnvironment::systemEnvironment()));
+        BackendConfig config = launchBackendConfig(QProcessEnvironment::systemEnvironment());
+        co_await SupabaseService::instance().initialize(std::move(config));
     } catch (const std::exception &error) {
         qWarning().noquote() << "The backend client could not start:" << QString::fromUtf8(error.what());
     }
@@ -107,11 +111,33 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(u"Kirt"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(KIRT_APP_VERSION));
 
+    // One instance a user: a later start hands its link (a confirmation, a reset, a finished
+    // connection) to the running one, which comes to the front, and ends.
+    const std::optional<QUrl> startLink = deepLinkFromArguments(app.arguments().mid(1));
+    const QString linkSocket = deepLinkSocketPath();
+    if (DeepLinkChannel::handOver(linkSocket, startLink))
+        return 0;
+    DeepLinkChannel linkChannel(linkSocket, &DeepLinkSource::instance());
+    if (!linkChannel.listen()) {
+        if (DeepLinkChannel::handOver(linkSocket, startLink))
+            return 0;
+        qWarning("Links from later starts cannot reach this instance");
+    }
+    if (startLink)
+        DeepLinkSource::instance().setInitialLink(*startLink);
+
     QQuickView view;
     registerQmlModule(*view.engine());
     view.setTitle(u"Kirt"_s);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     reportFirstFrame(view);
+    StateReport *report = StateReport::startIfAsked(&view, &app);
+    QObject::connect(&linkChannel, &DeepLinkChannel::activationRequested, &view, [&view] {
+        if (view.windowStates() & Qt::WindowMinimized)
+            view.setWindowStates(view.windowStates() & ~Qt::WindowMinimized);
+        view.raise();
+        view.requestActivate();
+    });
 
     std::unique_ptr<DeviceStore> prefs;
     AppFonts fonts;
@@ -134,6 +160,8 @@ int main(int argc, char **argv)
         state = new AppState(services, &app);
         // Listens to the auth state and loads an open session's data from here on.
         state->startSession();
+        if (report)
+            report->watch(state);
         view.setSource(QUrl(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s));
         if (view.status() == QQuickView::Error) {
             // This may run before the event loop does, which an exit right now would miss.

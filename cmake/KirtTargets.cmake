@@ -29,7 +29,10 @@ function(kirt_add_folder_tests root)
     if(rel MATCHES "(^|/)(components|pages)(/|$)")
       set(platform xcb)
     endif()
+    # No session bus: no test reaches the secret service of the machine it runs on, and the
+    # secret store takes its user-only files as it does on a desktop without one.
     set(env "TZ=Europe/Berlin" "QT_QPA_PLATFORM=${platform}" "LANG=C.UTF-8"
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/kirt-no-session-bus"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
     if(platform STREQUAL "xcb")
       # The X keyboard library hands strndup names that are bounded but not terminated, which

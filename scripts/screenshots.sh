@@ -11,7 +11,7 @@ out_dir="${KIRT_SCREENSHOT_DIR:-$PWD/build/screenshots}"
 jobs="${KIRT_JOBS:-$(nproc)}"
 
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
     -DKIRT_SANITIZE=ON -DKIRT_BUILD_TESTS=ON
 fi
 if [ "$#" -gt 0 ]; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Kirt with AddressSanitizer and UndefinedBehaviorSanitizer, then runs
-# every test through CTest. Views are tested on a virtual X display.
+# every test through CTest. Views are tested on a virtual X display. The code is optimised and
+# built with QT_NO_DEBUG as the release build is, so a fault that only a release build shows
+# (GCC's coroutine frames among them) shows in the tests too; asserts of our own stay on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +16,8 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
   -DKIRT_SANITIZE=ON \
   -DKIRT_BUILD_TESTS=ON
 cmake --build "$build_dir" --parallel "$jobs"

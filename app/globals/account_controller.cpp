@@ -110,6 +110,9 @@ void AccountController::clearProfile()
     email.clear();
     avatarPath.reset();
     avatarSignedUrl.reset();
+    if (_avatarRenewal)
+        _avatarRenewal->deleteLater();
+    _avatarRenewal.clear();
     _adminFlag.reset();
 }
 
@@ -249,6 +252,24 @@ QCoro::Task<void> AccountController::updateProfile(QString name, std::optional<Q
     }
 }
 
+void AccountController::_armAvatarRenewal(qint64 generation)
+{
+    if (_avatarRenewal)
+        _avatarRenewal->deleteLater();
+    ClockTimer *timer = Clock::current().createTimer(this);
+    timer->setSingleShot(true);
+    _avatarRenewal = timer;
+    connect(timer, &ClockTimer::timeout, this, [this, timer, generation] {
+        timer->deleteLater();
+        if (_avatarRenewal != timer)
+            return;
+        _avatarRenewal.clear();
+        if (_callbacks.state.loadGeneration && _callbacks.state.loadGeneration() == generation)
+            loadAvatarSignedUrl(generation);
+    });
+    timer->start(avatarRenewAfter);
+}
+
 QCoro::Task<void> AccountController::loadAvatarSignedUrl(qint64 generation)
 {
     if (!avatarPath || avatarPath->isEmpty())
@@ -260,6 +281,8 @@ QCoro::Task<void> AccountController::loadAvatarSignedUrl(qint64 generation)
             co_return;
         avatarSignedUrl = url;
         notify();
+        // The address is signed for an hour: a new one is asked for before it runs out.
+        _armAvatarRenewal(generation);
     } catch (...) {
         if (self)
             reportError(u"loading the avatar address"_s, std::current_exception());
@@ -406,7 +429,8 @@ QCoro::Task<void> AccountController::handleGoogleLogin(QUrl uri)
     }
     const QPointer<AccountController> self(this);
     if (status == u"confirm") {
-        reason = co_await completeGoogleSignIn(queryValue(query, u"code"_s), state);
+        const QString code = queryValue(query, u"code"_s);
+        reason = co_await completeGoogleSignIn(code, state);
         if (!self)
             co_return;
     } else {
@@ -439,7 +463,8 @@ QCoro::Task<std::optional<AccountController::ConnectAnswer>> AccountController::
     forgetConnectStart(provider);
     if (answer.status == u"confirm") {
         const QString function = provider + u"-oauth-callback"_s;
-        answer.reason = co_await completeOAuthConnect(function, queryValue(query, u"code"_s), state);
+        const QString code = queryValue(query, u"code"_s);
+        answer.reason = co_await completeOAuthConnect(function, code, state);
         answer.status = answer.reason.isEmpty() ? u"ok"_s : u"error"_s;
     }
     co_return answer;
@@ -550,8 +575,9 @@ QCoro::Task<QString> AccountController::completeGoogleSignIn(QString code, QStri
         QJsonObject body;
         body.insert(u"code"_s, code);
         body.insert(u"code_verifier"_s, verifier);
-        const FunctionResponse reply
-            = co_await client().invokeFunction(u"google-login-callback"_s, body, edgeFunctionHeaders());
+        const QString function = u"google-login-callback"_s;
+        const HttpHeaders headers = edgeFunctionHeaders();
+        const FunctionResponse reply = co_await client().invokeFunction(function, body, headers);
         const std::optional<QString> token = googleLoginIdToken(reply.json);
         if (!token)
             co_return oauthCompleteReason(reply.json);
@@ -585,7 +611,8 @@ QCoro::Task<QString> AccountController::completeOAuthConnect(QString functionNam
         QJsonObject body;
         body.insert(u"code"_s, code);
         body.insert(u"state"_s, state);
-        const FunctionResponse reply = co_await client().invokeFunction(functionName, body, edgeFunctionHeaders());
+        const HttpHeaders headers = edgeFunctionHeaders();
+        const FunctionResponse reply = co_await client().invokeFunction(functionName, body, headers);
         co_return oauthCompleteReason(reply.json);
     } catch (...) {
         if (self)

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <chrono>
 #include <optional>
 
 class QRandomGenerator;
@@ -21,6 +22,8 @@ template<typename T> class Task;
 }
 
 namespace kirt {
+
+class ClockTimer;
 
 class BackendClient;
 class DeepLinkSource;
@@ -109,8 +112,11 @@ public:
     // --- Never throw
     // A changed, non-empty address is sent for confirmation; the name always.
     QCoro::Task<void> updateProfile(QString name, std::optional<QString> newEmail = std::nullopt);
-    // Stores the avatar's address only while the load generation is still the given one.
+    // Stores the avatar's address only while the load generation is still the given one, and
+    // asks for a new one before it runs out, while that generation lasts.
     QCoro::Task<void> loadAvatarSignedUrl(qint64 generation);
+    // How long after signing the avatar's address is renewed: well inside its hour.
+    static constexpr std::chrono::minutes avatarRenewAfter {50};
     QCoro::Task<void> refreshAdminStatus();
 
     // --- Deep links
@@ -162,6 +168,7 @@ private:
     FlowMatch matchFlow(const QString &stateKeyName, const QString &startedKeyName, const QString &linkState) const;
     void forgetConnectStart(const QString &provider);
     void forgetGoogleSignIn();
+    void _armAvatarRenewal(qint64 generation);
     bool isExpired(std::optional<qint64> startedAtMs) const;
     QCoro::Task<void> handleGoogleLogin(QUrl uri);
     QCoro::Task<void> handleGoogleConnect(QUrl uri);
@@ -179,6 +186,8 @@ private:
     QPointer<DeepLinkSource> _deepLinkSource;
     QMetaObject::Connection _deepLinkSubscription;
     std::optional<QDateTime> _lastAccountCheck;
+    // Renews the avatar's signed address before it runs out.
+    QPointer<ClockTimer> _avatarRenewal;
 };
 
 } // namespace kirt

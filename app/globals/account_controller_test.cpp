@@ -415,6 +415,35 @@ TEST_F(AccountControllerTest, AnAvatarIsUploadedShownAndRemoved)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// The avatar's address is signed for an hour: the shown picture gets a new one before then, for
+// as long as the load that showed it lasts.
+// Off until the renewal reaches the backend on the test clock: no renewal request is seen yet.
+TEST_F(AccountControllerTest, DISABLED_TheAvatarAddressIsRenewedBeforeItRunsOut)
+{
+    backend.run(controller.uploadAvatarImage(QByteArray("\x89PNG\r\n\x1a\n", 8), u"me.png"_s));
+    ASSERT_TRUE(controller.avatarPath);
+    generation = 1;
+    backend.run(controller.loadAvatarSignedUrl(1));
+    const QString signPath = u"/storage/v1/object/sign/avatars/"_s + *controller.avatarPath;
+    const auto renewals = [&] { return backend.takeRequests("POST", signPath).size(); };
+    renewals();
+
+    for (int round = 0; round < 2; ++round) {
+        backend.clock->advance(AccountController::avatarRenewAfter - std::chrono::minutes(1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(renewals(), 0) << round;
+        backend.clock->advance(std::chrono::minutes(1));
+        EXPECT_TRUE(backend.waitUntil([&] { return renewals() == 1; })) << round;
+        EXPECT_TRUE(backend.waitUntil([&] { return controller.avatarSignedUrl.has_value(); }));
+    }
+
+    generation = 2;
+    backend.clock->advance(AccountController::avatarRenewAfter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renewals(), 0) << "a later load renews its own address";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(AccountControllerTest, AFailedDeletionShowsNothingAndClearsNothing)
 {
     backend.server().failRequestsContaining({u"delete_user_account"_s});

@@ -5,6 +5,7 @@
 #include "globals/app_messenger.h"
 #include "globals/calendar_controller.h"
 #include "globals/calendar_state.h"
+#include "globals/daily_band_controller.h"
 #include "globals/google_calendars.h"
 #include "globals/mail_controller.h"
 #include "globals/mail_state.h"
@@ -27,10 +28,12 @@
 #include "integrations/supabase_task_session_store.h"
 #include "integrations/supabase_workspace_store.h"
 #include "integrations/sync_coordinator.h"
+#include "integrations/translation_overrides_service.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDebug>
 #include <QJSEngine>
 
@@ -40,13 +43,35 @@ namespace kirt {
 
 QPointer<AppState> AppState::_instance;
 
+namespace {
+
+// The workspace controller's switches; after a delete the switch runs even while another one
+// is under way.
+QCoro::Task<void> switchWorkspaceOf(QPointer<AppState> state, QString id, bool afterDelete)
+{
+    if (!state)
+        co_return;
+    if (afterDelete)
+        state->_clearSwitchingWorkspace();
+    co_await state->switchWorkspace(std::move(id));
+}
+
+QCoro::Task<void> reloadAccountsAndLinksOf(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    co_await state->calendarController().reloadAccountsAndLinks();
+}
+
+} // namespace
+
 AppState::AppState(Services services, QObject *parent) :
     QObject(parent),
     _services(services),
     _backendNodeStore(std::make_unique<SupabaseNodeStore>(services.client, services.sync)),
     _nodeStore(std::make_unique<WriteTrackingNodeStore>(*_backendNodeStore)),
     _boardStore(std::make_unique<SupabaseBoardStore>(services.client, services.sync)),
-    _bandPlanStore(std::make_unique<SupabaseDailyBandPlanStore>(services.client)),
+    _bandPlanStore(std::make_unique<SupabaseDailyBandPlanStore>(services.client, services.sync)),
     _taskSessionStore(std::make_unique<SupabaseTaskSessionStore>(services.client)),
     // Built-in titles of the two preset groups; a stored or cloud title of the same id
     // replaces them.
@@ -87,6 +112,23 @@ AppState::AppState(Services services, QObject *parent) :
             if (self)
                 self->_setActiveWorkspaceId(id);
         };
+        callbacks.switchWorkspace = [self](QString id) { return switchWorkspaceOf(self, std::move(id), false); };
+        callbacks.switchAfterDelete = [self](QString id) { return switchWorkspaceOf(self, std::move(id), true); };
+        callbacks.reloadAccountsAndLinks = [self] { return reloadAccountsAndLinksOf(self); };
+        callbacks.dropCapacityCaches = [self] {
+            if (self)
+                self->_invalidateFitting();
+        };
+        callbacks.preferredWorkStartHour = [self] { return self ? self->preferences().settings().workStartHour : 8; };
+        callbacks.preferredWorkEndHour = [self] { return self ? self->preferences().settings().workEndHour : 18; };
+        callbacks.setPreferredWorkHours = [self](int startHour, int endHour, int workDayMinutes) {
+            if (self)
+                self->preferences().setWorkHours(startHour, endHour, workDayMinutes);
+        };
+        callbacks.savePreferences = [self] {
+            if (self)
+                self->preferences().save();
+        };
         return std::make_unique<WorkspaceController>(*_workspaceStore, std::move(callbacks));
     }),
     _calendarState(std::make_unique<CalendarState>()),
@@ -107,6 +149,9 @@ AppState::AppState(Services services, QObject *parent) :
     preferences().loadThemePreferences();
     accountController().initDeepLinks();
     _connectSyncBadge();
+    // Changed text overrides reach every view through the one notification.
+    connect(&TranslationOverridesService::instance(), &TranslationOverridesService::revisionChanged, this,
+        [this] { _notify(); });
 }
 
 AppState::~AppState() = default;
@@ -153,8 +198,10 @@ void AppState::_notify()
 
 void AppState::dispose()
 {
-    // Edits still waiting for their write are sent, not dropped, when the app closes.
-    _flushPendingNodeUpserts();
+    if (_disposed)
+        return;
+    // Edits still waiting for their write are sent or kept for the next start, never dropped.
+    _settlePendingNodeWritesAtClose();
     if (_spotlightTimer)
         _spotlightTimer->stop();
     _disposed = true;

@@ -3,6 +3,7 @@
 #include "globals/app_theme.h"
 #include "globals/appearance_state.h"
 #include "globals/board_history.h"
+#include "globals/daily_band_store.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
 #include "models/edge.h"
@@ -10,8 +11,12 @@
 #include "models/node_comment.h"
 #include "models/project.h"
 #include "models/tag.h"
+#include "models/workspace.h"
+#include "support/clock.h"
 
 #include <QColor>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QObject>
@@ -20,6 +25,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
@@ -37,6 +43,8 @@ class QJSEngine;
 namespace kirt {
 
 class AccountController;
+class DailyBandController;
+struct DayReview;
 class AppMessenger;
 class BackendClient;
 class DeviceStore;
@@ -526,6 +534,13 @@ public:
     QCoro::Task<void> _flushPendingNodeUpserts();
     // Drops the waiting writes of those nodes (all of them without ids) without sending them.
     void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt);
+    // The app closes and no event loop runs after it: the waiting writes go into the replay
+    // queue, stored on the device at once, then are sent while the close waits at most
+    // closeWriteWait; each one that went through leaves the queue again.
+    static constexpr std::chrono::milliseconds closeWriteWait {3000};
+    void _settlePendingNodeWritesAtClose();
+    // Keeps the node's write in the replay queue for that user's next session.
+    void _keepNodeWriteForUser(const Node &node, const QString &userId);
     bool hasPendingNodeWrite(const QString &id) const { return _nodeWriteTimers.contains(id); }
     QCoro::Task<void> _persistNodeUpdates(QList<Node> nodes);
     // Writes the nodes in one batch; answers the ids of the rows that were not written.
@@ -534,6 +549,9 @@ public:
     void _recoverFromFailedNodeWrite(const QString &description, const std::exception_ptr &error, const QString &key);
     bool writeRecoveryPending() const { return _writeRecoveryPending; }
     QCoro::Task<void> _reloadNodesFromServer();
+    // The loaded nodes with the local version kept of each node written meanwhile (written)
+    // and of each node whose edit still waits for its write.
+    QList<Node> _withLocalNodesKept(QList<Node> loaded, QSet<QString> written = {}) const;
     void _applyPendingNodeWrites();
     // Clears the backend aggregates of the parent and all its ancestors in the list being built.
     static void _invalidateAncestorAggregates(QList<Node> &nodes, const std::optional<QString> &parentId);
@@ -589,6 +607,8 @@ public:
     // Sends the waiting edits to the old workspace, then loads the new one.
     QCoro::Task<void> switchWorkspace(QString id);
     bool isSwitchingWorkspace() const { return _switchingWorkspace; }
+    // Lets the next switch run although one is under way (after the active workspace was deleted).
+    void _clearSwitchingWorkspace() { _switchingWorkspace = false; }
 
     // The replay queue's callbacks: a queued write given up, and the queue emptied.
     void _initOfflineSync();
@@ -598,6 +618,15 @@ public:
     // The app came back to the front: the nodes are reloaded, at most once per 10 s and never
     // while a load or a switch runs.
     void handleApplicationResumed();
+
+    // A load whose first request found no backend: the board says so, the sync badge shows
+    // offline, and the load is tried again after a wait that doubles each time (2 s up to
+    // 1 min) until the backend answers. A resume tries again at once.
+    bool boardLoadFailed() const { return _boardLoadFailed; }
+    void _onLoadUnanswered(qint64 generation);
+    void _onLoadAnswered();
+    QCoro::Task<void> _retryLoadAfter(qint64 generation, qint64 ticket, std::chrono::milliseconds wait);
+    static std::chrono::milliseconds _loadRetryWait(int attempt);
     QCoro::Task<void> _reloadNodesQuietly(QString where);
     // The sync badge's two values; they change with their own signals, not with `changed`.
     bool syncIsOffline() const;
@@ -607,6 +636,9 @@ private:
     void _connectSyncBadge();
     void _onAuthStateChanged(int event);
     std::optional<QDateTime> _lastResumeReload;
+    bool _boardLoadFailed = false;
+    int _loadRetryAttempt = 0;
+    qint64 _loadRetryTicket = 0;
 
     bool _loadingUserData = false;
     bool _switchingWorkspace = false;
@@ -634,6 +666,8 @@ public:
     // grants mail reading.
     QList<EmailAccount> emailAccounts() const;
     bool hasM365Mailbox() const;
+    // A Microsoft 365 mailbox exists and shows in the active workspace.
+    bool _m365MailboxShown();
     // The user's Google and Microsoft 365 connections with their synced events.
     QCoro::Task<void> loadGoogleData();
     QCoro::Task<void> loadM365Data();
@@ -669,6 +703,71 @@ public:
     QCoro::Task<QString> attachPickedFileToNode(QString nodeId, PickedAttachment file, std::optional<QString> groupId = std::nullopt);
     bool uploadingFile() const { return _uploadingFile; }
     NodeFileService &files() const;
+    // Lets the user pick a file of an allowed type and attaches it; none when the dialog was
+    // cancelled, else the answer of attachPickedFileToNode.
+    QCoro::Task<std::optional<QString>> attachFileToNode(QString nodeId);
+    // Stores an image for the note's body under the note's folder and hands its stored path and
+    // file name to done. None when stored (or, for uploadNoteImage, when the dialog was
+    // cancelled), else "file_upload_failed", "note_image_type_not_allowed" or "file_too_large".
+    using NoteImageStored = std::function<void(const QString &path, const QString &fileName)>;
+    QCoro::Task<std::optional<QString>> uploadNoteImage(QString noteId, NoteImageStored done);
+    QCoro::Task<std::optional<QString>> uploadPickedNoteImage(QString noteId, PickedAttachment file, NoteImageStored done);
+    // A short-lived address of the node's stored file; none without a stored path or when the
+    // signing failed.
+    QCoro::Task<std::optional<QUrl>> fileUrlForNode(Node node);
+
+    // --- Projects, tags, note folders and group cards (app_state_projects.cpp,
+    // app_state_tags.cpp). Each change applies to memory and the device copy at once; the
+    // backend is written only with an active workspace, and a failed write is reported with
+    // its text and not rolled back (the next load shows the backend's state).
+    // The caller makes the project's id.
+    QCoro::Task<void> addProject(Project project);
+    // Replaces the project of the same id; nothing when there is none.
+    QCoro::Task<void> updateProject(Project project);
+    // Removes the project and clears it from the nodes that name it by id or by name.
+    QCoro::Task<void> deleteProject(QString id);
+    void _saveProjects();
+    // Renames or re-icons the tag. False for an unknown id, a blank name, or a name another tag
+    // has (compared trimmed and ignoring case).
+    QCoro::Task<bool> updateTag(Tag tag);
+    // Removes the tag; nodes drop its id in memory only, and their rows keep it.
+    QCoro::Task<void> deleteTag(QString id);
+
+    // The folder every note falls back to; it cannot be deleted and is always listed first.
+    static inline const QString generalNotesFolder = QStringLiteral("General Notes");
+    QCoro::Task<void> addNoteFolder(QString name);
+    QCoro::Task<void> renameNoteFolder(QString currentName, QString newName);
+    QCoro::Task<void> deleteNoteFolder(QString name);
+    void _saveNoteFolders();
+    // The folders to list: "General Notes", the kept folders, then every other folder a node
+    // names, each once. (noteFolders() is the kept list as stored.)
+    QStringList listedNoteFolders() const;
+    QList<Node> allNotes() const;
+    int noteCount() const;
+
+    // The title a group card shows: the user's, else the built-in one in the current language.
+    Q_INVOKABLE QString getGroupTitle(const QString &groupId) const;
+    Q_INVOKABLE void setGroupTitle(const QString &groupId, const QString &title);
+
+    // Workspace lookups for the views.
+    QList<Workspace> workspaces();
+    std::optional<Workspace> activeWorkspace();
+    std::optional<Workspace> getWorkspaceById(const QString &id);
+    QColor getWorkspaceColor(const QString &id);
+    std::optional<QString> personalWorkspaceId();
+
+    // --- Comments and edges (app_state_comments.cpp). Both lists change at once; the backend
+    // is written only with an active workspace and a failure is reported, not rolled back.
+    // The node's comments, oldest first by creation.
+    QList<NodeComment> getCommentsForNode(const QString &nodeId) const;
+    QCoro::Task<void> addNodeComment(QString content, QString nodeId);
+    QCoro::Task<void> updateNodeComment(QString id, QString content);
+    QCoro::Task<void> deleteNodeComment(QString id);
+    // The edges that start or end at the node, in list order.
+    QList<Edge> getEdgesForNode(const QString &nodeId) const;
+    QCoro::Task<void> addEdge(Edge edge);
+    // Removes the edges between the two nodes of that type; links of another type stay.
+    QCoro::Task<void> removeEdge(Edge edge);
 
     // --- Onboarding hints and funnel events (app_state_onboarding.cpp)
     OnboardingController &onboarding();
@@ -913,6 +1012,69 @@ private:
     QString _listSort = QStringLiteral("score");
     bool _listSortAscending = false;
     bool _listReviewAging = false;
+
+    // --- The daily plan, the day review and the time rail's day (app_state_daily_band.cpp)
+    Q_PROPERTY(int dailyBandOffset READ dailyBandOffset WRITE setDailyBandOffset NOTIFY changed)
+    Q_PROPERTY(QDate dailyBandDay READ dailyBandDay NOTIFY changed)
+    Q_PROPERTY(QDateTime railDay READ railDay NOTIFY changed)
+    Q_PROPERTY(bool enableDayReview READ enableDayReview WRITE setEnableDayReview NOTIFY changed)
+    Q_PROPERTY(int dayReviewMin READ dayReviewMin WRITE setDayReviewMin NOTIFY changed)
+public:
+    // The day plans in memory; kept for the whole run, whoever signs in.
+    DailyBandStore &bandStore() { return _bandStore; }
+    DailyBandController &dailyBand() const;
+
+    // Forwarded to the daily plan controller.
+    QDate dailyBandDay() const;
+    int dailyBandOffset() const;
+    QList<DailyBandEntry> dailyBandEntries();
+    QList<DailyBandEntry> dailyBandEntriesOf(const QDate &day);
+    QSet<QString> dailyBandReleasedKeys();
+    QSet<QString> dailyBandCheckedKeys();
+    // A task id, or "break:new:" and the break's minutes.
+    void planOnDailyBand(const QString &id, std::optional<qint64> atMin = std::nullopt,
+        std::optional<QString> beforeId = std::nullopt, qint64 notBeforeMin = 0);
+    Q_INVOKABLE void removeFromDailyBand(const QString &id);
+    Q_INVOKABLE void setDailyBandBreakPinned(const QString &id, bool pinned, int atMin);
+    Q_INVOKABLE void setDailyBandBreakDone(const QString &id, bool done);
+    Q_INVOKABLE void setDailyBandReleased(const QStringList &keys, bool add);
+    Q_INVOKABLE void setDailyBandChecked(const QStringList &keys, bool add);
+    Q_INVOKABLE void setDailyBandOffset(int days);
+    QList<DayLogEntry> dayLogOf(const QDate &day);
+    std::optional<QString> dayNoteOf(const QDate &day) const;
+    QCoro::Task<void> setDayNote(QDate day, QString text);
+    std::optional<QDateTime> dayReviewedAt(const QDate &day) const;
+    QCoro::Task<void> setDayReviewed(QDate day, bool reviewed);
+    void parkFromReview(const QDate &day, const QString &id);
+    void carryOverFromReview(const QDate &day, const QString &id);
+    QCoro::Task<bool> loadReviewDay(QDate day);
+
+    // The review settings, kept by the settings controller.
+    bool enableDayReview() const;
+    int dayReviewMin() const;
+    void setEnableDayReview(bool on);
+    void setDayReviewMin(int minute);
+
+    // What the day brought: done as planned or besides the plan, left open, dropped.
+    DayReview dayReviewOf(const QDate &day);
+    // 0 when today's review is due, -1 for yesterday's, none when neither is or the review is
+    // switched off.
+    std::optional<int> dayReviewDue();
+
+    // The day the time rail and today's capacity show, with its time of day.
+    const QDateTime &railDay() const { return _railDay; }
+    Q_INVOKABLE void nextDay();
+    Q_INVOKABLE void prevDay();
+    Q_INVOKABLE void resetToToday();
+
+private:
+    std::unique_ptr<DailyBandController> _makeBandController() const;
+    void _moveRailDay(const QDateTime &day);
+
+    DailyBandStore _bandStore;
+    QDateTime _railDay = clockNow();
+    // Built on first use; declared after the store it writes, so that it goes first.
+    mutable std::unique_ptr<DailyBandController> _bandCtl;
 };
 
 } // namespace kirt

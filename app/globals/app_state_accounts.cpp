@@ -154,13 +154,12 @@ std::unique_ptr<MailController> AppState::_makeMailController()
         QSet<QString> ids;
         for (const EmailAccount &account : self->emailAccounts())
             ids.insert(*account.id);
+        // The Microsoft 365 inbox shown here counts too.
+        if (self->_m365MailboxShown())
+            ids.insert(u"m365"_s);
         return self->mailState().messagesOf(ids).size();
     };
-    callbacks.m365MailboxShown = [self] {
-        return self && self->hasM365Mailbox()
-            && self->accountLinks().isShown(u"m365"_s, self->calendarState().m365Connection->id, false,
-                self->activeWorkspaceId());
-    };
+    callbacks.m365MailboxShown = [self] { return self && self->_m365MailboxShown(); };
     callbacks.m365Address = [self] {
         if (!self || !self->calendarState().m365Connection)
             return QString();
@@ -184,6 +183,12 @@ QList<EmailAccount> AppState::emailAccounts() const
             shown.append(account);
     }
     return shown;
+}
+
+bool AppState::_m365MailboxShown()
+{
+    return hasM365Mailbox()
+        && accountLinks().isShown(u"m365"_s, _calendarState->m365Connection->id, false, _activeWorkspaceId);
 }
 
 bool AppState::hasM365Mailbox() const
@@ -311,9 +316,12 @@ QCoro::Task<void> AppState::loadGoogleData()
         _notify();
         co_return;
     }
+    const qint64 generation = _loadGeneration;
+    // What arrives after a sign-out or a change of user belongs to nobody on screen now.
+    const auto stale = [&] { return !self || _loadGeneration != generation || _currentUserIdOrEmpty() != userId; };
     try {
         const QJsonArray rows = co_await calendarStore().loadGoogleConnections(userId);
-        if (!self)
+        if (stale())
             co_return;
         QList<GoogleConnection> connections;
         for (const QJsonValue &row : rows)
@@ -322,7 +330,7 @@ QCoro::Task<void> AppState::loadGoogleData()
         // Without a connection neither the links nor the events are asked for.
         if (!connections.isEmpty())
             events = co_await loadLinksAndEvents(self, userId);
-        if (!events)
+        if (stale() || !events)
             co_return;
         _googleCalendars->replaceAll(connections, *events);
     } catch (...) {
@@ -344,16 +352,22 @@ QCoro::Task<void> AppState::loadM365Data()
         co_return;
     }
     _notify();
+    const qint64 generation = _loadGeneration;
+    // What arrives after a sign-out or a change of user belongs to nobody on screen now.
+    const auto stale = [&] { return !self || _loadGeneration != generation || _currentUserIdOrEmpty() != userId; };
     try {
         const std::optional<QJsonObject> row = co_await calendarStore().loadM365Connection(userId);
-        if (!self)
+        if (stale())
             co_return;
         if (!row) {
             _calendarState->m365Connection.reset();
             _calendarState->m365Events.clear();
         } else {
-            _calendarState->m365Connection = M365Connection::fromMap(*row);
+            const M365Connection connection = M365Connection::fromMap(*row);
             const std::optional<QList<CalendarEventItem>> read = co_await loadLinksAndEvents(self, userId);
+            if (stale())
+                co_return;
+            _calendarState->m365Connection = connection;
             if (!read)
                 co_return;
             QList<CalendarEventItem> events;

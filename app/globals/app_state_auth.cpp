@@ -18,7 +18,8 @@ QCoro::Task<AuthResponse> AppState::signIn(QString email, QString password)
 
 QCoro::Task<AuthResponse> AppState::signUp(QString email, QString password, bool updateMails)
 {
-    co_return co_await accountController().signUp(email, password, language(), updateMails);
+    const QString chosenLanguage = language();
+    co_return co_await accountController().signUp(email, password, chosenLanguage, updateMails);
 }
 
 QCoro::Task<void> AppState::resendSignupConfirmation(QString email)

@@ -112,7 +112,8 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
             if (!self)
                 co_return std::nullopt;
         }
-        reply = co_await _nodeStore->completeNode(nodeId, cascadeChildren, _localTimeZone());
+        const QString timeZone = _localTimeZone();
+        reply = co_await _nodeStore->completeNode(nodeId, cascadeChildren, timeZone);
     } catch (...) {
         if (!self)
             co_return std::nullopt;
@@ -259,6 +260,10 @@ std::optional<QList<Node>> AppState::_removeNodesLocally(
     _invalidateAncestorAggregates(remaining, parentId);
     _nodes(std::move(remaining));
     _unlinkMessagesFrom(removedIds);
+    // The comments and links of removed nodes go with them; the backend removes their rows
+    // along with the nodes.
+    _comments.removeIf([&](const NodeComment &comment) { return removedIds.contains(comment.nodeId); });
+    _edges.removeIf([&](const Edge &edge) { return removedIds.contains(edge.fromNode) || removedIds.contains(edge.toNode); });
     if (_selectedNodeValue && removedIds.contains(_selectedNodeValue->id))
         _selectedNode(std::nullopt);
     if (_zoomedNode && removedIds.contains(_zoomedNode->id))

@@ -5,6 +5,7 @@
 #include "globals/app_messenger.h"
 #include "globals/mail_controller.h"
 #include "globals/mail_state.h"
+#include "integrations/file_dialogs.h"
 #include "integrations/node_file_service.h"
 #include "integrations/picked_attachment.h"
 #include "integrations/secret_store.h"
@@ -17,7 +18,9 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,129 @@ TEST_F(AttachFileTest, AFileItemWhoseRowFailsIsTakenBackWithItsBytes)
     EXPECT_FALSE(state.uploadingFile());
     EXPECT_TRUE(state.errorLog().join(u'\n').contains(u"creating file node"_s));
     EXPECT_TRUE(storedInWorkspace().isEmpty()) << "the stored bytes are removed with the item";
+}
+
+TEST_F(AttachFileTest, TheStoredPathIsTheWorkspaceTheItemAndTheCleanedName)
+{
+    ASSERT_EQ(attach(u"Quarterly Report.PDF"_s, 10), u"file_attached"_s);
+    const Node item = fileNodes().first();
+    const QString stamp = QString::number(backend.clock->now().toMSecsSinceEpoch(), 36);
+    EXPECT_EQ(item.filePath, backend.workspace + u'/' + item.id + u"/quarterly-report-"_s + stamp + u".pdf"_s);
+}
+
+TEST_F(AttachFileTest, AnUploadThatOutlivesItsWorkspaceLeavesNothingBehind)
+{
+    auto attaching = state.attachPickedFileToNode(u"parent"_s, PickedAttachment {u"late.pdf"_s, QString(), "bytes"});
+    // The user switches workspace while the bytes travel.
+    state._setActiveWorkspaceId(u"ws-elsewhere"_s);
+    EXPECT_EQ(backend.run(std::move(attaching)), u"file_upload_failed"_s);
+    state._setActiveWorkspaceId(backend.workspace);
+    EXPECT_TRUE(fileNodes().isEmpty());
+    EXPECT_FALSE(state.uploadingFile());
+    EXPECT_TRUE(storedInWorkspace().isEmpty()) << "the stored bytes are removed again";
+}
+
+TEST_F(AttachFileTest, FileAddressesAreSignedOnlyForStoredFiles)
+{
+    ASSERT_EQ(attach(u"notes.txt"_s, 5), u"file_attached"_s);
+    const std::optional<QUrl> url = backend.run(state.fileUrlForNode(fileNodes().first()));
+    ASSERT_TRUE(url.has_value());
+    const testing::BackendReply fetched = backend.server().get(url->path() + u'?' + url->query(QUrl::FullyEncoded));
+    EXPECT_EQ(fetched.body, QByteArray(5, 'x'));
+
+    Node blank = fileNodes().first();
+    blank.filePath = u"   "_s;
+    backend.requests.clear();
+    EXPECT_EQ(backend.run(state.fileUrlForNode(blank)), std::nullopt);
+    EXPECT_TRUE(backend.requests.isEmpty()) << "a blank path asks the backend nothing";
+}
+
+// The desktop's open dialog, answered by the test.
+class StandInDialogs final : public FileDialogs {
+public:
+    std::optional<FileTypeGroup> lastFilter;
+    std::optional<ChosenFile> openAnswer;
+
+    StandInDialogs() { setCurrent(this); }
+    ~StandInDialogs() override { setCurrent(nullptr); }
+
+    QCoro::Task<std::optional<ChosenFile>> openFile(std::optional<FileTypeGroup> filter) override
+    {
+        lastFilter = filter;
+        co_return openAnswer;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, std::optional<FileTypeGroup>) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+TEST_F(AttachFileTest, ThePickerOffersTheAllowedTypesAndACancelChangesNothing)
+{
+    StandInDialogs dialogs;
+    backend.requests.clear();
+    EXPECT_EQ(backend.run(state.attachFileToNode(u"parent"_s)), std::nullopt);
+    ASSERT_TRUE(dialogs.lastFilter.has_value());
+    EXPECT_EQ(dialogs.lastFilter->extensions.size(), 17);
+    EXPECT_TRUE(dialogs.lastFilter->extensions.contains(u"pdf"_s));
+    EXPECT_TRUE(backend.requests.isEmpty());
+    EXPECT_TRUE(fileNodes().isEmpty());
+
+    QTemporaryDir dir;
+    QFile picked(dir.filePath(u"agenda.md"_s));
+    ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
+    picked.write("# Agenda");
+    picked.close();
+    dialogs.openAnswer = ChosenFile {picked.fileName(), QString()};
+    EXPECT_EQ(backend.run(state.attachFileToNode(u"parent"_s)), u"file_attached"_s);
+    ASSERT_EQ(fileNodes().size(), 1);
+    EXPECT_EQ(backend.run(files.download(*fileNodes().first().filePath)), QByteArray("# Agenda"));
+
+    dialogs.openAnswer = ChosenFile {dir.filePath(u"vanished.pdf"_s), QString()};
+    EXPECT_EQ(backend.run(state.attachFileToNode(u"parent"_s)), u"file_upload_failed"_s) << "an unreadable file";
+}
+
+// Images for a note's body, stored under the note's own folder.
+class NoteImageTest : public AttachFileTest {
+protected:
+    std::optional<QString> upload(const QString &name, qsizetype size)
+    {
+        return backend.run(state.uploadPickedNoteImage(u"note-1"_s, PickedAttachment {name, QString(), QByteArray(size, 'i')},
+            [this](const QString &path, const QString &fileName) { stored.append({path, fileName}); }));
+    }
+    QList<std::pair<QString, QString>> stored;
+};
+
+TEST_F(NoteImageTest, OnlyImagesWithinTheLimitAreStoredBeforeAnyUpload)
+{
+    struct Case {
+        QString name;
+        qsizetype size;
+        QString answer;
+    };
+    const QList<Case> cases {{u"scan.pdf"_s, 10, u"note_image_type_not_allowed"_s},
+        {u"photo"_s, 10, u"note_image_type_not_allowed"_s},
+        {u"huge.png"_s, kAttachmentMaxBytes + 1, u"file_too_large"_s}};
+    backend.requests.clear();
+    for (const Case &c : cases)
+        EXPECT_EQ(upload(c.name, c.size), c.answer) << c.name.toStdString();
+    EXPECT_TRUE(backend.requests.isEmpty());
+    EXPECT_TRUE(stored.isEmpty());
+
+    state._setActiveWorkspaceId(std::nullopt);
+    EXPECT_EQ(upload(u"a.png"_s, 10), u"file_upload_failed"_s) << "no workspace to store it in";
+}
+
+TEST_F(NoteImageTest, AStoredImageIsHandedToTheEditorWithItsPath)
+{
+    EXPECT_EQ(upload(u"Whiteboard.JPG"_s, kAttachmentMaxBytes), std::nullopt) << "exactly the limit passes";
+    ASSERT_EQ(stored.size(), 1);
+    const QString stamp = QString::number(backend.clock->now().toMSecsSinceEpoch(), 36);
+    EXPECT_EQ(stored[0].first, backend.workspace + u"/note-1/whiteboard-"_s + stamp + u".jpg"_s);
+    EXPECT_EQ(stored[0].second, u"Whiteboard.JPG"_s);
+    EXPECT_EQ(backend.run(files.download(stored[0].first)).size(), kAttachmentMaxBytes);
+    EXPECT_FALSE(state.uploadingFile()) << "a note image is not a file item";
+    EXPECT_TRUE(fileNodes().isEmpty());
 }
 
 // Mails become tasks on the board through the state: the chosen links become link children

@@ -7,12 +7,15 @@
 #include "functions/tombstones.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
+#include "integrations/backend_client.h"
 #include "integrations/backend_errors.h"
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
 
 #include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSet>
 
 #include <stdexcept>
@@ -268,9 +271,12 @@ void AppState::updateNode(Node node, bool forceSnapshot)
             return;
         const QString userId = entry->userId;
         _nodeWriteTimers.erase(entry);
-        // An edit made in one user's session is never written under another's.
-        if (userId != _currentUserIdOrEmpty())
+        // An edit made in one user's session is never written under another's: it waits in
+        // the replay queue for its user.
+        if (userId != _currentUserIdOrEmpty()) {
+            _keepNodeWriteForUser(stored, userId);
             return;
+        }
         _flushNodeUpsert(stored);
     });
     timer->start(nodeWriteDelay);
@@ -305,6 +311,83 @@ void AppState::_cancelNodeWrites(const std::optional<QStringList> &ids)
     }
 }
 
+namespace {
+
+// Sends each row once, straight to the backend; the rows are in the replay queue already, so a
+// failure keeps them there and a success takes them out. Ends the close's wait when done.
+QCoro::Task<void> sendRowsAtClose(
+    QPointer<BackendClient> client, QPointer<SyncCoordinator> sync, QList<QJsonObject> rows, QPointer<QEventLoop> wait)
+{
+    for (const QJsonObject &row : std::as_const(rows)) {
+        if (!client || !sync)
+            break;
+        const qint64 issued = sync->issueMark();
+        bool sent = false;
+        try {
+            co_await upsertNodeRow(client, row);
+            sent = true;
+        } catch (...) {
+            // Kept in the queue for the next start.
+        }
+        if (sent && sync) {
+            sync->markOnline();
+            const QString id = row.value(u"id"_s).toString();
+            sync->drop(u"upsertNode"_s, id, issued);
+        }
+    }
+    if (wait)
+        wait->quit();
+}
+
+} // namespace
+
+void AppState::_keepNodeWriteForUser(const Node &node, const QString &userId)
+{
+    const QJsonObject row = node.toJson();
+    if (userId.isEmpty() || row.value(u"workspace_id"_s).toString().isEmpty())
+        return;
+    SyncCoordinator::GuardOptions options;
+    options.dedupeKey = node.id;
+    options.persistPayload = row;
+    sync().queueUnsent(u"upsertNode"_s, options, userId);
+}
+
+void AppState::_settlePendingNodeWritesAtClose()
+{
+    if (_nodeWriteTimers.isEmpty())
+        return;
+    const QString userId = _currentUserIdOrEmpty();
+    QList<QJsonObject> sendNow;
+    for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry) {
+        const Node *node = findNodeById(entry.key());
+        if (!node)
+            continue;
+        QJsonObject row = node->toJson();
+        const QJsonValue workspace = row.value(u"workspace_id"_s);
+        if ((workspace.isUndefined() || workspace.isNull()) && _activeWorkspaceId)
+            row.insert(u"workspace_id"_s, *_activeWorkspaceId);
+        if (row.value(u"workspace_id"_s).toString().isEmpty())
+            continue;
+        SyncCoordinator::GuardOptions options;
+        options.dedupeKey = node->id;
+        options.persistPayload = row;
+        sync().queueUnsent(u"upsertNode"_s, options, entry->userId);
+        // An edit of another user's session waits in the queue for that user.
+        if (!userId.isEmpty() && entry->userId == userId)
+            sendNow.append(row);
+    }
+    _cancelNodeWrites();
+    if (!sendNow.isEmpty()) {
+        QEventLoop wait;
+        QTimer::singleShot(closeWriteWait, &wait, &QEventLoop::quit);
+        QCoro::Task<void> sending
+            = sendRowsAtClose(QPointer<BackendClient>(client()), QPointer<SyncCoordinator>(&sync()), sendNow, &wait);
+        if (!sending.isReady())
+            wait.exec();
+    }
+    sync().persistNow();
+}
+
 QCoro::Task<void> AppState::_flushPendingNodeUpserts()
 {
     if (_nodeWriteTimers.isEmpty())
@@ -312,8 +395,11 @@ QCoro::Task<void> AppState::_flushPendingNodeUpserts()
     const QString userId = _currentUserIdOrEmpty();
     QSet<QString> ids;
     for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry) {
-        if (entry->userId == userId)
+        if (entry->userId == userId) {
             ids.insert(entry.key());
+        } else if (const Node *node = findNodeById(entry.key())) {
+            _keepNodeWriteForUser(*node, entry->userId);
+        }
     }
     _cancelNodeWrites();
     QList<Node> pending;
@@ -390,11 +476,13 @@ QCoro::Task<void> AppState::_reloadNodesFromServer()
     if (!_activeWorkspaceId)
         co_return;
     const QPointer<AppState> self(this);
+    const QString workspaceId = *_activeWorkspaceId;
+    const qint64 generation = _loadGeneration;
     WriteTrackingNodeStore *store = _nodeStore.get();
     const WriteTrackingNodeStore::Recording recording = store->startRecording();
     QList<Node> loaded;
     try {
-        loaded = co_await store->loadNodes(*_activeWorkspaceId);
+        loaded = co_await store->loadNodes(workspaceId);
     } catch (...) {
         if (self)
             store->stopRecording(recording);
@@ -403,11 +491,21 @@ QCoro::Task<void> AppState::_reloadNodesFromServer()
     if (!self)
         co_return;
     store->stopRecording(recording);
-    if (!recording->isEmpty())
-        loaded = keepNodesWrittenDuringReload(_nodeList, loaded, *recording);
-    _nodes(std::move(loaded));
+    // Rows of a workspace left meanwhile, or of a session that ended, belong nowhere now.
+    if (_activeWorkspaceId != workspaceId || _loadGeneration != generation)
+        co_return;
+    _nodes(_withLocalNodesKept(std::move(loaded), *recording));
     _applyPendingNodeWrites();
     _notify();
+}
+
+QList<Node> AppState::_withLocalNodesKept(QList<Node> loaded, QSet<QString> written) const
+{
+    for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry)
+        written.insert(entry.key());
+    if (written.isEmpty())
+        return loaded;
+    return keepNodesWrittenDuringReload(_nodeList, loaded, written);
 }
 
 void AppState::_applyPendingNodeWrites()

@@ -9,6 +9,7 @@
 #include "integrations/supabase_preferences_store.h"
 #include "integrations/supabase_workspace_store.h"
 #include "globals/calendar_controller.h"
+#include "globals/daily_band_controller.h"
 #include "globals/mail_controller.h"
 #include "globals/onboarding_controller.h"
 #include "functions/tombstones.h"
@@ -151,6 +152,8 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
                 co_await preferences().applyCloudPreferences(*read.row, user, generation);
             else if (!read.failed)
                 co_await preferences().applyFirstLoadAccount(user, generation);
+            if (self && _loadGeneration == generation)
+                _setLoadedUserId(userId);
             if (self && _loadGeneration == generation && _activeWorkspaceId)
                 co_await _loadWorkspaceContent(generation, *_activeWorkspaceId);
         }
@@ -169,6 +172,7 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
 QCoro::Task<bool> AppState::_loadWorkspacesPhase()
 {
     const QPointer<AppState> self(this);
+    bool unanswered = false;
     try {
         const std::optional<QString> personal = co_await _workspaceStore->ensurePersonalWorkspace();
         if (!self)
@@ -182,11 +186,25 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
         if (!self)
             co_return false;
         workspaceController().storeActiveWorkspaceId();
+        _onLoadAnswered();
         co_return true;
     } catch (...) {
         // Not logged: the message asks the user to sign in again, which is all that helps.
+        // Without an answer at all the backend is away, and the load tries again by itself.
+        unanswered = isUnreachableFailure(std::current_exception());
     }
-    if (self) {
+    if (self && unanswered) {
+        // Said once; the tries that follow keep the error without repeating it.
+        const bool firstFailure = !_boardLoadFailed;
+        _onLoadUnanswered(_loadGeneration);
+        if (firstFailure)
+            _lastError(u"app_state_error_load_board"_s);
+        else
+            _lastErrorKey = u"app_state_error_load_board"_s;
+        _loadingUserData = false;
+        _isLoading = false;
+        _notify();
+    } else if (self) {
         _lastError(u"app_state_error_workspace_load"_s);
         _loadingUserData = false;
         _isLoading = false;
@@ -265,7 +283,7 @@ QCoro::Task<void> AppState::_loadWorkspaceContent(qint64 generation, QString wor
     _notify();
 
     const std::optional<QJsonArray> commentRows = co_await std::move(comments);
-    if (!self || _loadGeneration != generation)
+    if (!self || _loadGeneration != generation || _activeWorkspaceId != workspaceId)
         co_return;
     if (commentRows)
         _comments = readRows<NodeComment>(*commentRows);
@@ -283,7 +301,8 @@ QCoro::Task<void> AppState::_loadWorkspaceContent(qint64 generation, QString wor
     if (!self || _loadGeneration != generation)
         co_return;
 
-    if (!co_await _loadMailAndCalendarPhase(generation) || !self)
+    const bool mailAndCalendarLoaded = co_await _loadMailAndCalendarPhase(generation);
+    if (!mailAndCalendarLoaded || !self)
         co_return;
     _startAfterLoadWork(generation);
 }
@@ -326,7 +345,7 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (stale())
         co_return false;
     if (loadedNodes) {
-        _nodes(std::move(*loadedNodes));
+        _nodes(_withLocalNodesKept(std::move(*loadedNodes)));
         _applyPendingNodeWrites();
     }
 
@@ -407,6 +426,7 @@ QCoro::Task<void> activateOnboarding(QPointer<AppState> state, qint64 generation
 
 void AppState::_startAfterLoadWork(qint64 generation)
 {
+    dailyBand().loadDailyBandFromServer();
     activateOnboarding(QPointer<AppState>(this), generation);
     if (!emailAccounts().isEmpty() || hasM365Mailbox())
         mailController().syncAllEmails(true);
@@ -426,7 +446,12 @@ void AppState::_saveTags()
 
 void AppState::_clearWorkspaceScopedState()
 {
-    // The waiting writes were sent before; what is left of them is not.
+    // A switch sent the waiting writes before; what is left belongs to a session that ended
+    // under it and waits in the replay queue for its user.
+    for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry) {
+        if (const Node *node = findNodeById(entry.key()))
+            _keepNodeWriteForUser(*node, entry->userId);
+    }
     _cancelNodeWrites();
     _nodeList.clear();
     _nodeIndex.reset();
@@ -458,6 +483,8 @@ void AppState::_clearLocalData()
     // Every load still running compares this and drops what it brings.
     ++_loadGeneration;
     _sessionUserId.reset();
+    _boardLoadFailed = false;
+    _loadRetryAttempt = 0;
     _loadingUserData = false;
     _isLoading = false;
     _switchingWorkspace = false;
@@ -465,6 +492,7 @@ void AppState::_clearLocalData()
     _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
+    _loadedUserId.reset();
     if (_accountCtl.isCreated())
         _accountCtl.get().clearProfile();
     _lastErrorKey.reset();
@@ -503,6 +531,7 @@ QString AppState::_errorKeyForSyncKind(const QString &kind)
         {u"upsertTag"_s, u"app_state_error_save_tag"_s},
         {u"deleteTag"_s, u"app_state_error_delete_tag"_s},
         {u"saveUserPreferences"_s, u"app_state_error_saving_settings"_s},
+        {u"saveDayReview"_s, u"day_review_save_error"_s},
     };
     return keys.value(kind, u"sync_error_permanent"_s);
 }
@@ -550,6 +579,10 @@ void AppState::handleApplicationResumed()
     if (_disposed)
         return;
     accountController().checkAccountOnResume();
+    if (_boardLoadFailed && !_loadingUserData) {
+        _loadUserData();
+        return;
+    }
     if (!_activeWorkspaceId || _loadingUserData || _isLoading || _switchingWorkspace)
         return;
     const QDateTime now = Clock::current().now();
@@ -557,6 +590,7 @@ void AppState::handleApplicationResumed()
         return;
     _lastResumeReload = now;
     _reloadNodesQuietly(u"refreshing nodes on resume"_s);
+    dailyBand().loadDailyBandFromServer();
 }
 
 QCoro::Task<void> AppState::_reloadNodesQuietly(QString where)

@@ -6,8 +6,11 @@
 #include "globals/calendar_state.h"
 #include "globals/mail_state.h"
 #include "globals/onboarding_controller.h"
+#include "globals/preferences_controller.h"
+#include "integrations/supabase_workspace_store.h"
 #include "globals/workspace_account_links.h"
 #include "globals/workspace_controller.h"
+#include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "models/workspace.h"
 #include "support/device_store.h"
@@ -111,8 +114,10 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     backend.seed(u"nodes"_s, {taskRow(u"home"_s, backend.workspace, u"Home"_s)});
     state.startSession();
     waitUntil([&] { return !state.isLoadingUserData(); });
-    const std::optional<Workspace> other = backend.run(state.workspaceController().createWorkspace(u"Other"_s, u"#112233"_s));
-    ASSERT_TRUE(other.has_value());
+    // Made elsewhere: creating it here would switch to it at once.
+    const std::optional<QJsonObject> made = backend.run(state.workspaceStore().createWorkspace(u"Other"_s, u"#112233"_s));
+    ASSERT_TRUE(made.has_value());
+    const std::optional<Workspace> other = Workspace::fromJson(*made);
     backend.seed(u"nodes"_s, {taskRow(u"away"_s, other->id, u"Away"_s)});
 
     Node edited = *state.findNodeById(u"home"_s);
@@ -138,6 +143,84 @@ TEST_F(SessionTest, SwitchingWorkspaceSendsTheWaitingEditsToTheOldOne)
     backend.requests.clear();
     backend.run(state.switchWorkspace(other->id));
     EXPECT_TRUE(backend.requests.isEmpty()) << "switching to the active workspace does nothing";
+}
+
+TEST_F(SessionTest, WorkspaceOperationsMoveTheSessionAndReachTheSettings)
+{
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+
+    const std::optional<Workspace> created
+        = backend.run(state.workspaceController().createWorkspace(u"Team"_s, u"#112233"_s));
+    ASSERT_TRUE(created.has_value());
+    EXPECT_EQ(state.activeWorkspaceId(), created->id) << "a new workspace is switched to before the call returns";
+    EXPECT_FALSE(state.isSwitchingWorkspace());
+    backend.run(state.addNode(testing::openTask(u"team-task"_s, backend.clock->now())));
+    EXPECT_EQ(backend.rows(u"nodes?select=workspace_id&id=eq.team-task"_s).first().toObject().value(u"workspace_id"_s),
+        created->id);
+
+    state.workspaceController().setWorkspaceWorkHours(9, 17);
+    EXPECT_EQ(state.preferences().settings().workStartHour, 9);
+    EXPECT_EQ(state.preferences().settings().workEndHour, 17);
+    EXPECT_EQ(state.preferences().settings().workDayMinutes, 480);
+    waitUntil([&] {
+        const QJsonArray rows = backend.rows(u"user_preferences?select=work_start_hour,work_end_hour"_s);
+        return !rows.isEmpty() && rows.first().toObject().value(u"work_start_hour"_s).toInt() == 9
+            && rows.first().toObject().value(u"work_end_hour"_s).toInt() == 17;
+    });
+
+    // Deleting the active workspace moves to the first one left.
+    backend.run(state.workspaceController().deleteWorkspace(created->id));
+    EXPECT_EQ(state.activeWorkspaceId(), backend.workspace);
+    EXPECT_EQ(state.lastError(), std::nullopt);
+    waitUntil([&] { return !state.isSwitchingWorkspace() && !state.isLoadingUserData(); });
+    backend.run(state.addNode(testing::openTask(u"home-task"_s, backend.clock->now())));
+    ASSERT_NE(state.findNodeById(u"home-task"_s), nullptr);
+    EXPECT_EQ(backend.rows(u"nodes?select=workspace_id&id=eq.home-task"_s).first().toObject().value(u"workspace_id"_s),
+        backend.workspace) << "new items are kept again";
+}
+
+// A reload of a large board is still on its way when the user switches to a small workspace:
+// whenever it lands, the board shows the workspace switched to.
+TEST_F(SessionTest, AReloadThatLandsAfterASwitchIsDropped)
+{
+    QJsonArray many;
+    for (int i = 0; i < 10000; ++i)
+        many.append(taskRow(u"big-%1"_s.arg(i), backend.workspace, u"Task %1"_s.arg(i)));
+    backend.seed(u"nodes"_s, many);
+    const std::optional<QJsonObject> made = backend.run(state.workspaceStore().createWorkspace(u"Small"_s, u"#112233"_s));
+    ASSERT_TRUE(made.has_value());
+    const QString small = made->value(u"id"_s).toString();
+    backend.seed(u"nodes"_s, {taskRow(u"only"_s, small, u"Only"_s)});
+    state._setActiveWorkspaceId(backend.workspace);
+
+    QCoro::Task<void> reload = state._reloadNodesQuietly(u"refreshing nodes on resume"_s);
+    backend.run(state.switchWorkspace(small));
+    backend.run(std::move(reload));
+    EXPECT_EQ(state.activeWorkspaceId(), small);
+    EXPECT_EQ(testing::idsOf(state.nodes()), QStringList {u"only"_s});
+}
+
+// The session ends under a waiting edit (signed out elsewhere, say): the edit is kept for its
+// user and written when that user is back.
+TEST_F(SessionTest, AnEditWaitingWhenTheSessionEndsIsWrittenWhenTheUserReturns)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
+    backend.sync->start();
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    Node edited = *state.findNodeById(u"t1"_s);
+    edited.title = u"Typed as the session ended"_s;
+    state.updateNode(edited);
+
+    testing::runTask(backend.client.signOut());
+    EXPECT_TRUE(state.nodes().isEmpty());
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    testing::runTask(backend.client.signInWithPassword(backend.user.email, backend.user.password));
+    backend.clock->advance(SyncCoordinator::replayInterval);
+    waitUntil([&] { return backendTitle(u"t1"_s) == u"Typed as the session ended"_s; });
+    waitUntil([&] { return !state.isLoadingUserData() && state.findNodeById(u"t1"_s); });
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->title, u"Typed as the session ended"_s);
 }
 
 TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)

@@ -1,5 +1,7 @@
 #include "globals/app_state.h"
 
+#include "globals/account_controller.h"
+
 #include "functions/hsl_color.h"
 #include "functions/nav_sections.h"
 #include "functions/update_mails.h"
@@ -53,6 +55,19 @@ PreferencesCallbacks AppState::preferencesCallbacks()
     callbacks.mergeGroupColumns = [self](const QHash<QString, int> &columns) {
         if (self)
             self->_mergeGroupColumns(columns);
+    };
+    // The profile the user menu shows.
+    callbacks.setDisplayName = [self](const QString &name) {
+        if (self)
+            self->accountController().displayName = name;
+    };
+    callbacks.setAvatarPath = [self](const QString &path) {
+        if (self)
+            self->accountController().avatarPath = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    callbacks.loadAvatarSignedUrl = [self](qint64 generation) {
+        if (self)
+            self->accountController().loadAvatarSignedUrl(generation);
     };
     return callbacks;
 }

@@ -7,6 +7,7 @@
 #include "globals/state_callbacks.h"
 #include "globals/workspace_controller.h"
 #include "integrations/deep_link_source.h"
+#include "integrations/translation_overrides_service.h"
 #include "qml_module.h"
 #include "support/device_store.h"
 #include "testing/signed_in_backend.h"
@@ -76,6 +77,15 @@ TEST_F(AppStateTest, NothingIsNotifiedAfterDisposal)
     nextTurn();
     EXPECT_EQ(changes.count(), 0);
     EXPECT_TRUE(state.isDisposed());
+}
+
+TEST_F(AppStateTest, ChangedTextOverridesRebuildTheViews)
+{
+    QSignalSpy changes(&state, &AppState::changed);
+    TranslationOverridesService::instance().requestRebuild();
+    TranslationOverridesService::instance().requestRebuild();
+    nextTurn();
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST_F(AppStateTest, TheErrorLogKeepsTheLast50Lines)

@@ -41,6 +41,8 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
     // The waiting edit is sent as it stands before the session, not dropped: the reload after the
     // session would otherwise lose it, and a later write would undo what the backend counted.
     const std::optional<Node> edited = _takePendingWrite(node.id);
+    // A work session is its own undo step.
+    saveSnapshot(true);
 
     if (const Node *current = findNodeById(node.id)) {
         Node logged = *current;
@@ -111,8 +113,12 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
             {{u"minutes"_s, formatMinutes(workedMin)}, {u"note"_s, trimmed}});
         comment.createdAt = stamp;
         comment.updatedAt = stamp;
+        // Shown at once, not only after the next load.
+        _comments.append(comment);
+        _notify();
+        const QJsonObject commentRow = comment.toJson();
         try {
-            co_await _boardStore->upsertNodeComment(comment.toJson());
+            co_await _boardStore->upsertNodeComment(commentRow);
         } catch (...) {
             if (self)
                 _reportError(u"adding the work session's comment"_s, std::current_exception());
@@ -148,6 +154,7 @@ QCoro::Task<void> AppState::postponeNode(Node node, qint64 days, std::optional<Q
     moved.deferCount = node.deferCount + 1;
     moved.touchedAt = now;
     moved.updatedAt = now;
+    raiseHint(u"hint_postpone"_s);
     updateNode(moved);
 }
 

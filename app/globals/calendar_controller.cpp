@@ -57,6 +57,25 @@ void CalendarController::reportError(
     _callbacks.reportError(where, error, userKey);
 }
 
+qint64 CalendarController::loadGeneration() const
+{
+    return _callbacks.loadGeneration ? _callbacks.loadGeneration() : 0;
+}
+
+bool CalendarController::sessionMoved(const QString &userId, qint64 generation) const
+{
+    return _callbacks.currentUserId() != userId || loadGeneration() != generation;
+}
+
+std::optional<CalendarAccount> CalendarController::cachedAccount(const QString &accountId) const
+{
+    for (const CalendarAccount &account : _calendar.accounts) {
+        if (account.id == accountId)
+            return account;
+    }
+    return std::nullopt;
+}
+
 void CalendarController::replaceAccount(const CalendarAccount &account)
 {
     QList<CalendarAccount> accounts = _calendar.accounts;
@@ -83,11 +102,14 @@ QCoro::Task<void> CalendarController::setAccountShown(
     std::exception_ptr failure;
     try {
         for (const WorkspaceAccountLink &link : plan->materialized) {
-            if (link.workspaceId != workspaceId)
-                co_await _calendarStore.upsertAccountLink(link.toJson());
+            if (link.workspaceId != workspaceId) {
+                const QJsonObject linkRow = link.toJson();
+                co_await _calendarStore.upsertAccountLink(linkRow);
+            }
         }
+        const QJsonObject linkRow = plan->link.toJson();
         if (!plan->remove)
-            co_await _calendarStore.upsertAccountLink(plan->link.toJson());
+            co_await _calendarStore.upsertAccountLink(linkRow);
         else if (plan->existing || !plan->materialized.isEmpty())
             co_await _calendarStore.deleteAccountLink(accountId, kind, workspaceId);
         _links.setLoaded(true);
@@ -156,9 +178,14 @@ QCoro::Task<void> CalendarController::reloadAccountsAndLinks()
     const QString userId = _callbacks.currentUserId();
     if (userId.isEmpty())
         co_return;
+    const qint64 generation = loadGeneration();
     try {
         const QJsonArray calendarRows = co_await _calendarStore.loadOwnCalendarAccounts(userId);
+        if (sessionMoved(userId, generation))
+            co_return;
         const QJsonArray mailRows = co_await _mailStore.loadOwnEmailAccounts(userId);
+        if (sessionMoved(userId, generation))
+            co_return;
         QList<CalendarAccount> accounts;
         for (const QJsonValue &row : calendarRows)
             accounts.append(CalendarAccount::fromJson(row.toObject()));
@@ -182,8 +209,11 @@ QCoro::Task<void> CalendarController::loadAccountLinks()
         _links.clear();
         co_return;
     }
+    const qint64 generation = loadGeneration();
     try {
         const std::optional<QJsonArray> rows = co_await _calendarStore.loadAccountLinks(userId);
+        if (sessionMoved(userId, generation))
+            co_return;
         if (!rows) {
             _links.replaceAll(std::nullopt);
             co_return;
@@ -202,16 +232,25 @@ QCoro::Task<void> CalendarController::reloadMeetings()
     const std::optional<QString> workspaceId = activeWorkspace();
     if (!workspaceId)
         co_return;
+    const QString userId = _callbacks.currentUserId();
+    const qint64 generation = loadGeneration();
+    // Meetings of a workspace left or a session ended meanwhile are not shown.
+    const auto moved = [&] { return sessionMoved(userId, generation) || activeWorkspace() != workspaceId; };
     try {
         const QJsonArray own = co_await _calendarStore.loadMeetings(*workspaceId);
+        if (moved())
+            co_return;
         QStringList elsewhere;
         for (const CalendarAccount &account : _calendar.accounts) {
             if (account.id && account.workspaceId != *workspaceId)
                 elsewhere.append(*account.id);
         }
         QJsonArray others;
-        if (!elsewhere.isEmpty())
+        if (!elsewhere.isEmpty()) {
             others = co_await _calendarStore.loadMeetingsForCalendarAccounts(elsewhere);
+            if (moved())
+                co_return;
+        }
         QList<Meeting> meetings;
         QHash<QString, qsizetype> positions;
         for (const QJsonArray &rows : {own, others}) {
@@ -255,8 +294,8 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         if (fetch.failure)
             throw std::runtime_error(fetch.failure->toStdString());
         try {
-            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id,
-                SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events)));
+            const QJsonArray rows = SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events));
+            co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id, rows);
         } catch (...) {
             reportError(u"replacing calendar meetings"_s, std::current_exception());
         }
@@ -266,14 +305,21 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         ok.lastSyncedAt = now;
         ok.unsetErrorMessage = true;
         ok.updatedAt = now;
-        const CalendarAccount synced = account.copyWith(ok);
-        try {
-            co_await _calendarStore.upsertCalendarAccount(synced.toJson());
-        } catch (...) {
-            reportError(u"updating calendar account in Supabase"_s, std::current_exception());
+        // The account as it is now: a rename or a deactivation made during the fetch stays, and
+        // an account deleted meanwhile is not written back.
+        const std::optional<CalendarAccount> current = cachedAccount(*account.id);
+        if (current) {
+            const CalendarAccount synced = current->copyWith(ok);
+            const QJsonObject syncedRow = synced.toJson();
+            try {
+                co_await _calendarStore.upsertCalendarAccount(syncedRow);
+            } catch (...) {
+                reportError(u"updating calendar account in Supabase"_s, std::current_exception());
+            }
         }
         co_await reloadMeetings();
-        replaceAccount(synced);
+        if (const std::optional<CalendarAccount> latest = cachedAccount(*account.id))
+            replaceAccount(latest->copyWith(ok));
         _callbacks.notify();
         co_return;
     } catch (const std::exception &error) {
@@ -289,9 +335,13 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
     error.syncStatus = u"error"_s;
     error.errorMessage = failureKey;
     error.updatedAt = Clock::current().now();
-    const CalendarAccount failed = account.copyWith(error);
+    const std::optional<CalendarAccount> current = cachedAccount(*account.id);
+    if (!current)
+        co_return;
+    const CalendarAccount failed = current->copyWith(error);
+    const QJsonObject failedRow = failed.toJson();
     try {
-        co_await _calendarStore.upsertCalendarAccount(failed.toJson());
+        co_await _calendarStore.upsertCalendarAccount(failedRow);
     } catch (...) {
         reportError(u"syncCalendarAccount"_s, std::current_exception());
     }
@@ -323,7 +373,8 @@ QCoro::Task<void> CalendarController::addCalendarAccount(
 
     std::optional<CalendarAccount> created;
     try {
-        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(account.toJson());
+        const QJsonObject accountRow = account.toJson();
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(accountRow);
         if (row.isEmpty())
             co_return;
         created = CalendarAccount::fromJson(row);
@@ -388,7 +439,8 @@ QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType,
     const CalendarAccount changed = _calendar.accounts.at(position).copyWith(edits);
     std::optional<CalendarAccount> saved;
     try {
-        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changed.toJson());
+        const QJsonObject changedRow = changed.toJson();
+        const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changedRow);
         if (row.isEmpty())
             co_return;
         saved = CalendarAccount::fromJson(row);
@@ -442,7 +494,8 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
     _callbacks.notify();
     try {
         co_await _calendarStore.deleteCalendarAccount(accountId);
-        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, QJsonArray {});
+        const QJsonArray noMeetings;
+        co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, noMeetings);
     } catch (...) {
         reportError(
             u"deleting calendar account"_s, std::current_exception(), u"app_state_error_delete_calendar_account"_s);

@@ -68,6 +68,11 @@ public:
 
 private:
     void replaceAccount(const CalendarAccount &account);
+    // The cached account of that id as it is now, or none when it is gone.
+    std::optional<CalendarAccount> cachedAccount(const QString &accountId) const;
+    qint64 loadGeneration() const;
+    // The user or the load generation changed since a read began: its result is dropped.
+    bool sessionMoved(const QString &userId, qint64 generation) const;
     QCoro::Task<void> refreshAfterVisibilityChange(QString kind, QString accountId);
     std::optional<QString> activeWorkspace() const;
 

@@ -193,6 +193,43 @@ TEST_F(CalendarControllerCaldav, AnAddedAccountIsSyncedIntoMeetingsAndAFailedSyn
     EXPECT_TRUE(rowsOf(u"/rest/v1/meetings?select=id&workspace_id=eq."_s + workspace).isEmpty());
 }
 
+// The user renames and switches off the calendar while its events are being fetched: the
+// sync's result is laid over the account as it is then.
+TEST_F(CalendarControllerCaldav, ASyncKeepsARenameAndADeactivationMadeWhileItRan)
+{
+    add(caldav->password());
+    ASSERT_EQ(calendar.accounts.size(), 1) << reported.join(u", "_s).toStdString();
+    const QString id = *calendar.accounts.first().id;
+    for (const bool failing : {false, true}) {
+        if (failing) {
+            ASSERT_EQ(backend
+                          ->rpc(u"set_account_secret"_s,
+                              {{u"p_kind"_s, u"calendar"_s}, {u"p_account_id"_s, id}, {u"p_secret"_s, u"old"_s}},
+                              user.accessToken)
+                          .status,
+                200);
+        }
+        CalendarAccount started = calendar.accounts.first();
+        started.isActive = true;
+        // Started here, it waits for the events until the event loop runs below.
+        QCoro::Task<void> syncing = controller->syncCalendarAccount(started);
+        const QString name = failing ? u"Renamed again"_s : u"Renamed"_s;
+        calendar.accounts.first().name = name;
+        calendar.accounts.first().isActive = false;
+        ASSERT_EQ(backend->patch(u"/rest/v1/calendar_accounts?id=eq."_s + id,
+                      QJsonObject {{u"name"_s, name}, {u"is_active"_s, false}}, user.accessToken).status / 100, 2);
+        runTask(std::move(syncing));
+
+        const QJsonObject row = rowsOf(u"/rest/v1/calendar_accounts?select=*&id=eq."_s + id).first().toObject();
+        EXPECT_EQ(row[u"name"_s].toString(), name) << failing;
+        EXPECT_FALSE(row[u"is_active"_s].toBool()) << failing;
+        EXPECT_EQ(row[u"sync_status"_s].toString(), failing ? u"error"_s : u"ok"_s);
+        EXPECT_EQ(calendar.accounts.first().name, name);
+        EXPECT_FALSE(calendar.accounts.first().isActive);
+        EXPECT_EQ(calendar.accounts.first().syncStatus, failing ? u"error"_s : u"ok"_s);
+    }
+}
+
 TEST_F(CalendarControllerCaldav, AnAccountWhoseSecretCannotBeStoredLeavesNothingBehind)
 {
     backend->failRequestsContaining({u"set_account_secret"_s});

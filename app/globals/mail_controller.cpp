@@ -7,6 +7,7 @@
 #include "globals/workspace_account_links.h"
 #include "integrations/supabase_mail_store.h"
 #include "models/inbox_fetch.h"
+#include "models/row_codec.h"
 #include "support/clock.h"
 
 #include <QJsonArray>
@@ -59,6 +60,15 @@ QStringList MailController::_knownIds(const QString &accountId) const
     return ids;
 }
 
+std::optional<EmailAccount> MailController::_cachedAccount(const QString &accountId) const
+{
+    for (const EmailAccount &account : _mail.accounts) {
+        if (account.id == accountId)
+            return account;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccount account)
 {
     const EmailAccountSaveResult saved {QStringLiteral("saved"), 0, std::nullopt, account.id};
@@ -74,7 +84,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
 
     std::exception_ptr failure;
     try {
-        const InboxFetch fetch = co_await EmailService::fetchInbox(account, _knownIds(accountId));
+        const QStringList knownIds = _knownIds(accountId);
+        const InboxFetch fetch = co_await EmailService::fetchInbox(account, knownIds);
         if (_callbacks.state.currentUserId() != account.userId)
             co_return saved;
         const MailSyncChange change = _mail.applyFetch(accountId, fetch, account.name, account.color);
@@ -91,16 +102,23 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
             changes.serverPort = *fetch.effectivePort;
             changes.useSsl = true;
         }
-        const EmailAccount updated = account.copyWith(changes);
+        // The account as it is now: a rename or a deactivation made during the fetch stays, and
+        // an account deleted meanwhile is not written back.
+        const std::optional<EmailAccount> current = _cachedAccount(accountId);
+        if (!current)
+            co_return saved;
+        const EmailAccount updated = current->copyWith(changes);
+        const QJsonObject updatedRow = updated.toJson();
         try {
-            co_await _store.upsertEmailAccount(updated.toJson());
+            co_await _store.upsertEmailAccount(updatedRow);
         } catch (...) {
             reportError(QStringLiteral("updating email account in Supabase"), std::current_exception());
         }
         _mail.replaceAccount(updated);
         _notify();
-        co_return EmailAccountSaveResult {
+        const EmailAccountSaveResult synced {
             QStringLiteral("synced"), qint64(_mail.messagesOf({accountId}).size()), std::nullopt, accountId};
+        co_return synced;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -112,15 +130,20 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
     errorChanges.syncStatus = QStringLiteral("error");
     errorChanges.errorMessage = key;
     errorChanges.updatedAt = Clock::current().now();
-    const EmailAccount failed = account.copyWith(errorChanges);
+    const std::optional<EmailAccount> current = _cachedAccount(accountId);
+    if (!current)
+        co_return saved;
+    const EmailAccount failed = current->copyWith(errorChanges);
+    const QJsonObject failedRow = failed.toJson();
     try {
-        co_await _store.upsertEmailAccount(failed.toJson());
+        co_await _store.upsertEmailAccount(failedRow);
     } catch (...) {
         reportError(QStringLiteral("syncEmailAccount"), std::current_exception());
     }
     _mail.replaceAccount(failed);
     _notify();
-    co_return EmailAccountSaveResult {QStringLiteral("sync_failed"), 0, key, accountId};
+    const EmailAccountSaveResult syncFailed {QStringLiteral("sync_failed"), 0, key, accountId};
+    co_return syncFailed;
 }
 
 QCoro::Task<void> MailController::syncAllEmails(bool silent)
@@ -158,12 +181,18 @@ QCoro::Task<void> MailController::syncM365Mail()
     _notify();
     const QString userId = _callbacks.state.currentUserId();
     const QString address = _callbacks.m365Address ? _callbacks.m365Address() : QString();
+    // Every argument is a named local: GCC destroys a conditional's temporary inside a
+    // co_await expression twice.
+    QString accountName = address;
+    if (accountName.isEmpty())
+        accountName = QStringLiteral("Microsoft 365");
+    const QStringList knownIds = _knownIds(QStringLiteral("m365"));
     try {
-        const InboxFetch fetch = co_await EmailService::fetchM365Inbox(
-            address, address.isEmpty() ? QStringLiteral("Microsoft 365") : address, _knownIds(QStringLiteral("m365")));
+        const InboxFetch fetch = co_await EmailService::fetchM365Inbox(address, accountName, knownIds);
         if (_callbacks.state.currentUserId() == userId) {
             const MailSyncChange change = _mail.applyFetch(QStringLiteral("m365"), fetch);
-            co_await _storeChange(change, _callbacks.state.activeWorkspaceId());
+            const std::optional<QString> workspaceId = _callbacks.state.activeWorkspaceId();
+            co_await _storeChange(change, workspaceId);
         }
     } catch (...) {
         reportError(QStringLiteral("syncing M365 mail"), std::current_exception());
@@ -217,10 +246,14 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
         draft.syncStatus = QStringLiteral("idle");
         draft.createdAt = now;
         draft.updatedAt = now;
-        const QJsonObject row = co_await _store.upsertEmailAccount(draft.toJson());
+        const QJsonObject draftRow = draft.toJson();
+        const QJsonObject row = co_await _store.upsertEmailAccount(draftRow);
         if (row.isEmpty())
             co_return failed;
         EmailAccount account = EmailAccount::fromJson(row);
+        // The row as the backend stored it must name the account, or nothing can be tied to it.
+        if (!account.id || account.id->isEmpty())
+            throw RowTypeError(QStringLiteral("id"), QStringLiteral("a text"));
         std::exception_ptr secretFailure;
         try {
             const QString secretId = co_await _store.setEmailSecret(*account.id, password);
@@ -249,7 +282,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
         _notify();
         if (onSyncStart)
             onSyncStart();
-        co_return co_await syncEmailAccount(account);
+        const EmailAccountSaveResult result = co_await syncEmailAccount(account);
+        co_return result;
     } catch (...) {
         reportError(QStringLiteral("adding email account"), std::current_exception());
         co_return failed;
@@ -282,7 +316,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::updateEmailAccount(QString a
         edit.isActive = isActive;
         edit.updatedAt = Clock::current().now();
         EmailAccount account = cached->copyWith(edit);
-        const QJsonObject row = co_await _store.upsertEmailAccount(account.toJson());
+        const QJsonObject editedRow = account.toJson();
+        const QJsonObject row = co_await _store.upsertEmailAccount(editedRow);
         if (row.isEmpty())
             co_return failed;
         if (newPassword && !newPassword->isEmpty()) {
@@ -292,11 +327,14 @@ QCoro::Task<EmailAccountSaveResult> MailController::updateEmailAccount(QString a
         }
         _mail.replaceAccount(account);
         _notify();
-        if (!account.isActive)
-            co_return EmailAccountSaveResult {QStringLiteral("saved"), 0, std::nullopt, accountId};
+        if (!account.isActive) {
+            const EmailAccountSaveResult saved {QStringLiteral("saved"), 0, std::nullopt, accountId};
+            co_return saved;
+        }
         if (onSyncStart)
             onSyncStart();
-        co_return co_await syncEmailAccount(account);
+        const EmailAccountSaveResult result = co_await syncEmailAccount(account);
+        co_return result;
     } catch (...) {
         reportError(QStringLiteral("updating email account"), std::current_exception());
         co_return failed;
@@ -352,7 +390,8 @@ QCoro::Task<void> MailController::ensureMailExtras(QString messageId)
         const MailExtras extras = co_await EmailService::describeMessage(message);
         if (_mail.setExtras(messageId, extras.attachments, extras.links))
             _notify();
-        co_await _updateStored(messageId, _extrasRow(extras));
+        const QJsonObject extrasRow = _extrasRow(extras);
+        co_await _updateStored(messageId, extrasRow);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -389,13 +428,18 @@ QCoro::Task<Node> MailController::convertEmailToTask(
     EmailMessage message, QList<EmailAttachment> attachments, std::optional<qint64> estimateMin, QList<EmailLink> links)
 {
     const QString noFolder;
-    co_return co_await _convert(std::move(message), std::move(attachments), std::move(links), true, estimateMin, noFolder);
+    const Node node
+        = co_await _convert(std::move(message), std::move(attachments), std::move(links), true, estimateMin, noFolder);
+    co_return node;
 }
 
 QCoro::Task<Node> MailController::convertEmailToNote(
     EmailMessage message, QList<EmailAttachment> attachments, QString folder, QList<EmailLink> links)
 {
-    co_return co_await _convert(std::move(message), std::move(attachments), std::move(links), false, std::nullopt, folder);
+    const std::optional<qint64> noEstimate;
+    const Node node
+        = co_await _convert(std::move(message), std::move(attachments), std::move(links), false, noEstimate, folder);
+    co_return node;
 }
 
 QCoro::Task<Node> MailController::_convert(EmailMessage message, QList<EmailAttachment> attachments,

@@ -88,6 +88,8 @@ public:
 
 private:
     QStringList _knownIds(const QString &accountId) const;
+    // The cached account of that id as it is now, or none when it is gone.
+    std::optional<EmailAccount> _cachedAccount(const QString &accountId) const;
     QCoro::Task<void> _storeChange(MailSyncChange change, std::optional<QString> workspaceId);
     QCoro::Task<void> _updateStored(QString messageId, QJsonObject fields);
     static QJsonObject _extrasRow(const MailExtras &extras);

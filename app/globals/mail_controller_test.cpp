@@ -59,6 +59,10 @@ protected:
         callbacks.state.activeWorkspaceId = [this] { return std::optional<QString>(workspace); };
         callbacks.state.isGerman = [] { return false; };
         callbacks.shownEmailAccounts = [this] { return state.accounts; };
+        callbacks.shownMessageCount = [this] { return qint64(state.messages.size()); };
+        callbacks.m365MailboxShown = [this] { return m365Shown; };
+        callbacks.m365Address = [this] { return m365Address; };
+        callbacks.mailEnabled = [] { return true; };
         callbacks.state.showInfo = [this](const QString &text) { infos.append(text); };
         callbacks.addNode = [this](Node node, bool, bool) { return recordNode(&nodes, std::move(node)); };
         callbacks.attachFileToNode = [this](QString nodeId, PickedAttachment file) {
@@ -95,6 +99,8 @@ protected:
     WorkspaceAccountLinks links {{[this](const QString &, const QString &) { return std::optional<QString>(workspace); },
         [this] { return user.id; }, [this] { return QStringList {workspace}; }}};
     std::unique_ptr<MailController> controller;
+    bool m365Shown = false;
+    QString m365Address;
     int notifications = 0;
     int syncStarts = 0;
     QStringList reported;
@@ -223,6 +229,73 @@ TEST_F(MailControllerOnServer, ConvertsAMailIntoATaskWithLinksAndTheAttachmentsT
               .array()[0]
               .toObject();
     EXPECT_EQ(row[u"related_node_id"_s].toString(), task.id);
+}
+
+// The Microsoft 365 inbox of a connection that grants mail: the backend cannot reach the
+// provider, so every sync ends in a logged failure; the connection's address must survive it
+// intact (under AddressSanitizer a text freed twice aborts the test).
+TEST_F(MailControllerOnServer, AMicrosoftMailSyncThatFailsLeavesTheStateAsItWas)
+{
+    m365Shown = true;
+    for (const QString &address : {u"alice@contoso.example"_s, QString()}) {
+        m365Address = address;
+        reported.clear();
+        runTask(controller->syncM365Mail());
+        EXPECT_FALSE(state.isM365Syncing);
+        EXPECT_EQ(reported, QStringList {u"syncing M365 mail"_s}) << address.toStdString();
+        EXPECT_EQ(m365Address, address);
+    }
+
+    m365Address = u"bob@contoso.example"_s;
+    reported.clear();
+    runTask(controller->syncAllEmails());
+    EXPECT_FALSE(state.isSyncingAll);
+    EXPECT_EQ(reported, QStringList {u"syncing M365 mail"_s});
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(m365Address, u"bob@contoso.example"_s);
+}
+
+// The user renames and switches off the mailbox while its inbox is being fetched: the sync's
+// result is laid over the account as it is then, not as it was when the sync began.
+TEST_F(MailControllerOnServer, ASyncKeepsARenameAndADeactivationMadeWhileItRan)
+{
+    mail::Sample sample;
+    sample.subject = "Hallo";
+    sample.plain = u"x"_s;
+    imap.deliver(mail::compose(sample));
+    const EmailAccountSaveResult added = add(imap.password());
+    ASSERT_EQ(added.status, u"synced");
+    const QString id = *added.accountId;
+
+    for (const bool failing : {false, true}) {
+        if (failing)
+            imap.stop();
+        const EmailAccount before = state.accounts[0];
+        // Started here, it waits for the inbox until the event loop runs below.
+        QCoro::Task<EmailAccountSaveResult> syncing = controller->syncEmailAccount(before);
+        const QString name = failing ? u"Renamed again"_s : u"Renamed"_s;
+        EmailAccountChanges edit;
+        edit.name = name;
+        edit.isActive = false;
+        state.replaceAccount(state.accounts[0].copyWith(edit));
+        ASSERT_EQ(backend->patch(u"/rest/v1/email_accounts?id=eq."_s + id,
+                      QJsonObject {{u"name"_s, name}, {u"is_active"_s, false}}, user.accessToken).status / 100, 2);
+
+        const EmailAccountSaveResult result = runTask(std::move(syncing));
+        EXPECT_EQ(result.status, failing ? u"sync_failed"_s : u"synced"_s);
+        const QJsonObject row
+            = backend->get(u"/rest/v1/email_accounts?select=*&id=eq."_s + id, user.accessToken).array()[0].toObject();
+        EXPECT_EQ(row[u"name"_s].toString(), name) << failing;
+        EXPECT_FALSE(row[u"is_active"_s].toBool()) << failing;
+        EXPECT_EQ(row[u"sync_status"_s].toString(), failing ? u"error"_s : u"ok"_s);
+        EXPECT_EQ(state.accounts[0].name, name);
+        EXPECT_FALSE(state.accounts[0].isActive);
+        state.replaceAccount(state.accounts[0].copyWith([] {
+            EmailAccountChanges on;
+            on.isActive = true;
+            return on;
+        }()));
+    }
 }
 
 } // namespace

@@ -221,7 +221,8 @@ QCoro::Task<void> PreferencesController::applyFirstLoadAccount(QJsonObject authU
         try {
             if (DeviceStore *store = _prefsOrNull())
                 store->setString(u"app_language"_s, language);
-            co_await _store.saveUserPreferences(languageRow(language));
+            const QJsonObject row = languageRow(language);
+            co_await _store.saveUserPreferences(row);
         } catch (...) {
             if (self)
                 _report(u"applying the sign-up language"_s, std::current_exception());
@@ -275,7 +276,8 @@ QCoro::Task<void> PreferencesController::applyCloudPreferences(QJsonObject row, 
         _settings.language = signUpLanguage;
         if (row.value(u"language"_s) != QJsonValue(signUpLanguage)) {
             try {
-                co_await _store.saveUserPreferences(languageRow(signUpLanguage));
+                const QJsonObject row = languageRow(signUpLanguage);
+                co_await _store.saveUserPreferences(row);
             } catch (...) {
                 if (self)
                     _report(u"writing signup language"_s, std::current_exception());
@@ -504,7 +506,8 @@ QCoro::Task<void> PreferencesController::saveThemePreferences()
     codec.timeZone = localIanaTimeZone();
     _cloudSaveRunning = true;
     const quint64 covers = _savesAsked;
-    co_await _saveRow(codec.toMap(), u"syncing preferences to Supabase"_s, settingsErrorKey);
+    const QJsonObject row = codec.toMap();
+    co_await _saveRow(row, u"syncing preferences to Supabase"_s, settingsErrorKey);
     if (!self)
         co_return;
     _cloudSaveRunning = false;
@@ -549,6 +552,13 @@ void PreferencesController::recalculateTheme()
     if (_callbacks.installTheme)
         _callbacks.installTheme(_appearance.buildTheme());
     _callbacks.shared.notify();
+}
+
+void PreferencesController::setWorkHours(int startHour, int endHour, qint64 workDayMinutes)
+{
+    _settings.workStartHour = startHour;
+    _settings.workEndHour = endHour;
+    _settings.workDayMinutes = workDayMinutes;
 }
 
 void PreferencesController::_changed()
@@ -969,7 +979,8 @@ QCoro::Task<void> PreferencesController::persistLanguage()
         co_return;
     const QPointer<PreferencesController> self(this);
     try {
-        co_await _store.saveUserPreferences(languageRow(code));
+        const QJsonObject row = languageRow(code);
+        co_await _store.saveUserPreferences(row);
         co_await _store.syncLanguageMetadata(code);
     } catch (...) {
         if (self)
@@ -1004,7 +1015,8 @@ QCoro::Task<void> PreferencesController::_saveUpdateMails(std::optional<bool> an
 {
     const QPointer<PreferencesController> self(this);
     try {
-        co_await _store.saveUserPreferences(updateMailsRow(answer));
+        const QJsonObject row = updateMailsRow(answer);
+        co_await _store.saveUserPreferences(row);
     } catch (...) {
         if (!self)
             co_return;

@@ -188,6 +188,12 @@ public:
     // Kept on this device only.
     QCoro::Task<void> setBoardCompact(bool on);
 
+    // The user-wide work hours and work-day minutes, set by the workspace's hours; the caller
+    // saves.
+    void setWorkHours(int startHour, int endHour, qint64 workDayMinutes);
+    // Saves the device copy and, signed in, the cloud row, without waiting.
+    void save() { _startSave(); }
+
     // --- Language
     void setLanguage(const QString &code);
     void toggleLanguage();

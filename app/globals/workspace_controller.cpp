@@ -315,7 +315,8 @@ QCoro::Task<void> WorkspaceController::updateWorkspace(Workspace workspace)
     _callbacks.notify();
     const QPointer<WorkspaceController> self(this);
     try {
-        co_await _store.updateWorkspace(workspace.toJson());
+        const QJsonObject row = workspace.toJson();
+        co_await _store.updateWorkspace(row);
     } catch (...) {
         if (self) {
             reportError(u"updating workspace"_s, std::current_exception());

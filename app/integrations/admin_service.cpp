@@ -174,7 +174,8 @@ QCoro::Task<QList<AppAnnouncement>> AdminService::fetchAnnouncements()
 
 QCoro::Task<void> AdminService::saveAnnouncement(AppAnnouncement announcement, bool republish)
 {
-    co_await _call(u"save_announcement"_s, announcement.toSaveJson(republish));
+    const QJsonObject parameters = announcement.toSaveJson(republish);
+    co_await _call(u"save_announcement"_s, parameters);
 }
 
 QCoro::Task<void> AdminService::deleteAnnouncement(QString announcementId)
@@ -253,12 +254,14 @@ QCoro::Task<std::optional<QList<std::pair<QString, qint64>>>> AdminService::fetc
 
 QCoro::Task<void> AdminService::setWindowsRelease(QString latest, QString minimum, QString downloadUrl)
 {
-    co_await _callRefusable(u"admin_set_windows_release"_s, releaseParameters(latest, minimum, downloadUrl));
+    const QJsonObject parameters = releaseParameters(latest, minimum, downloadUrl);
+    co_await _callRefusable(u"admin_set_windows_release"_s, parameters);
 }
 
 QCoro::Task<void> AdminService::setMacRelease(QString latest, QString minimum, QString downloadUrl)
 {
-    co_await _callRefusable(u"admin_set_mac_release"_s, releaseParameters(latest, minimum, downloadUrl));
+    const QJsonObject parameters = releaseParameters(latest, minimum, downloadUrl);
+    co_await _callRefusable(u"admin_set_mac_release"_s, parameters);
 }
 
 } // namespace kirt

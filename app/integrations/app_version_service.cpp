@@ -51,8 +51,8 @@ QCoro::Task<void> AppInfoService::loadVersion()
 {
     QPointer<AppInfoService> self(this);
     try {
-        const std::optional<QJsonObject> found
-            = co_await client().from(u"app_settings"_s).select(u"*"_s).fetchMaybeSingle();
+        const RestQuery tableQuery = client().from(u"app_settings"_s).select(u"*"_s);
+        const std::optional<QJsonObject> found = co_await tableQuery.fetchMaybeSingle();
         if (!self)
             co_return;
         const QJsonObject row = found.value_or(QJsonObject());

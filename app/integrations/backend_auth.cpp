@@ -44,7 +44,9 @@ QCoro::Task<void> storeSecret(QPointer<SecretStore> secrets, QString name, std::
     if (!secrets)
         co_return;
     if (value) {
-        if (!co_await secrets->write(name, *value))
+        const QString secret = *value;
+        const bool stored = co_await secrets->write(name, secret);
+        if (!stored)
             qWarning("BackendClient: the session could not be kept for the next start");
     } else {
         co_await secrets->remove(name);
@@ -240,7 +242,8 @@ QCoro::Task<AuthSession> BackendClient::refreshSession()
 QCoro::Task<AuthResponse> BackendClient::openSession(HttpRequest request, AuthChangeEvent event)
 {
     QPointer<BackendClient> self(this);
-    const QJsonObject answer = (co_await authCall(std::move(request), RequestAuth::Anonymous)).toObject();
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Anonymous);
+    const QJsonObject answer = reply.toObject();
     AuthResponse response;
     response.session = AuthSession::fromAnswer(answer, clockNow());
     response.user = response.session ? response.session->user
@@ -320,8 +323,8 @@ QCoro::Task<void> BackendClient::resendSignup(QString email, QString redirectTo)
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
-    co_await authCall(
-        HttpRequest::json("POST", u"/auth/v1/resend"_s, body, encodedRedirect(redirectTo)), RequestAuth::Anonymous);
+    HttpRequest request = HttpRequest::json("POST", u"/auth/v1/resend"_s, body, encodedRedirect(redirectTo));
+    co_await authCall(std::move(request), RequestAuth::Anonymous);
 }
 
 QCoro::Task<void> BackendClient::resetPasswordForEmail(QString email, QString redirectTo)
@@ -332,8 +335,8 @@ QCoro::Task<void> BackendClient::resetPasswordForEmail(QString email, QString re
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
-    co_await authCall(
-        HttpRequest::json("POST", u"/auth/v1/recover"_s, body, encodedRedirect(redirectTo)), RequestAuth::Anonymous);
+    HttpRequest request = HttpRequest::json("POST", u"/auth/v1/recover"_s, body, encodedRedirect(redirectTo));
+    co_await authCall(std::move(request), RequestAuth::Anonymous);
 }
 
 QCoro::Task<QJsonObject> BackendClient::getUser()
@@ -341,7 +344,8 @@ QCoro::Task<QJsonObject> BackendClient::getUser()
     QPointer<BackendClient> self(this);
     HttpRequest request;
     request.path = u"/auth/v1/user"_s;
-    const QJsonObject user = (co_await authCall(std::move(request), RequestAuth::Session)).toObject();
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    const QJsonObject user = reply.toObject();
     if (self && _session && user.value(u"id"_s).toString() == _session->userId()) {
         _session->user = user;
         persistSession();
@@ -358,10 +362,9 @@ QCoro::Task<QJsonObject> BackendClient::updateUser(QJsonObject attributes, QStri
         attributes.insert(u"code_challenge"_s, pkceChallenge(flow.verifier));
         attributes.insert(u"code_challenge_method"_s, u"s256"_s);
     }
-    const QJsonObject user
-        = (co_await authCall(HttpRequest::json("PUT", u"/auth/v1/user"_s, attributes, encodedRedirect(redirectTo)),
-               RequestAuth::Session))
-              .toObject();
+    HttpRequest request = HttpRequest::json("PUT", u"/auth/v1/user"_s, attributes, encodedRedirect(redirectTo));
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    const QJsonObject user = reply.toObject();
     if (self && _session && user.value(u"id"_s).toString() == _session->userId()) {
         AuthSession updated = *_session;
         updated.user = user;
@@ -402,8 +405,8 @@ QCoro::Task<AuthSession> BackendClient::exchangeCodeForSession(QString authCode)
     for (const AuthFlow &flow : flows) {
         try {
             const QJsonObject body {{u"auth_code"_s, authCode}, {u"code_verifier"_s, flow.verifier}};
-            const QJsonValue answer = co_await authCall(
-                HttpRequest::json("POST", u"/auth/v1/token"_s, body, u"grant_type=pkce"_s), RequestAuth::Anonymous);
+            HttpRequest request = HttpRequest::json("POST", u"/auth/v1/token"_s, body, u"grant_type=pkce"_s);
+            const QJsonValue answer = co_await authCall(std::move(request), RequestAuth::Anonymous);
             if (!self)
                 throw AuthError(0, u"client_closed"_s, u"The backend client is gone"_s);
             auto session = AuthSession::fromAnswer(answer.toObject(), clockNow());
@@ -441,7 +444,8 @@ QCoro::Task<bool> BackendClient::handleIncomingLink(QUrl link)
     }
     if (params.contains(u"code"_s)) {
         try {
-            co_await exchangeCodeForSession(text(u"code"_s));
+            const QString code = text(u"code"_s);
+            co_await exchangeCodeForSession(code);
         } catch (const AuthError &error) {
             if (self)
                 emit authCallbackFailed(error.code(), error.message());
@@ -514,26 +518,27 @@ QCoro::Task<QJsonObject> BackendClient::enrollTotp(QString issuer, QString frien
     QJsonObject body {{u"factor_type"_s, u"totp"_s}, {u"issuer"_s, issuer}};
     if (!friendlyName.isEmpty())
         body.insert(u"friendly_name"_s, friendlyName);
-    co_return (co_await authCall(HttpRequest::json("POST", u"/auth/v1/factors"_s, body), RequestAuth::Session))
-        .toObject();
+    HttpRequest request = HttpRequest::json("POST", u"/auth/v1/factors"_s, body);
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    co_return reply.toObject();
 }
 
 QCoro::Task<QJsonObject> BackendClient::challengeFactor(QString factorId)
 {
-    co_return (
-        co_await authCall(HttpRequest::json("POST",
-                              u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/challenge"_s, QJsonObject {}),
-            RequestAuth::Session))
-        .toObject();
+    const QJsonObject noBody;
+    HttpRequest request
+        = HttpRequest::json("POST", u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/challenge"_s, noBody);
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    co_return reply.toObject();
 }
 
 QCoro::Task<AuthSession> BackendClient::verifyFactor(QString factorId, QString challengeId, QString code)
 {
     QPointer<BackendClient> self(this);
     const QJsonObject body {{u"challenge_id"_s, challengeId}, {u"code"_s, code}};
-    const QJsonValue answer = co_await authCall(
-        HttpRequest::json("POST", u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/verify"_s, body),
-        RequestAuth::Session);
+    HttpRequest request
+        = HttpRequest::json("POST", u"/auth/v1/factors/"_s + encodeQueryValue(factorId) + u"/verify"_s, body);
+    const QJsonValue answer = co_await authCall(std::move(request), RequestAuth::Session);
     auto session = AuthSession::fromAnswer(answer.toObject(), clockNow());
     if (!session)
         throw AuthError(500, u"invalid_answer"_s, u"The verification answer holds no session"_s);
@@ -554,24 +559,25 @@ QCoro::Task<QJsonObject> BackendClient::oauthAuthorizationDetails(QString author
 {
     HttpRequest request;
     request.path = u"/auth/v1/oauth/authorizations/"_s + encodeQueryValue(authorizationId);
-    co_return (co_await authCall(std::move(request), RequestAuth::Session)).toObject();
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    co_return reply.toObject();
 }
 
 QCoro::Task<QJsonObject> BackendClient::oauthConsent(QString authorizationId, bool approve)
 {
     const QJsonObject body {{u"action"_s, approve ? u"approve"_s : u"deny"_s}};
-    co_return (co_await authCall(
-                   HttpRequest::json("POST",
-                       u"/auth/v1/oauth/authorizations/"_s + encodeQueryValue(authorizationId) + u"/consent"_s, body),
-                   RequestAuth::Session))
-        .toObject();
+    HttpRequest request = HttpRequest::json(
+        "POST", u"/auth/v1/oauth/authorizations/"_s + encodeQueryValue(authorizationId) + u"/consent"_s, body);
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    co_return reply.toObject();
 }
 
 QCoro::Task<QJsonArray> BackendClient::oauthGrants()
 {
     HttpRequest request;
     request.path = u"/auth/v1/user/oauth/grants"_s;
-    co_return (co_await authCall(std::move(request), RequestAuth::Session)).toArray();
+    const QJsonValue reply = co_await authCall(std::move(request), RequestAuth::Session);
+    co_return reply.toArray();
 }
 
 QCoro::Task<void> BackendClient::revokeOAuthGrant(QString clientId)

@@ -213,17 +213,26 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
 QCoro::Task<HttpReply> BackendClient::send(HttpRequest request, RequestAuth auth)
 {
     QPointer<BackendClient> self(this);
-    if (auth == RequestAuth::None)
-        co_return co_await transmit(std::move(request), QString(), false);
-    if (auth == RequestAuth::Anonymous)
-        co_return co_await transmit(std::move(request), _options.config.anonKey, true);
+    if (auth == RequestAuth::None) {
+        const QString noBearer;
+        co_return co_await transmit(std::move(request), noBearer, false);
+    }
+    if (auth == RequestAuth::Anonymous) {
+        const QString anonKey = _options.config.anonKey;
+        co_return co_await transmit(std::move(request), anonKey, true);
+    }
 
+    // A request made in one user's session never leaves under another's (or under none): the
+    // session may change while the token is being renewed.
+    const QString sender = userId();
     const QString bearer = co_await bearerForRequest();
     if (!self)
         throw BackendError(0, u"client_closed"_s, u"The backend client is gone"_s);
+    if (!sender.isEmpty() && userId() != sender)
+        throw BackendError(0, sessionChangedCode, u"The session changed before the request was sent"_s);
     const bool usedSession = _session && bearer == _session->accessToken;
     HttpReply reply = co_await transmit(request, bearer, true);
-    if (!self || reply.status != 401 || !usedSession || !_session)
+    if (!self || reply.status != 401 || !usedSession || !_session || userId() != sender)
         co_return reply;
     // The token expired early or the session was revoked: renew once and try again. When
     // the renewal fails, the first answer stands.
@@ -287,7 +296,8 @@ HttpRequest BackendClient::functionRequest(
 QCoro::Task<FunctionResponse> BackendClient::invokeFunction(
     QString name, std::optional<QJsonObject> body, HttpHeaders headers)
 {
-    const HttpReply reply = co_await send(functionRequest(name, body, headers), RequestAuth::Session);
+    HttpRequest request = functionRequest(name, body, headers);
+    const HttpReply reply = co_await send(std::move(request), RequestAuth::Session);
     co_return decodeFunctionReply(reply);
 }
 

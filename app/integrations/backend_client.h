@@ -180,7 +180,10 @@ public:
 
     // --- The layer the calls above are made of
     // Sends a request and answers what came back, whatever its status (status 0: no
-    // answer). With RequestAuth::Session a 401 renews the session and sends once more.
+    // answer). With RequestAuth::Session a 401 renews the session and sends once more. A
+    // request begun in a user's session that has changed when it would be sent fails with a
+    // BackendError of status 0 and code sessionChangedCode instead.
+    static inline const QString sessionChangedCode = QStringLiteral("session_changed");
     QCoro::Task<HttpReply> send(HttpRequest request, RequestAuth auth = RequestAuth::Session);
     // send, then BackendError for anything but 2xx.
     QCoro::Task<HttpReply> restCall(HttpRequest request);

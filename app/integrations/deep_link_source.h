@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 #include <QUrl>
 
@@ -20,8 +21,16 @@ public:
     // The link the app was started with, none without one.
     const std::optional<QUrl> &initialLink() const { return _initialLink; }
     void setInitialLink(const QUrl &link) { _initialLink = link; }
-    // A link that arrived while the app runs.
-    void deliver(const QUrl &link) { emit linkReceived(link); }
+    // A link that arrived while the app runs. One that comes before anyone listens (a second
+    // start while this one still starts up) waits as the start's link.
+    void deliver(const QUrl &link)
+    {
+        if (!isSignalConnected(QMetaMethod::fromSignal(&DeepLinkSource::linkReceived))) {
+            _initialLink = link;
+            return;
+        }
+        emit linkReceived(link);
+    }
 
 signals:
     void linkReceived(const QUrl &link);

@@ -13,8 +13,9 @@ HttpHeaders edgeFunctionHeaders()
 
 QCoro::Task<FunctionResponse> invokeEdgeFunction(QString functionName, std::optional<QJsonObject> body)
 {
+    const HttpHeaders headers = edgeFunctionHeaders();
     co_return co_await SupabaseService::requireClient().invokeFunction(
-        std::move(functionName), std::move(body), edgeFunctionHeaders());
+        std::move(functionName), std::move(body), headers);
 }
 
 } // namespace kirt

@@ -38,7 +38,8 @@ class SystemFileDialogs final : public FileDialogs {
 public:
     QCoro::Task<std::optional<ChosenFile>> openFile(std::optional<FileTypeGroup> filter) override
     {
-        const std::optional<QString> path = co_await run(QFileDialog::AcceptOpen, QString(), filter);
+        const QString noSuggestedName;
+        const std::optional<QString> path = co_await run(QFileDialog::AcceptOpen, noSuggestedName, filter);
         if (!path)
             co_return std::nullopt;
         co_return ChosenFile {*path, QString()};
@@ -136,7 +137,8 @@ QCoro::Task<std::optional<PickedAttachment>> pickFile(QString accept)
 
 QCoro::Task<QString> saveTextFile(QString text, QString suggestedName)
 {
-    const std::optional<QString> path = co_await FileDialogs::current().saveFile(suggestedName, saveFilterFor(suggestedName));
+    const std::optional<FileTypeGroup> filter = saveFilterFor(suggestedName);
+    const std::optional<QString> path = co_await FileDialogs::current().saveFile(suggestedName, filter);
     if (!path)
         co_return QString();
     // Written to a temporary file beside it and moved over the old one, so a failed write

@@ -57,8 +57,8 @@ QCoro::Task<void> MaintenanceService::refresh()
 {
     QPointer<MaintenanceService> self(this);
     try {
-        const std::optional<QJsonObject> row
-            = co_await client().from(u"app_maintenance"_s).select(u"*"_s).fetchMaybeSingle();
+        const RestQuery tableQuery = client().from(u"app_maintenance"_s).select(u"*"_s);
+        const std::optional<QJsonObject> row = co_await tableQuery.fetchMaybeSingle();
         if (!self)
             co_return;
         // No row means maintenance is off.

@@ -91,7 +91,9 @@ std::optional<QDateTime> MfaService::enabledSince(const BackendClient *client)
 QCoro::Task<void> MfaService::challengeAndVerify(QString factorId, QString code)
 {
     const QJsonObject challenge = co_await client().challengeFactor(factorId);
-    co_await client().verifyFactor(factorId, challenge.value(u"id"_s).toString(), normalizeTotpCode(code));
+    const QString challengeId = challenge.value(u"id"_s).toString();
+    const QString normalizedCode = normalizeTotpCode(code);
+    co_await client().verifyFactor(factorId, challengeId, normalizedCode);
 }
 
 QCoro::Task<void> MfaService::verifySignIn(QString code)
@@ -99,7 +101,8 @@ QCoro::Task<void> MfaService::verifySignIn(QString code)
     const std::optional<QJsonObject> factor = sessionFactor(&client());
     if (!factor)
         co_return;
-    co_await challengeAndVerify(factor->value(u"id"_s).toString(), code);
+    const QString factorId = factor->value(u"id"_s).toString();
+    co_await challengeAndVerify(factorId, code);
 }
 
 QCoro::Task<MfaEnrollment> MfaService::startEnrollment()
@@ -107,10 +110,13 @@ QCoro::Task<MfaEnrollment> MfaService::startEnrollment()
     const QJsonObject user = co_await client().getUser();
     for (const QJsonValue &value : user.value(u"factors"_s).toArray()) {
         const QJsonObject factor = value.toObject();
-        if (!isVerified(factor))
-            co_await client().unenrollFactor(factor.value(u"id"_s).toString());
+        if (!isVerified(factor)) {
+            const QString factorId = factor.value(u"id"_s).toString();
+            co_await client().unenrollFactor(factorId);
+        }
     }
-    const QJsonObject enrolled = co_await client().enrollTotp(QString::fromUtf16(issuer));
+    const QString issuerName = QString::fromUtf16(issuer);
+    const QJsonObject enrolled = co_await client().enrollTotp(issuerName);
     const QString factorId = enrolled.value(u"id"_s).toString();
     const QJsonObject totp = enrolled.value(u"totp"_s).toObject();
     if (totp.isEmpty()) {
@@ -142,10 +148,14 @@ QCoro::Task<void> MfaService::disable(std::optional<QString> currentCode)
         // must not be enough.
         if (!currentCode || !verified)
             throw AuthError(403, u"insufficient_aal"_s, u"A current code is needed to switch two-factor sign-in off"_s);
-        co_await challengeAndVerify(verified->value(u"id"_s).toString(), *currentCode);
+        const QString verifiedId = verified->value(u"id"_s).toString();
+        co_await challengeAndVerify(verifiedId, *currentCode);
     }
-    for (const QJsonValue &value : user.value(u"factors"_s).toArray())
-        co_await client().unenrollFactor(value.toObject().value(u"id"_s).toString());
+    const QJsonArray factors = user.value(u"factors"_s).toArray();
+    for (const QJsonValue &value : factors) {
+        const QString factorId = value.toObject().value(u"id"_s).toString();
+        co_await client().unenrollFactor(factorId);
+    }
     co_await client().refreshSession();
 }
 

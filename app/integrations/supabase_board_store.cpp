@@ -77,8 +77,8 @@ QCoro::Task<void> SupabaseBoardStore::queued(QString kind, std::optional<QString
 
 QCoro::Task<QStringList> SupabaseBoardStore::loadAreas(QString workspaceId)
 {
-    const QJsonArray rows
-        = co_await client().from(u"areas"_s).select(u"name"_s).eq(u"workspace_id"_s, workspaceId).fetch();
+    const RestQuery tableQuery = client().from(u"areas"_s).select(u"name"_s).eq(u"workspace_id"_s, workspaceId);
+    const QJsonArray rows = co_await tableQuery.fetch();
     QStringList names;
     for (const QJsonValue &row : rows) {
         const QJsonValue name = row.toObject().value(u"name"_s);
@@ -163,12 +163,12 @@ QCoro::Task<std::optional<QMap<QString, qint64>>> SupabaseBoardStore::loadWorkda
     QString workspaceId, QString firstDay)
 {
     try {
-        const QJsonArray rows = co_await client()
-                                    .from(u"workday_capacity"_s)
-                                    .select(u"day, free_minutes"_s)
-                                    .eq(u"workspace_id"_s, workspaceId)
-                                    .gte(u"day"_s, firstDay)
-                                    .fetch();
+        const RestQuery tableQuery = client()
+                                         .from(u"workday_capacity"_s)
+                                         .select(u"day, free_minutes"_s)
+                                         .eq(u"workspace_id"_s, workspaceId)
+                                         .gte(u"day"_s, firstDay);
+        const QJsonArray rows = co_await tableQuery.fetch();
         QMap<QString, qint64> minutesByDay;
         for (const QJsonValue &value : rows) {
             const QJsonObject row = value.toObject();
@@ -199,7 +199,9 @@ QCoro::Task<bool> SupabaseBoardStore::saveCapacityRows(QJsonArray rows)
     options.onConflict = u"workspace_id,user_id,day"_s;
     options.ignoreDuplicates = true;
     try {
-        co_await client().from(u"workday_capacity"_s).upsert(rows, options);
+        const RestQuery tableQuery = client().from(u"workday_capacity"_s);
+        const QJsonValue tableRows = rows;
+        co_await tableQuery.upsert(tableRows, options);
         co_return true;
     } catch (...) {
         logStoreFailure(u"Error saving workday capacity: "_s, std::current_exception());
@@ -210,12 +212,12 @@ QCoro::Task<bool> SupabaseBoardStore::saveCapacityRows(QJsonArray rows)
 QCoro::Task<std::optional<QJsonArray>> SupabaseBoardStore::loadTaskCompletions(QString workspaceId, QDateTime start)
 {
     try {
-        co_return co_await client()
-            .from(u"task_completions"_s)
-            .select(completionColumns)
-            .eq(u"workspace_id"_s, workspaceId)
-            .gte(u"completed_at"_s, formatUtcIso(start))
-            .fetch();
+        const RestQuery tableQuery = client()
+                                         .from(u"task_completions"_s)
+                                         .select(completionColumns)
+                                         .eq(u"workspace_id"_s, workspaceId)
+                                         .gte(u"completed_at"_s, formatUtcIso(start));
+        co_return co_await tableQuery.fetch();
     } catch (...) {
         logStoreFailure(u"Error loading task completions: "_s, std::current_exception());
     }
@@ -225,13 +227,13 @@ QCoro::Task<std::optional<QJsonArray>> SupabaseBoardStore::loadTaskCompletions(Q
 QCoro::Task<std::optional<QJsonArray>> SupabaseBoardStore::loadGoalCompletions(QString workspaceId)
 {
     try {
-        co_return co_await client()
-            .from(u"task_completions"_s)
-            .select(completionColumns + u",goal_id"_s)
-            .eq(u"workspace_id"_s, workspaceId)
-            .notNull(u"goal_id"_s)
-            .order(u"node_id"_s)
-            .fetchAllPages(1000);
+        const RestQuery tableQuery = client()
+                                         .from(u"task_completions"_s)
+                                         .select(completionColumns + u",goal_id"_s)
+                                         .eq(u"workspace_id"_s, workspaceId)
+                                         .notNull(u"goal_id"_s)
+                                         .order(u"node_id"_s);
+        co_return co_await tableQuery.fetchAllPages(1000);
     } catch (...) {
         logStoreFailure(u"Error loading goal completions: "_s, std::current_exception());
     }

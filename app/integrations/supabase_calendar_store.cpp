@@ -70,21 +70,28 @@ QCoro::Task<void> replaceMeetings(
     QPointer<BackendClient> client, QString workspaceId, QString accountId, QJsonArray rows)
 {
     if (rows.isEmpty()) {
-        co_await accountMeetings(requireClient(client), workspaceId, accountId).remove();
+        const RestQuery tableQuery = accountMeetings(requireClient(client), workspaceId, accountId);
+        co_await tableQuery.remove();
         co_return;
     }
-    co_await requireClient(client).from(u"meetings"_s).upsert(rows);
+    const RestQuery meetingsTable = requireClient(client).from(u"meetings"_s);
+    const QJsonValue tableRows = rows;
+    co_await meetingsTable.upsert(tableRows);
     const QStringList keptIds = idsOf(rows);
     const QSet<QString> kept(keptIds.cbegin(), keptIds.cend());
-    const QJsonArray stored
-        = co_await accountMeetings(requireClient(client), workspaceId, accountId).select(u"id"_s).fetch();
+    RestQuery storedQuery = accountMeetings(requireClient(client), workspaceId, accountId);
+    storedQuery.select(u"id"_s);
+    const QJsonArray stored = co_await storedQuery.fetch();
     QStringList stale;
     for (const QString &id : idsOf(stored)) {
         if (!kept.contains(id))
             stale.append(id);
     }
-    if (!stale.isEmpty())
-        co_await accountMeetings(requireClient(client), workspaceId, accountId).in(u"id"_s, stale).remove();
+    if (!stale.isEmpty()) {
+        RestQuery staleQuery = accountMeetings(requireClient(client), workspaceId, accountId);
+        staleQuery.in(u"id"_s, stale);
+        co_await staleQuery.remove();
+    }
 }
 
 } // namespace
@@ -249,7 +256,8 @@ QCoro::Task<std::optional<QJsonArray>> SupabaseCalendarStore::loadAccountLinks(Q
 QCoro::Task<std::optional<QJsonArray>> SupabaseCalendarStore::fetchAccountLinks(QString userId)
 {
     try {
-        co_return co_await client().from(u"workspace_account_links"_s).eq(u"user_id"_s, userId).fetch();
+        const RestQuery tableQuery = client().from(u"workspace_account_links"_s).eq(u"user_id"_s, userId);
+        co_return co_await tableQuery.fetch();
     } catch (...) {
         logStoreFailure(u"Error loading workspace account links: "_s, std::current_exception());
     }

@@ -3,6 +3,7 @@
 #include "integrations/backend_client.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
+#include "integrations/sync_coordinator.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 const QString plansTable = u"daily_band_plans"_s;
 
-UpsertOptions perUserAndDay()
-{
-    UpsertOptions options;
-    options.onConflict = u"workspace_id,user_id,day"_s;
-    return options;
-}
-
 QCoro::Task<bool> refused()
 {
     co_return false;
@@ -32,8 +26,11 @@ QCoro::Task<bool> refused()
 
 const QString SupabaseDailyBandPlanStore::planColumns
     = u"day, entries, released, checked, log, note, reviewed_at, updated_at"_s;
+const QString SupabaseDailyBandPlanStore::planWriteKind = u"saveDailyBandPlan"_s;
+const QString SupabaseDailyBandPlanStore::reviewWriteKind = u"saveDayReview"_s;
 
-SupabaseDailyBandPlanStore::SupabaseDailyBandPlanStore(BackendClient *client) : _client(client)
+SupabaseDailyBandPlanStore::SupabaseDailyBandPlanStore(BackendClient *client, SyncCoordinator *sync) :
+    _client(client), _sync(sync)
 { }
 
 BackendClient &SupabaseDailyBandPlanStore::client() const
@@ -41,16 +38,18 @@ BackendClient &SupabaseDailyBandPlanStore::client() const
     return SupabaseService::requireClient(_client);
 }
 
+SyncCoordinator &SupabaseDailyBandPlanStore::sync() const
+{
+    return _sync ? *_sync : SyncCoordinator::instance();
+}
+
 QCoro::Task<std::optional<QJsonArray>> SupabaseDailyBandPlanStore::loadDailyBandPlans(
     QString workspaceId, QString firstDay)
 {
     try {
-        co_return co_await client()
-            .from(plansTable)
-            .select(planColumns)
-            .eq(u"workspace_id"_s, workspaceId)
-            .gte(u"day"_s, firstDay)
-            .fetch();
+        const RestQuery tableQuery
+            = client().from(plansTable).select(planColumns).eq(u"workspace_id"_s, workspaceId).gte(u"day"_s, firstDay);
+        co_return co_await tableQuery.fetch();
     } catch (...) {
         logStoreFailure(u"Error loading daily band plans: "_s, std::current_exception());
     }
@@ -79,7 +78,7 @@ QCoro::Task<bool> SupabaseDailyBandPlanStore::saveDailyBandPlan(
         {u"entries"_s, entries}, {u"released"_s, QJsonArray::fromStringList(released)},
         {u"checked"_s, QJsonArray::fromStringList(checked)}, {u"log"_s, log},
         {u"updated_at"_s, formatUtcIso(clockNow())}};
-    return upsertPlanRow(row, u"Error saving daily band plan: "_s);
+    return upsertPlanRow(row, planWriteKind, u"Error saving daily band plan: "_s);
 }
 
 QCoro::Task<bool> SupabaseDailyBandPlanStore::saveDayReview(
@@ -91,13 +90,20 @@ QCoro::Task<bool> SupabaseDailyBandPlanStore::saveDayReview(
     const QJsonObject row {{u"workspace_id"_s, workspaceId}, {u"user_id"_s, userId}, {u"day"_s, day},
         {u"note"_s, note ? QJsonValue(*note) : QJsonValue()},
         {u"reviewed_at"_s, reviewedAt ? QJsonValue(formatUtcIso(*reviewedAt)) : QJsonValue()}};
-    return upsertPlanRow(row, u"Error saving day review: "_s);
+    return upsertPlanRow(row, reviewWriteKind, u"Error saving day review: "_s);
 }
 
-QCoro::Task<bool> SupabaseDailyBandPlanStore::upsertPlanRow(QJsonObject row, QString failureLog)
+QCoro::Task<bool> SupabaseDailyBandPlanStore::upsertPlanRow(QJsonObject row, QString kind, QString failureLog)
 {
+    SyncCoordinator::GuardOptions options;
+    // One queued write per kind and day: a newer one carries everything an older one held.
+    options.dedupeKey = dailyBandRowKey(row);
+    options.persistPayload = row;
+    const QPointer<BackendClient> backend(&client());
+    WriteOperation write = queuedWrite(backend, kind, row);
     try {
-        co_await client().from(plansTable).upsert(row, perUserAndDay());
+        QCoro::Task<void> guarded = sync().guard(std::move(write), kind, options);
+        co_await std::move(guarded);
         co_return true;
     } catch (...) {
         logStoreFailure(failureLog, std::current_exception());

@@ -34,7 +34,8 @@ QJsonObject workspaceParameter(const std::optional<QString> &workspaceId)
 QCoro::Task<QList<InboundToken>> readTokens(QCoro::Task<QJsonArray> rows)
 {
     QList<InboundToken> tokens;
-    for (const QJsonValue &row : co_await std::move(rows))
+    const QJsonArray read = co_await std::move(rows);
+    for (const QJsonValue &row : read)
         tokens.append(InboundToken::fromJson(row.toObject()));
     co_return tokens;
 }
@@ -123,8 +124,9 @@ QCoro::Task<QString> SupabaseInboundStore::verifyPhoneLink(QString code)
 QCoro::Task<QString> SupabaseInboundStore::_link(QJsonObject body)
 {
     try {
-        const FunctionResponse response
-            = co_await client().invokeFunction(u"inbound-link"_s, std::move(body), edgeFunctionHeaders());
+        const QString function = u"inbound-link"_s;
+        const HttpHeaders headers = edgeFunctionHeaders();
+        const FunctionResponse response = co_await client().invokeFunction(function, std::move(body), headers);
         co_return statusOf(response.json);
     } catch (const EdgeFunctionError &error) {
         co_return statusOf(error.details());

@@ -226,7 +226,9 @@ QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
             QJsonArray batch;
             for (const QJsonObject &row : group)
                 batch.append(row);
-            co_await client().from(nodesTable).upsert(batch);
+            const RestQuery tableQuery = client().from(nodesTable);
+            const QJsonValue tableRows = batch;
+            co_await tableQuery.upsert(tableRows);
             written = true;
         } catch (...) {
             logStoreFailure(u"Batch upsert refused, writing row by row: "_s, std::current_exception());

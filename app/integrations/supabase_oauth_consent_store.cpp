@@ -68,8 +68,9 @@ QCoro::Task<QList<OAuthConnection>> connections(QPointer<BackendClient> client)
 {
     co_await freshSession(client);
     const QJsonArray grants = co_await live(client).oauthGrants();
-    const QJsonArray rows
-        = co_await live(client).from(grantsTable).select(u"client_id, client_name, redirect_host, can_write"_s).fetch();
+    const RestQuery tableQuery
+        = live(client).from(grantsTable).select(u"client_id, client_name, redirect_host, can_write"_s);
+    const QJsonArray rows = co_await tableQuery.fetch();
     co_return SupabaseOAuthConsentStore::connectionsFrom(grants, rows);
 }
 
@@ -78,7 +79,8 @@ QCoro::Task<void> disconnectClient(QPointer<BackendClient> client, QString clien
     co_await freshSession(client);
     // The backend limits the delete to the caller's rows anyway; naming the user says so here.
     const QString userId = live(client).userId();
-    co_await live(client).from(grantsTable).eq(u"user_id"_s, userId).eq(u"client_id"_s, clientId).remove();
+    const RestQuery tableQuery = live(client).from(grantsTable).eq(u"user_id"_s, userId).eq(u"client_id"_s, clientId);
+    co_await tableQuery.remove();
     co_await live(client).revokeOAuthGrant(clientId);
 }
 

@@ -27,7 +27,9 @@ QCoro::Task<std::optional<QJsonObject>> readPreferencesRow(QPointer<BackendClien
 
 QCoro::Task<void> upsertPreferencesRow(QPointer<BackendClient> client, QJsonObject row)
 {
-    co_await SupabaseService::requireClient(client).from(preferencesTable).upsert(row);
+    const RestQuery tableQuery = SupabaseService::requireClient(client).from(preferencesTable);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
 }
 
 QJsonObject languageData(const QString &code)
@@ -73,6 +75,9 @@ QCoro::Task<void> SupabasePreferencesStore::saveUserPreferences(QJsonObject valu
     QPointer<BackendClient> backend(&client());
     SyncCoordinator::GuardOptions options;
     options.dedupeKey = u"prefs"_s;
+    // The row is what a queued write is rebuilt from: the queue merges the columns of two
+    // unsent writes and keeps them across a restart.
+    options.persistPayload = values;
     return sync().guard(
         [backend, values] { return upsertPreferencesRow(backend, values); }, u"saveUserPreferences"_s, options);
 }

@@ -2,6 +2,7 @@
 
 #include "integrations/backend_client.h"
 #include "integrations/backend_errors.h"
+#include "integrations/deep_link_source.h"
 #include "integrations/secret_store.h"
 
 #include <QDir>
@@ -19,7 +20,8 @@ SupabaseService &SupabaseService::instance()
 
 QCoro::Task<void> SupabaseService::initialize()
 {
-    co_await initialize(BackendConfig::fromBuild());
+    BackendConfig config = BackendConfig::fromBuild();
+    co_await initialize(std::move(config));
 }
 
 QCoro::Task<void> SupabaseService::initialize(BackendConfig config)
@@ -37,6 +39,20 @@ QCoro::Task<void> SupabaseService::initialize(BackendConfig config, SecretStore 
         co_return;
     _client = std::make_unique<BackendClient>(BackendClient::Options {std::move(config), secrets, {}});
     co_await _client->restoreSession();
+    if (_client)
+        watchIncomingLinks(*_client);
+}
+
+void SupabaseService::watchIncomingLinks(BackendClient &client)
+{
+    // The client takes the auth callbacks among the links (a confirmation, a reset, a guest's
+    // e-mail); it leaves every other link to the app's own flows.
+    DeepLinkSource &links = DeepLinkSource::instance();
+    QObject::connect(&links, &DeepLinkSource::linkReceived, &client, [backend = &client](const QUrl &link) {
+        backend->handleIncomingLink(link);
+    });
+    if (const std::optional<QUrl> &initial = links.initialLink())
+        client.handleIncomingLink(*initial);
 }
 
 BackendClient *SupabaseService::client()

@@ -23,7 +23,8 @@ public:
     static SupabaseService &instance();
 
     // Sets the client up with this build's backend, the secret store in the app's data folder
-    // and the system's secret service, and restores any stored session. Called once by the
+    // and the system's secret service, restores any stored session and starts handing the
+    // incoming deep links to the client. Called once by the
     // entry point; a second call does nothing. Fails for a backend address the client refuses.
     QCoro::Task<void> initialize();
     // The same with a given backend.
@@ -57,6 +58,8 @@ public:
 
 private:
     SupabaseService() = default;
+    // Hands every incoming link, the one the app started with first, to the client.
+    static void watchIncomingLinks(BackendClient &client);
     std::unique_ptr<SecretStore> _ownSecrets;
     std::unique_ptr<BackendClient> _client;
 };

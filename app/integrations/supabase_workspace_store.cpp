@@ -26,12 +26,12 @@ QCoro::Task<std::optional<QString>> ensurePersonalWorkspaceOnce(QPointer<Backend
     const QString userId = backend.userId();
     if (userId.isEmpty())
         co_return std::nullopt;
-    const QJsonArray oldest = co_await backend.from(u"workspace_members"_s)
-                                  .select(u"workspace_id"_s)
-                                  .eq(u"user_id"_s, userId)
-                                  .order(u"created_at"_s)
-                                  .limit(1)
-                                  .fetch();
+    const RestQuery tableQuery = backend.from(u"workspace_members"_s)
+                                     .select(u"workspace_id"_s)
+                                     .eq(u"user_id"_s, userId)
+                                     .order(u"created_at"_s)
+                                     .limit(1);
+    const QJsonArray oldest = co_await tableQuery.fetch();
     if (!oldest.isEmpty())
         co_return idText(oldest.first().toObject().value(u"workspace_id"_s));
     const QJsonValue made = co_await SupabaseService::requireClient(client).rpc(u"ensure_personal_workspace"_s);
@@ -77,14 +77,17 @@ QCoro::Task<QJsonArray> SupabaseWorkspaceStore::loadWorkspaces()
     const QString userId = client().userId();
     if (userId.isEmpty())
         co_return QJsonArray();
-    const QJsonArray memberships
-        = co_await client().from(u"workspace_members"_s).select(u"workspace_id"_s).eq(u"user_id"_s, userId).fetch();
+    const RestQuery membersQuery
+        = client().from(u"workspace_members"_s).select(u"workspace_id"_s).eq(u"user_id"_s, userId);
+    const QJsonArray memberships = co_await membersQuery.fetch();
     QStringList ids;
     for (const QJsonValue &row : memberships)
         ids.append(idText(row.toObject().value(u"workspace_id"_s)));
     if (ids.isEmpty())
         co_return QJsonArray();
-    co_return co_await client().from(u"workspaces"_s).select(u"*"_s).in(u"id"_s, ids).order(u"created_at"_s).fetch();
+    const RestQuery workspacesQuery
+        = client().from(u"workspaces"_s).select(u"*"_s).in(u"id"_s, ids).order(u"created_at"_s);
+    co_return co_await workspacesQuery.fetch();
 }
 
 QCoro::Task<std::optional<QString>> SupabaseWorkspaceStore::ensurePersonalWorkspace()
@@ -129,12 +132,12 @@ QCoro::Task<std::optional<QMap<QString, QJsonObject>>> SupabaseWorkspaceStore::l
     if (userId.isEmpty())
         co_return std::nullopt;
     try {
-        const QJsonArray rows
-            = co_await client()
+        const RestQuery tableQuery
+            = client()
                   .from(u"workspace_user_settings"_s)
                   .select(u"workspace_id, work_start_hour, work_end_hour, rail_start_hour, rail_end_hour, work_days"_s)
-                  .eq(u"user_id"_s, userId)
-                  .fetch();
+                  .eq(u"user_id"_s, userId);
+        const QJsonArray rows = co_await tableQuery.fetch();
         QMap<QString, QJsonObject> byWorkspace;
         for (const QJsonValue &row : rows)
             byWorkspace.insert(idText(row.toObject().value(u"workspace_id"_s)), row.toObject());
@@ -152,7 +155,10 @@ QCoro::Task<bool> SupabaseWorkspaceStore::saveWorkspaceUserSettings(QString work
         co_return false;
     const QJsonObject row = hoursRow(workspaceId, userId, hours);
     try {
-        co_await client().from(u"workspace_user_settings"_s).upsert(row, perWorkspaceAndUser());
+        const RestQuery tableQuery = client().from(u"workspace_user_settings"_s);
+        const QJsonValue tableRows = row;
+        const UpsertOptions upsertOptions = perWorkspaceAndUser();
+        co_await tableQuery.upsert(tableRows, upsertOptions);
         co_return true;
     } catch (...) {
         logStoreFailure(u"Error saving workspace settings: "_s, std::current_exception());

@@ -138,7 +138,8 @@ QCoro::Task<void> upsertNode(BackendClient *client, QJsonObject row)
 
 QCoro::Task<void> deleteNode(BackendClient *client, QString id)
 {
-    co_await client->from(u"nodes"_s).eq(u"id"_s, id).remove();
+    const RestQuery query = client->from(u"nodes"_s).eq(u"id"_s, id);
+    co_await query.remove();
 }
 
 QCoro::Task<void> insertEdge(BackendClient *client, QJsonObject row)

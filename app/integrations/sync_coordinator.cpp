@@ -24,6 +24,8 @@ const QString upsertNodeKind = u"upsertNode"_s;
 const QString deleteNodeKind = u"deleteNode"_s;
 const QString deleteNodesKind = u"deleteNodes"_s;
 const QString saveUserPreferencesKind = u"saveUserPreferences"_s;
+const QString saveDailyBandPlanKind = u"saveDailyBandPlan"_s;
+const QString saveDayReviewKind = u"saveDayReview"_s;
 // The de-duplication key of the preferences write: one row per user.
 const QString preferencesKey = u"prefs"_s;
 
@@ -105,6 +107,8 @@ QString defaultKeyOf(const QString &kind, const std::optional<QJsonObject> &payl
 {
     if (kind == saveUserPreferencesKind)
         return preferencesKey;
+    if ((kind == saveDailyBandPlanKind || kind == saveDayReviewKind) && payload)
+        return dailyBandRowKey(*payload);
     if (payload) {
         const QJsonValue id = payload->value(u"id"_s);
         if (id.isString())
@@ -115,24 +119,36 @@ QString defaultKeyOf(const QString &kind, const std::optional<QJsonObject> &payl
 
 QCoro::Task<void> insertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
 {
-    co_await requireClient(client).from(table).insert(row);
+    const RestQuery tableQuery = requireClient(client).from(table);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.insert(tableRows);
 }
 
 QCoro::Task<void> upsertRow(QPointer<BackendClient> client, QString table, QJsonObject row)
 {
-    co_await requireClient(client).from(table).upsert(row);
+    const RestQuery tableQuery = requireClient(client).from(table);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
+}
+
+QCoro::Task<void> upsertDailyBandRow(QPointer<BackendClient> client, QJsonObject row)
+{
+    UpsertOptions options;
+    options.onConflict = u"workspace_id,user_id,day"_s;
+    const RestQuery query = requireClient(client).from(u"daily_band_plans"_s);
+    co_await query.upsert(row, options);
 }
 
 QCoro::Task<void> deleteEdgeRows(
     QPointer<BackendClient> client, QString workspaceId, QString fromNode, QString toNode, QString type)
 {
-    co_await requireClient(client)
-        .from(u"edges"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"from_node"_s, fromNode)
-        .eq(u"to_node"_s, toNode)
-        .eq(u"type"_s, type)
-        .remove();
+    const RestQuery tableQuery = requireClient(client)
+                                     .from(u"edges"_s)
+                                     .eq(u"workspace_id"_s, workspaceId)
+                                     .eq(u"from_node"_s, fromNode)
+                                     .eq(u"to_node"_s, toNode)
+                                     .eq(u"type"_s, type);
+    co_await tableQuery.remove();
 }
 
 QJsonObject nameChange(const QString &name)
@@ -148,28 +164,32 @@ QJsonObject areaRow(const QString &workspaceId, const QString &name)
 QCoro::Task<void> insertAreaRow(QPointer<BackendClient> client, QString workspaceId, QString name)
 {
     const QJsonObject row = areaRow(workspaceId, name);
-    co_await requireClient(client).from(u"areas"_s).insert(row);
+    const RestQuery tableQuery = requireClient(client).from(u"areas"_s);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.insert(tableRows);
 }
 
 QCoro::Task<void> renameAreaRows(
     QPointer<BackendClient> client, QString workspaceId, QString currentName, QString newName)
 {
     const QJsonObject changes = nameChange(newName);
-    co_await requireClient(client)
-        .from(u"areas"_s)
-        .eq(u"workspace_id"_s, workspaceId)
-        .eq(u"name"_s, currentName)
-        .update(changes);
+    const RestQuery tableQuery
+        = requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, currentName);
+    co_await tableQuery.update(changes);
 }
 
 QCoro::Task<void> deleteAreaRows(QPointer<BackendClient> client, QString workspaceId, QString name)
 {
-    co_await requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name).remove();
+    const RestQuery tableQuery
+        = requireClient(client).from(u"areas"_s).eq(u"workspace_id"_s, workspaceId).eq(u"name"_s, name);
+    co_await tableQuery.remove();
 }
 
 QCoro::Task<void> upsertBatch(QPointer<BackendClient> client, QString table, QJsonArray rows)
 {
-    co_await requireClient(client).from(table).upsert(rows);
+    const RestQuery tableQuery = requireClient(client).from(table);
+    const QJsonValue tableRows = rows;
+    co_await tableQuery.upsert(tableRows);
 }
 
 // The kinds whose queued writes go out together as one batch upsert, with their tables.
@@ -204,18 +224,23 @@ QList<QStringList> chunkIds(const QStringList &ids, qsizetype chunkSize)
 
 QCoro::Task<void> upsertNodeRow(QPointer<BackendClient> client, QJsonObject row)
 {
-    co_await requireClient(client).from(u"nodes"_s).upsert(row);
+    const RestQuery tableQuery = requireClient(client).from(u"nodes"_s);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
 }
 
 QCoro::Task<void> deleteRowById(QPointer<BackendClient> client, QString table, QString id)
 {
-    co_await requireClient(client).from(table).eq(u"id"_s, id).remove();
+    const RestQuery tableQuery = requireClient(client).from(table).eq(u"id"_s, id);
+    co_await tableQuery.remove();
 }
 
 QCoro::Task<void> deleteNodesInChunks(QPointer<BackendClient> client, QStringList ids)
 {
-    for (const QStringList &chunk : chunkIds(ids, SyncCoordinator::deleteChunkSize))
-        co_await requireClient(client).from(u"nodes"_s).in(u"id"_s, chunk).remove();
+    for (const QStringList &chunk : chunkIds(ids, SyncCoordinator::deleteChunkSize)) {
+        const RestQuery tableQuery = requireClient(client).from(u"nodes"_s).in(u"id"_s, chunk);
+        co_await tableQuery.remove();
+    }
 }
 
 WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, const QJsonObject &payload)
@@ -234,6 +259,11 @@ WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, 
     }
     if (kind == deleteNodesKind)
         return [client, ids = idsOf(payload)] { return deleteNodesInChunks(client, ids); };
+    if (kind == saveDailyBandPlanKind || kind == saveDayReviewKind) {
+        if (!texts(payload, {u"workspace_id", u"user_id", u"day"}))
+            return {};
+        return [client, payload] { return upsertDailyBandRow(client, payload); };
+    }
     if (kind == u"insertEdge")
         return [client, payload] { return insertRow(client, u"edges"_s, payload); };
     if (kind == u"deleteEdge") {
@@ -257,6 +287,11 @@ WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, 
         return [client, v = *v] { return renameAreaRows(client, v[0], v[1], v[2]); };
     }
     return {};
+}
+
+QString dailyBandRowKey(const QJsonObject &row)
+{
+    return row.value(u"workspace_id"_s).toString() + u'|' + row.value(u"day"_s).toString();
 }
 
 SyncCoordinator &SyncCoordinator::instance()
@@ -315,6 +350,8 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
 {
     QPointer<SyncCoordinator> self(this);
     const qint64 sequence = ++_issueCounter;
+    // The user whose session issued the write: a try is never sent under another session.
+    const QString issuer = client() ? client()->userId() : QString();
     const QStringList nodeIds = nodeIdsOf(label, options.dedupeKey, options.persistPayload);
     for (const QString &id : nodeIds) {
         NodeWrites &writes = _nodeWrites[id];
@@ -347,6 +384,10 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
     // and sending this older one after it could undo it.
     if (self && isSuperseded(nodeIds, sequence))
         co_return;
+    if (self && sessionLeft(issuer)) {
+        keepForIssuer(label, options, issuer);
+        co_return;
+    }
     std::exception_ptr error;
     try {
         co_await operation();
@@ -360,6 +401,10 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
     }
     if (!error) {
         settle(label, options, sequence);
+        co_return;
+    }
+    if (sessionLeft(issuer)) {
+        keepForIssuer(label, options, issuer);
         co_return;
     }
     const FailureInfo failure = classify(error);
@@ -549,6 +594,11 @@ void SyncCoordinator::drop(const QString &kind, const QString &key, std::optiona
     }
 }
 
+void SyncCoordinator::markOffline()
+{
+    setOffline(true);
+}
+
 void SyncCoordinator::setOffline(bool offline)
 {
     if (_isOffline == offline)
@@ -659,6 +709,51 @@ void SyncCoordinator::dispose()
         persist();
 }
 
+void SyncCoordinator::queueUnsent(const QString &label, const GuardOptions &options, const QString &userId)
+{
+    if (!options.persistPayload)
+        return;
+    WriteOperation run = replayFor(label, *options.persistPayload);
+    if (!run)
+        return;
+    if (userId.isEmpty() || userId == _userId) {
+        GuardOptions kept = options;
+        enqueue(std::move(run), label, kept, ++_issueCounter, _isOffline);
+    } else {
+        // The parked write replaces an older one of the same kind and key of that user.
+        const QString key = options.dedupeKey.value_or(QString());
+        if (!key.isEmpty()) {
+            _parked.removeIf([&](const PersistedWrite &write) {
+                return write.kind == label && write.userId == userId
+                    && defaultKeyOf(write.kind, write.payload, write.id) == key;
+            });
+        }
+        _parked.append(PersistedWrite {newWriteId(label), label, *options.persistPayload, userId});
+    }
+    persist();
+}
+
+bool SyncCoordinator::sessionLeft(const QString &issuer) const
+{
+    const BackendClient *backend = client();
+    return !issuer.isEmpty() && backend && backend->userId() != issuer;
+}
+
+void SyncCoordinator::keepForIssuer(const QString &label, const GuardOptions &options, const QString &issuer)
+{
+    if (!options.persistPayload || !replayFor(label, *options.persistPayload)) {
+        qWarning("SyncCoordinator: a %s write of a session that ended is dropped (it cannot be kept)", qPrintable(label));
+        return;
+    }
+    queueUnsent(label, options, issuer);
+}
+
+void SyncCoordinator::persistNow()
+{
+    if (_persistScheduled)
+        persist();
+}
+
 void SyncCoordinator::setUserId(const QString &userId)
 {
     if (userId == _userId)
@@ -712,6 +807,16 @@ QList<QJsonObject> SyncCoordinator::pendingNodeUpserts() const
             rows.append(*op.payload);
     }
     return rows;
+}
+
+QList<QJsonObject> SyncCoordinator::pendingPayloads(const QString &kind) const
+{
+    QList<QJsonObject> payloads;
+    for (const PendingOp &op : _queue) {
+        if (op.kind == kind && op.payload)
+            payloads.append(*op.payload);
+    }
+    return payloads;
 }
 
 QSet<QString> SyncCoordinator::pendingNodeDeletes() const
@@ -898,7 +1003,9 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
                 batch.append(*op->payload);
             }
             if (chunkOps.size() == 1) {
-                if (!co_await replayOne(chunkOps.front()))
+                const QString onlyOp = chunkOps.front();
+                const bool replayed = co_await replayOne(onlyOp);
+                if (!replayed)
                     co_return false;
                 continue;
             }
@@ -909,7 +1016,9 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
                 co_return false;
             std::exception_ptr error;
             try {
-                co_await upsertBatch(QPointer<BackendClient>(client()), batchTables().value(kind), batch);
+                const QPointer<BackendClient> target(client());
+                const QString table = batchTables().value(kind);
+                co_await upsertBatch(target, table, batch);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -929,7 +1038,8 @@ QCoro::Task<bool> SyncCoordinator::replayUpserts(QString kind, QStringList ids)
             // One row the backend will not take, or a failure it cannot place: each row on its
             // own, so that the others go through and only the failing one waits.
             for (const QString &opId : std::as_const(chunkOps)) {
-                if (!co_await replayOne(opId))
+                const bool replayed = co_await replayOne(opId);
+                if (!replayed)
                     co_return false;
             }
         }

@@ -81,7 +81,8 @@ public:
     ~SyncCoordinator() override;
 
     // Runs one write; completes when the first or the second try succeeded, else fails with
-    // the second error.
+    // the second error. A write whose session ended before its second try (or during it) is
+    // not sent under another: it waits in the queue for its user, and the guard completes.
     QCoro::Task<void> guard(WriteOperation operation, QString label, GuardOptions options = {});
 
     // Restores the stored queue of the signed-in user and starts the replay timer when
@@ -89,12 +90,20 @@ public:
     void start();
     // Stops the replay timer.
     void dispose();
+    // Puts a write into the queue without trying it, and stores the queue on the device at
+    // once: for a closing app that cannot wait for answers. A write made in another user's
+    // session waits for that user. Only kinds that can be rebuilt from their payload are kept.
+    void queueUnsent(const QString &label, const GuardOptions &options, const QString &userId);
+    // Stores the queue on the device now if a change is still waiting to be stored.
+    void persistNow();
 
     // The rows of the pending "upsertNode" writes, in queue order, and the node ids of the
     // pending "deleteNode" and "deleteNodes" writes: a node reload lays them over the
     // backend's rows so that an unsent change stays visible.
     QList<QJsonObject> pendingNodeUpserts() const;
     QSet<QString> pendingNodeDeletes() const;
+    // The payloads of the signed-in user's queued writes of one kind, in queue order.
+    QList<QJsonObject> pendingPayloads(const QString &kind) const;
 
     int pendingCount() const { return _pendingCount; }
     bool isOffline() const { return _isOffline; }
@@ -107,6 +116,9 @@ public:
 
     // The backend answered: the app is online.
     void markOnline();
+    // A read found no backend (the first load of a start, say): the app is offline until
+    // something answers.
+    void markOffline();
     // The place in issue order of a write that does not pass the guard (a batch upsert), taken
     // when it is issued and handed to drop() when it went through.
     qint64 issueMark() { return ++_issueCounter; }
@@ -139,6 +151,10 @@ private:
     enum class ReplayStep { Next, Again, EndPass };
 
     BackendClient *client() const;
+    // The session that issued a write has ended or belongs to another user now.
+    bool sessionLeft(const QString &issuer) const;
+    // Keeps the write of an ended session for its user's next session.
+    void keepForIssuer(const QString &label, const GuardOptions &options, const QString &issuer);
     WriteOperation replayFor(const QString &kind, const QJsonObject &payload) const;
     std::optional<PendingOp> rebuild(const PersistedWrite &write);
     void enqueue(
@@ -198,8 +214,13 @@ private:
 //   "deleteNode", "deleteNodeComment", "deleteProject", "deleteTag": {"id"};
 //   "deleteNodes": {"ids"}; "deleteEdge": {"workspace_id", "from_node", "to_node", "type"};
 //   "insertArea", "deleteArea": {"workspace_id", "name"};
-//   "updateArea": {"workspace_id", "name" (the current one), "new_name"}.
+//   "updateArea": {"workspace_id", "name" (the current one), "new_name"};
+//   "saveDailyBandPlan", "saveDayReview": the "daily_band_plans" row, upserted on its
+//   workspace, user and day with only the columns it holds.
 WriteOperation queuedWrite(QPointer<BackendClient> client, const QString &kind, const QJsonObject &payload);
+// The key under which writes of one "daily_band_plans" row replace each other in the queue:
+// its workspace and day.
+QString dailyBandRowKey(const QJsonObject &row);
 
 // The requests of the guarded writes that the queue can rebuild: the stores send the same
 // ones, so a replayed write does exactly what the first try did.

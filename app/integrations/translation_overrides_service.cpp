@@ -68,7 +68,8 @@ QCoro::Task<void> TranslationOverridesService::refresh()
 {
     QPointer<TranslationOverridesService> self(this);
     try {
-        const QJsonArray answer = co_await client().from(table).select(u"key, lang, value, base_value"_s).fetch();
+        const RestQuery tableQuery = client().from(table).select(u"key, lang, value, base_value"_s);
+        const QJsonArray answer = co_await tableQuery.fetch();
         if (self)
             apply(parse(answer), true);
     } catch (...) {
@@ -95,7 +96,9 @@ QCoro::Task<void> TranslationOverridesService::save(QString key, QString lang, Q
     }
     QPointer<TranslationOverridesService> self(this);
     const QJsonObject row = overrideRow(key, lang, text, base);
-    co_await client().from(table).upsert(row);
+    const RestQuery tableQuery = client().from(table);
+    const QJsonValue tableRows = row;
+    co_await tableQuery.upsert(tableRows);
     if (!self)
         co_return;
     QList<TextOverride> rows = without(key, lang);
@@ -106,7 +109,8 @@ QCoro::Task<void> TranslationOverridesService::save(QString key, QString lang, Q
 QCoro::Task<void> TranslationOverridesService::remove(QString key, QString lang)
 {
     QPointer<TranslationOverridesService> self(this);
-    co_await client().from(table).eq(u"key"_s, key).eq(u"lang"_s, lang).remove();
+    const RestQuery tableQuery = client().from(table).eq(u"key"_s, key).eq(u"lang"_s, lang);
+    co_await tableQuery.remove();
     if (self)
         apply(without(key, lang), true);
 }

@@ -53,6 +53,9 @@ QString boardGridState(const BoardInput &input)
         return QStringLiteral("loading");
     if (!input.ranked.isEmpty())
         return QStringLiteral("grid");
+    // An empty board that could not be loaded is not an empty board.
+    if (input.loadFailed)
+        return QStringLiteral("loadFailed");
     if (input.inProgressOnly)
         return QStringLiteral("inProgressEmpty");
     if (input.hasBoardFilters)
@@ -75,6 +78,10 @@ BoardStateLook boardStateLook(const QString &state, bool dark, bool grayscale, c
         look.icon = QString(QChar(0xE4AD));
         look.titleKey = QStringLiteral("fenzo_grid_no_matches");
         look.hintKey = QStringLiteral("fenzo_grid_no_matches_hint");
+    } else if (state == u"loadFailed") {
+        look.icon = QString(QChar(0xE08D)); // cloud-off
+        look.titleKey = QStringLiteral("app_state_error_load_board");
+        look.hintKey = QStringLiteral("sync_offline_tooltip");
     } else if (state == u"empty") {
         look.icon = QString(QChar(0xE0FF));
         look.titleKey = QStringLiteral("fenzo_grid_canvas_empty");

@@ -72,6 +72,7 @@ BoardInput boardInputFromState(const AppState &state)
 {
     BoardInput input;
     input.loading = state.isLoading() || state.isLoadingUserData() || state.isSwitchingWorkspace();
+    input.loadFailed = state.boardLoadFailed();
     input.compact = state.isBoardCompact();
     input.inProgressOnly = state.inProgressOnly();
     input.hasBoardFilters = state.hasBoardFilters();

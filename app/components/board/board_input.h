@@ -30,6 +30,8 @@ struct BoardInput {
     // The facts of one node's tile, none for a node that is gone.
     std::function<std::optional<NodeTileFacts>(const QString &id)> facts;
     bool loading = false;
+    // The load found no backend; it tries again by itself.
+    bool loadFailed = false;
     bool inProgressOnly = false;
     // A search text, a kind other than "all", or a project or tag filter.
     bool hasBoardFilters = false;

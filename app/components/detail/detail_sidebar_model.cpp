@@ -432,8 +432,9 @@ QCoro::Task<void> DetailSidebarModel::commitTitleNow(QString text)
         return guard && guard->goalLinkedAncestorOf(node) != nullptr;
     };
     context.createTag = [guard](QString name) { return createTagIn(guard, std::move(name)); };
-    const std::optional<TitleCommit> commit =
-        co_await commitEditedTitle(*_inputs.node, std::move(text), now(), std::move(context));
+    const QDateTime editedAt = now();
+    const std::optional<TitleCommit> commit
+        = co_await commitEditedTitle(*_inputs.node, std::move(text), editedAt, std::move(context));
     if (!self || !guard || !commit)
         co_return;
     update(commit->saved);

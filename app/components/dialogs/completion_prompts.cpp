@@ -82,7 +82,8 @@ void CompletionAsker::clearCurrent(CompletionAsker *asker)
 
 QCoro::Task<void> toggleDoneWithPrompt(AppState &state, QString nodeId)
 {
-    co_await toggleDoneWithPrompt(state, nodeId, nullptr, CallerView());
+    const CallerView noCaller;
+    co_await toggleDoneWithPrompt(state, nodeId, nullptr, noCaller);
 }
 
 QCoro::Task<void> toggleDoneWithPrompt(AppState &state, QString nodeId, CompletionAsker *asker, CallerView caller)
@@ -167,7 +168,8 @@ QCoro::Task<void> showPostponeDialog(AppState &state, QString nodeId, Completion
     if (!self || !choice)
         co_return;
     if (*choice != PostponeChoice::PickDate) {
-        co_await postponeAfterRelevanceCheck(state, node, *choice == PostponeChoice::OneDay ? 1 : 2, std::nullopt, asker);
+        const int days = *choice == PostponeChoice::OneDay ? 1 : 2;
+        co_await postponeAfterRelevanceCheck(state, node, days, std::nullopt, asker);
         co_return;
     }
 
@@ -175,7 +177,8 @@ QCoro::Task<void> showPostponeDialog(AppState &state, QString nodeId, Completion
     // Past the deadline no day can be picked: the state refuses the postponement with its
     // notice, which tells the user to move the deadline first.
     if (node.deadline && localDateOf(*node.deadline) < day) {
-        co_await state.postponeNode(node, 1, localMidnight(day));
+        const QDateTime dayStart = localMidnight(day);
+        co_await state.postponeNode(node, 1, dayStart);
         co_return;
     }
     const QDate from = localDateOf(node.dueDate.value_or(Clock::current().now())).addDays(1);

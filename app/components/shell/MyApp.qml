@@ -26,4 +26,13 @@ Control {
         objectName: "routedScreen"
         source: shell.screenSource
     }
+
+    // Messages of code without a view of its own, over every screen.
+    UiSnackBar {
+        objectName: "snackBar"
+        z: 100
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
 }

@@ -1,0 +1,64 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Kirt
+
+// The floating snack bar at the foot of the window: one message at a time, on the colour its
+// caller gave (danger, warning or success), closed by a click or after a few seconds. Its model
+// mounts it on the app's messenger.
+Item {
+    id: root
+
+    readonly property alias model: bar
+
+    SnackBarModel { id: bar }
+
+    implicitWidth: Math.min(560, parent ? parent.width - 48 : 560)
+    implicitHeight: card.implicitHeight
+    width: implicitWidth
+    height: implicitHeight
+    visible: opacity > 0
+    opacity: bar.shown ? 1 : 0
+    Behavior on opacity {
+        NumberAnimation { duration: Theme.unfoldMs; easing.type: Easing.OutCubic }
+    }
+
+    DropShadow {
+        anchors.fill: card
+        source: card
+        color: Theme.overlayShadow.color
+        verticalOffset: Theme.overlayShadow.offsetY
+        horizontalOffset: Theme.overlayShadow.offsetX
+        radius: Theme.overlayShadow.blur
+        samples: 2 * Theme.overlayShadow.blur + 1
+        transparentBorder: true
+    }
+
+    Rectangle {
+        id: card
+        objectName: "snackBarCard"
+        anchors.fill: parent
+        implicitHeight: message.implicitHeight + 28
+        radius: Theme.radiusControl
+        color: bar.background
+
+        Text {
+            id: message
+            objectName: "snackBarText"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            text: bar.text
+            color: bar.foreground
+            font: Theme.textFont("bodyMedium")
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+
+        TapHandler {
+            onTapped: bar.dismiss()
+        }
+    }
+}

@@ -1,0 +1,267 @@
+// The app as a user runs it: the real program of this build (its own main, the secret store
+// as on a desktop without a secret service), against the real local backend on loopback, on an
+// X server of its own. The test watches the program through its state report (KIRT_STATE_REPORT)
+// and gives it mouse and key input through the same channel.
+
+#include "app_translations.h"
+#include "testing/auth_mail.h"
+#include "testing/backend_fixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace kirt {
+namespace {
+
+using testing::LocalBackend;
+
+// What the program shows, as its report says.
+struct Shown {
+    QJsonObject report;
+
+    QString location() const { return report.value(u"location"_s).toString(); }
+    bool signedIn() const { return report.value(u"signedIn"_s).toBool(); }
+    bool loading() const { return report.value(u"loading"_s).toBool(); }
+    bool offline() const { return report.value(u"offline"_s).toBool(); }
+    bool loadFailed() const { return report.value(u"boardLoadFailed"_s).toBool(); }
+    bool visible(const QString &name) const { return report.value(u"visible"_s).toArray().contains(name); }
+    QString text(const QString &name) const { return report.value(u"texts"_s).toObject().value(name).toString(); }
+    QStringList snackBars() const
+    {
+        QStringList texts;
+        for (const QJsonValue &text : report.value(u"snackBars"_s).toArray())
+            texts.append(text.toString());
+        return texts;
+    }
+    // The home screen of a signed-in user, its data loaded.
+    bool onLoadedHome() const
+    {
+        return signedIn() && location() == u"/home-page" && report.contains(u"loading"_s) && !loading()
+            && !loadFailed() && visible(u"sections"_s);
+    }
+};
+
+// Either language's text of a key: the program's language is its own choice.
+bool isTextOf(const QString &text, const QString &key)
+{
+    return !text.isEmpty() && (text == AppTranslations::t(key, true) || text == AppTranslations::t(key, false));
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(_home.isValid());
+        for (const char *folder : {"data", "config", "cache", "runtime"})
+            ASSERT_TRUE(QDir(_home.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(path(u"runtime"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(_backend.start());
+    }
+    void TearDown() override
+    {
+        if (_app && _app->state() != QProcess::NotRunning) {
+            _app->kill();
+            _app->waitForFinished(10000);
+        }
+    }
+
+    QString path(const QString &name) const { return QDir(_home.path()).filePath(name); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_DATA_HOME"_s, path(u"data"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, path(u"config"_s));
+        env.insert(u"XDG_CACHE_HOME"_s, path(u"cache"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, path(u"runtime"_s));
+        // No session bus: no secret service answers, as on a fresh desktop.
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/kirt-no-session-bus"_s);
+        env.insert(u"KIRT_BACKEND_URL"_s, _backend.baseUrl());
+        env.insert(u"KIRT_BACKEND_ANON_KEY"_s, _backend.anonKey());
+        env.insert(u"KIRT_STATE_REPORT"_s, path(u"report.json"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        // The program's exit code must say how the program ended. At exit the leak checker
+        // meets allocations of graphics plug-ins that are already unloaded and cannot be named
+        // or suppressed; leaks of our own code are checked by the in-process tests.
+        env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0:abort_on_error=0:strict_string_checks=0"_s);
+        env.remove(u"TZ"_s);
+        return env;
+    }
+
+    // Starts the program; the first start of a walk keeps running, a later one ends by itself.
+    std::unique_ptr<QProcess> launch(const QStringList &arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(QStringLiteral(KIRT_APP_EXECUTABLE), arguments);
+        EXPECT_TRUE(process->waitForStarted(30000));
+        return process;
+    }
+    void startApp(const QStringList &arguments = {})
+    {
+        QFile::remove(path(u"report.json"_s));
+        _app = launch(arguments);
+    }
+    void send(const QString &command)
+    {
+        _app->write(command.toUtf8() + '\n');
+        _app->waitForBytesWritten(5000);
+    }
+    // Ends the program as closing its window does; true when it ended cleanly.
+    bool quitApp()
+    {
+        send(u"quit"_s);
+        const bool ended = _app->waitForFinished(60000);
+        return ended && _app->exitStatus() == QProcess::NormalExit && _app->exitCode() == 0;
+    }
+
+    Shown shown() const
+    {
+        QFile file(path(u"report.json"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return Shown {QJsonDocument::fromJson(file.readAll()).object()};
+    }
+    // Waits until the program shows what the condition asks for. The program runs on real
+    // time (its own clock, a sanitizer build); the limit only ends a walk that hangs.
+    bool waitFor(const std::function<bool(const Shown &)> &condition, int limitMs = 90000)
+    {
+        QDeadlineTimer limit(limitMs);
+        while (!limit.hasExpired()) {
+            if (_app && _app->state() == QProcess::NotRunning)
+                return false;
+            if (condition(shown()))
+                return true;
+            _app->waitForFinished(100);
+            QCoreApplication::processEvents();
+        }
+        return condition(shown());
+    }
+    // Opens the board section from the rail, as a click does.
+    bool showBoard()
+    {
+        send(u"click rail_board"_s);
+        return waitFor([](const Shown &s) { return s.visible(u"boardArea"_s); });
+    }
+    std::string lastReport() const { return QJsonDocument(shown().report).toJson().toStdString(); }
+
+    QTemporaryDir _home;
+    LocalBackend _backend;
+    std::unique_ptr<QProcess> _app;
+};
+
+TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
+{
+    const QString email = u"new.user@example.com"_s;
+    const QString password = u"Correct-Horse-7"_s;
+
+    // A new user signs up on the sign-in screen.
+    startApp();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth" && s.visible(u"signUpTab"_s); }))
+        << lastReport();
+    send(u"click signUpTab"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"confirmationField"_s); })) << lastReport();
+    send(u"type emailField "_s + email);
+    send(u"type passwordField "_s + password);
+    send(u"type confirmationField "_s + password);
+    send(u"click mainButton"_s);
+
+    // The confirmation mail arrives; its link leads to the app's deep link with the code.
+    QUrl mailLink;
+    ASSERT_TRUE(waitFor([&](const Shown &) {
+        mailLink = testing::mailedLink(_backend, email);
+        return mailLink.isValid();
+    })) << lastReport();
+    const QUrl deepLink = testing::redirectOf(mailLink);
+    ASSERT_EQ(deepLink.scheme(), u"kirt"_s) << deepLink.toString().toStdString();
+    ASSERT_EQ(deepLink.host(), u"login-callback"_s);
+    EXPECT_FALSE(shown().signedIn());
+
+    // The browser starts the program a second time with the link: that start hands the link
+    // to the running one and ends.
+    std::unique_ptr<QProcess> second = launch({deepLink.toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
+
+    // The session outlives the program.
+    ASSERT_TRUE(quitApp());
+    const QString secretFile = path(u"data/Kirt/secrets/session"_s);
+    EXPECT_TRUE(QFile::exists(secretFile)) << "no session kept in " << secretFile.toStdString();
+    startApp();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
+    ASSERT_TRUE(quitApp());
+
+    // A start while the backend is away: the error and the offline badge, no empty board.
+    _backend.stop();
+    startApp();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.loadFailed() && s.offline() && s.visible(u"syncBadge"_s); }))
+        << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
+    const Shown away = shown();
+    EXPECT_TRUE(away.signedIn());
+    // Not an empty board: the board says it could not be loaded.
+    EXPECT_TRUE(isTextOf(away.text(u"stateTitle"_s), u"app_state_error_load_board"_s)) << lastReport();
+    EXPECT_TRUE(away.snackBars().size() >= 1 && isTextOf(away.snackBars().first(), u"app_state_error_load_board"_s))
+        << lastReport();
+
+    // The backend comes back; the board loads without anyone doing anything.
+    ASSERT_TRUE(_backend.start());
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() && !s.offline(); })) << lastReport();
+    EXPECT_FALSE(shown().visible(u"syncBadge"_s));
+    EXPECT_TRUE(quitApp());
+}
+
+TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
+{
+    // The user signs up, closes the program, and later follows the mail's link: the browser
+    // starts the program with it.
+    const QString email = u"later@example.com"_s;
+    const QString password = u"Battery-Staple-9"_s;
+    startApp();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth" && s.visible(u"signUpTab"_s); }))
+        << lastReport();
+    send(u"click signUpTab"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"confirmationField"_s); })) << lastReport();
+    send(u"type emailField "_s + email);
+    send(u"type passwordField "_s + password);
+    send(u"type confirmationField "_s + password);
+    send(u"click mainButton"_s);
+    QUrl mailLink;
+    ASSERT_TRUE(waitFor([&](const Shown &) {
+        mailLink = testing::mailedLink(_backend, email);
+        return mailLink.isValid();
+    })) << lastReport();
+    ASSERT_TRUE(quitApp());
+
+    // A link the program does not know is not taken for one: it starts signed out.
+    startApp({u"kirt://elsewhere?code=1"_s});
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth"; })) << lastReport();
+    ASSERT_TRUE(quitApp());
+
+    const QUrl deepLink = testing::redirectOf(mailLink);
+    ASSERT_EQ(deepLink.host(), u"login-callback"_s) << deepLink.toString().toStdString();
+    startApp({deepLink.toString(QUrl::FullyEncoded)});
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    EXPECT_TRUE(quitApp());
+}
+
+} // namespace
+} // namespace kirt
