@@ -184,7 +184,9 @@ QCoro::Task<CaldavFetch> CaldavService::fetchEventsChecked(QString accountId)
         if (!response.json.isObject() || reply.value(u"success"_s) != QJsonValue(true)
             || !reply.value(u"events"_s).isArray()) {
             const QString message = reply.value(u"message"_s).toString();
-            co_return CaldavFetch {{}, message.isEmpty() ? u"conn_error"_s : message};
+            CaldavFetch failed;
+            failed.failure = message.isEmpty() ? u"conn_error"_s : message;
+            co_return failed;
         }
         CaldavFetch fetch;
         const qint64 nowMicros = Clock::current().epochMicros();

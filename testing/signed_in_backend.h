@@ -80,16 +80,20 @@ public:
     // a test that hangs; a loaded machine never decides the outcome. Answers the condition.
     bool waitUntil(const std::function<bool()> &done)
     {
+        // done() is asked once per turn and its last answer kept: a condition that takes what
+        // it looks at (requests, say) answers true only once.
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 30000) {
+        bool finished = done();
+        while (!finished && waited.elapsed() < 30000) {
             const auto due = clock->timeToNextTimer();
             if (due && *due <= std::chrono::seconds(1))
                 clock->advance(*due);
             else
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            finished = done();
         }
-        return done();
+        return finished;
     }
 
     // The code of the auth error the task fails with; empty when it succeeds.

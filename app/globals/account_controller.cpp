@@ -540,7 +540,10 @@ QCoro::Task<QString> AccountController::startGoogleSignIn()
         prefs.setString(stateKey, state);
         prefs.setInt(startedAtKey, clockNow().toMSecsSinceEpoch());
         const QUrl url = googleLoginAuthorizeUrl(pkceChallenge(verifier), nonceHash(nonce), state);
-        co_return _platform.openUrl(url) ? QString() : requestFailed;
+        QString answer;
+        if (!_platform.openUrl(url))
+            answer = requestFailed;
+        co_return answer;
     } catch (...) {
         reportError(u"starting Google sign-in"_s, std::current_exception());
     }

@@ -417,30 +417,37 @@ TEST_F(AccountControllerTest, AnAvatarIsUploadedShownAndRemoved)
 
 // The avatar's address is signed for an hour: the shown picture gets a new one before then, for
 // as long as the load that showed it lasts.
-// Off until the renewal reaches the backend on the test clock: no renewal request is seen yet.
-TEST_F(AccountControllerTest, DISABLED_TheAvatarAddressIsRenewedBeforeItRunsOut)
+TEST_F(AccountControllerTest, TheAvatarAddressIsRenewedBeforeItRunsOut)
 {
     backend.run(controller.uploadAvatarImage(QByteArray("\x89PNG\r\n\x1a\n", 8), u"me.png"_s));
     ASSERT_TRUE(controller.avatarPath);
     generation = 1;
     backend.run(controller.loadAvatarSignedUrl(1));
     const QString signPath = u"/storage/v1/object/sign/avatars/"_s + *controller.avatarPath;
-    const auto renewals = [&] { return backend.takeRequests("POST", signPath).size(); };
-    renewals();
+    // Counts the signing requests seen since the last reset (taking them clears the list).
+    qsizetype renewals = 0;
+    const auto countRenewals = [&] {
+        renewals += backend.takeRequests("POST", signPath).size();
+        return renewals;
+    };
+    countRenewals();
 
     for (int round = 0; round < 2; ++round) {
+        renewals = 0;
+        controller.avatarSignedUrl.reset();
         backend.clock->advance(AccountController::avatarRenewAfter - std::chrono::minutes(1));
         QCoreApplication::processEvents();
-        EXPECT_EQ(renewals(), 0) << round;
+        EXPECT_EQ(countRenewals(), 0) << round;
         backend.clock->advance(std::chrono::minutes(1));
-        EXPECT_TRUE(backend.waitUntil([&] { return renewals() == 1; })) << round;
-        EXPECT_TRUE(backend.waitUntil([&] { return controller.avatarSignedUrl.has_value(); }));
+        EXPECT_TRUE(backend.waitUntil([&] { return countRenewals() == 1; })) << round;
+        EXPECT_TRUE(backend.waitUntil([&] { return controller.avatarSignedUrl.has_value(); })) << round;
     }
 
+    renewals = 0;
     generation = 2;
     backend.clock->advance(AccountController::avatarRenewAfter);
     QCoreApplication::processEvents();
-    EXPECT_EQ(renewals(), 0) << "a later load renews its own address";
+    EXPECT_EQ(countRenewals(), 0) << "a later load renews its own address";
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

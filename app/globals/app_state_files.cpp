@@ -99,18 +99,19 @@ QCoro::Task<QString> AppState::attachPickedFileToNode(QString nodeId, PickedAtta
     } catch (...) {
         failure = std::current_exception();
     }
+    const QString outcome = failure ? u"file_upload_failed"_s : u"file_attached"_s;
     if (!self)
-        co_return failure ? u"file_upload_failed"_s : u"file_attached"_s;
+        co_return outcome;
     if (failure) {
         _reportError(u"creating file node"_s, failure);
         // Takes the item back with its stored bytes, after any queued write of its row.
         co_await deleteNode(id);
         if (!self)
-            co_return u"file_upload_failed"_s;
+            co_return outcome;
     }
     _uploadingFile = false;
     _notify();
-    co_return failure ? u"file_upload_failed"_s : u"file_attached"_s;
+    co_return outcome;
 }
 
 QCoro::Task<std::optional<QString>> AppState::attachFileToNode(QString nodeId)

@@ -288,8 +288,7 @@ TEST_F(NodeWritesTest, AnEditIsNeverSentUnderAnotherUsersSession)
 }
 
 // A write whose first try failed is never tried again under another user's session.
-// Off until it passes: the first, failing try of the write is not seen by the test yet.
-TEST_F(NodeWritesTest, DISABLED_ASecondTryWaitsForTheUserWhoseSessionMadeTheWrite)
+TEST_F(NodeWritesTest, ASecondTryWaitsForTheUserWhoseSessionMadeTheWrite)
 {
     backend.sync->start(); // the queue follows the session's user
     backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Mine"_s)});

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -184,9 +186,7 @@ TEST_F(OrganisingTest, ProjectsAreKeptOnTheDeviceAndTheBackendAndReachASecondDev
     EXPECT_EQ(other.state->projects(), state.projects());
 }
 
-// Off until it passes: a node whose project name is the deleted project's id is cleared in
-// memory, but its row on the backend keeps the name.
-TEST_F(OrganisingTest, DISABLED_DeletingAProjectClearsItFromNodesThatNameItByIdOrByName)
+TEST_F(OrganisingTest, DeletingAProjectClearsItFromNodesThatNameItByIdOrByName)
 {
     backend.run(state.addProject(project(u"proj-1"_s, u"Alpha"_s)));
     backend.run(state.addProject(project(u"proj-2"_s, u"Beta"_s)));
@@ -229,11 +229,17 @@ TEST_F(OrganisingTest, DISABLED_DeletingAProjectClearsItFromNodesThatNameItByIdO
     }
 
     flushNodeWrites();
-    for (const Holder &holder : holders) {
-        const QJsonObject row = nodeRow(holder.id);
-        const bool cleared = row.value(u"project_id"_s).isNull() && row.value(u"project"_s).isNull();
-        EXPECT_EQ(cleared, holder.cleared) << holder.id.toStdString();
-    }
+    // A write the debounce already sent may still be on its way.
+    const auto rowCleared = [&](const QString &id) {
+        const QJsonObject row = nodeRow(id);
+        return row.value(u"project_id"_s).isNull() && row.value(u"project"_s).isNull();
+    };
+    EXPECT_TRUE(backend.waitUntil([&] {
+        return std::all_of(holders.cbegin(), holders.cend(),
+            [&](const Holder &holder) { return rowCleared(holder.id) == holder.cleared; });
+    }));
+    for (const Holder &holder : holders)
+        EXPECT_EQ(rowCleared(holder.id), holder.cleared) << holder.id.toStdString();
     EXPECT_EQ(columnOf(backend.rows(u"projects?select=id&order=created_at"_s), u"id"_s),
         (QStringList {u"proj-2"_s, u"proj-4"_s}));
 

@@ -181,9 +181,12 @@ QCoro::Task<QString> BackendClient::bearerForRequest()
             co_await ensureRefreshed();
         } catch (const std::exception &) { }
     }
-    if (!self || !_session)
-        co_return self ? QString(_options.config.anonKey) : QString();
-    co_return QString(_session->accessToken);
+    QString token;
+    if (self && _session)
+        token = _session->accessToken;
+    else if (self)
+        token = _options.config.anonKey;
+    co_return token;
 }
 
 QCoro::Task<void> BackendClient::ensureRefreshed()

@@ -328,8 +328,10 @@ QCoro::Task<QUrl> BackendClient::createSignedUrl(QString bucket, QString path, q
     if (signedPath.startsWith(u"http"_s))
         co_return QUrl(signedPath);
     const qsizetype question = signedPath.indexOf(u'?');
-    co_return endpoint(u"/storage/v1"_s + signedPath.left(question < 0 ? signedPath.size() : question),
-        question < 0 ? QString() : signedPath.mid(question + 1));
+    const QString objectPath = signedPath.left(question < 0 ? signedPath.size() : question);
+    const QString query = question < 0 ? QString() : signedPath.mid(question + 1);
+    const QUrl address = endpoint(u"/storage/v1"_s + objectPath, query);
+    co_return address;
 }
 
 QCoro::Task<QJsonArray> BackendClient::listObjects(QString bucket, QString prefix, ListOptions options)

@@ -131,8 +131,9 @@ QCoro::Task<std::optional<PickedAttachment>> pickFile(QString accept)
     if (file.error() != QFileDevice::NoError)
         throw FileAccessError(u"Could not read "_s + chosen->path + u": "_s + file.errorString());
     const QString name = fileNameOfPath(chosen->path);
-    co_return PickedAttachment {name, chosen->mimeType.isEmpty() ? attachmentMimeFor(name) : chosen->mimeType,
-        std::move(bytes)};
+    const QString mimeType = chosen->mimeType.isEmpty() ? attachmentMimeFor(name) : chosen->mimeType;
+    PickedAttachment picked {name, mimeType, std::move(bytes)};
+    co_return picked;
 }
 
 QCoro::Task<QString> saveTextFile(QString text, QString suggestedName)

@@ -37,7 +37,8 @@ QCoro::Task<QString> textOrEmpty(QCoro::Task<QJsonValue> answer)
 QCoro::Task<qint64> wholeCount(QCoro::Task<QJsonValue> answer)
 {
     const QJsonValue count = co_await std::move(answer);
-    co_return count.isDouble() ? qint64(count.toDouble()) : 0;
+    const qint64 whole = count.isDouble() ? qint64(count.toDouble()) : 0;
+    co_return whole;
 }
 
 QCoro::Task<void> discardRows(QCoro::Task<QJsonArray> write)

@@ -79,7 +79,8 @@ QCoro::Task<qint64> integerReply(QCoro::Task<QJsonValue> call)
 {
     const QJsonValue reply = co_await std::move(call);
     const double number = reply.toDouble(0.5);
-    co_return reply.isDouble() && number == double(qint64(number)) ? qint64(number) : 0;
+    const qint64 whole = reply.isDouble() && number == double(qint64(number)) ? qint64(number) : 0;
+    co_return whole;
 }
 
 // The nodes of one page, or why it could not be read.

@@ -356,6 +356,10 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
     for (const QString &id : nodeIds) {
         NodeWrites &writes = _nodeWrites[id];
         writes.newest = sequence;
+        if (label == upsertNodeKind)
+            writes.newestUpsert = sequence;
+        else if (label == deleteNodeKind || label == deleteNodesKind)
+            writes.newestDelete = sequence;
         ++writes.running;
     }
     // A node is forgotten once none of its guarded writes runs any more: until then an older
@@ -799,12 +803,25 @@ void SyncCoordinator::setUserId(const QString &userId)
         ensureRetryTimer();
 }
 
+bool SyncCoordinator::overtakenByRunningWrite(const QString &nodeId, const QString &kind, qint64 sequence) const
+{
+    const auto it = _nodeWrites.constFind(nodeId);
+    if (it == _nodeWrites.cend())
+        return false;
+    return kind == upsertNodeKind ? it->newestDelete > sequence : it->newestUpsert > sequence;
+}
+
 QList<QJsonObject> SyncCoordinator::pendingNodeUpserts() const
 {
+    // An upsert queued before a delete that is on its way would bring the deleted node back.
     QList<QJsonObject> rows;
     for (const PendingOp &op : _queue) {
-        if (op.kind == upsertNodeKind && op.payload)
-            rows.append(*op.payload);
+        if (op.kind != upsertNodeKind || !op.payload)
+            continue;
+        const QJsonValue id = op.payload->value(u"id"_s);
+        if (id.isString() && overtakenByRunningWrite(id.toString(), op.kind, op.sequence))
+            continue;
+        rows.append(*op.payload);
     }
     return rows;
 }
@@ -825,13 +842,16 @@ QSet<QString> SyncCoordinator::pendingNodeDeletes() const
     for (const PendingOp &op : _queue) {
         if (!op.payload)
             continue;
+        // A delete queued before an upsert that is on its way no longer hides the node.
         if (op.kind == deleteNodeKind) {
             const QJsonValue id = op.payload->value(u"id"_s);
-            if (id.isString())
+            if (id.isString() && !overtakenByRunningWrite(id.toString(), op.kind, op.sequence))
                 ids.insert(id.toString());
         } else if (op.kind == deleteNodesKind) {
-            for (const QString &id : idsOf(*op.payload))
-                ids.insert(id);
+            for (const QString &id : idsOf(*op.payload)) {
+                if (!overtakenByRunningWrite(id, op.kind, op.sequence))
+                    ids.insert(id);
+            }
         }
     }
     return ids;

@@ -201,7 +201,13 @@ private:
     struct NodeWrites {
         qint64 newest = 0;
         int running = 0;
+        // The newest running delete and upsert: a queued write older than a running write of
+        // the other kind no longer says what the node is.
+        qint64 newestDelete = 0;
+        qint64 newestUpsert = 0;
     };
+    // Whether a queued write of the node was issued before a running write of the other kind.
+    bool overtakenByRunningWrite(const QString &nodeId, const QString &kind, qint64 sequence) const;
     QHash<QString, NodeWrites> _nodeWrites;
     // When the current pass sent its recent requests (epoch ms), for its pace.
     std::deque<qint64> _sentAt;

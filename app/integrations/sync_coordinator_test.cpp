@@ -522,6 +522,35 @@ TEST_F(SyncTest, AnUpsertOfANodeDropsItsQueuedDeletes)
     EXPECT_EQ(stored[0].payload.value(u"ids"_s).toArray(), QJsonArray {u"n2"_s});
 }
 
+// A reload puts the queued writes back over what it read; a write of the other kind still on
+// its way says more about the node than the queued one.
+TEST_F(SyncTest, AQueuedWriteOvertakenByARunningOneIsNotReportedAsPending)
+{
+    auto coordinator = started();
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"deleteNode"_s,
+        {u"n2"_s, QJsonObject {{u"id"_s, u"n2"_s}}});
+    guardFails(*coordinator, scripted({Outcome::Unreachable}).second, u"deleteNodes"_s,
+        {std::nullopt, QJsonObject {{u"ids"_s, QJsonArray {u"n3"_s}}}});
+
+    auto deleting = coordinator->guard(scripted({Outcome::SlowSucceed}).second, u"deleteNode"_s,
+        {u"n1"_s, QJsonObject {{u"id"_s, u"n1"_s}}});
+    auto restoring = coordinator->guard(scripted({Outcome::SlowSucceed}).second, u"upsertNode"_s,
+        {u"n2"_s, nodeRow(u"n2"_s)});
+    auto restoringMany = coordinator->guard(scripted({Outcome::SlowSucceed}).second, u"upsertNode"_s,
+        {u"n3"_s, nodeRow(u"n3"_s)});
+    EXPECT_TRUE(coordinator->pendingNodeUpserts().isEmpty()) << "n1 is being deleted";
+    EXPECT_TRUE(coordinator->pendingNodeDeletes().isEmpty()) << "n2 and n3 are being written again";
+
+    _clock.advance(1s);
+    runTask(std::move(deleting));
+    runTask(std::move(restoring));
+    runTask(std::move(restoringMany));
+    EXPECT_TRUE(coordinator->pendingNodeUpserts().isEmpty());
+    EXPECT_TRUE(coordinator->pendingNodeDeletes().isEmpty());
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+}
+
 TEST_F(SyncTest, TheQueueBelongsToItsUser)
 {
     storeQueue(uR"([{"id":"w1","kind":"deleteNode","payload":{"id":"a1"},"user_id":"user-1"},
