@@ -253,6 +253,32 @@ TEST_F(DetailSidebarView, HeaderShowsDoneAndPausedStates)
     EXPECT_FALSE(stored(u"p1"_s).hold);
 }
 
+// The in-progress and stale chips show their whole text, the worked minutes included, in both
+// languages: a long one wraps with the row instead of being cut.
+TEST_F(DetailSidebarView, ProgressChipsShowTheirWholeText)
+{
+    task.startedAt = clock.now().addDays(-12);
+    task.workedMin = 45;
+    setNodes({task});
+    for (const bool german : {false, true}) {
+        TextLookup::instance()->setGerman(german);
+        load();
+        for (const QString &name : {u"inProgressChip"_s, u"staleChip"_s}) {
+            QQuickItem *chip = item(name);
+            ASSERT_NE(chip, nullptr);
+            ASSERT_TRUE(chip->isVisible()) << name.toStdString();
+            QQuickItem *label = ViewHarness::findItem(chip, u"chipLabel"_s);
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->property("truncated").toBool()) << name.toStdString() << (german ? " de" : " en");
+            EXPECT_LE(chip->width(), item(u"progressChips"_s)->width());
+        }
+        const QString worked = ViewHarness::findItem(item(u"inProgressChip"_s), u"chipLabel"_s)->property("text").toString();
+        EXPECT_TRUE(worked.contains(u"45"_s)) << worked.toStdString();
+        harness.screenshot(u"detail-progress-chips-"_s + (german ? u"de"_s : u"en"_s));
+    }
+    TextLookup::instance()->setGerman(true);
+}
+
 TEST_F(DetailSidebarView, TheScoreDialogExplainsAndChangesNothing)
 {
     task.stars = 3;
