@@ -11,13 +11,16 @@ UiDialogHost {
 
     property bool _leave: false
 
+    // The texts wrap at a fixed measure rather than at the popup's width, which moves while the
+    // popup lays itself out and would feed back into the wrapped height.
+    readonly property int _measure: 320
+
     anchors.centerIn: parent
-    width: 360
     padding: 20
+    width: root._measure + root.leftPadding + root.rightPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: root._leave = false
     onClosed: root.answered(root._leave)
-
 
     background: Rectangle {
         color: Theme.card
@@ -30,14 +33,14 @@ UiDialogHost {
         spacing: 12
 
         Text {
-            width: parent.width
+            width: root._measure
             text: Tr.t("guest_sign_out_title", Tr.isGerman)
             wrapMode: Text.WordWrap
             font: Theme.titleMedium
             color: Theme.textPrimary
         }
         Text {
-            width: parent.width
+            width: root._measure
             text: Tr.t("guest_sign_out_body", Tr.isGerman)
             wrapMode: Text.WordWrap
             font: Theme.labelMedium

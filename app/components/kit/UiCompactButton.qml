@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Kirt
 
 // A 28 px outlined button with icon and label; with menu values it is split, and its arrow opens
