@@ -460,7 +460,8 @@ TEST_F(BoardView, TheCompletedPanelShowsOnlyWithoutSelectionInGridMode)
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"completedPanel"; }));
     area->setProperty("boardViewMode", u"list"_s);
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"noPanel"; }));
-    EXPECT_FALSE(harness.find(u"boardGrid"_s)->isVisible());
+    // Until the grouped list exists, list mode keeps showing the grid rather than an empty board.
+    EXPECT_TRUE(harness.find(u"boardGrid"_s)->isVisible());
 }
 
 // Renders a board with tiles in every state, in both themes and languages; with

@@ -94,11 +94,7 @@ Column {
                 opacity: root.model.done ? 0.7 : 1
 
                 HoverHandler { cursorShape: Qt.IBeamCursor }
-                // Takes the click for itself, so it renames rather than reaching anything beneath.
-                TapHandler {
-                    gesturePolicy: TapHandler.ReleaseWithinBounds
-                    onTapped: root.startEditing()
-                }
+                TapHandler { onTapped: root.startEditing() }
             }
 
             TextArea {

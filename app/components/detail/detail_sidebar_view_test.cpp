@@ -200,11 +200,13 @@ TEST_F(DetailSidebarView, SectionsFollowTheKind)
     harness.settle();
     EXPECT_TRUE(shown(u"fileCard"_s));
     EXPECT_FALSE(shown(u"descriptionSection"_s));
-    EXPECT_TRUE(shown(u"openFileButton"_s));
+    // The file opener and the note editor are not in the app yet: their buttons stay hidden
+    // rather than look live and do nothing.
+    EXPECT_FALSE(shown(u"openFileButton"_s));
 
     root->setProperty("shownId", u"n1"_s);
     harness.settle();
-    EXPECT_TRUE(shown(u"openNotesButton"_s));
+    EXPECT_FALSE(shown(u"openNotesButton"_s));
     EXPECT_TRUE(shown(u"descriptionSection"_s));
     EXPECT_FALSE(shown(u"addressRow"_s));
 }
