@@ -62,7 +62,7 @@ TEST(ReadableColours, WarningTextReachesFourAndAHalfToOne)
     };
     const Case cases[] = {
         {"amber on white", QColor(u"#D97706"_s), QColor(Qt::white)},
-        {"slate on white", QColor(u"#64748B"_s), QColor(Qt::white)},
+        {"light slate on white", QColor(u"#94A3B8"_s), QColor(Qt::white)},
         {"dark amber on dark card", QColor(u"#92400E"_s), QColor(u"#161B1C"_s)},
         {"yellow on white", QColor(u"#FBBF24"_s), QColor(Qt::white)},
     };
