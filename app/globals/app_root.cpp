@@ -88,7 +88,9 @@ void AppRoot::follow()
     if (_state->theme() != _theme || !_themeApplied) {
         _theme = _state->theme();
         if (_tokens) {
-            _tokens->apply(_theme, _state->primaryColor(), _state->primaryAccentColor(), _state->isGrayscale());
+            // The first theme is there at once; every later one fades in, every colour together.
+            _tokens->apply(_theme, _state->primaryColor(), _state->primaryAccentColor(), _state->isGrayscale(),
+                           _themeApplied ? themeTransitionMs : 0);
             _tokens->setStatusColors(_state->successColor(), _state->warningColor());
         }
         _themeApplied = true;

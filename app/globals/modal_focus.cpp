@@ -5,6 +5,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace kirt {
 
@@ -85,6 +87,11 @@ void ModalFocusObserver::_onShowing()
     if (it == _counted.end() || it.value())
         return;
     it.value() = true;
+    // The popup takes the focus only after this signal, so the window's focus item is still the
+    // one the user was typing in.
+    auto *anchor = qobject_cast<QQuickItem *>(sender()->property("parent").value<QObject *>());
+    QQuickWindow *window = anchor ? anchor->window() : nullptr;
+    _returnFocus.insert(sender(), window ? window->activeFocusItem() : nullptr);
     didPush(WindowKind::Dialog);
 }
 
@@ -94,12 +101,18 @@ void ModalFocusObserver::_onClosed()
     if (it == _counted.end() || !it.value())
         return;
     it.value() = false;
+    // The toolkit has moved the focus to the window's content by now; the user's field gets it
+    // back, unless it has gone or left the window meanwhile.
+    const QPointer<QQuickItem> previous = _returnFocus.take(sender());
+    if (previous && previous->window() && previous->isVisible())
+        previous->forceActiveFocus(Qt::PopupFocusReason);
     didPop(WindowKind::Dialog);
 }
 
 void ModalFocusObserver::_onDestroyed(QObject *dialog)
 {
     // A dialog torn down while open (sign-out, a switch of workspace) is removed from the count.
+    _returnFocus.remove(dialog);
     if (_counted.take(dialog))
         didRemove(WindowKind::Dialog);
 }

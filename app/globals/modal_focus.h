@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
+class QQuickItem;
 class QJSEngine;
 
 namespace kirt {
@@ -57,7 +59,9 @@ public:
     void didRemove(WindowKind kind);
 
     // Counts a dialog (a Qt Quick Popup) from the moment it starts to show until it has closed or
-    // is torn down, whichever comes first. Menus and drop-downs are never passed here.
+    // is torn down, whichever comes first, and gives keyboard focus back, once it has closed, to
+    // the item that had it when the dialog started to show. Menus and drop-downs are never
+    // passed here.
     Q_INVOKABLE void watch(QObject *dialog);
     // Makes a dialog from `component` with `properties`, shows it over `parent`'s window, counts
     // it, and deletes it once it has closed.
@@ -75,6 +79,8 @@ private:
 
     // Watched dialogs and whether each is counted now.
     QHash<QObject *, bool> _counted;
+    // For each open dialog, the item that had the keyboard focus before it.
+    QHash<QObject *, QPointer<QQuickItem>> _returnFocus;
 };
 
 } // namespace kirt

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kirt {
 namespace {
 
@@ -48,6 +51,15 @@ ThemeTokens::ThemeTokens(QObject *parent)
     , _success(QColor(0x16, 0xA3, 0x4A))
     , _warning(QColor(0xD9, 0x77, 0x06))
 {
+    _target = look();
+    _transition.setStartValue(0.0);
+    _transition.setEndValue(1.0);
+    _transition.setEasingCurve(QEasingCurve::Linear);
+    connect(&_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { step(value.toDouble()); });
+    connect(&_transition, &QVariantAnimation::finished, this, [this] {
+        show(_target);
+        emit changed();
+    });
 }
 
 ThemeTokens *ThemeTokens::instance()
@@ -58,22 +70,96 @@ ThemeTokens *ThemeTokens::instance()
 
 ThemeTokens *ThemeTokens::create(QQmlEngine *, QJSEngine *) { return sharedWithQml(instance()); }
 
-void ThemeTokens::apply(const AppTheme &theme, const QColor &primaryColor,
-                        const QColor &primaryAccentColor, bool isGrayscale)
+ThemeTokens::Look ThemeTokens::look() const
 {
-    if (theme == _theme && primaryColor == _primary && primaryAccentColor == _primaryAccent
-        && isGrayscale == _grayscale)
+    return Look {_theme, _primary, _primaryAccent, _success, _warning, _grayscale};
+}
+
+void ThemeTokens::show(const Look &look)
+{
+    _theme = look.theme;
+    _primary = look.primary;
+    _primaryAccent = look.primaryAccent;
+    _success = look.success;
+    _warning = look.warning;
+    _grayscale = look.grayscale;
+}
+
+namespace {
+
+QColor mixed(const QColor &from, const QColor &to, double t)
+{
+    if (!from.isValid() || !to.isValid() || t >= 1.0)
+        return to;
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
+AppTheme mixedTheme(const AppTheme &from, const AppTheme &to, double t)
+{
+    AppTheme theme = to;
+    for (QColor AppTheme::*colour : {&AppTheme::text, &AppTheme::secondaryText, &AppTheme::mutedText, &AppTheme::page,
+                                     &AppTheme::surface, &AppTheme::outline, &AppTheme::primary, &AppTheme::onPrimary,
+                                     &AppTheme::secondary, &AppTheme::onSecondary, &AppTheme::error, &AppTheme::onError,
+                                     &AppTheme::background, &AppTheme::onBackground, &AppTheme::hover,
+                                     &AppTheme::highlight})
+        theme.*colour = mixed(from.*colour, to.*colour, t);
+    for (TextStyle AppTheme::*style : {&AppTheme::displayLarge, &AppTheme::displayMedium, &AppTheme::displaySmall,
+                                       &AppTheme::headlineLarge, &AppTheme::headlineMedium, &AppTheme::headlineSmall,
+                                       &AppTheme::titleLarge, &AppTheme::titleMedium, &AppTheme::titleSmall,
+                                       &AppTheme::bodyLarge, &AppTheme::bodyMedium, &AppTheme::bodySmall,
+                                       &AppTheme::labelLarge, &AppTheme::labelMedium, &AppTheme::labelSmall})
+        (theme.*style).color = mixed((from.*style).color, (to.*style).color, t);
+    return theme;
+}
+
+} // namespace
+
+void ThemeTokens::step(double progress)
+{
+    if (!transitioning())
         return;
-    _theme = theme;
-    _primary = primaryColor;
-    _primaryAccent = primaryAccentColor;
-    _grayscale = isGrayscale;
+    Look blend = _target;
+    blend.theme = mixedTheme(_from.theme, _target.theme, progress);
+    blend.primary = mixed(_from.primary, _target.primary, progress);
+    blend.primaryAccent = mixed(_from.primaryAccent, _target.primaryAccent, progress);
+    blend.success = mixed(_from.success, _target.success, progress);
+    blend.warning = mixed(_from.warning, _target.warning, progress);
+    show(blend);
+    emit changed();
+}
+
+void ThemeTokens::apply(const AppTheme &theme, const QColor &primaryColor,
+                        const QColor &primaryAccentColor, bool isGrayscale, int transitionMs)
+{
+    if (theme == _target.theme && primaryColor == _target.primary && primaryAccentColor == _target.primaryAccent
+        && isGrayscale == _target.grayscale)
+        return;
+    // A transition starts from what is shown now, even in the middle of another one.
+    _from = look();
+    _transition.stop();
+    _target.theme = theme;
+    _target.primary = primaryColor;
+    _target.primaryAccent = primaryAccentColor;
+    _target.grayscale = isGrayscale;
+    if (transitionMs > 0) {
+        _transition.setDuration(transitionMs);
+        _transition.start();
+        step(0.0);
+        return;
+    }
+    show(_target);
     emit changed();
 }
 
 void ThemeTokens::setStatusColors(const QColor &success, const QColor &warning)
 {
-    if (success == _success && warning == _warning)
+    if (success == _target.success && warning == _target.warning)
+        return;
+    _target.success = success;
+    _target.warning = warning;
+    if (transitioning())
         return;
     _success = success;
     _warning = warning;
@@ -82,7 +168,7 @@ void ThemeTokens::setStatusColors(const QColor &success, const QColor &warning)
 
 void ThemeTokens::setDarkMode(bool dark)
 {
-    if (dark == _theme.dark)
+    if (dark == _target.theme.dark)
         return;
     apply(buildAppTheme(QStringLiteral("default"), dark, defaultSeed, _theme.fontFamily),
           dark ? defaultPrimaryDark : defaultPrimaryLight, dark ? defaultAccentDark : defaultAccentLight, false);
@@ -144,6 +230,69 @@ QColor ThemeTokens::textColor(const QString &style) const
 {
     const QColor color = styleNamed(_theme, style).color;
     return color.isValid() ? color : _theme.text;
+}
+
+QFont ThemeTokens::styled(const QFont &style, const QVariantMap &changes) const
+{
+    QFont font = style;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const QString &key = it.key();
+        const QVariant &value = it.value();
+        if (key == u"weight")
+            font.setWeight(QFont::Weight(value.toInt()));
+        else if (key == u"letterSpacing")
+            font.setLetterSpacing(QFont::AbsoluteSpacing, value.toDouble());
+        else if (key == u"strikeout")
+            font.setStrikeOut(value.toBool());
+        else if (key == u"italic")
+            font.setItalic(value.toBool());
+        else if (key == u"underline")
+            font.setUnderline(value.toBool());
+        else if (key == u"capitalization")
+            font.setCapitalization(QFont::Capitalization(value.toInt()));
+        else if (key == u"scale" && value.toDouble() > 0)
+            font.setPixelSize(qMax(1, qRound(style.pixelSize() * value.toDouble())));
+    }
+    return font;
+}
+
+namespace {
+
+double channel(double c)
+{
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &color)
+{
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+} // namespace
+
+double ThemeTokens::contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ThemeTokens::readableOn(const QColor &color, const QColor &background)
+{
+    constexpr double wanted = 4.5;
+    if (!color.isValid() || !background.isValid() || contrast(color, background) >= wanted)
+        return color;
+    // Towards black on a light background, towards white on a dark one, in small steps of
+    // lightness, keeping hue and saturation.
+    const bool darken = luminance(background) > 0.18;
+    float h = 0, s = 0, l = 0, a = 0;
+    color.getHslF(&h, &s, &l, &a);
+    QColor step = color;
+    for (int i = 0; i < 100 && contrast(step, background) < wanted; ++i) {
+        l = std::clamp(l + (darken ? -0.01f : 0.01f), 0.0f, 1.0f);
+        step = QColor::fromHslF(h, s, l, a);
+    }
+    return step;
 }
 
 } // namespace kirt

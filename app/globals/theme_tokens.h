@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QVariantAnimation>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -26,6 +28,25 @@ class ThemeTokens : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     // The user's UI scale, by which every text style is enlarged.
     Q_PROPERTY(double textScale READ textScale NOTIFY changed)
+    // The theme's text styles as fonts (family, weight, spacing and the size times the UI scale):
+    // every text of the views takes its font from one of them.
+    Q_PROPERTY(QFont displayLarge READ displayLarge NOTIFY changed)
+    Q_PROPERTY(QFont displayMedium READ displayMedium NOTIFY changed)
+    Q_PROPERTY(QFont displaySmall READ displaySmall NOTIFY changed)
+    Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY changed)
+    Q_PROPERTY(QFont headlineMedium READ headlineMedium NOTIFY changed)
+    Q_PROPERTY(QFont headlineSmall READ headlineSmall NOTIFY changed)
+    Q_PROPERTY(QFont titleLarge READ titleLarge NOTIFY changed)
+    Q_PROPERTY(QFont titleMedium READ titleMedium NOTIFY changed)
+    Q_PROPERTY(QFont titleSmall READ titleSmall NOTIFY changed)
+    Q_PROPERTY(QFont bodyLarge READ bodyLarge NOTIFY changed)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium NOTIFY changed)
+    Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY changed)
+    Q_PROPERTY(QFont labelLarge READ labelLarge NOTIFY changed)
+    Q_PROPERTY(QFont labelMedium READ labelMedium NOTIFY changed)
+    Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY changed)
+    // A change of theme is under way: every colour moves from the old theme to the new one.
+    Q_PROPERTY(bool transitioning READ transitioning NOTIFY changed)
     // The shadow under popup menus.
     Q_PROPERTY(QColor menuShadow READ menuShadow NOTIFY changed)
 
@@ -43,6 +64,9 @@ class ThemeTokens : public QObject {
     Q_PROPERTY(QColor danger READ danger NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
     Q_PROPERTY(QColor warning READ warning NOTIFY changed)
+    // The warning colour for small text: darkened (lightened in dark mode) just enough to stand
+    // at 4.5:1 against the card colour.
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY changed)
 
     // Colours of the dialog frames.
     Q_PROPERTY(QColor modalCard READ modalCard NOTIFY changed)
@@ -79,10 +103,15 @@ public:
 
     const AppTheme &theme() const { return _theme; }
 
-    // Installs a new theme with the accent colours derived from the same appearance.
+    // Installs a new theme with the accent colours derived from the same appearance. With
+    // `transitionMs` above 0 every colour moves to the new one over that time (linearly), so a
+    // switch of theme changes the whole screen together; otherwise at once.
     void apply(const AppTheme &theme, const QColor &primaryColor, const QColor &primaryAccentColor,
-               bool isGrayscale);
+               bool isGrayscale, int transitionMs = 0);
     void setStatusColors(const QColor &success, const QColor &warning);
+    bool transitioning() const { return _transition.state() == QAbstractAnimation::Running; }
+    // The theme being moved to (the current one when none is under way).
+    const AppTheme &targetTheme() const { return _target.theme; }
     // Switches between the light and dark theme of the default appearance.
     void setDarkMode(bool dark);
 
@@ -103,6 +132,7 @@ public:
     QColor danger() const { return _theme.error; }
     QColor success() const { return _success; }
     QColor warning() const { return _warning; }
+    QColor warningText() const { return readableOn(_warning, _theme.surface); }
     QColor modalCard() const;
     QColor dialogBarrier() const;
     QColor footerBackground() const;
@@ -123,6 +153,31 @@ public:
     // "bodyMedium".
     Q_INVOKABLE QFont textFont(const QString &style) const;
     Q_INVOKABLE QColor textColor(const QString &style) const;
+    // A style's font with a few of its traits changed: "weight", "letterSpacing", "strikeout",
+    // "italic", "underline", "capitalization", and "scale", a factor on the scaled size for the
+    // few texts that grow with their tile. Family and UI scale stay the style's.
+    Q_INVOKABLE QFont styled(const QFont &style, const QVariantMap &changes) const;
+    QFont displayLarge() const { return textFont(QStringLiteral("displayLarge")); }
+    QFont displayMedium() const { return textFont(QStringLiteral("displayMedium")); }
+    QFont displaySmall() const { return textFont(QStringLiteral("displaySmall")); }
+    QFont headlineLarge() const { return textFont(QStringLiteral("headlineLarge")); }
+    QFont headlineMedium() const { return textFont(QStringLiteral("headlineMedium")); }
+    QFont headlineSmall() const { return textFont(QStringLiteral("headlineSmall")); }
+    QFont titleLarge() const { return textFont(QStringLiteral("titleLarge")); }
+    QFont titleMedium() const { return textFont(QStringLiteral("titleMedium")); }
+    QFont titleSmall() const { return textFont(QStringLiteral("titleSmall")); }
+    QFont bodyLarge() const { return textFont(QStringLiteral("bodyLarge")); }
+    QFont bodyMedium() const { return textFont(QStringLiteral("bodyMedium")); }
+    QFont bodySmall() const { return textFont(QStringLiteral("bodySmall")); }
+    QFont labelLarge() const { return textFont(QStringLiteral("labelLarge")); }
+    QFont labelMedium() const { return textFont(QStringLiteral("labelMedium")); }
+    QFont labelSmall() const { return textFont(QStringLiteral("labelSmall")); }
+
+    // `color` moved in lightness, away from `background`, until the two stand at 4.5:1 or more;
+    // a colour that already does is returned as it is.
+    static QColor readableOn(const QColor &color, const QColor &background);
+    // The contrast ratio of two opaque colours, 1 to 21.
+    static double contrast(const QColor &a, const QColor &b);
 
     Q_INVOKABLE kirt::Shadow ringShadow(const QColor &color) const { return KirtShadow::ring(color); }
     // `color` at `alpha`: for tints that the views lay over a surface.
@@ -134,6 +189,24 @@ signals:
 private:
     explicit ThemeTokens(QObject *parent = nullptr);
 
+    // Everything a colour of the views is derived from.
+    struct Look {
+        AppTheme theme;
+        QColor primary;
+        QColor primaryAccent;
+        QColor success;
+        QColor warning;
+        bool grayscale = false;
+    };
+    Look look() const;
+    void show(const Look &look);
+    void step(double progress);
+
+    Look _from;
+    Look _target;
+    QVariantAnimation _transition;
+
+    // What the views read now: the target, or a blend on the way to it.
     AppTheme _theme;
     QColor _primary;
     QColor _primaryAccent;

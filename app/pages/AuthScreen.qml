@@ -68,9 +68,7 @@ UiModalBackdrop {
                         text: auth.titleKey.length > 0 ? Tr.t(auth.titleKey, auth.isGerman) : ""
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 18
-                        font.weight: 600
+                        font: Theme.titleLarge
                         color: Theme.textPrimary
                     }
                     UiPillButton {
@@ -89,8 +87,7 @@ UiModalBackdrop {
                     width: column.inner
                     text: Tr.t(auth.subtitleKey, auth.isGerman)
                     wrapMode: Text.WordWrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font: Theme.bodyLarge
                     color: Theme.textMuted
                 }
 
@@ -159,9 +156,7 @@ UiModalBackdrop {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Tr.t("auth_confirm_mail_resend", auth.isGerman)
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
-                            font.weight: 600
+                            font: Theme.titleSmall
                             color: Theme.primaryAccent
                         }
                     }
@@ -191,8 +186,7 @@ UiModalBackdrop {
                         id: orText
                         anchors.centerIn: parent
                         text: Tr.t("auth_or", auth.isGerman)
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font: Theme.labelMedium
                         color: Theme.textMuted
                     }
                     Rectangle {
@@ -259,27 +253,20 @@ UiModalBackdrop {
                     onToggled: value => auth.updateMails = value
                 }
 
-                AbstractButton {
+                UiFilledButton {
                     id: mainButton
                     objectName: "mainButton"
                     width: column.inner
                     height: 44
                     enabled: auth.canSubmit
-                    hoverEnabled: true
-                    onClicked: auth.submit()
-                    background: Rectangle {
-                        radius: 8
-                        color: mainButton.hovered ? Qt.darker(Theme.primary, 1.08) : Theme.primary
-                        opacity: mainButton.enabled || auth.busy ? 1 : 0.6
-                    }
+                    busy: auth.busy
+                    tapAction: () => auth.submit()
                     contentItem: Item {
                         Text {
                             anchors.centerIn: parent
                             visible: !auth.busy
                             text: Tr.t(auth.mainButtonKey, auth.isGerman)
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 15
-                            font.weight: 600
+                            font: Theme.titleMedium
                             color: Theme.onPrimaryButton
                         }
                         AuthSpinner {
@@ -289,7 +276,6 @@ UiModalBackdrop {
                             color: Theme.onPrimaryButton
                         }
                     }
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
 
                 UiHoverSurface {
@@ -311,8 +297,7 @@ UiModalBackdrop {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: Tr.t("auth_back_sign", auth.isGerman)
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font: Theme.bodyMedium
                             color: Theme.textMuted
                         }
                     }
@@ -327,9 +312,7 @@ UiModalBackdrop {
                     tapAction: () => auth.openDemo()
                     Text {
                         text: Tr.t("auth_try_without_account", auth.isGerman)
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        font.weight: 600
+                        font: Theme.titleSmall
                         color: Theme.primaryAccent
                     }
                 }

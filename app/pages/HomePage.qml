@@ -66,7 +66,7 @@ FocusScope {
                 visible: home.hasGlow
                 gradient: Gradient {
                     GradientStop { position: 0; color: home.glowWashColor }
-                    GradientStop { position: home.glowWashEnd; color: "transparent" }
+                    GradientStop { position: home.glowWashEnd; color: Theme.alpha(home.glowWashColor, 0) }
                 }
             }
 

@@ -250,6 +250,7 @@ TEST_F(HomePageView, PicturesInBothThemesLanguagesAndWidths)
                 state.setDarkMode(dark);
                 state.setLanguage(language);
                 nextTurn();
+                EXPECT_TRUE(ViewHarness::waitFor([] { return !ThemeTokens::instance()->transitioning(); }));
                 ASSERT_NE(load(width), nullptr);
                 EXPECT_EQ(ThemeTokens::instance()->isDarkMode(), dark);
                 harness.screenshot(u"home_page_"_s + QString::number(width) + (dark ? u"_dark_"_s : u"_light_"_s) + language);

@@ -24,8 +24,7 @@ Column {
         text: Tr.t("auth_legal_intro", footer.isGerman, { site: footer.siteName })
         wrapMode: Text.WordWrap
         lineHeight: 1.45
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font: Theme.bodySmall
         color: footer.introColor
     }
     Item { width: 1; height: 8 }

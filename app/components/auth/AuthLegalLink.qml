@@ -18,10 +18,7 @@ AbstractButton {
 
     contentItem: Text {
         text: root.label
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
-        font.weight: 600
-        font.underline: root.hovered
+        font: Theme.styled(Theme.bodySmall, { weight: 600, underline: root.hovered })
         color: Theme.primaryAccent
     }
 

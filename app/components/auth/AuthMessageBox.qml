@@ -30,8 +30,7 @@ Rectangle {
             width: row.width - 28
             text: root.message
             wrapMode: Text.WordWrap
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font: Theme.bodyMedium
             color: root.tone
         }
     }

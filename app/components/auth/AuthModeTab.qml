@@ -9,13 +9,13 @@ UiHoverSurface {
 
     height: 34
     radius: 8
-    selectedColor: Theme.card
+    // Raised above the track in both modes: the dark card is darker than the track's fill, so
+    // dark mode lifts the segment with a lighter fill instead.
+    selectedColor: Theme.isDarkMode ? Theme.alpha(Theme.textPrimary, 0.16) : Theme.card
 
     Text {
         text: root.label
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
-        font.weight: root.selected ? 700 : 500
+        font: Theme.styled(Theme.titleSmall, { weight: root.selected ? 700 : 500 })
         color: root.selected ? Theme.textPrimary : Theme.textMuted
     }
 }

@@ -29,9 +29,7 @@ Column {
         Text {
             id: labelText
             text: root.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: 600
+            font: Theme.styled(Theme.labelMedium, { weight: 600 })
             color: Theme.textPrimary
         }
         AuthLegalLink {
@@ -55,8 +53,7 @@ Column {
         passwordCharacter: "•"
         leftPadding: 38
         rightPadding: root.secret ? 40 : 12
-        font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font: Theme.bodyLarge
         color: Theme.textPrimary
         selectByMouse: true
         onTextEdited: root.edited(field.text)

@@ -57,16 +57,14 @@ UiHoverSurface {
                 width: parent.width
                 text: Tr.t("auth_update_mails_checkbox", root.isGerman)
                 wrapMode: Text.WordWrap
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font: Theme.bodyMedium
                 color: Theme.textPrimary
             }
             Text {
                 width: parent.width
                 text: Tr.t("auth_update_mails_hint", root.isGerman)
                 wrapMode: Text.WordWrap
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font: Theme.bodySmall
                 color: Theme.textMuted
             }
         }

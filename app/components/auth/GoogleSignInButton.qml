@@ -39,9 +39,7 @@ AbstractButton {
                     anchors.centerIn: parent
                     visible: !root.busy
                     text: "G"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 18
-                    font.weight: 700
+                    font: Theme.styled(Theme.titleLarge, { weight: 700 })
                     color: "#4285F4"
                 }
                 AuthSpinner {
@@ -55,9 +53,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Tr.t("auth_continue_with_google", root.isGerman)
                 elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 15
-                font.weight: 500
+                font: Theme.styled(Theme.bodyLarge, { weight: 500 })
                 color: Theme.textPrimary
             }
         }

@@ -1,5 +1,7 @@
 #include "brand_marks.h"
 
+#include "globals/theme_tokens.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -55,16 +57,19 @@ QImage paintedLogo(qreal height, qreal devicePixelRatio)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font;
-    font.setPixelSize(24);
+    // The word in the app's font, sized by the mark's height, with the swoosh beneath it: a
+    // stroke across the letters made the "i" read as an "l".
+    QFont font(ThemeTokens::instance()->fontFamily());
+    font.setPixelSize(qMax(1, qRound(0.6 * height)));
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(logoInk);
     const QFontMetricsF metrics(font);
-    const qreal top = (height - metrics.height()) / 2;
-    painter.drawText(QPointF(0, top + metrics.ascent()), u"Kirt"_s);
-    QPainterPath swoosh(QPointF(0.05 * height, 0.72 * height));
-    swoosh.quadTo(QPointF(0.75 * height, 0.05 * height), QPointF(1.55 * height, 0.22 * height));
+    const qreal baseline = 0.68 * height;
+    const qreal wordWidth = metrics.horizontalAdvance(u"Kirt"_s);
+    painter.drawText(QPointF((box.width() - wordWidth) / 2, baseline), u"Kirt"_s);
+    QPainterPath swoosh(QPointF(0.06 * box.width(), 0.84 * height));
+    swoosh.quadTo(QPointF(0.5 * box.width(), 0.98 * height), QPointF(0.94 * box.width(), 0.78 * height));
     painter.setPen(QPen(logoInk, 0.08 * height, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(swoosh);

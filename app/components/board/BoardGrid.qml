@@ -28,6 +28,11 @@ Item {
         viewWidth: root.width
         viewHeight: root.height
         onRevealRequested: rect => Qt.callLater(root.reveal, rect)
+        onScrollToStartRequested: {
+            revealAnimation.stop();
+            flick.contentX = 0;
+            flick.contentY = 0;
+        }
     }
 
     function updateViewport() {
@@ -149,9 +154,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: gridModel.stateTitleKey === "" ? "" : Tr.t(gridModel.stateTitleKey, Tr.isGerman)
-            font.pixelSize: 18
-            font.weight: Font.DemiBold
-            font.letterSpacing: -0.3
+            font: Theme.styled(Theme.titleLarge, { letterSpacing: -0.3 })
             color: gridModel.stateTitleColor
         }
 
@@ -163,56 +166,37 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: gridModel.stateHintKey === "" ? "" : Tr.t(gridModel.stateHintKey, Tr.isGerman)
-            font.pixelSize: 14
+            font: Theme.bodyMedium
             lineHeight: 1.45
             color: gridModel.stateHintColor
         }
 
         Item { width: 1; height: gridModel.stateButton === "create" ? 24 : 16; visible: gridModel.stateButton !== "" }
 
-        Rectangle {
+        UiFilledButton {
             objectName: "createButton"
             visible: gridModel.stateButton === "create"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: createRow.implicitWidth + 32
             height: 40
-            radius: Theme.radiusControl
-            color: createArea.containsMouse ? Qt.darker(Theme.primary, 1.08) : Theme.primary
-            Row {
-                id: createRow
-                anchors.centerIn: parent
-                spacing: 8
-                UiIcon { glyph: "\ue13d"; size: 16; color: gridModel.createTextColor; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Tr.t("create_new_node", Tr.isGerman)
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                    color: gridModel.createTextColor
-                }
-            }
-            MouseArea {
-                id: createArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.createNode()
-            }
+            horizontalPadding: 16
+            leadingIcon: "\ue13d"
+            label: Tr.t("create_new_node", Tr.isGerman)
+            labelFont: Theme.titleSmall
+            textColor: gridModel.createTextColor
+            tapAction: () => root.createNode()
         }
 
-        Text {
+        UiHoverSurface {
             objectName: "clearFilterButton"
             visible: gridModel.stateButton === "clearFilter"
             anchors.horizontalCenter: parent.horizontalCenter
-            padding: 8
-            text: Tr.t("in_progress_filter_clear", Tr.isGerman)
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-            color: Theme.primaryAccent
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: gridModel.clearInProgressFilter()
+            horizontalPadding: 8
+            verticalPadding: 8
+            tapAction: () => gridModel.clearInProgressFilter()
+            Text {
+                text: Tr.t("in_progress_filter_clear", Tr.isGerman)
+                font: Theme.titleSmall
+                color: Theme.primaryAccent
             }
         }
     }

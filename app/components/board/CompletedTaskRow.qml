@@ -53,9 +53,7 @@ Item {
             width: parent.width
             text: root.title
             elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            font.strikeout: true
+            font: Theme.styled(Theme.bodyMedium, { strikeout: true })
             color: Theme.textMuted
         }
         Text {
@@ -64,8 +62,7 @@ Item {
             text: root.body
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font: Theme.bodySmall
             color: Theme.textMuted
         }
         Row {
@@ -75,8 +72,7 @@ Item {
             UiIcon { glyph: root.facetGlyph; size: 12; color: Theme.textMuted; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 text: root.facetLabel
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font: Theme.labelSmall
                 color: Theme.textMuted
             }
             UiIcon {
@@ -91,15 +87,13 @@ Item {
                 width: Math.min(implicitWidth, 120)
                 text: root.folder
                 elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font: Theme.labelSmall
                 color: Theme.textMuted
             }
             Text {
                 objectName: "rowDate"
                 text: "· " + root.dateLabel
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
+                font: Theme.labelSmall
                 color: Theme.textMuted
             }
         }
@@ -111,9 +105,8 @@ Item {
             UiIcon { glyph: "\ue193"; size: 12; color: Theme.warning; anchors.verticalCenter: parent.verticalCenter } // triangle_alert
             Text {
                 text: Tr.t("completed_holds_open_work", Tr.isGerman)
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
-                color: Theme.warning
+                font: Theme.labelSmall
+                color: Theme.warningText
 
                 HoverHandler { id: warningHover }
                 ToolTip.visible: warningHover.hovered

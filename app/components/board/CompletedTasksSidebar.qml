@@ -62,17 +62,14 @@ Item {
                 UiIcon { glyph: "\ue226"; size: 18; color: Theme.success; anchors.verticalCenter: parent.verticalCenter } // circle_check
                 Text {
                     text: Tr.t("completed_tasks_completed_tasks", Tr.isGerman)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: 600
+                    font: Theme.titleMedium
                     color: Theme.textPrimary
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
                     objectName: "completedCount"
                     text: completed.totalCount
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font: Theme.labelMedium
                     color: Theme.textMuted
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -101,8 +98,7 @@ Item {
             placeholderText: Tr.t("completed_tasks_search_completed_tasks", Tr.isGerman)
             placeholderTextColor: Theme.textMuted
             color: Theme.textPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font: Theme.labelMedium
             onTextEdited: completed.searchQuery = search.text
             background: Rectangle {
                 radius: Theme.radiusControl
@@ -189,9 +185,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: completed.emptyTitle
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: 600
+                    font: Theme.titleSmall
                     color: Theme.textPrimary
                 }
                 Text {
@@ -200,8 +194,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: completed.emptyText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font: Theme.bodySmall
                     color: Theme.textMuted
                 }
             }
@@ -237,28 +230,15 @@ Item {
                     ToolTip.text: Tr.t("completed_tasks_delete_all_completed_tasks", Tr.isGerman)
                 }
             }
-            AbstractButton {
+            UiFilledButton {
                 id: closeButton
                 objectName: "completedClose"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                horizontalPadding: 18
-                verticalPadding: 8
-                hoverEnabled: true
-                onClicked: root.closeRequested()
-                contentItem: Text {
-                    text: Tr.t("completed_tasks_close", Tr.isGerman)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: 600
-                    color: completed.closeTextColor
-                }
-                background: Rectangle {
-                    radius: Theme.radiusControl
-                    color: closeButton.pressed ? Qt.darker(Theme.primary, 1.15)
-                         : closeButton.hovered ? Qt.darker(Theme.primary, 1.07) : Theme.primary
-                }
+                label: Tr.t("completed_tasks_close", Tr.isGerman)
+                textColor: completed.closeTextColor
+                tapAction: () => root.closeRequested()
             }
         }
     }

@@ -27,20 +27,13 @@ Item {
         objectName: "board"
         anchors.fill: parent
 
+        // The grouped list belongs to the task list; until it joins, list mode (and so every
+        // window narrower than 720 px) shows the grid, never an empty board.
         BoardGrid {
             objectName: "boardGrid"
             anchors.fill: parent
-            visible: area.gridMode
             onZoom: id => root.zoom(id)
             onCreateNode: root.createNode()
-        }
-
-        // The grouped list belongs to the task list; until it joins, list mode shows the
-        // board's background.
-        Item {
-            objectName: "boardList"
-            anchors.fill: parent
-            visible: !area.gridMode
         }
     }
 
@@ -57,8 +50,10 @@ Item {
         // The panel follows the key: a new key slides the new content in from the right while
         // the old one slides out.
         property string key: area.panelKey
-        onKeyChanged: panel.replace(null, panel.componentFor(area.panelContent))
-        Component.onCompleted: panel.push(panel.componentFor(area.panelContent), {}, StackView.Immediate)
+        // Each panel is made for one node and keeps it: the panel sliding out goes on showing
+        // the node it was made for while the new one slides in.
+        onKeyChanged: panel.replace(null, panel.componentFor(area.panelContent), { nodeId: area.selectedNodeId })
+        Component.onCompleted: panel.push(panel.componentFor(area.panelContent), { nodeId: area.selectedNodeId }, StackView.Immediate)
 
         function componentFor(content) {
             return content === "detail" ? detailPanel : content === "completed" ? completedPanel : noPanel
@@ -82,7 +77,6 @@ Item {
         id: detailPanel
         DetailSidebar {
             objectName: "detailPanel"
-            nodeId: area.selectedNodeId
             onZoomRequested: id => root.zoom(id)
             onCloseRequested: area.closeDetail()
             onSelectNodeRequested: id => area.selectNode(id)
@@ -93,6 +87,7 @@ Item {
         id: completedPanel
         CompletedTasksSidebar {
             objectName: "completedPanel"
+            property string nodeId
             onCloseRequested: root.closeCompleted()
         }
     }
@@ -101,6 +96,7 @@ Item {
         id: noPanel
         Item {
             objectName: "noPanel"
+            property string nodeId
         }
     }
 }

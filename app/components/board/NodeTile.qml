@@ -71,7 +71,7 @@ Item {
                 radius: 12
                 gradient: Gradient {
                     GradientStop { position: 0; color: tileModel.tintColor }
-                    GradientStop { position: 0.35; color: "transparent" }
+                    GradientStop { position: 0.35; color: Theme.alpha(tileModel.tintColor, 0) }
                 }
             }
 
@@ -82,9 +82,7 @@ Item {
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: tileModel.watermarkText
-                font.pixelSize: Math.round(tileModel.watermarkSize)
-                font.weight: Font.DemiBold
-                font.letterSpacing: -2
+                font: Theme.styled(Theme.displayLarge, { weight: 600, letterSpacing: -2, scale: tileModel.watermarkSize / 28 })
                 lineHeight: 1
                 color: tileModel.watermarkColor
             }
@@ -156,9 +154,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: tileModel.titleLines
                     elide: Text.ElideRight
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                    font.strikeout: tileModel.done
+                    font: Theme.styled(Theme.titleSmall, { strikeout: tileModel.done })
                     lineHeight: 1.2
                     color: tileModel.titleColor
                 }
@@ -207,7 +203,7 @@ Item {
                             id: tagText
                             anchors.centerIn: parent
                             text: parent.modelData
-                            font.pixelSize: 11
+                            font: Theme.labelSmall
                             color: Theme.textMuted
                         }
                     }
@@ -249,9 +245,7 @@ Item {
                                 Text {
                                     id: pausedText
                                     text: Tr.t("node_tile_paused", Tr.isGerman)
-                                    font.pixelSize: 11
-                                    font.weight: Font.DemiBold
-                                    font.letterSpacing: 0.1
+                                    font: Theme.styled(Theme.labelSmall, { weight: 600, letterSpacing: 0.1 })
                                     color: Theme.isDarkMode ? "#E4E6E3" : "#3B4648"
                                 }
                             }
@@ -267,9 +261,8 @@ Item {
                                 id: breakdownText
                                 anchors.centerIn: parent
                                 text: Tr.t("node_tile_breakdown", Tr.isGerman)
-                                font.pixelSize: 11
-                                font.weight: Font.DemiBold
-                                color: Theme.warning
+                                font: Theme.styled(Theme.labelSmall, { weight: 600 })
+                                color: Theme.warningText
                             }
                         }
                     }
@@ -299,8 +292,7 @@ Item {
                                     text: parent.modelData
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.pixelSize: 11
-                                    font.weight: Font.Medium
+                                    font: Theme.labelSmall
                                     color: tileModel.titleColor
                                 }
                             }
@@ -310,9 +302,7 @@ Item {
                             visible: tileModel.subItemOverflow
                             leftPadding: 32
                             text: "..."
-                            font.pixelSize: 12
-                            font.bold: true
-                            font.letterSpacing: 1.5
+                            font: Theme.styled(Theme.bodySmall, { weight: Font.Bold, letterSpacing: 1.5 })
                             color: Theme.isDarkMode ? "#93A0A1" : "#5E696B"
                         }
                         Text {
@@ -324,7 +314,7 @@ Item {
                             wrapMode: Text.Wrap
                             maximumLineCount: Math.max(1, tileModel.previewLines)
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font: Theme.bodySmall
                             lineHeight: 1.25
                             color: tileModel.textColor
                         }
@@ -380,8 +370,7 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 5
                 text: tileModel.ringLabel
-                font.pixelSize: 7
-                font.weight: Font.DemiBold
+                font: Theme.styled(Theme.labelSmall, { weight: 600, scale: 7 / 11 })
                 color: tileModel.titleColor
             }
             MouseArea {

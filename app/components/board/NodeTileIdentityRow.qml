@@ -41,8 +41,7 @@ Item {
         width: Math.max(0, Math.min(implicitWidth, root.width - x - (root.stars > 0 ? root.starsWidth + 8 : 0)))
         elide: Text.ElideRight
         maximumLineCount: 1
-        font.pixelSize: 12
-        font.weight: root.projectName !== "" ? Font.Medium : Font.Normal
+        font: Theme.styled(Theme.bodySmall, { weight: root.projectName !== "" ? Font.Medium : Font.Normal })
         color: AppState.textMutedColor
     }
 
@@ -54,8 +53,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
             model: root.stars
-            UiIcon {
-                glyph: "\ue176"
+            UiStar {
                 size: 12
                 color: Theme.textPrimary
             }

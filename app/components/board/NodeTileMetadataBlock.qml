@@ -40,15 +40,14 @@ Flow {
                     text: cell.modelData.text
                     width: cell.modelData.maxWidth > 0 ? Math.min(implicitWidth, cell.modelData.maxWidth) : implicitWidth
                     elide: Text.ElideRight
-                    font.pixelSize: 12
-                    font.weight: cell.modelData.semiBold ? Font.DemiBold : Font.Medium
+                    font: Theme.styled(Theme.bodySmall, { weight: cell.modelData.semiBold ? Font.DemiBold : Font.Medium })
                     color: cell.modelData.color
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: text !== ""
                     text: cell.modelData.secondText
-                    font.pixelSize: 12
+                    font: Theme.bodySmall
                     color: Theme.alpha(cell.modelData.color, 0.7)
                 }
             }

@@ -30,7 +30,7 @@ Item {
         objectName: "zoomBadge"
         visible: root.badgeCount >= 1
         height: root.badgeDiameter
-        width: root.badgeWide ? Math.max(root.badgeDiameter, count.implicitWidth + 2 * root.badgeSidePadding) : root.badgeDiameter
+        width: root.badgeWide ? Math.max(root.badgeDiameter, count.implicitWidth * count.scale + 2 * root.badgeSidePadding) : root.badgeDiameter
         radius: root.badgeDiameter / 2
         color: Theme.textMuted
         border.width: 1.5
@@ -44,10 +44,10 @@ Item {
             anchors.centerIn: parent
             text: root.badgeCount
             color: Theme.onPrimaryButton
-            font.pixelSize: Math.round(root.badgeFontSize)
-            font.weight: Font.DemiBold
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 6
+            // Fonts take whole pixels: the text is set at twice its size and drawn at half, so a
+            // 9.5 px badge size stays 9.5 px instead of rounding to 10.
+            font: Theme.styled(Theme.labelSmall, { weight: 600, scale: 2 * root.badgeFontSize / 11 })
+            scale: 0.5
         }
     }
 

@@ -177,10 +177,13 @@ QHash<int, QByteArray> BoardGridModel::roleNames() const
 
 void BoardGridModel::setInput(BoardInput input)
 {
+    const bool narrowed = input.narrowing != _input.narrowing;
     _input = std::move(input);
     _factsCache.clear();
     relayout();
     emit boardChanged();
+    if (narrowed)
+        emit scrollToStartRequested();
 }
 
 std::optional<NodeTileFacts> BoardGridModel::facts(const QString &nodeId) const

@@ -147,6 +147,9 @@ signals:
     void boardChanged();
     // The spotlighted node's tile was laid out for the first time in this spotlight.
     void revealRequested(const QRectF &rect);
+    // A search or filter changed the shown set: the view scrolls back to its start, where the
+    // best of the new set lies.
+    void scrollToStartRequested();
     void partialDoneRequested(const QString &nodeId);
 
 private:

@@ -76,6 +76,13 @@ BoardInput boardInputFromState(const AppState &state)
     input.compact = state.isBoardCompact();
     input.inProgressOnly = state.inProgressOnly();
     input.hasBoardFilters = state.hasBoardFilters();
+    QStringList projects = state.projectFilterList();
+    QStringList tags = state.tagFilterList();
+    projects.sort();
+    tags.sort();
+    input.narrowing = QStringList {state.searchQuery(), state.facetFilter(), projects.join(u','), tags.join(u','),
+                                   state.inProgressOnly() ? QStringLiteral("1") : QString()}
+                          .join(u'\n');
     if (state._selectedNode())
         input.selectedNodeId = state._selectedNode()->id;
     input.spotlightNodeId = state.spotlightNodeId();

@@ -35,6 +35,9 @@ struct BoardInput {
     bool inProgressOnly = false;
     // A search text, a kind other than "all", or a project or tag filter.
     bool hasBoardFilters = false;
+    // What narrows the shown set (search text, kind, projects, tags, in progress), as one text:
+    // when it changes, the board starts again from its first tiles.
+    QString narrowing;
     bool compact = false;
     std::optional<QString> selectedNodeId;
     std::optional<QString> spotlightNodeId;

@@ -15,6 +15,8 @@
 #include "testing/view_harness.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QFont>
 #include <QJsonArray>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -27,6 +29,8 @@ using namespace std::chrono_literals;
 
 namespace kirt {
 namespace {
+
+using testing::ViewHarness;
 
 // The board of a signed-in user, shown by the board area in a real window.
 class BoardView : public ::testing::Test {
@@ -145,6 +149,22 @@ TEST_F(BoardView, ATapSelectsDimsTheOthersAndTheEmptyCanvasClears)
     EXPECT_EQ(selectedId(), QString());
     EXPECT_TRUE(harness.waitFor([&] { return qFuzzyCompare(tile(u"b"_s)->opacity(), 1.0); }));
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"noPanel"; }));
+}
+
+// Tiles draw in the app's font like the panel beside them, and their text grows with the UI
+// scale: the 14 px title is 17 px at 1.2.
+TEST_F(BoardView, TileTextUsesTheAppFontAndTheUiScale)
+{
+    seed({task(u"a"_s, u"Write the report"_s, 30)});
+    loadArea();
+    ASSERT_NE(inTile(u"a"_s, u"title"_s), nullptr);
+    const auto titleFont = [&] { return inTile(u"a"_s, u"title"_s)->property("font").value<QFont>(); };
+    EXPECT_EQ(titleFont().pixelSize(), 14);
+    ThemeTokens::instance()->setTextScale(1.2);
+    harness.settle();
+    EXPECT_EQ(titleFont().pixelSize(), 17);
+    EXPECT_EQ(titleFont().family(), ThemeTokens::instance()->fontFamily());
+    ThemeTokens::instance()->setTextScale(1.0);
 }
 
 TEST_F(BoardView, TheToggleFadesThenCompletesAndASecondTapIsIgnored)
@@ -319,6 +339,116 @@ TEST_F(BoardView, LoadingAndEmptyStatesOfferTheRightAction)
     EXPECT_FALSE(create->isVisible());
 }
 
+// The empty board's button is reached and pressed by keyboard, like any other control.
+TEST_F(BoardView, TheEmptyBoardsButtonWorksByKeyboard)
+{
+    seed({});
+    QQuickItem *area = loadArea(QSize(900, 600), "signal created()\nonCreateNode: created()");
+    QQuickItem *create = harness.find(u"createButton"_s);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isVisible());
+    QSignalSpy created(area, SIGNAL(created()));
+    harness.press(Qt::Key_Tab);
+    ASSERT_TRUE(ViewHarness::waitFor([&] { return create->hasActiveFocus(); }, 2000)) << "Tab reaches the button";
+    harness.press(Qt::Key_Return);
+    EXPECT_EQ(created.size(), 1);
+    harness.press(Qt::Key_Space);
+    EXPECT_EQ(created.size(), 2);
+}
+
+// The panel that slides out keeps showing the node it was made for, both when another node is
+// selected and when the selection is cleared.
+TEST_F(BoardView, ThePanelSlidingOutKeepsItsNode)
+{
+    seed({task(u"a"_s, u"Write the report"_s, 30), task(u"b"_s, u"Call back"_s, 10)});
+    loadArea();
+    state.selectNode(*state.findNodeById(u"a"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return panel() == u"detailPanel"; }));
+    QPointer<QObject> first = harness.findObject(u"rightPanel"_s)->property("currentItem").value<QObject *>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("nodeId").toString(), u"a"_s);
+
+    state.selectNode(*state.findNodeById(u"b"_s));
+    harness.settle();
+    if (first)
+        EXPECT_EQ(first->property("nodeId").toString(), u"a"_s) << "the old panel still shows its node while it leaves";
+    ASSERT_TRUE(harness.waitFor([&] { return panel() == u"detailPanel"; }));
+    QPointer<QObject> second = harness.findObject(u"rightPanel"_s)->property("currentItem").value<QObject *>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->property("nodeId").toString(), u"b"_s);
+
+    state.selectNode(std::nullopt);
+    harness.settle();
+    if (second)
+        EXPECT_EQ(second->property("nodeId").toString(), u"b"_s) << "deselecting does not blank the leaving panel";
+    EXPECT_TRUE(harness.waitFor([&] { return panel() == u"noPanel"; }));
+}
+
+// A click on the panel's header that is not on a control stays in the panel: the node stays
+// selected, and a click on the title starts renaming it.
+TEST_F(BoardView, ThePanelTakesItsOwnClicks)
+{
+    seed({task(u"a"_s, u"Write the report"_s, 30)});
+    loadArea();
+    harness.click(tile(u"a"_s), QPointF(100, 60));
+    ASSERT_TRUE(harness.waitFor([&] { return panel() == u"detailPanel"; }));
+    QQuickItem *detail = harness.find(u"detailPanel"_s);
+    ASSERT_NE(detail, nullptr);
+    // The toolbar's empty middle.
+    harness.click(detail, QPointF(detail->width() / 2, 24));
+    EXPECT_EQ(selectedId(), u"a"_s);
+    QQuickItem *title = harness.find(u"titleText"_s);
+    ASSERT_NE(title, nullptr);
+    harness.click(title, QPointF(20, title->height() / 2));
+    EXPECT_EQ(selectedId(), u"a"_s);
+    QQuickItem *field = harness.find(u"titleField"_s);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible()) << "the title is renamed in place";
+    EXPECT_TRUE(field->hasActiveFocus());
+    harness.press(Qt::Key_Escape);
+    EXPECT_EQ(panel(), u"detailPanel"_s);
+}
+
+// A search that narrows the board starts it from the first tiles again: the best matches are
+// on screen, not left of a scroll offset that belonged to the longer board.
+TEST_F(BoardView, NarrowingTheBoardScrollsBackToItsStart)
+{
+    QList<Node> nodes;
+    for (int i = 0; i < 60; ++i)
+        nodes << task(u"n"_s + QString::number(i), (i % 2 ? u"Call "_s : u"Write "_s) + QString::number(i), 10);
+    seed(nodes);
+    loadArea(QSize(900, 600));
+    QQuickItem *flick = harness.find(u"boardFlick"_s);
+    ASSERT_NE(flick, nullptr);
+    const double farRight = flick->property("contentWidth").toDouble() - flick->width();
+    ASSERT_GT(farRight, 200);
+    flick->setProperty("contentX", farRight);
+    harness.settle();
+    state._searchQuery(u"Write"_s);
+    state._notify();
+    harness.settle();
+    EXPECT_DOUBLE_EQ(flick->property("contentX").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(flick->property("contentY").toDouble(), 0);
+
+    // A change that keeps the same search and filters leaves the scroll alone.
+    flick->setProperty("contentX", 50.0);
+    state.selectNode(*state.findNodeById(u"n0"_s));
+    harness.settle();
+    EXPECT_DOUBLE_EQ(flick->property("contentX").toDouble(), 50);
+}
+
+// List mode is not built yet: the board shows its grid there (and so in every narrow window)
+// rather than an empty area.
+TEST_F(BoardView, ListModeShowsTheGridUntilTheListExists)
+{
+    seed({task(u"a"_s, u"Write the report"_s, 30)});
+    loadArea(QSize(600, 700), "boardViewMode: \"list\"");
+    QQuickItem *gridView = harness.find(u"boardGrid"_s);
+    ASSERT_NE(gridView, nullptr);
+    EXPECT_TRUE(gridView->isVisible());
+    EXPECT_NE(tile(u"a"_s), nullptr);
+}
+
 TEST_F(BoardView, TheCompletedPanelShowsOnlyWithoutSelectionInGridMode)
 {
     seed({task(u"a"_s, u"Write the report"_s, 30)});
@@ -330,7 +460,8 @@ TEST_F(BoardView, TheCompletedPanelShowsOnlyWithoutSelectionInGridMode)
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"completedPanel"; }));
     area->setProperty("boardViewMode", u"list"_s);
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"noPanel"; }));
-    EXPECT_FALSE(harness.find(u"boardGrid"_s)->isVisible());
+    // Until the grouped list exists, list mode keeps showing the grid rather than an empty board.
+    EXPECT_TRUE(harness.find(u"boardGrid"_s)->isVisible());
 }
 
 // Renders a board with tiles in every state, in both themes and languages; with

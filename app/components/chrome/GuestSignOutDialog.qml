@@ -1,26 +1,26 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kirt
 
 // Asks a guest before signing out, since a guest cannot sign back in. Closing it in any other
 // way than the leave button answers no.
-Popup {
+UiDialogHost {
     id: root
 
     signal answered(bool leave)
 
     property bool _leave: false
 
-    parent: T.Overlay.overlay
+    // The texts wrap at a fixed measure rather than at the popup's width, which moves while the
+    // popup lays itself out and would feed back into the wrapped height.
+    readonly property int _measure: 320
+
     anchors.centerIn: parent
-    modal: true
-    width: 360
     padding: 20
+    width: root._measure + root.leftPadding + root.rightPadding
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: root._leave = false
     onClosed: root.answered(root._leave)
-
 
     background: Rectangle {
         color: Theme.card
@@ -33,20 +33,17 @@ Popup {
         spacing: 12
 
         Text {
-            width: parent.width
+            width: root._measure
             text: Tr.t("guest_sign_out_title", Tr.isGerman)
             wrapMode: Text.WordWrap
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
-            font.weight: 600
+            font: Theme.titleMedium
             color: Theme.textPrimary
         }
         Text {
-            width: parent.width
+            width: root._measure
             text: Tr.t("guest_sign_out_body", Tr.isGerman)
             wrapMode: Text.WordWrap
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font: Theme.labelMedium
             color: Theme.textMuted
         }
         Row {
@@ -58,28 +55,16 @@ Popup {
                 label: Tr.t("guest_sign_out_cancel", Tr.isGerman)
                 tapAction: () => root.close()
             }
-            AbstractButton {
-                id: leave
+            UiFilledButton {
                 objectName: "guestLeave"
                 horizontalPadding: 14
-                verticalPadding: 8
-                hoverEnabled: true
-                onClicked: {
+                label: Tr.t("guest_sign_out_confirm", Tr.isGerman)
+                fillColor: Theme.danger
+                textColor: "white"
+                tapAction: () => {
                     root._leave = true;
                     root.close();
                 }
-                contentItem: Text {
-                    text: Tr.t("guest_sign_out_confirm", Tr.isGerman)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: 600
-                    color: "white"
-                }
-                background: Rectangle {
-                    radius: Theme.radiusControl
-                    color: leave.hovered ? Qt.darker(Theme.danger, 1.1) : Theme.danger
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

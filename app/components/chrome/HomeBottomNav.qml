@@ -75,7 +75,7 @@ Rectangle {
         }
     }
 
-    ChromePopup {
+    UiPopupMenu {
         id: moreMenu
         objectName: "moreMenu"
         x: root.width - width - 4
@@ -86,7 +86,7 @@ Rectangle {
         Repeater {
             model: nav.moreEntries
 
-            ChromeMenuEntry {
+            UiMenuEntry {
                 id: entry
                 required property var modelData
                 objectName: "more_" + entry.modelData.id

@@ -41,9 +41,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: root.label
             elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 11
-            font.weight: root.selected ? 600 : 500
+            font: Theme.styled(Theme.labelSmall, { weight: root.selected ? 600 : 500 })
             color: root.selected ? Theme.textPrimary : root.idleColor
         }
     }

@@ -19,8 +19,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font: Theme.bodyMedium
         color: Theme.textPrimary
     }
 }

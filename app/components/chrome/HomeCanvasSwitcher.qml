@@ -49,9 +49,7 @@ Rectangle {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: segment.modelData.label
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: segment.modelData.selected ? 600 : 500
+                        font: Theme.styled(Theme.labelMedium, { weight: segment.modelData.selected ? 600 : 500 })
                         color: segment.modelData.selected ? segment.modelData.color : Theme.textMuted
                     }
                 }

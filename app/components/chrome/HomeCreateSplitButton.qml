@@ -68,9 +68,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !root.compact
                     text: root.label
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: 600
+                    font: Theme.styled(Theme.labelMedium, { weight: 600 })
                     color: root.foreground
                 }
             }
@@ -114,7 +112,7 @@ Item {
         }
     }
 
-    ChromePopup {
+    UiPopupMenu {
         id: menu
         objectName: "createMenu"
         y: 40
@@ -124,7 +122,7 @@ Item {
         Repeater {
             model: root.menuValues
 
-            ChromeMenuEntry {
+            UiMenuEntry {
                 id: entry
                 required property int index
                 required property string modelData
@@ -153,9 +151,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.index < root.menuLabels.length ? root.menuLabels[entry.index] : entry.modelData
                     elide: Text.ElideRight
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: entry.current ? 600 : 500
+                    font: Theme.styled(Theme.labelMedium, { weight: entry.current ? 600 : 500 })
                     color: Theme.textPrimary
                 }
                 Text {
@@ -164,8 +160,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: entry.shortcut.length > 0
                     text: entry.shortcut
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font: Theme.bodySmall
                     color: Theme.textMuted
                 }
             }

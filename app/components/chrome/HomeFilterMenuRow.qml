@@ -40,7 +40,7 @@ AbstractButton {
             radius: 4
             border.width: 1.3
             border.color: root.checked ? root.checkColor : Theme.alpha(Theme.textMuted, 0.5)
-            color: root.checked ? root.checkColor : "transparent"
+            color: root.checked ? root.checkColor : Theme.alpha(root.checkColor, 0)
             Behavior on color { ColorAnimation { duration: 120 } }
             Behavior on border.color { ColorAnimation { duration: 120 } }
 
@@ -84,9 +84,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: root.name
             elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: root.checked ? 600 : 500
+            font: Theme.styled(Theme.labelMedium, { weight: root.checked ? 600 : 500 })
             color: Theme.textPrimary
         }
         Text {
@@ -94,8 +92,7 @@ AbstractButton {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: root.count
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font: Theme.bodySmall
             color: Theme.textMuted
         }
     }

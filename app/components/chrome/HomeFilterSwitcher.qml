@@ -75,9 +75,7 @@ Item {
                 objectName: "filterLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: filter.label
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: filter.hasChoice ? 600 : 500
+                font: Theme.styled(Theme.labelMedium, { weight: filter.hasChoice ? 600 : 500 })
                 color: filter.hasChoice ? Theme.textPrimary : Theme.textMuted
             }
             Item { width: 2; height: 1 }
@@ -100,7 +98,7 @@ Item {
         }
     }
 
-    ChromePopup {
+    UiPopupMenu {
         id: menu
         objectName: root.kind + "FilterMenu"
         y: 38
@@ -145,15 +143,13 @@ Item {
                         leftPadding: 12
                         verticalAlignment: Text.AlignVCenter
                         text: slot.modelData.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.italic: true
+                        font: Theme.styled(Theme.labelMedium, { italic: true })
                         color: Theme.textMuted
                     }
                 }
                 Component {
                     id: action
-                    ChromeMenuEntry {
+                    UiMenuEntry {
                         objectName: "filter_" + slot.modelData.type
                         width: slot.width
                         height: 36
@@ -179,9 +175,7 @@ Item {
                                 width: parent.width - 22
                                 text: slot.modelData.text
                                 elide: Text.ElideRight
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 13
-                                font.weight: 500
+                                font: Theme.labelMedium
                                 color: slot.modelData.textColor
                             }
                         }

@@ -43,9 +43,7 @@ UiHoverSurface {
             width: Math.max(0, root.availableWidth - 18 - 12)
             text: root.label
             elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            font.weight: root.selected ? 600 : 500
+            font: Theme.styled(Theme.titleSmall, { weight: root.selected ? 600 : 500 })
             color: root.selected ? Theme.textPrimary : root.idleColor
         }
     }

@@ -42,8 +42,7 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         clip: true
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font: Theme.labelMedium
         color: Theme.textPrimary
         selectionColor: Theme.alpha(Theme.primaryAccent, 0.3)
         selectByMouse: true

@@ -129,9 +129,7 @@ Rectangle {
                         width: parent.width
                         text: bar.title
                         elide: Text.ElideRight
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: 600
+                        font: Theme.titleMedium
                         color: Theme.textPrimary
                     }
                 }
@@ -169,7 +167,10 @@ Rectangle {
         id: rowBar
         Item {
             id: rowItem
-            readonly property var widths: bar.widths(rowItem.width, actions.implicitWidth)
+            readonly property var widths: bar.rowWidths
+
+            Binding { target: bar; property: "rowWidth"; value: rowItem.width }
+            Binding { target: bar; property: "actionsWidth"; value: actions.implicitWidth }
 
             implicitHeight: 56
 
@@ -215,10 +216,7 @@ Rectangle {
                         width: Math.max(0, titleGroup.width - x)
                         text: bar.title
                         elide: Text.ElideRight
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: 600
-                        font.letterSpacing: -0.2
+                        font: Theme.styled(Theme.titleMedium, { letterSpacing: -0.2 })
                         color: Theme.textPrimary
                     }
                 }

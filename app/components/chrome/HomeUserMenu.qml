@@ -56,9 +56,7 @@ Item {
                 anchors.centerIn: parent
                 visible: avatar.status !== Image.Ready
                 text: user.initial
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
-                font.weight: 600
+                font: Theme.styled(Theme.labelSmall, { weight: 600 })
                 color: avatar.status === Image.Error ? "white" : user.initialColor
             }
             Image {
@@ -78,7 +76,7 @@ Item {
         }
     }
 
-    ChromePopup {
+    UiPopupMenu {
         id: menu
         objectName: "userMenu"
         x: 44
@@ -112,9 +110,7 @@ Item {
                             width: parent.width - 24
                             text: slot.modelData.text
                             elide: Text.ElideRight
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 13
-                            font.weight: 600
+                            font: Theme.styled(Theme.labelMedium, { weight: 600 })
                             color: Theme.textPrimary
                         }
                         Text {
@@ -123,8 +119,7 @@ Item {
                             width: parent.width - 24
                             text: slot.modelData.secondLine
                             elide: Text.ElideRight
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 12
+                            font: Theme.bodySmall
                             color: Theme.textMuted
                         }
                     }
@@ -142,14 +137,13 @@ Item {
                         leftPadding: 12
                         verticalAlignment: Text.AlignVCenter
                         text: slot.modelData.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font: Theme.bodySmall
                         color: Theme.textMuted
                     }
                 }
                 Component {
                     id: action
-                    ChromeMenuEntry {
+                    UiMenuEntry {
                         objectName: "userMenu_" + slot.modelData.type
                         width: slot.width
                         height: 34

@@ -28,9 +28,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
         elide: Text.ElideRight
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
-        font.weight: 500
+        font: Theme.labelMedium
         color: root.textColor
     }
 }

@@ -45,9 +45,7 @@ Item {
                 anchors.centerIn: parent
                 text: badge.countText
                 color: "white"
-                font.family: Theme.fontFamily
-                font.pixelSize: 11
-                font.weight: 600
+                font: Theme.styled(Theme.labelSmall, { weight: 600 })
                 lineHeight: 1.0
             }
         }

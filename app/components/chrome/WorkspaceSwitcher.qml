@@ -93,9 +93,7 @@ Item {
                 width: Math.min(implicitWidth, 200 - 16 - 10 - 8 - 2 - 14)
                 text: switcher.name
                 elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: 600
+                font: Theme.styled(Theme.labelMedium, { weight: 600 })
                 color: switcher.nameColor
             }
             Item { width: 2; height: 1 }
@@ -108,7 +106,7 @@ Item {
         }
     }
 
-    ChromePopup {
+    UiPopupMenu {
         id: menu
         objectName: "workspaceMenu"
         y: 38
@@ -119,7 +117,7 @@ Item {
         Repeater {
             model: switcher.entries
 
-            ChromeMenuEntry {
+            UiMenuEntry {
                 id: entry
                 required property var modelData
                 objectName: "workspaceEntry_" + entry.modelData.id
@@ -145,9 +143,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.modelData.name
                     elide: Text.ElideRight
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: entry.modelData.current ? 600 : 500
+                    font: Theme.styled(Theme.labelMedium, { weight: entry.modelData.current ? 600 : 500 })
                     color: switcher.nameColor
                 }
                 Row {
@@ -177,7 +173,7 @@ Item {
 
         ChromeMenuDivider { color: switcher.menuBorderColor }
 
-        ChromeMenuEntry {
+        UiMenuEntry {
             objectName: "workspaceManage"
             height: 48
             onClicked: {
@@ -197,9 +193,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: switcher.manageLabel
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: 500
+                    font: Theme.labelMedium
                     color: switcher.mutedColor
                 }
             }

@@ -2,6 +2,7 @@
 #include "components/auth/brand_marks.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
+#include "globals/modal_focus.h"
 #include "globals/preferences_controller.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
@@ -14,6 +15,7 @@
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
+#include <QFont>
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -201,6 +203,39 @@ TEST_F(ChromeView, SectionsWithoutSearchKeepTheWideSlotEmptyAndDropItWhenMedium)
 
     harness.window()->resize(900, 80);
     EXPECT_TRUE(harness.waitFor([&] { return !item(u"searchSlot"_s)->isVisible(); }));
+}
+
+// A start that opens on a section without search, then moves to the board, gets a live search
+// field at once: the group widths follow the section, not only a resize.
+TEST_F(ChromeView, BoardSearchGetsItsWidthWhenTheSectionTurnsToTheBoard)
+{
+    QString startsOnThePlan = topBarHost;
+    startsOnThePlan.replace(u"property string section: \"canvas\""_s, u"property string section: \"band\""_s);
+    ASSERT_NE(startsOnThePlan, topBarHost);
+    QQuickItem *root = load(startsOnThePlan, QSize(1280, 80));
+    harness.grab();
+    EXPECT_FALSE(shown(u"boardSearch"_s));
+    root->setProperty("section", u"canvas"_s);
+    harness.grab();
+    ASSERT_TRUE(shown(u"boardSearch"_s));
+    EXPECT_GT(item(u"boardSearch"_s)->width(), 100);
+    EXPECT_DOUBLE_EQ(item(u"searchSlot"_s)->width(), 340);
+}
+
+// The UI scale reaches the top bar: its title is the 15 px title style, 18 px at scale 1.2, in the
+// theme's family.
+TEST_F(ChromeView, TopBarTitleFollowsTheUiScale)
+{
+    QQuickItem *root = load(topBarHost, QSize(1280, 80));
+    root->setProperty("section", u"velocity"_s);
+    harness.grab();
+    const auto titleFont = [&] { return item(u"sectionTitle"_s)->property("font").value<QFont>(); };
+    EXPECT_EQ(titleFont().pixelSize(), 15);
+    ThemeTokens::instance()->setTextScale(1.2);
+    harness.settle();
+    EXPECT_EQ(titleFont().pixelSize(), 18);
+    EXPECT_EQ(titleFont().family(), ThemeTokens::instance()->fontFamily());
+    ThemeTokens::instance()->setTextScale(1.0);
 }
 
 QStringList rankedTitles(const AppState &state)
@@ -408,6 +443,8 @@ TEST_F(ChromeView, TwoTagsShowTheCountTextAndClearReturnsToAllTags)
     EXPECT_EQ(model->property("label").toString(), u"2 tags"_s);
     EXPECT_EQ(model->property("leadingIcon").toString(), genericIcon);
     harness.click(item(u"tagFilterClear"_s));
+    harness.grab();
+    EXPECT_FALSE(popupOpen(u"tagFilterMenu"_s)) << "the clear button only clears";
     nextTurn();
     EXPECT_TRUE(state.tagFilters().isEmpty());
     EXPECT_EQ(model->property("label").toString(), u"All tags"_s);
@@ -609,6 +646,102 @@ Item {
     nextTurn();
     EXPECT_EQ(signedOut.count(), 0);
 }
+
+// Every menu of the chrome is the one popup menu: Down and Up move through its entries and wrap,
+// Enter runs the entry the keys are on, Escape closes, and no menu counts as a dialog.
+struct MenuCase {
+    const char *name;
+    const char *host;
+    QSize size;
+    const char *opener;
+    const char *menu;
+};
+
+const QString userMenuHost = uR"(
+Item {
+    HomeUserMenu { objectName: "user"; x: 10; y: 10 }
+}
+)"_s;
+const QString bottomNavHost = uR"(
+Item {
+    id: root
+    HomeBottomNav { objectName: "nav"; anchors.bottom: parent.bottom; width: root.width; section: "help" }
+}
+)"_s;
+
+class MenuKeys : public ChromeView, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    int currentIndex(QObject *menu)
+    {
+        QVariant index;
+        QMetaObject::invokeMethod(menu, "currentIndex", Q_RETURN_ARG(QVariant, index));
+        return index.toInt();
+    }
+    QList<QObject *> entries(QObject *menu)
+    {
+        QVariant list;
+        QMetaObject::invokeMethod(menu, "menuEntries", Q_RETURN_ARG(QVariant, list));
+        QList<QObject *> found;
+        for (const QVariant &entry : list.toList())
+            found << entry.value<QObject *>();
+        return found;
+    }
+};
+
+TEST_P(MenuKeys, ArrowsMoveEnterRunsAndEscapeCloses)
+{
+    const MenuCase c = GetParam();
+    storeProjects({project(u"p1"_s, u"Garden"_s, u"#22AA55"_s), project(u"p2"_s, u"Work"_s)});
+    Tag urgent;
+    urgent.id = u"t1"_s;
+    urgent.name = u"urgent"_s;
+    Tag home;
+    home.id = u"t2"_s;
+    home.name = u"home"_s;
+    storeTags({urgent, home});
+    const QString host = QString::fromUtf8(c.host);
+    load(host == u"user" ? userMenuHost : host == u"bar" ? topBarHost : host == u"nav" ? bottomNavHost : filterHost, c.size);
+    const QString menuName = QString::fromUtf8(c.menu);
+
+    openMenu(QString::fromUtf8(c.opener));
+    ASSERT_TRUE(popupOpen(menuName));
+    harness.settle();
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0) << "a menu is no dialog";
+    QObject *menu = harness.findObject(menuName);
+    const QList<QObject *> list = entries(menu);
+    ASSERT_GE(list.size(), 2);
+    EXPECT_EQ(currentIndex(menu), -1);
+    harness.press(Qt::Key_Down);
+    EXPECT_EQ(currentIndex(menu), 0);
+    EXPECT_TRUE(list[0]->property("visualFocus").toBool()) << "the entry shows where the keys are";
+    harness.press(Qt::Key_Down);
+    EXPECT_EQ(currentIndex(menu), 1);
+    harness.press(Qt::Key_Up);
+    harness.press(Qt::Key_Up);
+    EXPECT_EQ(currentIndex(menu), list.size() - 1) << "Up from the first entry wraps to the last";
+    harness.press(Qt::Key_Down);
+    EXPECT_EQ(currentIndex(menu), 0) << "Down from the last entry wraps to the first";
+    harness.press(Qt::Key_Escape);
+    EXPECT_FALSE(popupOpen(menuName));
+
+    openMenu(QString::fromUtf8(c.opener));
+    ASSERT_TRUE(popupOpen(menuName));
+    harness.press(Qt::Key_Down);
+    QSignalSpy clicked(entries(menu).value(0), SIGNAL(clicked()));
+    harness.press(Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1);
+    if (popupOpen(menuName))
+        closePopup(menuName);
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chrome, MenuKeys, ::testing::Values(
+    MenuCase {"user", "user", QSize(400, 400), "userButton", "userMenu"},
+    MenuCase {"create", "bar", QSize(1280, 400), "createArrow", "createMenu"},
+    MenuCase {"project", "filters", QSize(700, 420), "projectFilterButton", "projectFilterMenu"},
+    MenuCase {"tag", "filters", QSize(700, 420), "tagFilterButton", "tagFilterMenu"},
+    MenuCase {"more", "nav", QSize(700, 400), "bottom_more", "moreMenu"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The chrome around an empty board at the three widths, with a menu open, in both themes and
 // languages. With KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept.

@@ -27,6 +27,8 @@ HomeTopBarModel::HomeTopBarModel(QObject *parent)
     connect(AppState::of(), &AppState::searchQueryChanged, this, &HomeTopBarModel::changed);
     connect(TextLookup::instance(), &TextLookup::changed, this, &HomeTopBarModel::changed);
     connect(ThemeTokens::instance(), &ThemeTokens::changed, this, &HomeTopBarModel::changed);
+    // Whatever changes the search flag or the form changes the group widths too.
+    connect(this, &HomeTopBarModel::changed, this, &HomeTopBarModel::rowWidthsChanged);
 }
 
 void HomeTopBarModel::setSection(const QString &section)
@@ -43,6 +45,22 @@ void HomeTopBarModel::setBoardMode(const QString &mode)
         return;
     _boardMode = mode;
     emit changed();
+}
+
+void HomeTopBarModel::setRowWidth(double width)
+{
+    if (width == _rowWidth)
+        return;
+    _rowWidth = width;
+    emit rowWidthsChanged();
+}
+
+void HomeTopBarModel::setActionsWidth(double width)
+{
+    if (width == _actionsWidth)
+        return;
+    _actionsWidth = width;
+    emit rowWidthsChanged();
 }
 
 void HomeTopBarModel::setWidth(double width)

@@ -22,6 +22,12 @@ class HomeTopBarModel : public QObject {
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY changed)
     Q_PROPERTY(QString boardMode READ boardMode WRITE setBoardMode NOTIFY changed)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
+    // The row's own width and its action group's width, as laid out; the group widths follow
+    // them and the section (whether it searches), so they are a property that notifies rather
+    // than a call whose inputs the view cannot see.
+    Q_PROPERTY(double rowWidth READ rowWidth WRITE setRowWidth NOTIFY rowWidthsChanged)
+    Q_PROPERTY(double actionsWidth READ actionsWidth WRITE setActionsWidth NOTIFY rowWidthsChanged)
+    Q_PROPERTY(QVariantMap rowWidths READ rowWidths NOTIFY rowWidthsChanged)
 
     Q_PROPERTY(QString layout READ layout NOTIFY changed)
     Q_PROPERTY(bool compact READ compact NOTIFY changed)
@@ -66,6 +72,11 @@ public:
     void setBoardMode(const QString &mode);
     double width() const { return _width; }
     void setWidth(double width);
+    double rowWidth() const { return _rowWidth; }
+    void setRowWidth(double width);
+    double actionsWidth() const { return _actionsWidth; }
+    void setActionsWidth(double width);
+    QVariantMap rowWidths() const { return widths(_rowWidth, _actionsWidth); }
 
     QString layout() const;
     bool compact() const;
@@ -109,6 +120,7 @@ public:
 
 signals:
     void changed();
+    void rowWidthsChanged();
     void quickCaptureRequested();
     void createFormRequested();
     void newNoteRequested();
@@ -122,6 +134,8 @@ private:
     QString _section = QStringLiteral("canvas");
     QString _boardMode = QStringLiteral("canvas");
     double _width = 1280;
+    double _rowWidth = 0;
+    double _actionsWidth = 0;
 };
 
 } // namespace kirt

@@ -1,5 +1,6 @@
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
+#include "globals/modal_focus.h"
 #include "globals/text_lookup.h"
 #include "globals/workspace_controller.h"
 #include "testing/signed_in_backend.h"
@@ -105,6 +106,58 @@ TEST_F(WorkspaceSwitcherView, SwitchShowsTheTargetWithASpinnerAndIgnoresFurtherC
     harness.click(item(u"workspaceManage"_s));
     ASSERT_EQ(settings.count(), 1);
     EXPECT_EQ(settings.first().first().toString(), u"workspaces"_s);
+}
+
+// The workspace menu is the app's one popup menu: Down and Up move through the workspaces and
+// the manage entry, Enter switches to the entry the keys are on, Escape closes, and the menu
+// never counts as a dialog.
+TEST_F(WorkspaceSwitcherView, TheMenuIsDrivenByKeys)
+{
+    state.startSession();
+    waitUntil([&] { return !state.isLoadingUserData(); });
+    const std::optional<Workspace> other
+        = backend.run(state.workspaceController().createWorkspace(u"Team room"_s, u"#AA3355"_s));
+    ASSERT_TRUE(other.has_value());
+    QQuickItem *root = harness.load(
+        "import QtQuick\nimport Kirt\nItem { WorkspaceSwitcher { objectName: \"switcher\"; x: 10; y: 10 } }", QSize(420, 360));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+    QObject *menu = harness.findObject(u"workspaceMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    const auto current = [&] {
+        QVariant index;
+        QMetaObject::invokeMethod(menu, "currentIndex", Q_RETURN_ARG(QVariant, index));
+        return index.toInt();
+    };
+    const auto entries = [&] {
+        QVariant list;
+        QMetaObject::invokeMethod(menu, "menuEntries", Q_RETURN_ARG(QVariant, list));
+        return list.toList();
+    };
+
+    openMenu();
+    ASSERT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+    const QVariantList list = entries();
+    ASSERT_EQ(list.size(), 3) << "two workspaces and the manage entry";
+    EXPECT_EQ(list.last().value<QObject *>()->objectName(), u"workspaceManage"_s);
+    harness.press(Qt::Key_Up);
+    EXPECT_EQ(current(), 2) << "Up before any entry starts from the last";
+    harness.press(Qt::Key_Down);
+    EXPECT_EQ(current(), 0) << "Down from the last entry wraps to the first";
+    harness.press(Qt::Key_Escape);
+    harness.settle();
+    EXPECT_FALSE(menu->property("visible").toBool());
+
+    // Enter on the other workspace switches to it.
+    openMenu();
+    const QString wanted = u"workspaceEntry_"_s + other->id;
+    for (int i = 0; i < 3 && (current() < 0 || entries().value(current()).value<QObject *>()->objectName() != wanted); ++i)
+        harness.press(Qt::Key_Down);
+    ASSERT_EQ(entries().value(current()).value<QObject *>()->objectName(), wanted);
+    harness.press(Qt::Key_Return);
+    harness.settle();
+    EXPECT_FALSE(menu->property("visible").toBool());
+    waitUntil([&] { return state.activeWorkspaceId() == other->id && !state.isSwitchingWorkspace(); });
 }
 
 } // namespace

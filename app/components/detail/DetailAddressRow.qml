@@ -35,8 +35,7 @@ Column {
                 width: 104
                 text: Tr.t("detail_prop_link", Tr.isGerman)
                 elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font: Theme.labelMedium
                 color: root.model.mutedColor
             }
             Text {
@@ -45,9 +44,7 @@ Column {
                 width: root.width - 104 - 16 - 16 - 12
                 text: root.model.body.length > 0 ? root.model.body : Tr.t("detail_prop_add", Tr.isGerman)
                 elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                font.weight: 500
+                font: Theme.labelMedium
                 color: root.model.body.length > 0 ? root.model.textColor : root.model.mutedColor
             }
         }
@@ -62,8 +59,7 @@ Column {
         placeholderText: Tr.t("create_node_link_url_hint", Tr.isGerman)
         placeholderTextColor: root.model.mutedColor
         color: root.model.textColor
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font: Theme.labelMedium
         background: Rectangle {
             radius: Theme.radiusControl
             color: root.model.cardColor

@@ -89,10 +89,7 @@ Column {
                 visible: !titleField.visible
                 text: root.model.title.length > 0 ? root.model.title : Tr.t("create_node_item_title", Tr.isGerman)
                 wrapMode: Text.Wrap
-                font.family: Theme.fontFamily
-                font.pixelSize: 17
-                font.weight: 600
-                font.strikeout: root.model.done
+                font: Theme.styled(Theme.titleLarge, { strikeout: root.model.done })
                 color: root.model.title.length > 0 ? root.model.textColor : root.model.mutedColor
                 opacity: root.model.done ? 0.7 : 1
 
@@ -108,9 +105,7 @@ Column {
                 visible: false
                 wrapMode: TextEdit.Wrap
                 placeholderText: Tr.t("create_node_item_title", Tr.isGerman)
-                font.family: Theme.fontFamily
-                font.pixelSize: 17
-                font.weight: 600
+                font: Theme.titleLarge
                 color: root.model.textColor
                 placeholderTextColor: root.model.mutedColor
                 selectionColor: Theme.alpha(Theme.primaryAccent, 0.35)
@@ -167,9 +162,9 @@ Column {
                     verticalPadding: 4
                     radius: 6
                     tapAction: () => root.model.tapStar(index + 1)
-                    Text {
-                        text: index < root.model.stars ? "\u2605" : "\u2606"
-                        font.pixelSize: 15
+                    UiStar {
+                        size: 16
+                        filled: index < root.model.stars
                         color: index < root.model.stars ? Theme.warning : Theme.alpha(root.model.mutedColor, 0.6)
                     }
                 }

@@ -17,7 +17,11 @@ Flow {
         icon: "\ue304" // calendar_clock
         label: root.model.staleText
         active: true
-        tint: Theme.warning
+        tint: Theme.warningText
+        // The whole text counts here (the days, the worked minutes): it wraps with the row
+        // rather than being cut.
+        maxWidth: Math.max(120, root.width)
+        wrapLabel: true
     }
     DetailQuickChip {
         objectName: "inProgressChip"
@@ -26,6 +30,8 @@ Flow {
         active: root.model.inProgress
         semanticLabel: root.model.inProgressLabel
         tapAction: () => root.model.toggleStarted()
+        maxWidth: Math.max(120, root.width)
+        wrapLabel: true
     }
     DetailQuickChip {
         objectName: "partlyDoneChip"

@@ -4,7 +4,8 @@ import Kirt
 
 // A small chip of the detail header: an icon and a label, tinted when active and outlined
 // otherwise. With an action it is a tap target (hand cursor, hover fill, Enter and Space);
-// without one it only shows. A long label is cut at the chip's width and shows whole on hover.
+// without one it only shows. A long label is cut at `maxWidth` and shows whole on hover, or,
+// with `wrapLabel`, wraps onto further lines so none of it is lost.
 Control {
     id: root
 
@@ -18,6 +19,7 @@ Control {
     // The plain variant has neither fill nor outline.
     property bool plain: false
     property real maxWidth: 170
+    property bool wrapLabel: false
 
     readonly property bool tappable: root.tapAction !== null
     readonly property bool focusHighlight: root.visualFocus
@@ -53,13 +55,13 @@ Control {
         }
         Text {
             id: labelText
+            objectName: "chipLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, root.maxWidth - 2 * root.horizontalPadding - 18)
             text: root.label
-            elide: Text.ElideRight
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
-            font.weight: 500
+            wrapMode: root.wrapLabel ? Text.Wrap : Text.NoWrap
+            elide: root.wrapLabel ? Text.ElideNone : Text.ElideRight
+            font: Theme.styled(Theme.bodySmall, { weight: 500 })
             color: root.active ? root.tint : root.mutedColor
         }
     }

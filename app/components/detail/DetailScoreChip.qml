@@ -46,22 +46,18 @@ Item {
                 objectName: "scoreValue"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.model.scoreText
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
-                font.weight: 600
+                font: Theme.styled(Theme.bodySmall, { weight: 600 })
                 color: root.model.mutedColor
             }
         }
     }
 
-    Popup {
+    UiDialogHost {
         id: dialog
         objectName: "scoreDialog"
-        parent: T.Overlay.overlay
         anchors.centerIn: parent
-        modal: true
         padding: 0
-        background: Item {}
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         T.Overlay.modal: Rectangle { color: Theme.dialogBarrier }
 
         // The card keeps its own size; the popup takes it from here.
@@ -79,16 +75,13 @@ Item {
                         width: parent.width - 40
                         text: Tr.t("score_why_title", Tr.isGerman)
                         wrapMode: Text.Wrap
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: 600
+                        font: Theme.titleMedium
                         color: Theme.textPrimary
                     }
                     Text {
                         objectName: "scoreDialogTotal"
                         text: Tr.t("score_why_total", Tr.isGerman, { score: root.model.scoreText })
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font: Theme.labelMedium
                         color: Theme.textPrimary
                     }
                     Text {
@@ -96,15 +89,13 @@ Item {
                         visible: root.model.leaderTitle.length > 0
                         text: Tr.t("score_why_from_subtask", Tr.isGerman, { title: root.model.leaderTitle })
                         wrapMode: Text.Wrap
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font: Theme.labelMedium
                         color: Theme.textMuted
                     }
                     Text {
                         visible: root.model.paused
                         text: Tr.t("score_why_hold", Tr.isGerman)
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font: Theme.labelMedium
                         color: Theme.textMuted
                     }
                     Item {

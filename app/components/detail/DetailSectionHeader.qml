@@ -16,11 +16,7 @@ Item {
         id: label
         y: 4
         text: root.text
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
-        font.weight: 600
-        font.letterSpacing: 0.6
-        font.capitalization: Font.AllUppercase
+        font: Theme.styled(Theme.bodySmall, { weight: 600, letterSpacing: 0.6, capitalization: Font.AllUppercase })
         color: root.color
     }
 }

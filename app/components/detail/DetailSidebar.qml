@@ -46,6 +46,14 @@ Item {
         color: detailModel.backgroundColor
     }
 
+    // The panel takes its own clicks: a click on its title, header or any place that is not a
+    // control stays here instead of reaching the board's deselecting canvas beneath.
+    MouseArea {
+        objectName: "panelClickGuard"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
     // The project's colour washes down behind the toolbar and the header.
     Rectangle {
         x: 1
@@ -55,7 +63,7 @@ Item {
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.alpha(detailModel.washColor, detailModel.washOpacity) }
             GradientStop { position: 0.75; color: Theme.alpha(detailModel.washColor, 0.03) }
-            GradientStop { position: 1.0; color: "transparent" }
+            GradientStop { position: 1.0; color: Theme.alpha(detailModel.washColor, 0) }
         }
     }
 
@@ -94,9 +102,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Tr.t("help_docs_back", Tr.isGerman)
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: 500
+                        font: Theme.labelMedium
                         color: detailModel.textColor
                     }
                 }
@@ -241,9 +247,7 @@ Item {
                                 width: sections.width - 60
                                 text: detailModel.fileName
                                 elide: Text.ElideMiddle
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 13
-                                font.weight: 500
+                                font: Theme.labelMedium
                                 color: detailModel.textColor
                             }
                         }
@@ -289,35 +293,21 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: Tr.t("detail_comments_delete", Tr.isGerman)
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: 600
+                        font: Theme.styled(Theme.labelMedium, { weight: 600 })
                         color: Theme.danger
                     }
                 }
             }
 
-            UiHoverSurface {
+            UiFilledButton {
                 objectName: "doneButton"
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 height: 36
-                horizontalPadding: 18
+                label: Tr.t("detail_done", Tr.isGerman)
+                textColor: detailModel.doneTextColor
                 tapAction: () => root.closeRequested()
-                background: Rectangle {
-                    radius: Theme.radiusControl
-                    color: parent.hovered ? Qt.darker(Theme.primary, 1.08) : Theme.primary
-                    border.width: parent.focusHighlight ? 2 : 0
-                    border.color: Theme.primaryAccent
-                }
-                Text {
-                    text: Tr.t("detail_done", Tr.isGerman)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
-                    font.weight: 600
-                    color: detailModel.doneTextColor
-                }
             }
         }
     }

@@ -48,11 +48,16 @@ QCoro::Task<std::optional<Tag>> createTagIn(QPointer<AppState> state, QString na
     co_return co_await state->createTag(std::move(name));
 }
 
-QCoro::Task<void> detachedToggleDone(QPointer<AppState> state, QString nodeId)
+QCoro::Task<void> detachedToggleDone(QPointer<AppState> state, QString nodeId, QPointer<QObject> panel)
 {
-    // Completing the last open child asks whether its parent is done too.
-    if (state)
-        co_await toggleDoneWithPrompt(*state, std::move(nodeId));
+    // Completing the last open child asks whether its parent is done too, but only while the
+    // panel that started it is still there: a question about a panel that has gone would come
+    // out of nowhere.
+    if (!state || !panel)
+        co_return;
+    const CallerView caller(panel.data());
+    CompletionAsker *const dialogHost = nullptr;
+    co_await toggleDoneWithPrompt(*state, nodeId, dialogHost, caller);
 }
 
 QCoro::Task<void> detachedPartlyDone(QPointer<AppState> state, QString nodeId)
@@ -227,8 +232,11 @@ DetailHeaderState headerOf(const DetailInputs &inputs)
 
 bool DetailSidebarModel::showBack() const { return layoutOf(_inputs, compact()).backControl; }
 bool DetailSidebarModel::showClose() const { return layoutOf(_inputs, compact()).closeButton; }
-bool DetailSidebarModel::showOpenInNotes() const { return layoutOf(_inputs, compact()).openInNotes; }
-bool DetailSidebarModel::showOpenFile() const { return layoutOf(_inputs, compact()).openFile; }
+// The notes studio and the file opener are not part of the app yet: their buttons stay hidden
+// rather than look live and do nothing. Once a target exists, return the layout's flag and wire
+// the button's action.
+bool DetailSidebarModel::showOpenInNotes() const { return false; }
+bool DetailSidebarModel::showOpenFile() const { return false; }
 bool DetailSidebarModel::showOpenInBrowser() const { return layoutOf(_inputs, compact()).openInBrowser; }
 bool DetailSidebarModel::showAddressRow() const { return layoutOf(_inputs, compact()).addressRow; }
 bool DetailSidebarModel::showGoalSection() const { return layoutOf(_inputs, compact()).goalSection; }
@@ -454,7 +462,7 @@ void DetailSidebarModel::toggleDone()
 {
     if (!_inputs.node || !checkable())
         return;
-    detachedToggleDone(&state(), _inputs.node->id);
+    detachedToggleDone(&state(), _inputs.node->id, this);
 }
 
 void DetailSidebarModel::togglePause()

@@ -200,11 +200,13 @@ TEST_F(DetailSidebarView, SectionsFollowTheKind)
     harness.settle();
     EXPECT_TRUE(shown(u"fileCard"_s));
     EXPECT_FALSE(shown(u"descriptionSection"_s));
-    EXPECT_TRUE(shown(u"openFileButton"_s));
+    // The file opener and the note editor are not in the app yet: their buttons stay hidden
+    // rather than look live and do nothing.
+    EXPECT_FALSE(shown(u"openFileButton"_s));
 
     root->setProperty("shownId", u"n1"_s);
     harness.settle();
-    EXPECT_TRUE(shown(u"openNotesButton"_s));
+    EXPECT_FALSE(shown(u"openNotesButton"_s));
     EXPECT_TRUE(shown(u"descriptionSection"_s));
     EXPECT_FALSE(shown(u"addressRow"_s));
 }
@@ -251,6 +253,32 @@ TEST_F(DetailSidebarView, HeaderShowsDoneAndPausedStates)
     EXPECT_TRUE(harness.waitFor([&] { return item(u"progressChips"_s)->y() > item(u"pauseToggle"_s)->y(); }));
     harness.click(item(u"pauseToggle"_s));
     EXPECT_FALSE(stored(u"p1"_s).hold);
+}
+
+// The in-progress and stale chips show their whole text, the worked minutes included, in both
+// languages: a long one wraps with the row instead of being cut.
+TEST_F(DetailSidebarView, ProgressChipsShowTheirWholeText)
+{
+    task.startedAt = clock.now().addDays(-12);
+    task.workedMin = 45;
+    setNodes({task});
+    for (const bool german : {false, true}) {
+        TextLookup::instance()->setGerman(german);
+        load();
+        for (const QString &name : {u"inProgressChip"_s, u"staleChip"_s}) {
+            QQuickItem *chip = item(name);
+            ASSERT_NE(chip, nullptr);
+            ASSERT_TRUE(chip->isVisible()) << name.toStdString();
+            QQuickItem *label = ViewHarness::findItem(chip, u"chipLabel"_s);
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->property("truncated").toBool()) << name.toStdString() << (german ? " de" : " en");
+            EXPECT_LE(chip->width(), item(u"progressChips"_s)->width());
+        }
+        const QString worked = ViewHarness::findItem(item(u"inProgressChip"_s), u"chipLabel"_s)->property("text").toString();
+        EXPECT_TRUE(worked.contains(u"45"_s)) << worked.toStdString();
+        harness.screenshot(u"detail-progress-chips-"_s + (german ? u"de"_s : u"en"_s));
+    }
+    TextLookup::instance()->setGerman(true);
 }
 
 TEST_F(DetailSidebarView, TheScoreDialogExplainsAndChangesNothing)

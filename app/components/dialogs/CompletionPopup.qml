@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kirt
 
 // The frame of the completion dialogs: a modal card centred over the whole window. It opens and
 // closes with `shown`; a tap beside the card and Escape report `dismissed`.
-Popup {
+UiDialogHost {
     id: root
 
     property bool shown: false
@@ -14,25 +13,15 @@ Popup {
 
     signal dismissed()
 
-    parent: T.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     padding: 0
-    modal: true
-    focus: true
-    dim: false
-    closePolicy: Popup.CloseOnEscape
-    background: Item {}
 
     onShownChanged: root.shown ? root.open() : root.close()
     onClosed: if (root.shown) root.dismissed()
-    Component.onCompleted: {
-        ModalFocusObserver.watch(root);
-        if (root.shown)
-            root.open();
-    }
+    Component.onCompleted: if (root.shown) root.open()
 
     contentItem: Item {
         id: layer

@@ -14,7 +14,7 @@ CompletionPopup {
     property string noLabel
     property string yesLabel
     property bool noIsDanger: false
-    property color yesColor: Theme.primary
+    property color yesColor: Theme.primaryAccent
 
     signal answered(bool yes)
 
@@ -47,9 +47,7 @@ CompletionPopup {
                     width: parent.width - 30
                     text: root.title
                     wrapMode: Text.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: 600
+                    font: Theme.titleMedium
                     color: Theme.textPrimary
                 }
             }
@@ -58,11 +56,10 @@ CompletionPopup {
                 width: parent.width
                 text: root.bodyText
                 wrapMode: Text.Wrap
-                // 1.45 times the 13 px type, whole pixels so that every line stays sharp.
+                // 1.45 times the type, whole pixels so that every line stays sharp.
                 lineHeightMode: Text.FixedHeight
-                lineHeight: 19
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
+                lineHeight: Math.round(font.pixelSize * 1.45)
+                font: Theme.labelMedium
                 color: Theme.textSecondary
             }
             Row {
@@ -75,10 +72,11 @@ CompletionPopup {
                     textColor: root.noIsDanger ? Theme.danger : Theme.textMuted
                     tapAction: () => root.answered(false)
                 }
-                DialogFilledButton {
+                UiFilledButton {
                     objectName: "yes"
                     label: root.yesLabel
                     fillColor: root.yesColor
+                    textColor: "white"
                     tapAction: () => root.answered(true)
                 }
             }

@@ -31,9 +31,7 @@ UiHoverSurface {
         }
         Text {
             text: root.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
-            font.weight: root.selected ? 600 : 500
+            font: Theme.styled(Theme.bodySmall, { weight: root.selected ? 600 : 500 })
             color: root.selected ? Theme.primaryAccent : Theme.textSecondary
             anchors.verticalCenter: parent.verticalCenter
         }

@@ -1,11 +1,10 @@
 import QtQuick
 import Kirt
 
-// The small title over a section of a completion dialog.
+// The small title over a section of a completion dialog. Titles are shown in capitals, all
+// alike, whichever case their text is written in.
 Text {
-    font.family: Theme.fontFamily
-    font.pixelSize: 12
-    font.weight: 600
+    font: Theme.styled(Theme.bodySmall, { weight: 600, letterSpacing: 0.4, capitalization: Font.AllUppercase })
     color: Theme.textMuted
     bottomPadding: 2
 }

@@ -13,9 +13,7 @@ UiHoverSurface {
 
     Text {
         text: root.label
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
-        font.weight: 600
+        font: Theme.styled(Theme.labelMedium, { weight: 600 })
         color: root.textColor
     }
 }

@@ -43,9 +43,7 @@ CompletionPopup {
                 Text {
                     width: parent.width
                     text: Tr.t("progress_partly_done", Tr.isGerman)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: 600
+                    font: Theme.titleMedium
                     color: Theme.textPrimary
                 }
                 Text {
@@ -54,8 +52,7 @@ CompletionPopup {
                     text: root.model.nodeTitle
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font: Theme.bodySmall
                     color: Theme.textMuted
                 }
             }
@@ -163,8 +160,7 @@ CompletionPopup {
                     placeholderText: Tr.t("progress_next_step_hint", Tr.isGerman)
                     placeholderTextColor: Theme.textMuted
                     wrapMode: TextEdit.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font: Theme.labelMedium
                     color: Theme.textPrimary
                     padding: 8
                     onTextChanged: {

@@ -33,9 +33,7 @@ CompletionPopup {
                     width: parent.width - 30
                     text: Tr.t("show_postpone_dialog_postpone_task", Tr.isGerman)
                     wrapMode: Text.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: 600
+                    font: Theme.titleMedium
                     color: Theme.textPrimary
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -44,8 +42,7 @@ CompletionPopup {
                 width: parent.width
                 text: Tr.t("show_postpone_dialog_changes_work_date_increments", Tr.isGerman)
                 wrapMode: Text.Wrap
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font: Theme.bodySmall
                 color: Theme.textMuted
             }
             // The choices' icons line up with the title's icon.
@@ -56,7 +53,7 @@ CompletionPopup {
                 Repeater {
                     model: [
                         { name: "oneDay", icon: "\ue160", key: "show_postpone_dialog_1_day" },
-                        { name: "twoDays", icon: "\ue160", key: "show_postpone_dialog_2_days" },
+                        { name: "twoDays", icon: "\ue0bd", key: "show_postpone_dialog_2_days" },
                         { name: "pickDate", icon: "\ue063", key: "show_postpone_dialog_set_new_work_date" }
                     ]
                     UiHoverSurface {
@@ -80,9 +77,7 @@ CompletionPopup {
                             }
                             Text {
                                 text: Tr.t(choice.modelData.key, Tr.isGerman)
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 14
-                                font.weight: 500
+                                font: Theme.styled(Theme.bodyMedium, { weight: 500 })
                                 color: Theme.textPrimary
                                 anchors.verticalCenter: parent.verticalCenter
                             }

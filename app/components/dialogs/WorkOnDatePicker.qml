@@ -46,8 +46,7 @@ CompletionPopup {
                     width: parent.width
                     text: root.model.helpText
                     wrapMode: Text.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font: Theme.bodySmall
                     color: Theme.textMuted
                 }
                 Text {
@@ -55,9 +54,7 @@ CompletionPopup {
                     width: parent.width
                     text: root.model.selectedLabel
                     elide: Text.ElideRight
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 22
-                    font.weight: 600
+                    font: Theme.styled(Theme.headlineLarge, { weight: 600 })
                     color: Theme.textPrimary
                 }
             }
@@ -88,9 +85,7 @@ CompletionPopup {
                     objectName: "monthTitle"
                     anchors.centerIn: parent
                     text: root.model.monthTitle
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: 600
+                    font: Theme.titleSmall
                     color: Theme.textPrimary
                 }
                 UiHoverIconButton {
@@ -114,9 +109,7 @@ CompletionPopup {
                     text: shortName
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 11
-                    font.weight: 600
+                    font: Theme.styled(Theme.labelSmall, { weight: 600 })
                     color: Theme.textMuted
                 }
             }
@@ -156,9 +149,7 @@ CompletionPopup {
                         anchors.centerIn: parent
                         text: cell.day
                         visible: cell.inMonth
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: cell.chosen ? 600 : 400
+                        font: Theme.styled(Theme.labelMedium, { weight: cell.chosen ? 600 : 400 })
                         color: cell.chosen ? Theme.onPrimaryButton
                              : cell.selectable ? Theme.textPrimary : Theme.alpha(Theme.textMuted, 0.45)
                     }

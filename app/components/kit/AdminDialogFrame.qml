@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kirt
 
 // The frame of the operators' dialogs: title row with close button, optional subtitle and
 // error banner, scrolling content and a right-aligned row of actions.
-Popup {
+UiDialogHost {
     id: root
 
     property string title
@@ -24,13 +23,8 @@ Popup {
             root.close();
     }
 
-    parent: T.Overlay.overlay
     anchors.centerIn: parent
-    modal: true
-    focus: true
-    dim: false
     padding: 24
-    closePolicy: Popup.CloseOnEscape
     width: DialogLayout.fitDialogWidth(parent ? parent.width : root.frameWidth + 32, root.frameWidth)
     // The content scrolls once the frame would grow taller than the window allows.
     readonly property real _contentRoom: (parent ? parent.height - 32 : 100000) - topPadding - bottomPadding
@@ -72,9 +66,7 @@ Popup {
                     id: titleText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.title
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 18
-                    font.weight: 600
+                    font: Theme.titleLarge
                     color: Theme.textPrimary
                 }
             }
@@ -98,9 +90,7 @@ Popup {
             visible: root.subtitle.length > 0
             text: root.subtitle
             wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            font.weight: 500
+            font: Theme.styled(Theme.bodyMedium, { weight: 500 })
             color: Theme.primaryAccent
         }
 

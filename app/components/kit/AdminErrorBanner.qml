@@ -29,8 +29,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.error
             wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font: Theme.labelMedium
             color: Theme.danger
         }
     }

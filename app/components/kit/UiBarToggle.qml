@@ -41,9 +41,7 @@ UiHoverSurface {
             objectName: "label"
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: root.accentLabel ? 600 : 500
+            font: Theme.styled(Theme.labelMedium, { weight: root.accentLabel ? 600 : 500 })
             color: !root.accentLabel ? Theme.textPrimary
                  : Theme.isDarkMode ? Theme.primaryAccent : Theme.primary
         }
@@ -53,9 +51,7 @@ UiHoverSurface {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.count > 0
             text: root.count
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
-            font.weight: 600
+            font: Theme.styled(Theme.bodySmall, { weight: 600 })
             color: Theme.textMuted
         }
         Item { width: 8; height: 1; visible: root.showSwitch }

@@ -52,9 +52,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.label
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
-                    font.weight: 600
+                    font: Theme.styled(Theme.bodySmall, { weight: 600 })
                     color: Theme.textPrimary
                 }
             }
@@ -102,45 +100,31 @@ Item {
         border.color: Theme.divider
     }
 
-    Menu {
+    // Further choices in the app's one popup menu.
+    UiPopupMenu {
         id: menu
+        objectName: "compactMenu"
         y: 32
-        topPadding: 6
-        bottomPadding: 6
+        width: 180
 
-        background: Rectangle {
-            implicitWidth: 180
-            color: Theme.card
-            radius: Theme.radiusCard
-            border.width: 1
-            border.color: Theme.divider
-            layer.enabled: true
-            layer.effect: DropShadow {
-                color: Theme.overlayShadow.color
-                verticalOffset: Theme.overlayShadow.offsetY
-                radius: Theme.overlayShadow.blur
-                samples: 2 * Theme.overlayShadow.blur + 1
-                transparentBorder: true
-            }
-        }
-
-        Instantiator {
+        Repeater {
             model: root.menuValues
-            onObjectAdded: (index, item) => menu.insertItem(index, item)
-            onObjectRemoved: (index, item) => menu.removeItem(item)
 
-            delegate: MenuItem {
+            UiMenuEntry {
                 id: entry
                 required property int index
                 required property var modelData
 
+                objectName: "compactEntry_" + entry.modelData
                 height: 36
-                leftPadding: 12
-                rightPadding: 12
-                hoverEnabled: true
-                onTriggered: if (root.menuAction) root.menuAction(entry.modelData)
+                onClicked: {
+                    menu.close();
+                    if (root.menuAction)
+                        root.menuAction(entry.modelData);
+                }
 
-                contentItem: Row {
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     UiIcon {
                         anchors.verticalCenter: parent.verticalCenter
@@ -151,18 +135,9 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.index < root.menuLabels.length ? root.menuLabels[entry.index] : entry.modelData
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        font.weight: 500
+                        font: Theme.labelMedium
                         color: Theme.textPrimary
                     }
-                }
-                background: Rectangle {
-                    anchors.fill: parent
-                    anchors.leftMargin: 4
-                    anchors.rightMargin: 4
-                    radius: Theme.radiusControl
-                    color: entry.highlighted || entry.hovered ? Theme.hoverFill : "transparent"
                 }
             }
         }

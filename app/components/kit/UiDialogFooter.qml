@@ -34,9 +34,7 @@ Rectangle {
 
         contentItem: Text {
             text: Tr.t("cancel", Tr.isGerman)
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
-            font.weight: 600
+            font: Theme.styled(Theme.labelMedium, { weight: 600 })
             color: Theme.textMuted
         }
         background: Rectangle {
@@ -46,32 +44,16 @@ Rectangle {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
-    AbstractButton {
+    UiFilledButton {
         id: primary
         objectName: "primary"
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         horizontalPadding: 24
-        verticalPadding: 8
-        hoverEnabled: true
-        onClicked: if (root.primaryAction) root.primaryAction()
-
-        contentItem: Text {
-            text: root.primaryLabel
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            font.weight: 600
-            color: Theme.onPrimaryButton
-        }
-        background: Rectangle {
-            radius: Theme.radiusControl
-            color: primary.pressed ? Qt.darker(Theme.primary, 1.15)
-                 : primary.hovered ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
-            border.width: primary.visualFocus ? 1.5 : 0
-            border.color: Theme.primaryAccent
-        }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        label: root.primaryLabel
+        labelFont: Theme.titleSmall
+        tapAction: () => { if (root.primaryAction) root.primaryAction(); }
 
         ToolTip.visible: primary.hovered && root.primaryTooltip.length > 0
         ToolTip.delay: Theme.tooltipDelayMs

@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kirt
 
 // A modal dialog over the whole window: icon, title, scrolling body and action row on a card
 // that can be dragged by its header. A tap beside the card closes it.
-Popup {
+UiDialogHost {
     id: root
 
     property string icon
@@ -29,19 +28,12 @@ Popup {
             root.close();
     }
 
-    parent: T.Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     padding: 0
-    modal: true
-    focus: true
-    dim: false
-    closePolicy: Popup.CloseOnEscape
     onClosed: root.dragOffset = Qt.point(0, 0)
-
-    background: Item {}
 
     contentItem: Item {
         id: layer
@@ -112,9 +104,7 @@ Popup {
                             width: parent.width
                             text: root.title
                             elide: Text.ElideRight
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 15
-                            font.weight: 600
+                            font: Theme.titleMedium
                             color: Theme.textPrimary
                         }
                         Item {

@@ -14,10 +14,10 @@ Item {
     readonly property bool hovered: button.hovered
     readonly property color iconColor: root.pressAction === null ? Theme.alpha(Theme.textMuted, 0.35)
                                        : root.color !== undefined ? root.color : Theme.textPrimary
-    readonly property color highlightColor: !button.enabled ? "transparent"
+    readonly property color highlightColor: !button.enabled ? Theme.alpha(Theme.textMuted, 0)
                                             : button.pressed ? Theme.alpha(Theme.textMuted, 0.18)
                                             : button.hovered || button.visualFocus ? Theme.alpha(Theme.textMuted, 0.10)
-                                            : "transparent"
+                                            : Theme.alpha(Theme.textMuted, 0)
 
     implicitHeight: 34
     implicitWidth: Math.max(34, button.implicitWidth)

@@ -18,8 +18,9 @@ Item {
 
     readonly property bool hovered: hover.hovered
     readonly property color iconColor: root.hovered && root.hoverColor !== undefined ? root.hoverColor : root.color
-    readonly property color circleColor: !root.hovered ? "transparent"
-                                         : root.hoverBackground !== undefined ? root.hoverBackground : Theme.hoverFill
+    readonly property color hoverCircle: root.hoverBackground !== undefined ? root.hoverBackground : Theme.hoverFill
+    // Fades to the same colour at no opacity, never through grey.
+    readonly property color circleColor: root.hovered ? root.hoverCircle : Theme.alpha(root.hoverCircle, 0)
 
     implicitWidth: root.size + 2 * root.padding
     implicitHeight: root.size + 2 * root.padding
@@ -47,8 +48,11 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
 
+    // The button keeps its taps: one on a button inside a larger tap target (the clear button of
+    // a filter chip) runs only the button.
     TapHandler {
         enabled: root.tapAction !== null
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: root.tapAction()
     }
 }

@@ -18,7 +18,7 @@ Control {
 
     readonly property bool focusHighlight: root.visualFocus
     readonly property color fillColor: root.selected ? root.selectedColor
-                                                     : root.hovered ? Theme.hoverFill : "transparent"
+                                                     : root.hovered ? Theme.hoverFill : Theme.alpha(Theme.hoverFill, 0)
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -55,7 +55,7 @@ Control {
         radius: root.radius
         color: root.fillColor
         border.width: 1.5
-        border.color: root.focusHighlight ? Theme.primaryAccent : "transparent"
+        border.color: root.focusHighlight ? Theme.primaryAccent : Theme.alpha(Theme.primaryAccent, 0)
 
         Behavior on color { ColorAnimation { duration: Theme.hoverMs; easing.type: Easing.OutCubic } }
         Behavior on border.color { ColorAnimation { duration: Theme.hoverMs; easing.type: Easing.OutCubic } }

@@ -51,7 +51,7 @@ Item {
             anchors.rightMargin: 16
             text: bar.text
             color: bar.foreground
-            font: Theme.textFont("bodyMedium")
+            font: Theme.bodyMedium
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight

@@ -75,12 +75,14 @@ Item {
 TEST_F(KitView, HoverSurfaceFillsUnderTheMouseWithTheHandCursor)
 {
     load(surfaceWithTap);
-    EXPECT_EQ(prop(QStringLiteral("surface"), "fillColor").value<QColor>(), QColor(Qt::transparent));
+    // Away from the mouse the fill is the hover colour at no opacity, so a fade never passes
+    // through grey.
+    EXPECT_EQ(prop(QStringLiteral("surface"), "fillColor").value<QColor>(), theme->alpha(theme->hoverFill(), 0));
     harness.moveMouse(item(QStringLiteral("surface")));
     EXPECT_EQ(prop(QStringLiteral("surface"), "fillColor").value<QColor>(), theme->hoverFill());
     EXPECT_EQ(cursor(), Qt::PointingHandCursor);
     harness.moveMouseTo(QPointF(5, 5));
-    EXPECT_EQ(prop(QStringLiteral("surface"), "fillColor").value<QColor>(), QColor(Qt::transparent));
+    EXPECT_EQ(prop(QStringLiteral("surface"), "fillColor").value<QColor>(), theme->alpha(theme->hoverFill(), 0));
 }
 
 TEST_F(KitView, SelectedSurfaceKeepsTheSelectedFillUnderTheMouse)
@@ -154,7 +156,7 @@ Item {
     EXPECT_EQ(taps(), 1);
     harness.moveMouse(item(QStringLiteral("danger")));
     EXPECT_EQ(prop(QStringLiteral("danger"), "iconColor").value<QColor>(), QColor(Qt::red));
-    EXPECT_EQ(prop(QStringLiteral("plain"), "circleColor").value<QColor>(), QColor(Qt::transparent));
+    EXPECT_EQ(prop(QStringLiteral("plain"), "circleColor").value<QColor>(), theme->alpha(theme->hoverFill(), 0));
 }
 
 TEST_F(KitView, GhostButtonWithoutActionIsFadedAndInert)
@@ -170,7 +172,7 @@ Item {
 )");
     EXPECT_EQ(prop(QStringLiteral("off"), "iconColor").value<QColor>(), theme->alpha(theme->textMuted(), 0.35));
     harness.moveMouse(item(QStringLiteral("off")));
-    EXPECT_EQ(prop(QStringLiteral("off"), "highlightColor").value<QColor>(), QColor(Qt::transparent));
+    EXPECT_EQ(prop(QStringLiteral("off"), "highlightColor").value<QColor>(), theme->alpha(theme->textMuted(), 0));
     harness.click(item(QStringLiteral("off")));
     EXPECT_EQ(taps(), 0);
     EXPECT_EQ(prop(QStringLiteral("on"), "iconColor").value<QColor>(), theme->textPrimary());
@@ -212,13 +214,14 @@ Item {
     // A menu is no dialog: the backdrop stays clear.
     EXPECT_EQ(ModalFocus::instance()->depth(), 0);
 
-    const QVariant count = menu->property("count");
-    ASSERT_EQ(count.toInt(), 3);
+    // The entries as the popup menu walks them with the keys, top to bottom.
+    QVariant listed;
+    QMetaObject::invokeMethod(menu, "menuEntries", Q_RETURN_ARG(QVariant, listed));
+    ASSERT_EQ(listed.toList().size(), 3);
     QStringList texts;
     QList<QQuickItem *> entries;
     for (int i = 0; i < 3; ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        auto *entry = qobject_cast<QQuickItem *>(listed.toList()[i].value<QObject *>());
         ASSERT_NE(entry, nullptr);
         entries << entry;
         const auto labels = entry->findChildren<QObject *>();

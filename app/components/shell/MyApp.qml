@@ -14,12 +14,10 @@ Control {
     font.family: shell.fontFamily
     font.pixelSize: shell.basePixelSize
 
+    // The page colour moves with every other colour when the theme changes.
     background: Rectangle {
         objectName: "rootBackground"
         color: Theme.page
-        Behavior on color {
-            ColorAnimation { duration: shell.themeTransitionMs; easing.type: Easing.Linear }
-        }
     }
 
     contentItem: Loader {

@@ -107,7 +107,8 @@ TEST_F(AppRootView, ThemeFollowsTheStateInBothModesAndLanguages)
             state.preferences().setLanguage(language);
             nextTurn();
             EXPECT_EQ(ThemeTokens::instance()->isDarkMode(), dark);
-            EXPECT_EQ(ThemeTokens::instance()->page(), state.theme().page);
+            // Every colour moves to the new theme over the transition, the page among them.
+            EXPECT_TRUE(ViewHarness::waitFor([&] { return ThemeTokens::instance()->page() == state.theme().page; }));
             // The picture is taken once the 200 ms colour transition has arrived.
             QObject *background = harness.findObject(u"rootBackground"_s);
             ASSERT_NE(background, nullptr);

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kirt
 
-// One clickable entry of a chrome drop-down: a hover fill inset from the card's edges.
+// One entry of the popup menu: a hover fill inset from the card's edges, shown for the mouse
+// and for the keys alike.
 AbstractButton {
     id: root
 
