@@ -107,6 +107,7 @@ AppState::AppState(Services services, QObject *parent) :
         };
         callbacks.setLastError = shared.setLastError;
         callbacks.activeWorkspaceId = shared.activeWorkspaceId;
+        callbacks.loadGeneration = shared.loadGeneration;
         const QPointer<AppState> self(this);
         callbacks.setActiveWorkspaceId = [self](const std::optional<QString> &id) {
             if (self)

@@ -172,10 +172,11 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
 QCoro::Task<bool> AppState::_loadWorkspacesPhase()
 {
     const QPointer<AppState> self(this);
+    const qint64 generation = _loadGeneration;
     bool unanswered = false;
     try {
         const std::optional<QString> personal = co_await _workspaceStore->ensurePersonalWorkspace();
-        if (!self)
+        if (!self || _loadGeneration != generation)
             co_return false;
         workspaceController().setPersonalWorkspaceId(personal);
         if (!_activeWorkspaceId) {
@@ -183,7 +184,7 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
             _activeWorkspaceId = stored ? stored : personal;
         }
         co_await workspaceController().loadWorkspaces();
-        if (!self)
+        if (!self || _loadGeneration != generation)
             co_return false;
         workspaceController().storeActiveWorkspaceId();
         _onLoadAnswered();
@@ -193,7 +194,9 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
         // Without an answer at all the backend is away, and the load tries again by itself.
         unanswered = isUnreachableFailure(std::current_exception());
     }
-    if (self && unanswered) {
+    if (!self || _loadGeneration != generation)
+        co_return false;
+    if (unanswered) {
         // Said once; the tries that follow keep the error without repeating it.
         const bool firstFailure = !_boardLoadFailed;
         _onLoadUnanswered(_loadGeneration);
@@ -204,7 +207,7 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
         _loadingUserData = false;
         _isLoading = false;
         _notify();
-    } else if (self) {
+    } else {
         _lastError(u"app_state_error_workspace_load"_s);
         _loadingUserData = false;
         _isLoading = false;

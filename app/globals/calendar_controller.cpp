@@ -94,6 +94,7 @@ void CalendarController::addHomeLink(const QString &kind, const QString &account
 QCoro::Task<void> CalendarController::setAccountShown(
     QString kind, QString accountId, QString workspaceId, bool shown, std::optional<bool> calendar)
 {
+    const std::weak_ptr<bool> alive = _alive;
     const std::optional<AccountLinkChange> plan
         = _links.planVisibilityChange(kind, accountId, workspaceId, shown, calendar);
     if (!plan)
@@ -105,6 +106,8 @@ QCoro::Task<void> CalendarController::setAccountShown(
             if (link.workspaceId != workspaceId) {
                 const QJsonObject linkRow = link.toJson();
                 co_await _calendarStore.upsertAccountLink(linkRow);
+                if (alive.expired())
+                    co_return;
             }
         }
         const QJsonObject linkRow = plan->link.toJson();
@@ -112,8 +115,12 @@ QCoro::Task<void> CalendarController::setAccountShown(
             co_await _calendarStore.upsertAccountLink(linkRow);
         else if (plan->existing || !plan->materialized.isEmpty())
             co_await _calendarStore.deleteAccountLink(accountId, kind, workspaceId);
+        if (alive.expired())
+            co_return;
         _links.setLoaded(true);
     } catch (...) {
+        if (alive.expired())
+            co_return;
         failure = std::current_exception();
     }
     if (failure) {
@@ -125,22 +132,30 @@ QCoro::Task<void> CalendarController::setAccountShown(
     }
     if (shown && activeWorkspace() == workspaceId)
         co_await refreshAfterVisibilityChange(kind, accountId);
+    if (alive.expired())
+        co_return;
     _callbacks.notify();
 }
 
 QCoro::Task<void> CalendarController::refreshAfterVisibilityChange(QString kind, QString accountId)
 {
+    const std::weak_ptr<bool> alive = _alive;
     if (kind == u"email") {
         const QList<EmailAccount> accounts = _mail.accounts;
         for (const EmailAccount &account : accounts) {
-            if (account.id == accountId && _mailSync.syncEmailAccount)
-                co_await _mailSync.syncEmailAccount(account);
+            if (account.id != accountId || !_mailSync.syncEmailAccount)
+                continue;
+            co_await _mailSync.syncEmailAccount(account);
+            if (alive.expired())
+                co_return;
         }
     } else if (kind == u"m365") {
         if (_mailSync.syncM365Mail)
             co_await _mailSync.syncM365Mail();
     } else {
         co_await reloadMeetings();
+        if (alive.expired())
+            co_return;
     }
 }
 
@@ -175,15 +190,20 @@ QJsonArray CalendarController::meetingRows(const CalendarAccount &account, const
 
 QCoro::Task<void> CalendarController::reloadAccountsAndLinks()
 {
+    const std::weak_ptr<bool> alive = _alive;
     const QString userId = _callbacks.currentUserId();
     if (userId.isEmpty())
         co_return;
     const qint64 generation = loadGeneration();
     try {
         const QJsonArray calendarRows = co_await _calendarStore.loadOwnCalendarAccounts(userId);
+        if (alive.expired())
+            co_return;
         if (sessionMoved(userId, generation))
             co_return;
         const QJsonArray mailRows = co_await _mailStore.loadOwnEmailAccounts(userId);
+        if (alive.expired())
+            co_return;
         if (sessionMoved(userId, generation))
             co_return;
         QList<CalendarAccount> accounts;
@@ -195,15 +215,22 @@ QCoro::Task<void> CalendarController::reloadAccountsAndLinks()
         _calendar.accounts = accounts;
         _mail.accounts = mailAccounts;
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(u"reloading accounts"_s, std::current_exception());
         co_return;
     }
     co_await loadAccountLinks();
+    if (alive.expired())
+        co_return;
     co_await reloadMeetings();
+    if (alive.expired())
+        co_return;
 }
 
 QCoro::Task<void> CalendarController::loadAccountLinks()
 {
+    const std::weak_ptr<bool> alive = _alive;
     const QString userId = _callbacks.currentUserId();
     if (userId.isEmpty()) {
         _links.clear();
@@ -212,6 +239,8 @@ QCoro::Task<void> CalendarController::loadAccountLinks()
     const qint64 generation = loadGeneration();
     try {
         const std::optional<QJsonArray> rows = co_await _calendarStore.loadAccountLinks(userId);
+        if (alive.expired())
+            co_return;
         if (sessionMoved(userId, generation))
             co_return;
         if (!rows) {
@@ -223,12 +252,15 @@ QCoro::Task<void> CalendarController::loadAccountLinks()
             links.append(WorkspaceAccountLink::fromJson(row.toObject()));
         _links.replaceAll(links);
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(u"loading account links"_s, std::current_exception());
     }
 }
 
 QCoro::Task<void> CalendarController::reloadMeetings()
 {
+    const std::weak_ptr<bool> alive = _alive;
     const std::optional<QString> workspaceId = activeWorkspace();
     if (!workspaceId)
         co_return;
@@ -238,6 +270,8 @@ QCoro::Task<void> CalendarController::reloadMeetings()
     const auto moved = [&] { return sessionMoved(userId, generation) || activeWorkspace() != workspaceId; };
     try {
         const QJsonArray own = co_await _calendarStore.loadMeetings(*workspaceId);
+        if (alive.expired())
+            co_return;
         if (moved())
             co_return;
         QStringList elsewhere;
@@ -248,6 +282,8 @@ QCoro::Task<void> CalendarController::reloadMeetings()
         QJsonArray others;
         if (!elsewhere.isEmpty()) {
             others = co_await _calendarStore.loadMeetingsForCalendarAccounts(elsewhere);
+            if (alive.expired())
+                co_return;
             if (moved())
                 co_return;
         }
@@ -267,12 +303,15 @@ QCoro::Task<void> CalendarController::reloadMeetings()
         }
         _calendar.meetings = meetings;
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(u"loading meetings"_s, std::current_exception());
     }
 }
 
 QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount account)
 {
+    const std::weak_ptr<bool> alive = _alive;
     if (!activeWorkspace() || !account.isActive || !account.id)
         co_return;
     const QString userId = _callbacks.currentUserId();
@@ -288,6 +327,8 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
     QString failureKey;
     try {
         const CaldavFetch fetch = co_await CaldavService::fetchEventsChecked(*account.id);
+        if (alive.expired())
+            co_return;
         if (_callbacks.currentUserId() != account.userId)
             co_return;
         // A failed fetch is not an empty calendar: the meetings stay until a fetch succeeds.
@@ -296,7 +337,11 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
         try {
             const QJsonArray rows = SupabaseCalendarStore::distinctById(meetingRows(account, fetch.events));
             co_await _calendarStore.replaceCalendarMeetings(account.workspaceId, *account.id, rows);
+            if (alive.expired())
+                co_return;
         } catch (...) {
+            if (alive.expired())
+                co_return;
             reportError(u"replacing calendar meetings"_s, std::current_exception());
         }
         const QDateTime now = Clock::current().now();
@@ -313,19 +358,29 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
             const QJsonObject syncedRow = synced.toJson();
             try {
                 co_await _calendarStore.upsertCalendarAccount(syncedRow);
+                if (alive.expired())
+                    co_return;
             } catch (...) {
+                if (alive.expired())
+                    co_return;
                 reportError(u"updating calendar account in Supabase"_s, std::current_exception());
             }
         }
         co_await reloadMeetings();
+        if (alive.expired())
+            co_return;
         if (const std::optional<CalendarAccount> latest = cachedAccount(*account.id))
             replaceAccount(latest->copyWith(ok));
         _callbacks.notify();
         co_return;
     } catch (const std::exception &error) {
+        if (alive.expired())
+            co_return;
         failure = std::current_exception();
         failureKey = AppTranslations::errorKey(error);
     } catch (...) {
+        if (alive.expired())
+            co_return;
         failure = std::current_exception();
         failureKey = u"conn_error"_s;
     }
@@ -342,7 +397,11 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
     const QJsonObject failedRow = failed.toJson();
     try {
         co_await _calendarStore.upsertCalendarAccount(failedRow);
+        if (alive.expired())
+            co_return;
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(u"syncCalendarAccount"_s, std::current_exception());
     }
     replaceAccount(failed);
@@ -352,6 +411,7 @@ QCoro::Task<void> CalendarController::syncCalendarAccount(CalendarAccount accoun
 QCoro::Task<void> CalendarController::addCalendarAccount(
     QString accountType, QString color, QString name, QString password, QString serverUrl, QString username)
 {
+    const std::weak_ptr<bool> alive = _alive;
     const QString userId = _callbacks.currentUserId();
     const std::optional<QString> workspaceId = activeWorkspace();
     if (userId.isEmpty() || !workspaceId)
@@ -375,10 +435,14 @@ QCoro::Task<void> CalendarController::addCalendarAccount(
     try {
         const QJsonObject accountRow = account.toJson();
         const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(accountRow);
+        if (alive.expired())
+            co_return;
         if (row.isEmpty())
             co_return;
         created = CalendarAccount::fromJson(row);
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(u"adding calendar account"_s, std::current_exception(), u"app_state_error_add_calendar_account"_s);
         co_return;
     }
@@ -390,14 +454,22 @@ QCoro::Task<void> CalendarController::addCalendarAccount(
     QString secretId;
     try {
         secretId = co_await _calendarStore.setCalendarSecret(*created->id, password);
+        if (alive.expired())
+            co_return;
     } catch (...) {
+        if (alive.expired())
+            co_return;
         secretFailure = std::current_exception();
     }
     if (secretFailure) {
         reportError(u"storing calendar credential"_s, secretFailure);
         try {
             co_await _calendarStore.deleteCalendarAccount(*created->id);
+            if (alive.expired())
+                co_return;
         } catch (...) {
+            if (alive.expired())
+                co_return;
             reportError(u"addCalendarAccount"_s, std::current_exception());
         }
         _callbacks.setLastError(u"app_state_error_add_calendar_account"_s);
@@ -414,11 +486,14 @@ QCoro::Task<void> CalendarController::addCalendarAccount(
     _callbacks.notify();
     _callbacks.showInfo(AppTranslations::t(u"app_state_calendar_account_added"_s, _callbacks.isGerman()));
     co_await syncCalendarAccount(stored);
+    if (alive.expired())
+        co_return;
 }
 
 QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType, QString color, QString accountId,
     bool isActive, QString name, std::optional<QString> password, QString serverUrl, QString username)
 {
+    const std::weak_ptr<bool> alive = _alive;
     if (_callbacks.currentUserId().isEmpty() || !activeWorkspace())
         co_return;
     qsizetype position = -1;
@@ -441,16 +516,22 @@ QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType,
     try {
         const QJsonObject changedRow = changed.toJson();
         const QJsonObject row = co_await _calendarStore.upsertCalendarAccount(changedRow);
+        if (alive.expired())
+            co_return;
         if (row.isEmpty())
             co_return;
         saved = CalendarAccount::fromJson(row);
         if (password && !password->isEmpty()) {
             const QString secretId = co_await _calendarStore.setCalendarSecret(accountId, *password);
+            if (alive.expired())
+                co_return;
             CalendarAccountChanges withSecret;
             withSecret.passwordSecretId = secretId;
             saved = saved->copyWith(withSecret);
         }
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(
             u"updating calendar account"_s, std::current_exception(), u"app_state_error_update_calendar_account"_s);
         co_return;
@@ -465,10 +546,13 @@ QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType,
     _callbacks.showInfo(AppTranslations::t(u"app_state_calendar_account_updated"_s, _callbacks.isGerman()));
     if (saved->isActive)
         co_await syncCalendarAccount(*saved);
+    if (alive.expired())
+        co_return;
 }
 
 QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
 {
+    const std::weak_ptr<bool> alive = _alive;
     const std::optional<QString> active = activeWorkspace();
     if (!active) {
         _callbacks.setLastError(u"app_state_no_workspace_not_saved"_s);
@@ -494,9 +578,15 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
     _callbacks.notify();
     try {
         co_await _calendarStore.deleteCalendarAccount(accountId);
+        if (alive.expired())
+            co_return;
         const QJsonArray noMeetings;
         co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, noMeetings);
+        if (alive.expired())
+            co_return;
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(
             u"deleting calendar account"_s, std::current_exception(), u"app_state_error_delete_calendar_account"_s);
     }
@@ -504,6 +594,7 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
 
 QCoro::Task<void> CalendarController::setCalendarAvailability(QString accountId, bool useForAvailability)
 {
+    const std::weak_ptr<bool> alive = _alive;
     std::optional<CalendarAccount> previous;
     for (const CalendarAccount &account : _calendar.accounts) {
         if (account.id == accountId)
@@ -518,7 +609,11 @@ QCoro::Task<void> CalendarController::setCalendarAvailability(QString accountId,
     std::exception_ptr failure;
     try {
         co_await _calendarStore.setCalendarAvailability(accountId, useForAvailability);
+        if (alive.expired())
+            co_return;
     } catch (...) {
+        if (alive.expired())
+            co_return;
         failure = std::current_exception();
     }
     if (!failure)

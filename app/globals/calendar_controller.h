@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace QCoro {
@@ -84,6 +85,9 @@ private:
     WorkspaceAccountLinks &_links;
     StateCallbacks _callbacks;
     MailSync _mailSync;
+    // Reads and writes may still answer after the controller is gone (at sign-out or close):
+    // every wait checks this before it touches the controller again.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace kirt

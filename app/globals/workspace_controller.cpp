@@ -165,12 +165,15 @@ void WorkspaceController::storeActiveWorkspaceId()
 QCoro::Task<void> WorkspaceController::loadWorkspaces()
 {
     const QPointer<WorkspaceController> self(this);
+    const qint64 generation = _callbacks.loadGeneration ? _callbacks.loadGeneration() : 0;
+    // After a sign-out or a newer load the answer belongs to nobody.
+    const auto dropped = [&] { return !self || (_callbacks.loadGeneration && _callbacks.loadGeneration() != generation); };
     try {
         const QJsonArray rows = co_await _store.loadWorkspaces();
-        if (!self)
+        if (dropped())
             co_return;
         const std::optional<QMap<QString, QJsonObject>> settings = co_await _store.loadWorkspaceUserSettings();
-        if (!self)
+        if (dropped())
             co_return;
         DeviceStore &prefs = sharedPrefs();
 

@@ -30,6 +30,8 @@ struct WorkspaceControllerCallbacks {
     // Shows the key's text as the danger snack bar.
     std::function<void(const std::optional<QString> &key)> setLastError;
     std::function<std::optional<QString>()> activeWorkspaceId;
+    // Bumped by every sign-in, sign-out and switch: a read that began before it is dropped.
+    std::function<qint64()> loadGeneration;
     // Writes the state's active workspace id, nothing more.
     std::function<void(const std::optional<QString> &id)> setActiveWorkspaceId;
     // The state's workspace switch.
