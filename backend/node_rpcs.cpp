@@ -447,12 +447,38 @@ QJsonValue moveNodeToWorkspace(RpcCall &call)
             changes.insert(u"group_id"_s, QJsonValue::Null);
         }
         if (filesCopied) {
+            // A row points at a copy only where the client made one: the client copies the
+            // files under each moved node's own folder, and a link to any other file of the old
+            // workspace must keep pointing at the file that still exists.
+            const auto copied = [&](const QString &oldPath) {
+                const QString copy = target + u"/"_s + oldPath.mid(oldFilePrefix.size());
+                return db.selectOne(u"SELECT 1 FROM storage_objects WHERE bucket = 'node-files' AND path = ?"_s, {copy})
+                    ? std::optional<QString>(copy)
+                    : std::nullopt;
+            };
             const QString path = text(node, u"file_path"_s);
-            if (path.startsWith(oldFilePrefix))
-                changes.insert(u"file_path"_s, QString(target + u"/"_s + path.mid(oldFilePrefix.size())));
+            if (path.startsWith(oldFilePrefix)) {
+                if (const std::optional<QString> copy = copied(path))
+                    changes.insert(u"file_path"_s, *copy);
+            }
             const QString body = text(node, u"body"_s);
-            if (body.contains(oldBodyLink))
-                changes.insert(u"body"_s, QString(body).replace(oldBodyLink, u"kirt-file://"_s + target + u"/"_s));
+            if (body.contains(oldBodyLink)) {
+                QString rewritten;
+                qsizetype from = 0;
+                for (qsizetype at = body.indexOf(oldBodyLink); at >= 0; at = body.indexOf(oldBodyLink, from)) {
+                    const qsizetype start = at + oldBodyLink.size() - oldFilePrefix.size();
+                    qsizetype end = start;
+                    while (end < body.size() && body.at(end) != u')' && body.at(end) != u'"' && !body.at(end).isSpace())
+                        ++end;
+                    const std::optional<QString> copy = copied(body.mid(start, end - start));
+                    rewritten += body.mid(from, start - from);
+                    rewritten += copy ? *copy : body.mid(start, end - start);
+                    from = end;
+                }
+                rewritten += body.mid(from);
+                if (rewritten != body)
+                    changes.insert(u"body"_s, rewritten);
+            }
         }
         // References across workspaces would dangle.
         const QString goal = text(node, u"goal_id"_s);

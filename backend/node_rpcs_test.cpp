@@ -264,8 +264,16 @@ TEST_F(NodeRpcs, MoveTakesTheSubtreeItsCommentsAndInnerEdges)
     insert({{u"id"_s, u"file"_s}, {u"parent_id"_s, u"root"_s}, {u"kind"_s, u"file"_s}, {u"status"_s, QJsonValue::Null},
         {u"file_path"_s, QString(workspace + u"/file/a.pdf"_s)}});
     insert({{u"id"_s, u"note"_s}, {u"parent_id"_s, u"root"_s}, {u"kind"_s, u"note"_s}, {u"status"_s, QJsonValue::Null},
-        {u"body"_s, QString(u"![x](kirt-file://"_s + workspace + u"/note/x.png)"_s)}});
+        {u"body"_s,
+            QString(u"![x](kirt-file://"_s + workspace + u"/note/x.png)\n![y](kirt-file://"_s + workspace
+                + u"/other/y.png)"_s)}});
     insert({{u"id"_s, u"follower"_s}, {u"goal_id"_s, u"root"_s}});
+    // The client has copied the files under the moved nodes' own folders, and only those.
+    QJsonArray copies;
+    for (const QString &path : {QString(target + u"/file/a.pdf"_s), QString(target + u"/note/x.png"_s)})
+        copies.append(QJsonObject {{u"bucket"_s, u"node-files"_s}, {u"path"_s, path},
+            {u"content_type"_s, u"application/octet-stream"_s}, {u"data_base64"_s, u"eA=="_s}});
+    backend->loadFixture({{u"objects"_s, copies}});
     for (const auto &[from, to] : {std::pair {u"root"_s, u"file"_s}, std::pair {u"outside"_s, u"root"_s}})
         backend->post(u"/rest/v1/edges"_s,
             QJsonObject {{u"from_node"_s, from}, {u"to_node"_s, to}, {u"workspace_id"_s, workspace}}, user.accessToken);
@@ -283,7 +291,9 @@ TEST_F(NodeRpcs, MoveTakesTheSubtreeItsCommentsAndInnerEdges)
     EXPECT_TRUE(root.value(u"parent_id"_s).isNull());
     EXPECT_TRUE(root.value(u"goal_id"_s).isNull());
     EXPECT_EQ(node(u"file"_s).value(u"file_path"_s), QString(target + u"/file/a.pdf"_s));
-    EXPECT_EQ(node(u"note"_s).value(u"body"_s), QString(u"![x](kirt-file://"_s + target + u"/note/x.png)"_s));
+    EXPECT_EQ(node(u"note"_s).value(u"body"_s),
+        QString(u"![x](kirt-file://"_s + target + u"/note/x.png)\n![y](kirt-file://"_s + workspace + u"/other/y.png)"_s))
+        << "a link to a file that was not copied keeps pointing at the file";
     EXPECT_EQ(node(u"outside"_s).value(u"workspace_id"_s), workspace);
     EXPECT_TRUE(node(u"follower"_s).value(u"goal_id"_s).isNull());
     EXPECT_EQ(rows(u"node_comments?select=workspace_id"_s), (QJsonArray {QJsonObject {{u"workspace_id"_s, target}}}));

@@ -84,6 +84,7 @@ struct EmailMessage;
 struct PickedAttachment;
 struct PreferencesCallbacks;
 struct StateCallbacks;
+struct SubnodeBlock;
 
 // The process-wide services the application state reads but does not own; each defaults to
 // the process's own.
@@ -527,6 +528,32 @@ public:
     // deadline, and counts the postponement.
     QCoro::Task<void> postponeNode(Node node, qint64 days = 1, std::optional<QDateTime> customDueDate = std::nullopt);
     void deferNode(Node node);
+
+    // Moves, the start mark, the zoom and subnode groups (app_state_moves.cpp).
+    // The open tasks outside the node's own subtree, in list order: the only parents a node may
+    // get, so that parent links never form a cycle.
+    QList<Node> parentCandidatesFor(const QString &nodeId) const;
+    // Hangs the node under the parent (none: the top level) as its own undo step; below a node
+    // already counted for a goal the subtree's goal links go.
+    void moveNodeToParent(const QString &nodeId, const std::optional<QString> &newParentId);
+    // The loaded workspaces other than the active one.
+    QList<Workspace> moveTargetWorkspaces();
+    // Moves the node with its subtree and the files under their own folders into the other
+    // workspace; true when moved. Clears the undo history.
+    QCoro::Task<bool> moveNodeToWorkspace(QString nodeId, QString targetWorkspaceId);
+    // Marks a task or goal as started or not, at once and then in the backend; no undo step.
+    QCoro::Task<void> setNodeStarted(Node node, bool started);
+    // The node the zoom view shows (none closes it); zooming clears the selection.
+    void zoomNode(const std::optional<Node> &node);
+    QList<Node> _siblingsOf(const QString &parentId) const;
+    // Moves a child into a group (none: the ungrouped children) at insertIndex or at the end.
+    QCoro::Task<void> moveNodeToGroup(QString nodeId, std::optional<QString> groupId, std::optional<qsizetype> insertIndex = std::nullopt);
+    // Writes the blocks' order into their nodes as one undo step; a failed write is reported under
+    // the label and the local order stays.
+    QCoro::Task<void> setSubnodeLayout(QList<SubnodeBlock> blocks, QString label = QStringLiteral("saving subtask order in Supabase"));
+    QCoro::Task<void> reorderGroups(QString parentId, QStringList groupIds);
+    // Keeps each group's zoom-view column and orders the groups column by column.
+    QCoro::Task<void> moveZoomGroup(QString parentId, QStringList column0, QStringList column1);
     // Replaces the node locally at once and writes it 600 ms after its last change.
     void updateNode(Node node, bool forceSnapshot = false);
     QCoro::Task<void> _flushNodeUpsert(Node node);
@@ -797,11 +824,25 @@ public:
     Q_INVOKABLE void undoFromView();
     Q_INVOKABLE void redoFromView();
 
+    // Ends every edit still waiting for its write and answers the nodes to send instead; an
+    // edit of another user's session is kept in the replay queue for that user.
+    QList<Node> _takePendingWrites();
+    // Completes once every difference write issued so far has ended.
+    QCoro::Task<void> _waitForSnapshotSyncs();
+
 private:
+    // Whose board a difference belongs to, taken when the step is made.
+    struct SnapshotSyncTarget {
+        QString userId;
+        std::optional<QString> workspaceId;
+        qint64 generation = 0;
+    };
     // One step back (undo) or forward (redo).
     QCoro::Task<void> _step(bool back);
-    QCoro::Task<void> _applySnapshot(QList<Node> previousNodes, QList<Edge> previousEdges, BoardSnapshot snapshot);
-    QCoro::Task<void> _syncSnapshotDiff(SnapshotDiff diff);
+    QCoro::Task<void> _applySnapshot(BoardHistory::Step step);
+    QCoro::Task<void> _syncSnapshotDiff(SnapshotDiff diff, SnapshotSyncTarget target);
+    // Queues the writes of the difference after the first `written` ones for the user.
+    void _keepDiffForUser(const SnapshotDiff &diff, qsizetype written, const std::optional<QString> &workspaceId, const QString &userId);
 
     BoardHistory _history;
     // Difference writes run one after another in the order of the steps.

@@ -59,10 +59,17 @@ std::optional<Node> AppState::_takePendingWrite(const QString &id)
     if (entry == _nodeWriteTimers.constEnd())
         return std::nullopt;
     const bool sameSession = entry->userId == _currentUserIdOrEmpty();
+    const QString owner = entry->userId;
     _cancelNodeWrites(QStringList {id});
     const Node *node = findNodeById(id);
-    if (!sameSession || !node)
+    if (!node)
         return std::nullopt;
+    // An edit of another user's session is never sent under this one, nor lost: it waits in
+    // the replay queue for its user.
+    if (!sameSession) {
+        _keepNodeWriteForUser(*node, owner);
+        return std::nullopt;
+    }
     return *node;
 }
 

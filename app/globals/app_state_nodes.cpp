@@ -543,6 +543,10 @@ QCoro::Task<void> AppState::signOut()
     co_await _flushPendingNodeUpserts();
     if (!self)
         co_return;
+    // Undo and redo writes still on their way are this user's edits too.
+    co_await _waitForSnapshotSyncs();
+    if (!self)
+        co_return;
     co_await accountController().signOut();
 }
 

@@ -450,8 +450,8 @@ TEST_F(NodeWritesTest, UndoAndRedoRestoreTheBoardAndWriteTheDifference)
     ASSERT_NE(state.findNodeById(u"added"_s), nullptr);
     EXPECT_EQ(backend.rows(u"nodes?select=id&id=eq.added"_s).size(), 1);
 
-    // Typing: three edits less than 600 ms apart are one step; the write still waiting is
-    // never sent, the restored version is.
+    // Typing: three edits less than 600 ms apart are one step; the write still waiting is sent
+    // first, so the backend holds what was shown, and then the restored version.
     for (const QString &title : {u"K"_s, u"Ke"_s, u"Kep"_s}) {
         state.updateNode(edited(u"kept"_s, title));
         backend.clock->advance(std::chrono::milliseconds(100));
@@ -464,7 +464,10 @@ TEST_F(NodeWritesTest, UndoAndRedoRestoreTheBoardAndWriteTheDifference)
     backend.clock->advance(AppState::nodeWriteDelay);
     waitForWrites(state, &*backend.clock);
     EXPECT_EQ(backendTitle(u"kept"_s), u"Kept"_s);
-    EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1) << "one write of the restored version";
+    QStringList typed;
+    for (const HttpRequest &request : backend.takeRequests("POST", nodesPath))
+        typed.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"title"_s).toString());
+    EXPECT_EQ(typed, (QStringList {u"Kep"_s, u"Kept"_s})) << "the waiting edit, then the restored version";
 
     // Two steps at once: the second difference is written after the first.
     auto first = state.undo();

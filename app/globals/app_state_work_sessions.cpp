@@ -38,6 +38,13 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
     const QPointer<AppState> self(this);
     const QList<Node> before = _nodeList;
     const QDateTime now = Clock::current().now();
+    // The board the session was logged on; a switch or a sign-out meanwhile replaces it.
+    const std::optional<QString> workspaceId = _activeWorkspaceId;
+    const qint64 generation = _loadGeneration;
+    const QString userId = _currentUserIdOrEmpty();
+    const auto sameBoard = [&] {
+        return _activeWorkspaceId == workspaceId && _loadGeneration == generation && _currentUserIdOrEmpty() == userId;
+    };
     // The waiting edit is sent as it stands before the session, not dropped: the reload after the
     // session would otherwise lose it, and a later write would undo what the backend counted.
     const std::optional<Node> edited = _takePendingWrite(node.id);
@@ -75,7 +82,8 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
         if (!self)
             co_return false;
         _reportError(u"logging work session"_s, std::current_exception());
-        _nodes(before);
+        if (sameBoard())
+            _nodes(before);
         _lastError(u"app_state_error_log_session"_s);
         _notify();
         co_return false;
@@ -97,11 +105,13 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
         }
     }
     const QString trimmed = note.value_or(QString()).trimmed();
-    if (!trimmed.isEmpty() && _activeWorkspaceId) {
+    // The comment belongs to the workspace of the session, also after a switch; under another
+    // user's session it is not written at all.
+    if (!trimmed.isEmpty() && workspaceId && _currentUserIdOrEmpty() == userId) {
         const QDateTime stamp = Clock::current().now();
         NodeComment comment;
         comment.id = u"comm-"_s + QString::number(stamp.toMSecsSinceEpoch());
-        comment.workspaceId = *_activeWorkspaceId;
+        comment.workspaceId = *workspaceId;
         comment.nodeId = node.id;
         const QString userId = _currentUserIdOrEmpty();
         if (!userId.isEmpty())
@@ -114,8 +124,10 @@ QCoro::Task<bool> AppState::logWorkSession(Node node, qint64 workedMin, std::opt
         comment.createdAt = stamp;
         comment.updatedAt = stamp;
         // Shown at once, not only after the next load.
-        _comments.append(comment);
-        _notify();
+        if (sameBoard()) {
+            _comments.append(comment);
+            _notify();
+        }
         const QJsonObject commentRow = comment.toJson();
         try {
             co_await _boardStore->upsertNodeComment(commentRow);
