@@ -426,6 +426,7 @@ QCoro::Task<void> activateOnboarding(QPointer<AppState> state, qint64 generation
 
 void AppState::_startAfterLoadWork(qint64 generation)
 {
+    _loadVelocityHistory(generation);
     dailyBand().loadDailyBandFromServer();
     activateOnboarding(QPointer<AppState>(this), generation);
     if (!emailAccounts().isEmpty() || hasM365Mailbox())
@@ -456,7 +457,7 @@ void AppState::_clearWorkspaceScopedState()
     _nodeList.clear();
     _nodeIndex.reset();
     _invalidateNodeDerived();
-    _velocityHistory.clear();
+    _clearVelocity();
     _goalTombstones.clear();
     _edges.clear();
     _projects.clear();
@@ -489,6 +490,8 @@ void AppState::_clearLocalData()
     _isLoading = false;
     _switchingWorkspace = false;
     _clearWorkspaceScopedState();
+    // The outline is shown again only when the next user asks for it.
+    _capacityOutlineFlag = false;
     _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();
