@@ -215,6 +215,9 @@ QList<EmailAccount> AppState::mailboxAccounts() const
         .isActive = true,
         .syncStatus = _mailState->isM365Syncing ? u"syncing"_s : u"ok"_s,
         .lastSyncedAt = connection.lastSyncAt,
+        .errorMessage = std::nullopt,
+        .createdAt = std::nullopt,
+        .updatedAt = std::nullopt,
     };
     mailboxes.append(m365);
     return mailboxes;
