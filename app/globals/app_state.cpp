@@ -117,8 +117,10 @@ AppState::AppState(Services services, QObject *parent) :
         callbacks.switchAfterDelete = [self](QString id) { return switchWorkspaceOf(self, std::move(id), true); };
         callbacks.reloadAccountsAndLinks = [self] { return reloadAccountsAndLinksOf(self); };
         callbacks.dropCapacityCaches = [self] {
-            if (self)
-                self->_invalidateFitting();
+            if (!self)
+                return;
+            self->_invalidateThroughput();
+            self->_invalidateFitting();
         };
         callbacks.preferredWorkStartHour = [self] { return self ? self->preferences().settings().workStartHour : 8; };
         callbacks.preferredWorkEndHour = [self] { return self ? self->preferences().settings().workEndHour : 18; };

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -78,6 +79,14 @@ class SupabaseMailStore;
 struct AuthResponse;
 struct CalendarState;
 struct EmailAccount;
+struct EmailAccountSaveResult;
+struct CalendarAccount;
+struct CalendarEventItem;
+struct CalendarSeriesRule;
+struct GoogleConnection;
+struct Meeting;
+struct Outlook;
+struct ThroughputSummary;
 struct EmailAttachment;
 struct EmailLink;
 struct EmailMessage;
@@ -1116,6 +1125,141 @@ private:
     QDateTime _railDay = clockNow();
     // Built on first use; declared after the store it writes, so that it goes first.
     mutable std::unique_ptr<DailyBandController> _bandCtl;
+
+    // --- Today's capacity, busy time, throughput and the outlook (app_state_capacity.cpp).
+    // Days are local calendar dates; minutes count from local midnight.
+    Q_PROPERTY(bool capacityFeatureEnabled READ capacityFeatureEnabled NOTIFY changed)
+    Q_PROPERTY(bool showTodayCapacityOutline READ showTodayCapacityOutline NOTIFY changed)
+    Q_PROPERTY(int totalFreeMinutesToday READ totalFreeMinutesTodayInt NOTIFY changed)
+    Q_PROPERTY(int todayFittingTasksCount READ todayFittingTasksCount NOTIFY changed)
+    Q_PROPERTY(double workPace READ workPace NOTIFY changed)
+public:
+    // The today-capacity feature is switched on in the settings.
+    bool capacityFeatureEnabled() const;
+    // The feature is on and the board shows today's outline.
+    bool showTodayCapacityOutline() const;
+    // The board's toggle; nothing while the feature is off.
+    Q_INVOKABLE void toggleTodayCapacityOutline();
+    // The setting; turning it off hides the outline at once, and turning it on again does not
+    // show it before the board's toggle is used.
+    Q_INVOKABLE void setShowTodayCapacityOutline(bool on);
+
+    bool isWorkDay(const QDate &date) const;
+    // Busy minutes of the meetings that count as busy time inside [from, to) of the day.
+    qint64 busyMinutesOnDay(const QDate &day, qint64 from, qint64 to) const;
+    // Free minutes of the day's whole work window; 0 on a day off.
+    qint64 freeMinutesOnDay(const QDate &day) const;
+    // The free minutes stored for a past day, else those computed now.
+    qint64 velocityFreeMinutesOn(const QDate &day) const;
+    const QMap<QString, qint64> &velocityFreeMinutes() const { return _velocityFreeMinutes; }
+    // The live nodes followed by the placeholders of completed tasks that no longer exist.
+    QList<Node> statNodes() const;
+    // Kept until the nodes, the work days or the velocity history change, and recomputed when
+    // the day, the work hours, the workspace, the tentative switch or the meetings' count do.
+    const ThroughputSummary &throughput() const;
+    bool throughputEnabled() const;
+    // The pace learnt from throughput when it is switched on, else 1.
+    double workPace() const;
+    // The rail day's rest: from which minute it counts, the meetings in it, what is left free.
+    qint64 todayEffectiveStartMinute() const;
+    qint64 todayRemainingMeetingsMinutes() const;
+    qint64 totalFreeMinutesToday() const;
+    int totalFreeMinutesTodayInt() const { return int(totalFreeMinutesToday()); }
+    // Busy minutes of the rail day's whole work window.
+    qint64 todayMeetingsMinutes() const;
+    // The ranked roots that fit the rail day's free minutes; kept while those minutes, the
+    // pace and the rail day stay the same.
+    const QSet<QString> &todayFittingNodeIds() const;
+    int todayFittingTasksCount() const;
+    // Both false unless the outline is shown; each is a set lookup once the fitting is known.
+    Q_INVOKABLE bool isNodeFittingToday(const QString &id) const;
+    Q_INVOKABLE bool isNodeOutsideCapacity(const QString &id) const;
+    // The ranked open roots left outside the fitting for want of an effort, as of the last
+    // fitting (the board reads both sets once per rebuild).
+    const QSet<QString> &todayOutsideCapacityIds() const;
+    // The active workspace's meetings as the calendar shows them, and those that count as busy
+    // time; composed afresh on every read.
+    QList<Meeting> meetings() const;
+    QList<Meeting> availabilityMeetings() const;
+    // The day's free minutes from now (today) or the work start on, at the throughput's
+    // preview pace, whether or not throughput is switched on.
+    qint64 doableMinutesOnDay(const QDate &day) const;
+    // When the open work will be done, and which deadlines are at risk.
+    Outlook outlook() const;
+    // Reads the completions and stored free minutes of the last 91 days, then stores the free
+    // minutes of past work days not stored yet. Results that arrive after a sign-out or a
+    // workspace switch are dropped.
+    QCoro::Task<void> _loadVelocityHistory(qint64 generation);
+    // Drops the memo of throughput (the fitting follows it through the pace).
+    void _invalidateThroughput();
+    // Empties the velocity history and the stored free minutes.
+    void _clearVelocity();
+    void _setCapacityOutlineFlag(bool on) { _capacityOutlineFlag = on; }
+
+private:
+    struct CapacityMemo;
+    QList<Meeting> _composeMeetings(bool availability) const;
+    CapacityMemo &_capacityMemo() const;
+    QString _throughputKey() const;
+
+    bool _capacityOutlineFlag = false;
+    QMap<QString, qint64> _velocityFreeMinutes;
+    // Shared so that the type can stay private to the capacity file.
+    mutable std::shared_ptr<CapacityMemo> _capacity;
+
+    // --- Mail and calendar facade (app_state_mail_calendar.cpp): what the screens call; each
+    // forwarder passes its arguments on to the controller that owns the action.
+public:
+    QCoro::Task<void> syncAllEmails(bool silent = false);
+    QCoro::Task<EmailAccountSaveResult> syncEmailAccount(EmailAccount account);
+    QCoro::Task<void> syncM365Mail();
+    QCoro::Task<EmailAccountSaveResult> addEmailAccount(QString accountType, QString color, QString emailAddress,
+        QString name, std::function<void()> onSyncStart, QString password, QString serverHost, qint64 serverPort,
+        bool useSsl, QString username);
+    QCoro::Task<EmailAccountSaveResult> updateEmailAccount(QString accountType, QString color, QString emailAddress,
+        QString accountId, bool isActive, QString name, std::optional<QString> newPassword,
+        std::function<void()> onSyncStart, QString serverHost, qint64 serverPort, bool useSsl, QString username);
+    QCoro::Task<void> deleteEmailAccount(QString accountId);
+    QCoro::Task<void> ensureMailExtras(QString messageId);
+    bool isLoadingMailExtras(const QString &messageId);
+    QCoro::Task<void> toggleEmailStarred(QString messageId);
+
+    QCoro::Task<void> addCalendarAccount(QString accountType, QString color, QString name, QString password,
+        QString serverUrl, QString username);
+    QCoro::Task<void> updateCalendarAccount(QString accountType, QString color, QString accountId, bool isActive,
+        QString name, std::optional<QString> password, QString serverUrl, QString username);
+    QCoro::Task<void> deleteCalendarAccount(QString accountId);
+    QCoro::Task<void> syncCalendarAccount(CalendarAccount account);
+    QCoro::Task<void> setCalendarAvailability(QString accountId, bool useForAvailability);
+    QCoro::Task<void> setAccountShown(
+        QString kind, QString accountId, QString workspaceId, bool show, std::optional<bool> calendar = std::nullopt);
+
+    QList<GoogleConnection> googleConnections() const;
+    std::optional<GoogleConnection> googleConnectionById(const QString &id) const;
+    QList<CalendarEventItem> googleCalendarEvents() const;
+    bool isAnyGoogleSyncing() const;
+    std::optional<CalendarSeriesRule> seriesRuleFor(const CalendarEventItem &event) const;
+    QStringList workspaceIdsShowingAccount(
+        const QString &kind, const QString &accountId, std::optional<bool> calendar = std::nullopt) const;
+    bool canHideAccountIn(const QString &kind, const QString &accountId, const QString &workspaceId,
+        std::optional<bool> calendar = std::nullopt) const;
+    // In the given workspace, else the active one; false with neither.
+    bool isAccountShown(const QString &kind, const QString &accountId, bool calendar = false,
+        const std::optional<QString> &workspaceId = std::nullopt) const;
+    // The CalDAV accounts shown in the active workspace's calendar.
+    QList<CalendarAccount> calendarAccounts() const;
+    bool isM365ShownInInbox() const;
+    bool isM365ShownInCalendar() const;
+    bool isGoogleShownInCalendar(const QString &connectionId) const;
+    // The shown IMAP accounts, and the Microsoft 365 mailbox when it grants mail reading and
+    // shows in this inbox.
+    QList<EmailAccount> mailboxAccounts() const;
+    // The messages of those mailboxes only, newest first.
+    QList<EmailMessage> emailMessages() const;
+    // Every connected calendar, shown in this workspace or not.
+    int connectedCalendarCount() const;
+    // The series rule that made the task from a synced meeting, if any.
+    std::optional<CalendarSeriesRule> seriesRuleForTask(const QString &taskId) const;
 };
 
 } // namespace kirt

@@ -65,16 +65,13 @@ void AppState::_invalidateNodeDerived()
     _nodeIndex.reset();
     _dropNodeGraph();
     _invalidateRanking();
+    _invalidateThroughput();
 }
 
 void AppState::_invalidateRanking()
 {
     _dropRankedRoots();
     _invalidateFitting();
-}
-
-void AppState::_invalidateFitting()
-{
 }
 
 const Node *AppState::findNodeById(const QString &id) const

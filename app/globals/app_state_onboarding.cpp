@@ -29,8 +29,7 @@ std::unique_ptr<OnboardingController> AppState::_makeOnboarding()
         return backend && backend->isAnonymousSession();
     };
     callbacks.hasAnyCalendarConnection = [self] { return self && self->hasAnyCalendarConnection(); };
-    // Today's capacity outline is not part of this build yet; nothing reports it as seen.
-    callbacks.showTodayCapacityOutline = [] { return false; };
+    callbacks.showTodayCapacityOutline = [self] { return self && self->showTodayCapacityOutline(); };
     return std::make_unique<OnboardingController>(*_planStore, *_prefsStore, std::move(callbacks));
 }
 

@@ -429,6 +429,7 @@ QCoro::Task<void> activateOnboarding(QPointer<AppState> state, qint64 generation
 
 void AppState::_startAfterLoadWork(qint64 generation)
 {
+    _loadVelocityHistory(generation);
     dailyBand().loadDailyBandFromServer();
     activateOnboarding(QPointer<AppState>(this), generation);
     if (!emailAccounts().isEmpty() || hasM365Mailbox())
@@ -459,7 +460,7 @@ void AppState::_clearWorkspaceScopedState()
     _nodeList.clear();
     _nodeIndex.reset();
     _invalidateNodeDerived();
-    _velocityHistory.clear();
+    _clearVelocity();
     _goalTombstones.clear();
     _edges.clear();
     _projects.clear();
@@ -492,6 +493,8 @@ void AppState::_clearLocalData()
     _isLoading = false;
     _switchingWorkspace = false;
     _clearWorkspaceScopedState();
+    // The outline is shown again only when the next user asks for it.
+    _capacityOutlineFlag = false;
     _facetFilter = u"all"_s;
     _clearAccountsAndMail();
     _activeWorkspaceId.reset();

@@ -28,6 +28,14 @@ PreferencesCallbacks AppState::preferencesCallbacks()
     PreferencesCallbacks callbacks;
     callbacks.shared = sharedCallbacks();
     callbacks.lastError = [self] { return self ? self->_lastErrorKey : std::nullopt; };
+    callbacks.invalidateRanking = [self] {
+        if (self)
+            self->_invalidateRanking();
+    };
+    callbacks.invalidateFitting = [self] {
+        if (self)
+            self->_invalidateFitting();
+    };
     callbacks.installTheme = [self](const AppTheme &theme) {
         if (self)
             self->_theme(theme);

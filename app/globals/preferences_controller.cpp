@@ -865,6 +865,11 @@ void PreferencesController::setNavOrder(const QStringList &order)
     _changed();
 }
 
+void PreferencesController::setShowTodayCapacityOutline(bool on)
+{
+    _setSwitch(&Settings::showTodayCapacityOutline, on);
+}
+
 void PreferencesController::setCountTentativeMeetings(bool on)
 {
     if (on == _settings.countTentativeMeetings)

@@ -180,6 +180,7 @@ public:
     void setStartSection(const QString &key);
     void setNavOrder(const QStringList &order);
     void setCountTentativeMeetings(bool on);
+    void setShowTodayCapacityOutline(bool on);
     void setInboundWorkspaceChoice(bool sms, const std::optional<QString> &workspaceId);
     QCoro::Task<void> setQuickCaptureShortcut(std::optional<QString> shortcut);
     QCoro::Task<void> setLastCreateMode(QString mode);

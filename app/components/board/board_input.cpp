@@ -90,6 +90,16 @@ BoardInput boardInputFromState(const AppState &state)
     input.ranked.reserve(ranked.size());
     for (const Node &node : ranked)
         input.ranked << BoardEntry {node.id, state.getContainerScoreInfo(node).lane, node.status == u"open"};
+    // Today's capacity: both sets are read once, then each tile is a lookup.
+    input.capacityOutlineShown = state.showTodayCapacityOutline();
+    if (input.capacityOutlineShown) {
+        const QSet<QString> fitting = state.todayFittingNodeIds();
+        const QSet<QString> outside = state.todayOutsideCapacityIds();
+        for (BoardEntry &entry : input.ranked) {
+            entry.fitsToday = fitting.contains(entry.id);
+            entry.outsideCapacity = outside.contains(entry.id);
+        }
+    }
     // The state outlives the grid, but a tile may ask once more while the app closes.
     input.facts = [state = QPointer<const AppState>(&state)](const QString &id) -> std::optional<NodeTileFacts> {
         const Node *node = state ? state->findNodeById(id) : nullptr;

@@ -421,6 +421,31 @@ TEST_F(ChromeView, ProjectRowsToggleWithTheMenuOpenAndAllClears)
     EXPECT_EQ(calls(), QStringList({u"settings:projects"_s}));
 }
 
+TEST_F(ChromeView, TodayToggleShowsTheCapacityOutlineWhileTheFeatureIsOn)
+{
+    // A future rail day keeps the whole work window free, whatever the time of the run.
+    testing::TestClock clock {state.railDay().addDays(-1)};
+    state._nodes({testing::estimatedTask(u"fits"_s, 30), testing::estimatedTask(u"no-estimate"_s)});
+    load(u"HomeSectionHeader { width: 1400 }"_s, QSize(1400, 60));
+    ASSERT_TRUE(shown(u"toggle_today"_s));
+    QQuickItem *today = item(u"toggle_today"_s);
+    EXPECT_FALSE(today->property("active").toBool());
+    EXPECT_EQ(today->property("count").toInt(), 0);
+
+    harness.click(today);
+    nextTurn();
+    EXPECT_TRUE(state.showTodayCapacityOutline());
+    today = item(u"toggle_today"_s);
+    EXPECT_TRUE(today->property("active").toBool());
+    EXPECT_EQ(today->property("count").toInt(), 1) << "the one task that fits";
+    EXPECT_TRUE(state.isNodeFittingToday(u"fits"_s));
+
+    state.setShowTodayCapacityOutline(false);
+    nextTurn();
+    EXPECT_FALSE(shown(u"toggle_today"_s)) << "no toggle while the feature is off";
+    EXPECT_FALSE(state.showTodayCapacityOutline());
+}
+
 TEST_F(ChromeView, TwoTagsShowTheCountTextAndClearReturnsToAllTags)
 {
     Tag urgent;

@@ -103,6 +103,14 @@ BoardHeaderFacts SectionHeaderModel::facts() const
     facts.inProgressRootCount = state.inProgressRootCount();
     facts.boardCompact = state.isBoardCompact();
     facts.completedCount = int(state.completedTasks().size());
+    facts.capacityFeature = state.capacityFeatureEnabled();
+    facts.capacityOutlineShown = state.showTodayCapacityOutline();
+    // The figures are only read while the toggle shows.
+    if (facts.capacityFeature && !facts.listMode) {
+        facts.todayFittingNodes = state.todayFittingTasksCount();
+        facts.todayFittingTasks = facts.todayFittingNodes;
+        facts.freeMinutesToday = int(state.totalFreeMinutesToday());
+    }
     return facts;
 }
 
@@ -136,6 +144,8 @@ void SectionHeaderModel::activate(const QString &id)
         state.setInProgressOnly(!state.inProgressOnly());
     else if (id == u"compact")
         QCoro::connect(setBoardCompact(!state.isBoardCompact()), this, [] {});
+    else if (id == u"today")
+        state.toggleTodayCapacityOutline();
     else if (id == u"completed")
         emit toggleCompleted();
     else if (id == u"all" || id == u"task" || id == u"goal")
