@@ -86,8 +86,13 @@ QCoro::Task<void> MaintenanceService::save(MaintenanceNotice notice)
 
 void MaintenanceService::apply(const MaintenanceNotice &notice)
 {
+    // The start's own refresh and a later one may answer in either order: after the first
+    // notice, an answer that changes nothing tells the screens nothing.
+    const bool changed = !_applied || notice != _notice;
+    _applied = true;
     _notice = notice;
-    emit noticeChanged();
+    if (changed)
+        emit noticeChanged();
     if (!_store)
         return;
     try {

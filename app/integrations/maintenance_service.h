@@ -62,6 +62,7 @@ private:
     QPointer<BackendClient> _client;
     QPointer<DeviceStore> _store;
     MaintenanceNotice _notice;
+    bool _applied = false;
 };
 
 } // namespace kirt
