@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace kirt;
 using namespace Qt::StringLiterals;
@@ -65,13 +67,15 @@ struct SignedInBoard {
         setSharedPrefs(&prefs);
         if (!server.start())
             return;
-        const auto board = kirt::testing::signInWithSeededBoard(server, client, boardSize);
-        sync.setUserId(board.user.id);
-        state.emplace(AppStateServices {.client = &client, .sync = &sync, .messenger = &messenger});
+        client = std::make_unique<BackendClient>(BackendClient::Options {{QUrl(server.baseUrl()), server.anonKey()}});
+        const auto board = kirt::testing::signInWithSeededBoard(server, *client, boardSize);
+        sync = std::make_unique<SyncCoordinator>(client.get());
+        sync->setUserId(board.user.id);
+        state.emplace(AppStateServices {.client = client.get(), .sync = sync.get(), .messenger = &messenger});
         state->startSession();
         while (state->isLoading() || state->isLoadingUserData())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QObject::connect(&client, &BackendClient::requestSent, [this] { ++requests; });
+        QObject::connect(client.get(), &BackendClient::requestSent, [this] { ++requests; });
     }
     ~SignedInBoard()
     {
@@ -95,8 +99,8 @@ struct SignedInBoard {
     QTemporaryDir dir;
     DeviceStore prefs {dir.filePath(u"prefs.json"_s)};
     kirt::testing::LocalBackend server;
-    BackendClient client {BackendClient::Options {{QUrl(server.baseUrl()), server.anonKey()}}};
-    SyncCoordinator sync {&client};
+    std::unique_ptr<BackendClient> client;
+    std::unique_ptr<SyncCoordinator> sync;
     AppMessenger messenger;
     std::optional<AppState> state;
     int requests = 0;

@@ -104,15 +104,10 @@ BoardGridModel::BoardGridModel(QObject *parent)
     connect(state, &AppState::changed, this, &BoardGridModel::scheduleRefresh);
     connect(state, &AppState::selectedNodeChanged, this, &BoardGridModel::scheduleRefresh);
     connect(state, &AppState::searchQueryChanged, this, &BoardGridModel::scheduleRefresh);
-    // The first board is read once the view has said whether it is shown (componentComplete),
-    // so a grid created hidden never ranks the board.
+    // The first board is read on the next turn of the event loop, once the whole view is made
+    // and has said whether the grid is shown (a stack hides its other sections only when it
+    // is complete), so a grid created hidden never ranks the board.
     scheduleRefresh();
-}
-
-void BoardGridModel::componentComplete()
-{
-    if (_shown && _stale && _followsState)
-        refreshFromState();
 }
 
 void BoardGridModel::scheduleRefresh()

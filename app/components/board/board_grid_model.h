@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QHash>
 #include <QRectF>
-#include <QQmlParserStatus>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
@@ -52,9 +51,8 @@ BoardStateLook boardStateLook(const QString &state, bool dark, bool grayscale, c
 // The board grid's view model: the tiles that intersect the visible part of the canvas (plus
 // one screen around it; none while the grid is hidden or has no size), each keyed by its node id so that a tile keeps its state and moves
 // when the ranking changes; the canvas geometry; and the grid's actions.
-class BoardGridModel : public QAbstractListModel, public QQmlParserStatus {
+class BoardGridModel : public QAbstractListModel {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY geometryChanged)
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY geometryChanged)
@@ -96,9 +94,6 @@ public:
     explicit BoardGridModel(QObject *parent = nullptr);
     struct Detached { };
     BoardGridModel(Detached, QObject *parent = nullptr);
-
-    void classBegin() override { }
-    void componentComplete() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
