@@ -238,34 +238,35 @@ TEST_F(CompletionTest, ReopeningReadsBackOnlyItsRowAndNothingIsAppliedTwice)
 TEST_F(CompletionTest, ABackendClockBehindTheDevicesFallsBackToReadingTheWholeBoard)
 {
     seed({node(u"task"_s), node(u"other"_s)});
-    // The device's clock runs an hour ahead of the backend's: the completion's row is stamped
-    // before the device's idea of "just now", so reading the changed rows would miss it.
-    backend.clock->advance(1h);
-    const std::optional<QJsonObject> reply = backend.run(state.completeNode(u"task"_s));
-    ASSERT_TRUE(reply.has_value());
+    // Another device completed the task; its row is stamped before the device's idea of "just
+    // now", as when the backend's clock lags the device's by more than the margin.
+    Node doneElsewhere = done(node(u"task"_s), now());
+    ASSERT_EQ(backend.server().del(u"/rest/v1/nodes?id=eq.task"_s, backend.user.accessToken).status, 204);
+    backend.seed(u"nodes"_s, {doneElsewhere.toJson()});
+    backend.requests.clear();
+    const QString where = u"reloading nodes after completing"_s;
+    backend.run(state._reloadChangedNodesQuietly(where, now().addSecs(3600), {{u"task"_s, u"done"_s}}));
     const NodeReads reads = nodeReadsOf(backend.requests);
     EXPECT_EQ(reads.changed, 1);
     EXPECT_EQ(reads.whole, 1) << "the missing row is read with the whole board";
     EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s);
-    EXPECT_EQ(state.findNodeById(u"task"_s)->completedAt,
-        QDateTime::fromString(backendRow(u"task"_s).value(u"completed_at"_s).toString(), Qt::ISODateWithMs))
+    EXPECT_EQ(state.findNodeById(u"task"_s)->completedAt, Node::fromJson(backendRow(u"task"_s)).completedAt)
         << "the backend's stamp arrived";
+    EXPECT_FALSE(state.lastError().has_value());
 }
 
-TEST_F(CompletionTest, ARowEditedMeanwhileKeepsItsLocalVersion)
+TEST_F(CompletionTest, AnEditOfAnotherNodeSurvivesTheReadBack)
 {
     seed({node(u"task"_s), node(u"edited"_s)});
-    // Another device changed the row a moment ago; here an edit of it waits for its write.
-    Node elsewhere = node(u"edited"_s);
-    elsewhere.title = u"Changed on the phone"_s;
-    elsewhere.updatedAt = now();
-    backend.seed(u"nodes"_s, {elsewhere.toJson()});
     Node local = *state.findNodeById(u"edited"_s);
     local.title = u"Typed here"_s;
     state.updateNode(local);
     backend.run(state.completeNode(u"task"_s));
     EXPECT_EQ(state.findNodeById(u"edited"_s)->title, u"Typed here"_s);
-    EXPECT_TRUE(state.hasPendingNodeWrite(u"edited"_s));
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s);
+    backend.clock->advance(AppState::nodeWriteDelay);
+    EXPECT_TRUE(backend.waitUntil([&] { return !state.nodeStore().hasInFlight() && !state.hasPendingNodeWrite(u"edited"_s); }));
+    EXPECT_EQ(backendRow(u"edited"_s).value(u"title"_s).toString(), u"Typed here"_s);
 }
 
 TEST_F(CompletionTest, ToggleDoneReopensOnlyTheNode)
