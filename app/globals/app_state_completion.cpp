@@ -135,6 +135,20 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     if (!self)
         co_return reply;
     const QString where = u"reloading nodes after completing"_s;
+    // The next occurrence of a recurring task is read with the completed rows. It carries
+    // copies of the task's open work below it, with ids only the backend knows: then the
+    // whole board is read, as before.
+    const QString nextId = reply ? reply->value(u"next_id"_s).toString() : QString();
+    bool copiesBelow = false;
+    if (!nextId.isEmpty()) {
+        expected.insert(nextId, u"open"_s);
+        for (const Node *below : _nodeTree().descendantsOf(nodeId))
+            copiesBelow = copiesBelow || below->isTaskOrGoal();
+    }
+    if (copiesBelow) {
+        co_await _reloadNodesQuietly(where);
+        co_return reply;
+    }
     const QDateTime since = now.addSecs(-std::chrono::seconds(changedRowsClockMargin).count());
     co_await _reloadChangedNodesQuietly(where, since, expected);
     co_return reply;

@@ -186,7 +186,7 @@ TEST_F(CompletionTest, ACompletionReadsBackOnlyTheRowsItChangedAndAgreesWithAFul
     Node daily = node(u"daily"_s);
     daily.recurrenceFreq = u"daily"_s;
     daily.dueDate = now().addDays(-1);
-    nodes << daily << node(u"step"_s, u"task"_s, u"daily"_s);
+    nodes << daily;
     seed(nodes);
     QSignalSpy changes(&state, &AppState::changed);
 
@@ -200,15 +200,14 @@ TEST_F(CompletionTest, ACompletionReadsBackOnlyTheRowsItChangedAndAgreesWithAFul
     EXPECT_EQ(reads.other, 0);
     EXPECT_EQ(sent.size(), 2) << "the completion and one read";
 
-    // The backend's own results arrived: the next occurrence with its copied step, and the
-    // completion as the backend stamped it.
+    // The backend's own results arrived: the next occurrence, and the completion as the
+    // backend stamped it.
     const QString nextId = reply->value(u"next_id"_s).toString();
     ASSERT_FALSE(nextId.isEmpty());
     const Node *next = state.findNodeById(nextId);
     ASSERT_NE(next, nullptr) << "the next occurrence is on the board";
     EXPECT_EQ(next->status, u"open"_s);
     EXPECT_EQ(next->seriesId, u"daily"_s);
-    EXPECT_EQ(state.getChildNodes(nextId).size(), 1) << "with its copied step";
     EXPECT_EQ(state.findNodeById(u"daily"_s)->status, u"done"_s);
     EXPECT_EQ(state.findNodeById(u"daily"_s)->seriesId, u"daily"_s);
     EXPECT_LE(changes.size(), 3) << "shown done at once, then the backend's differences once";
@@ -219,6 +218,21 @@ TEST_F(CompletionTest, ACompletionReadsBackOnlyTheRowsItChangedAndAgreesWithAFul
     EXPECT_EQ(idsOf(state.nodes()), idsOf(reconciled));
     EXPECT_EQ(state.nodes(), reconciled);
     EXPECT_FALSE(state.lastError().has_value());
+}
+
+TEST_F(CompletionTest, ARecurringTaskWithStepsBelowBringsTheCopiesWithTheWholeBoard)
+{
+    Node daily = node(u"daily"_s);
+    daily.recurrenceFreq = u"daily"_s;
+    daily.dueDate = now().addDays(-1);
+    seed({daily, node(u"step"_s, u"task"_s, u"daily"_s), node(u"other"_s)});
+    const std::optional<QJsonObject> reply = backend.run(state.completeNode(u"daily"_s));
+    ASSERT_TRUE(reply.has_value());
+    const QString nextId = reply->value(u"next_id"_s).toString();
+    ASSERT_FALSE(nextId.isEmpty());
+    EXPECT_EQ(nodeReadsOf(backend.requests).whole, 1) << "the copies' ids are known only to the backend";
+    ASSERT_NE(state.findNodeById(nextId), nullptr);
+    EXPECT_EQ(state.getChildNodes(nextId).size(), 1) << "the next occurrence comes with its copied step";
 }
 
 TEST_F(CompletionTest, ReopeningReadsBackOnlyItsRowAndNothingIsAppliedTwice)

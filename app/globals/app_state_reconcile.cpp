@@ -1,9 +1,13 @@
 #include "globals/app_state.h"
 
+#include "integrations/backend_client.h"
+#include "integrations/supabase_service.h"
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
+#include "support/iso_date.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +27,26 @@ qsizetype loadPositionOf(const QList<Node> &nodes, const Node &row)
     return nodes.size();
 }
 
+// The rows of those ids changed at or after `since`, in requests of at most 80 ids.
+QCoro::Task<QList<Node>> readChangedRows(BackendClient *client, QString workspaceId, QStringList ids, QDateTime since)
+{
+    QList<Node> rows;
+    BackendClient &backend = SupabaseService::requireClient(client);
+    for (qsizetype from = 0; from < ids.size(); from += 80) {
+        const RestQuery query = backend.from(u"nodes"_s)
+                                    .select(u"*"_s)
+                                    .eq(u"workspace_id"_s, workspaceId)
+                                    .in(u"id"_s, ids.mid(from, 80))
+                                    .gte(u"updated_at"_s, formatUtcIso(since))
+                                    .order(u"sort_order"_s)
+                                    .order(u"created_at"_s);
+        const QJsonArray page = co_await query.fetch();
+        for (const QJsonValue &row : page)
+            rows.append(Node::fromJson(row.toObject()));
+    }
+    co_return rows;
+}
+
 } // namespace
 
 QCoro::Task<void> AppState::_reloadChangedNodesQuietly(QString where, QDateTime since, QHash<QString, QString> expected)
@@ -37,7 +61,10 @@ QCoro::Task<void> AppState::_reloadChangedNodesQuietly(QString where, QDateTime 
     QList<Node> changed;
     std::exception_ptr failure;
     try {
-        changed = co_await store->loadNodesChangedSince(workspaceId, since);
+        // Only the rows the change touched are read, by id: a board that was all written a
+        // moment ago (an import, a first sync) is not read whole again.
+        const QStringList ids = expected.keys();
+        changed = co_await readChangedRows(client(), workspaceId, ids, since);
     } catch (...) {
         failure = std::current_exception();
     }
