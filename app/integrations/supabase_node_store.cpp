@@ -5,7 +5,6 @@
 #include "integrations/supabase_service.h"
 #include "integrations/sync_coordinator.h"
 #include "models/node.h"
-#include "support/iso_date.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -189,18 +188,6 @@ QCoro::Task<QList<Node>> SupabaseNodeStore::loadNodes(QString workspaceId)
                                             .order(u"sort_order"_s)
                                             .order(u"created_at"_s)),
         u"Error loading nodes: "_s);
-}
-
-QCoro::Task<QList<Node>> SupabaseNodeStore::loadNodesChangedSince(QString workspaceId, QDateTime since)
-{
-    return loggingFailure(readNodePages(client()
-                                            .from(nodesTable)
-                                            .select(u"*"_s)
-                                            .eq(u"workspace_id"_s, workspaceId)
-                                            .gte(u"updated_at"_s, formatUtcIso(since))
-                                            .order(u"sort_order"_s)
-                                            .order(u"created_at"_s)),
-        u"Error loading changed nodes: "_s);
 }
 
 QCoro::Task<QJsonArray> SupabaseNodeStore::loadEdges(QString workspaceId)

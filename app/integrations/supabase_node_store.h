@@ -37,9 +37,6 @@ public:
     // Every node of the workspace, by "sort_order" then "created_at". A page that is not a list
     // of rows fails with JsonShapeError, a row of the wrong shape with RowTypeError.
     virtual QCoro::Task<QList<Node>> loadNodes(QString workspaceId);
-    // The nodes of the workspace whose "updated_at" is at or after `since`, in the same order:
-    // what a change on the backend's side touched, without reading the whole board.
-    virtual QCoro::Task<QList<Node>> loadNodesChangedSince(QString workspaceId, QDateTime since);
     // Every "edges" row of the workspace, by "id".
     virtual QCoro::Task<QJsonArray> loadEdges(QString workspaceId);
 

@@ -140,11 +140,6 @@ QCoro::Task<QList<Node>> WriteTrackingNodeStore::loadNodes(QString workspaceId)
     return _inner.loadNodes(std::move(workspaceId));
 }
 
-QCoro::Task<QList<Node>> WriteTrackingNodeStore::loadNodesChangedSince(QString workspaceId, QDateTime since)
-{
-    return _inner.loadNodesChangedSince(std::move(workspaceId), std::move(since));
-}
-
 QCoro::Task<QJsonArray> WriteTrackingNodeStore::loadEdges(QString workspaceId)
 {
     return _inner.loadEdges(std::move(workspaceId));

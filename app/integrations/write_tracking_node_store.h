@@ -54,7 +54,6 @@ public:
     ~WriteTrackingNodeStore();
 
     QCoro::Task<QList<Node>> loadNodes(QString workspaceId);
-    QCoro::Task<QList<Node>> loadNodesChangedSince(QString workspaceId, QDateTime since);
     QCoro::Task<QJsonArray> loadEdges(QString workspaceId);
     QCoro::Task<void> upsertNode(QJsonObject row);
     QCoro::Task<QStringList> upsertNodes(QList<QJsonObject> rows);
