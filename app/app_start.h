@@ -13,6 +13,7 @@ namespace kirt {
 // backend are started without waiting, so the first frame shows their cached state.
 struct StartUpSteps {
     std::function<void()> openDeviceStore;
+    // Only starts the read of the roots; it must not hold up the first frame.
     std::function<void()> trustRootCertificates;
     // A failure is the step's own to report; the start goes on signed out.
     std::function<QCoro::Task<void>()> startBackendClient;

@@ -1,6 +1,7 @@
 #include "caldav_service.h"
 
 #include "integrations/edge_function.h"
+#include "integrations/root_certificates.h"
 #include "support/clock.h"
 #include "support/iso_date.h"
 
@@ -241,6 +242,7 @@ QCoro::Task<CaldavConnectionTestResult> CaldavService::testStoredConnection(QStr
 QCoro::Task<CaldavConnectionTestResult> CaldavService::_testDirectly(QString url, QString username, QString password)
 {
     auto network = std::make_unique<QNetworkAccessManager>();
+    trustRootCertificatesFor(QUrl(url));
     QNetworkRequest request {QUrl(url)};
     request.setRawHeader("User-Agent", "Kirt/1.0 CalDAV/1.0");
     request.setRawHeader("Authorization", "Basic " + (username + u':' + password).toUtf8().toBase64());

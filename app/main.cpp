@@ -149,7 +149,9 @@ int main(int argc, char **argv)
         prefs = std::make_unique<DeviceStore>(QDir(dataFolder).filePath(u"device_store.json"_s));
         setSharedPrefs(prefs.get());
     };
-    steps.trustRootCertificates = &trustBundledRootCertificates;
+    // Reading the system's roots takes a quarter of a start: it runs beside the start, and the
+    // first TLS request waits for it if it has not finished by then.
+    steps.trustRootCertificates = &startReadingRootCertificates;
     steps.startBackendClient = &startBackendClient;
     steps.startTextOverrides = [&] { TranslationOverridesService::instance().start(*prefs); };
     steps.startMaintenance = [&] { MaintenanceService::instance().start(*prefs); };

@@ -664,6 +664,14 @@ public:
     QCoro::Task<void> _retryLoadAfter(qint64 generation, qint64 ticket, std::chrono::milliseconds wait);
     static std::chrono::milliseconds _loadRetryWait(int attempt);
     QCoro::Task<void> _reloadNodesQuietly(QString where);
+    // After a change made on the backend's side (a completion, a reopening): reads by id only the
+    // rows of `expected` changed since `since` and applies what differs, instead of reading the
+    // whole board. Each must come back with its status in `expected`; when one does not (the
+    // backend's clock lags the device's by more than the margin, or the row changed again), the
+    // whole board is read as before. Failures are only recorded as `where`.
+    QCoro::Task<void> _reloadChangedNodesQuietly(QString where, QDateTime since, QHash<QString, QString> expected);
+    // How far the backend's clock may lag the device's before a read of changed rows misses one.
+    static constexpr std::chrono::minutes changedRowsClockMargin {2};
     // The sync badge's two values; they change with their own signals, not with `changed`.
     bool syncIsOffline() const;
     int syncPendingCount() const;

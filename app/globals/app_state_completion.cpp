@@ -111,6 +111,15 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     const std::optional<Node> edited = _takePendingWrite(nodeId);
     saveSnapshot(true);
     _applyLocalDone(nodeId, cascadeChildren, now);
+    // What the completion changed here the backend must answer as done; its own changes (the
+    // next occurrence among them) come with the rows it touched.
+    QHash<QString, QString> expected;
+    if (_nodeList.size() == before.size()) {
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (_nodeList.at(i).status != before.at(i).status)
+                expected.insert(_nodeList.at(i).id, _nodeList.at(i).status);
+        }
+    }
 
     std::optional<QJsonObject> reply;
     try {
@@ -132,7 +141,23 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     }
     if (!self)
         co_return reply;
-    co_await _reloadNodesQuietly(u"reloading nodes after completing"_s);
+    const QString where = u"reloading nodes after completing"_s;
+    // The next occurrence of a recurring task is read with the completed rows. It carries
+    // copies of the task's open work below it, with ids only the backend knows: then the
+    // whole board is read, as before.
+    const QString nextId = reply ? reply->value(u"next_id"_s).toString() : QString();
+    bool copiesBelow = false;
+    if (!nextId.isEmpty()) {
+        expected.insert(nextId, u"open"_s);
+        for (const Node *below : _nodeTree().descendantsOf(nodeId))
+            copiesBelow = copiesBelow || below->isTaskOrGoal();
+    }
+    if (copiesBelow) {
+        co_await _reloadNodesQuietly(where);
+        co_return reply;
+    }
+    const QDateTime since = now.addSecs(-std::chrono::seconds(changedRowsClockMargin).count());
+    co_await _reloadChangedNodesQuietly(where, since, expected);
     co_return reply;
 }
 
@@ -142,8 +167,10 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
     const QList<Node> before = _nodeList;
     const std::optional<Node> edited = _takePendingWrite(nodeId);
     saveSnapshot(true);
+    const QDateTime now = Clock::current().now();
+    QHash<QString, QString> expected;
     if (const Node *node = findNodeById(nodeId)) {
-        const QDateTime now = Clock::current().now();
+        expected.insert(nodeId, u"open"_s);
         NodeChanges open;
         open.status = u"open"_s;
         open.unsetCompletedAt = true;
@@ -170,8 +197,11 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
         _notify();
         co_return;
     }
-    if (self)
-        co_await _reloadNodesQuietly(u"reloading nodes after reopening"_s);
+    if (!self)
+        co_return;
+    const QString where = u"reloading nodes after reopening"_s;
+    const QDateTime since = now.addSecs(-std::chrono::seconds(changedRowsClockMargin).count());
+    co_await _reloadChangedNodesQuietly(where, since, expected);
 }
 
 QCoro::Task<void> AppState::toggleDone(QString nodeId)

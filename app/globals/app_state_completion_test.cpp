@@ -159,6 +159,130 @@ TEST_F(CompletionTest, AWaitingEditIsSentBeforeTheCompletion)
     EXPECT_EQ(backendStatus(u"task"_s), u"done"_s) << "no late write brings the open state back";
 }
 
+// The node reads since the last call: whole-board reads and reads of the changed rows apart.
+struct NodeReads {
+    int whole = 0;
+    int changed = 0;
+    int other = 0;
+};
+NodeReads nodeReadsOf(const QList<HttpRequest> &requests)
+{
+    NodeReads reads;
+    for (const HttpRequest &request : requests) {
+        if (request.method == "GET" && request.path == u"/rest/v1/nodes"_s)
+            ++(request.query.contains(u"updated_at=gte."_s) ? reads.changed : reads.whole);
+        else if (!(request.method == "POST" && request.path.startsWith(u"/rest/v1/rpc/"_s)))
+            ++reads.other;
+    }
+    return reads;
+}
+
+TEST_F(CompletionTest, ACompletionReadsBackOnlyTheRowsItChangedAndAgreesWithAFullLoad)
+{
+    // More than one page of nodes, so a whole reload would take several requests.
+    QList<Node> nodes;
+    for (int i = 0; i < 1200; ++i)
+        nodes << node(u"n"_s + QString::number(i));
+    Node daily = node(u"daily"_s);
+    daily.recurrenceFreq = u"daily"_s;
+    daily.dueDate = now().addDays(-1);
+    nodes << daily;
+    seed(nodes);
+    QSignalSpy changes(&state, &AppState::changed);
+
+    const std::optional<QJsonObject> reply = backend.run(state.completeNode(u"daily"_s));
+    ASSERT_TRUE(reply.has_value());
+    const QList<HttpRequest> sent = backend.requests;
+    EXPECT_EQ(backend.takeRequests("POST", u"/rest/v1/rpc/complete_node"_s).size(), 1);
+    const NodeReads reads = nodeReadsOf(sent);
+    EXPECT_EQ(reads.whole, 0) << "the board is not read again";
+    EXPECT_EQ(reads.changed, 1);
+    EXPECT_EQ(reads.other, 0);
+    EXPECT_EQ(sent.size(), 2) << "the completion and one read";
+
+    // The backend's own results arrived: the next occurrence, and the completion as the
+    // backend stamped it.
+    const QString nextId = reply->value(u"next_id"_s).toString();
+    ASSERT_FALSE(nextId.isEmpty());
+    const Node *next = state.findNodeById(nextId);
+    ASSERT_NE(next, nullptr) << "the next occurrence is on the board";
+    EXPECT_EQ(next->status, u"open"_s);
+    EXPECT_EQ(next->seriesId, u"daily"_s);
+    EXPECT_EQ(state.findNodeById(u"daily"_s)->status, u"done"_s);
+    EXPECT_EQ(state.findNodeById(u"daily"_s)->seriesId, u"daily"_s);
+    EXPECT_LE(changes.size(), 3) << "shown done at once, then the backend's differences once";
+
+    // Exactly what reading the whole board gives.
+    const QList<Node> reconciled = state.nodes();
+    backend.run(state._reloadNodesFromServer());
+    EXPECT_EQ(idsOf(state.nodes()), idsOf(reconciled));
+    EXPECT_EQ(state.nodes(), reconciled);
+    EXPECT_FALSE(state.lastError().has_value());
+}
+
+TEST_F(CompletionTest, ARecurringTaskWithStepsBelowBringsTheCopiesWithTheWholeBoard)
+{
+    Node daily = node(u"daily"_s);
+    daily.recurrenceFreq = u"daily"_s;
+    daily.dueDate = now().addDays(-1);
+    seed({daily, node(u"step"_s, u"task"_s, u"daily"_s), node(u"other"_s)});
+    const std::optional<QJsonObject> reply = backend.run(state.completeNode(u"daily"_s));
+    ASSERT_TRUE(reply.has_value());
+    const QString nextId = reply->value(u"next_id"_s).toString();
+    ASSERT_FALSE(nextId.isEmpty());
+    EXPECT_EQ(nodeReadsOf(backend.requests).whole, 1) << "the copies' ids are known only to the backend";
+    ASSERT_NE(state.findNodeById(nextId), nullptr);
+    EXPECT_EQ(state.getChildNodes(nextId).size(), 1) << "the next occurrence comes with its copied step";
+}
+
+TEST_F(CompletionTest, ReopeningReadsBackOnlyItsRowAndNothingIsAppliedTwice)
+{
+    seed({done(node(u"task"_s), now().addDays(-1)), node(u"other"_s)});
+    backend.run(state.reopenNode(u"task"_s));
+    const NodeReads reads = nodeReadsOf(backend.requests);
+    EXPECT_EQ(reads.whole, 0);
+    EXPECT_EQ(reads.changed, 1);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"open"_s);
+    EXPECT_EQ(backendStatus(u"task"_s), u"open"_s);
+    const QList<Node> reconciled = state.nodes();
+    backend.run(state._reloadNodesFromServer());
+    EXPECT_EQ(state.nodes(), reconciled);
+}
+
+TEST_F(CompletionTest, ABackendClockBehindTheDevicesFallsBackToReadingTheWholeBoard)
+{
+    seed({node(u"task"_s), node(u"other"_s)});
+    // Another device completed the task; its row is stamped before the device's idea of "just
+    // now", as when the backend's clock lags the device's by more than the margin.
+    Node doneElsewhere = done(node(u"task"_s), now());
+    ASSERT_EQ(backend.server().del(u"/rest/v1/nodes?id=eq.task"_s, backend.user.accessToken).status, 204);
+    backend.seed(u"nodes"_s, {doneElsewhere.toJson()});
+    backend.requests.clear();
+    const QString where = u"reloading nodes after completing"_s;
+    backend.run(state._reloadChangedNodesQuietly(where, now().addSecs(3600), {{u"task"_s, u"done"_s}}));
+    const NodeReads reads = nodeReadsOf(backend.requests);
+    EXPECT_EQ(reads.changed, 1);
+    EXPECT_EQ(reads.whole, 1) << "the missing row is read with the whole board";
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->completedAt, Node::fromJson(backendRow(u"task"_s)).completedAt)
+        << "the backend's stamp arrived";
+    EXPECT_FALSE(state.lastError().has_value());
+}
+
+TEST_F(CompletionTest, AnEditOfAnotherNodeSurvivesTheReadBack)
+{
+    seed({node(u"task"_s), node(u"edited"_s)});
+    Node local = *state.findNodeById(u"edited"_s);
+    local.title = u"Typed here"_s;
+    state.updateNode(local);
+    backend.run(state.completeNode(u"task"_s));
+    EXPECT_EQ(state.findNodeById(u"edited"_s)->title, u"Typed here"_s);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s);
+    backend.clock->advance(AppState::nodeWriteDelay);
+    EXPECT_TRUE(backend.waitUntil([&] { return !state.nodeStore().hasInFlight() && !state.hasPendingNodeWrite(u"edited"_s); }));
+    EXPECT_EQ(backendRow(u"edited"_s).value(u"title"_s).toString(), u"Typed here"_s);
+}
+
 TEST_F(CompletionTest, ToggleDoneReopensOnlyTheNode)
 {
     seed({done(node(u"parent"_s), now()), done(node(u"child"_s, u"task"_s, u"parent"_s), now())});

@@ -249,7 +249,11 @@ void AppState::updateNode(Node node, bool forceSnapshot)
     if (pulled)
         showWorkOnPulledNotice(stored);
 
-    QList<Node> next = _nodeList;
+    // The list is changed where it lies: it is copied only while an undo step still shares it
+    // (the first edit of a run), not on every keystroke of a run. The derived indexes go first,
+    // as they share the list too.
+    _invalidateNodeDerived();
+    QList<Node> next = std::move(_nodeList);
     next[at] = stored;
     _invalidateAncestorAggregates(next, stored.parentId);
     _nodes(std::move(next));

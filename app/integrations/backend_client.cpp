@@ -1,6 +1,7 @@
 #include "integrations/backend_client.h"
 
 #include "integrations/backend_errors.h"
+#include "integrations/root_certificates.h"
 #include "support/clock.h"
 
 #include <QCoroNetworkReply>
@@ -167,6 +168,7 @@ QString BackendClient::currentAal() const
 QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bearer, bool withApiKey)
 {
     const QUrl url = request.absoluteUrl.isValid() ? request.absoluteUrl : endpoint(request.path, request.query);
+    trustRootCertificatesFor(url);
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(int(_options.transferTimeout.count()));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

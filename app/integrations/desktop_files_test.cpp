@@ -286,6 +286,13 @@ TEST(RootCertificates, TheSevenRootsAreAddedToTheSystemsOwn)
     // The system's folder lists many roots twice (file and hash link); count each once.
     const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
     const QSet<QSslCertificate> systemRoots(system.begin(), system.end());
+    // The start only begins the read; plain loopback requests never wait for it.
+    startReadingRootCertificates();
+    trustRootCertificatesFor(QUrl(u"http://127.0.0.1:5400/rest/v1/nodes"_s));
+    EXPECT_FALSE(rootCertificatesTrusted()) << "a plain address needs no roots";
+    // The first TLS request puts them in place before it connects.
+    trustRootCertificatesFor(QUrl(u"https://127.0.0.1:5401/rest/v1/nodes"_s));
+    EXPECT_TRUE(rootCertificatesTrusted());
     trustBundledRootCertificates();
     trustBundledRootCertificates(); // a second call adds nothing twice
     const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();

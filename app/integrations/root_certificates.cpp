@@ -5,10 +5,43 @@
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QUrl>
+
+#include <atomic>
+#include <future>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 namespace kirt {
+
+namespace {
+
+// The roots to trust beyond those the default configuration holds already; read once.
+QList<QSslCertificate> readRoots()
+{
+    try {
+        QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+        roots += bundledRootCertificates();
+        return roots;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::mutex rootsMutex;
+std::shared_future<QList<QSslCertificate>> pendingRoots;
+std::atomic<bool> rootsTrusted = false;
+
+std::shared_future<QList<QSslCertificate>> rootsRead(std::launch how)
+{
+    const std::lock_guard lock(rootsMutex);
+    if (!pendingRoots.valid())
+        pendingRoots = std::async(how, &readRoots).share();
+    return pendingRoots;
+}
+
+} // namespace
 
 QList<QSslCertificate> bundledRootCertificates()
 {
@@ -28,30 +61,51 @@ QList<QSslCertificate> bundledRootCertificates()
 
 void trustBundledRootCertificates()
 {
+    if (rootsTrusted)
+        return;
+    // Read here unless the background read is on its way already.
+    const std::shared_future<QList<QSslCertificate>> read = rootsRead(std::launch::deferred);
+    const std::lock_guard lock(rootsMutex);
+    if (rootsTrusted)
+        return;
+    rootsTrusted = true;
     try {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         // Setting the list turns off Qt's loading of the system's roots on demand, so the
         // system's roots are put into it first: the carried ones come on top, never instead.
         QList<QSslCertificate> trusted = configuration.caCertificates();
         QSet<QSslCertificate> known(trusted.begin(), trusted.end());
-        const auto add = [&](const QList<QSslCertificate> &certificates) {
-            for (const QSslCertificate &certificate : certificates) {
-                if (!certificate.isNull() && !known.contains(certificate)) {
-                    known.insert(certificate);
-                    trusted.append(certificate);
-                }
-            }
-        };
         const qsizetype before = trusted.size();
-        add(QSslConfiguration::systemCaCertificates());
-        add(bundledRootCertificates());
+        for (const QSslCertificate &certificate : read.get()) {
+            if (!certificate.isNull() && !known.contains(certificate)) {
+                known.insert(certificate);
+                trusted.append(certificate);
+            }
+        }
         if (trusted.size() == before)
             return;
         configuration.setCaCertificates(trusted);
         QSslConfiguration::setDefaultConfiguration(configuration);
     } catch (...) {
-        // Start-up goes on without the carried roots.
+        // The app goes on without the carried roots.
     }
+}
+
+void startReadingRootCertificates()
+{
+    if (!rootsTrusted)
+        rootsRead(std::launch::async);
+}
+
+void trustRootCertificatesFor(const QUrl &url)
+{
+    if (url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0)
+        trustBundledRootCertificates();
+}
+
+bool rootCertificatesTrusted()
+{
+    return rootsTrusted;
 }
 
 } // namespace kirt

@@ -27,6 +27,7 @@ Item {
         objectName: "gridModel"
         viewWidth: root.width
         viewHeight: root.height
+        shown: root.visible
         onRevealRequested: rect => Qt.callLater(root.reveal, rect)
         onScrollToStartRequested: {
             revealAnimation.stop();

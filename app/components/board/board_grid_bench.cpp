@@ -3,6 +3,10 @@
 // inside one frame (goal: under 5 ms).
 
 #include "components/board/board_grid_model.h"
+#include "globals/app_messenger.h"
+#include "globals/app_state.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +76,93 @@ void BM_ScrollViewport(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScrollViewport)->Unit(benchmark::kMicrosecond);
+
+// A board of ten thousand nodes in the application state: 1,500 top-level items, the rest up
+// to three levels below them.
+QList<Node> stateBoard()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    QList<Node> nodes;
+    for (int i = 0; i < 10000; ++i) {
+        Node node;
+        node.id = u"node-%1"_s.arg(i);
+        node.title = u"Work item %1 about topic %2"_s.arg(i).arg(i % 97);
+        node.kind = i % 11 == 0 ? u"note"_s : u"task"_s;
+        node.facets = {node.kind};
+        node.createdAt = now.addDays(-(i % 90));
+        node.updatedAt = node.createdAt;
+        node.touchedAt = node.createdAt;
+        node.sortOrder = i % 13;
+        node.stars = i % 4;
+        node.status = i % 9 == 0 ? u"done"_s : u"open"_s;
+        if (i % 5 == 0)
+            node.deadline = QDateTime(today.addDays(i % 21 - 3), QTime(17, 0));
+        if (i % 3 == 0)
+            node.dueDate = QDateTime(today.addDays(i % 15 - 5), QTime(9, 0));
+        node.estimateMin = 5 + i % 120;
+        if (i >= 1500)
+            node.parentId = u"node-%1"_s.arg(i < 6000 ? i % 1500 : 1500 + (i % 4500));
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+// An edit that moves a node to a new rank, through to the grid's new rows: the state's update,
+// the ranking, and the grid model that follows the state while the board is shown.
+void BM_EditToRankedGrid(benchmark::State &bench)
+{
+    AppMessenger messenger;
+    AppState state {{.messenger = &messenger}};
+    state._nodes(stateBoard());
+    BoardGridModel grid;
+    grid.setViewWidth(1400);
+    grid.setViewHeight(732);
+    grid.setViewport(0, 0, 1400, 700);
+    QCoreApplication::processEvents();
+    int round = 0;
+    for (auto _ : bench) {
+        Node edited = state.nodes().at((round * 37) % 1500);
+        edited.stars = (edited.stars + 1 + round++) % 4;
+        state.updateNode(edited);
+        // The state notifies on the next turn of the event loop and the grid follows on the
+        // turn after, as in the app.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(grid.rowCount());
+    }
+    bench.counters["tiles"] = grid.tileCount();
+    bench.counters["rows"] = grid.rowCount();
+    state._cancelNodeWrites();
+}
+BENCHMARK(BM_EditToRankedGrid)->Unit(benchmark::kMillisecond);
+
+// The same edits while another section is shown: the hidden grid does no work.
+void BM_EditWithTheGridHidden(benchmark::State &bench)
+{
+    AppMessenger messenger;
+    AppState state {{.messenger = &messenger}};
+    state._nodes(stateBoard());
+    BoardGridModel grid;
+    grid.setShown(false);
+    grid.setViewWidth(1400);
+    grid.setViewHeight(732);
+    grid.setViewport(0, 0, 1400, 700);
+    QCoreApplication::processEvents();
+    int round = 0;
+    for (auto _ : bench) {
+        Node edited = state.nodes().at((round * 37) % 1500);
+        edited.stars = (edited.stars + 1 + round++) % 4;
+        state.updateNode(edited);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(grid.rowCount());
+    }
+    bench.counters["tiles"] = grid.tileCount();
+    bench.counters["rows"] = grid.rowCount();
+    state._cancelNodeWrites();
+}
+BENCHMARK(BM_EditWithTheGridHidden)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kirt

@@ -99,20 +99,30 @@ BoardStateLook boardStateLook(const QString &state, bool dark, bool grayscale, c
 BoardGridModel::BoardGridModel(QObject *parent)
     : BoardGridModel(Detached {}, parent)
 {
+    _followsState = true;
     AppState *state = AppState::of();
-    const auto schedule = [this] {
-        if (_refreshScheduled)
-            return;
-        _refreshScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            _refreshScheduled = false;
+    connect(state, &AppState::changed, this, &BoardGridModel::scheduleRefresh);
+    connect(state, &AppState::selectedNodeChanged, this, &BoardGridModel::scheduleRefresh);
+    connect(state, &AppState::searchQueryChanged, this, &BoardGridModel::scheduleRefresh);
+    // The first board is read on the next turn of the event loop, once the whole view is made
+    // and has said whether the grid is shown (a stack hides its other sections only when it
+    // is complete), so a grid created hidden never ranks the board.
+    scheduleRefresh();
+}
+
+void BoardGridModel::scheduleRefresh()
+{
+    // A hidden board (another section shown, or list mode) ranks and lays out nothing until it
+    // is shown again.
+    _stale = true;
+    if (!_shown || _refreshScheduled)
+        return;
+    _refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _refreshScheduled = false;
+        if (_shown && _stale)
             refreshFromState();
-        });
-    };
-    connect(state, &AppState::changed, this, schedule);
-    connect(state, &AppState::selectedNodeChanged, this, schedule);
-    connect(state, &AppState::searchQueryChanged, this, schedule);
-    refreshFromState();
+    });
 }
 
 BoardGridModel::BoardGridModel(Detached, QObject *parent)
@@ -130,7 +140,21 @@ BoardStateLook BoardGridModel::stateLook() const
 
 void BoardGridModel::refreshFromState()
 {
+    _stale = false;
     setInput(boardInputFromState(*AppState::of()));
+}
+
+void BoardGridModel::setShown(bool shown)
+{
+    if (shown == _shown)
+        return;
+    _shown = shown;
+    emit shownChanged();
+    // Catching up at once lets the first frame of the shown board hold its tiles.
+    if (_shown && _stale && _followsState)
+        refreshFromState();
+    else
+        syncRows(false);
 }
 
 int BoardGridModel::rowCount(const QModelIndex &parent) const
@@ -251,17 +275,18 @@ void BoardGridModel::relayout()
 
 void BoardGridModel::syncRows(bool layoutChanged)
 {
-    // One screen around the visible part is made ahead, so a scroll rarely waits for a tile.
-    const bool everything = _viewport.width() <= 0 || _viewport.height() <= 0;
+    // One screen around the visible part is made ahead, so a scroll rarely waits for a tile. A
+    // hidden grid, or one without a size or a viewport yet, makes none.
+    const bool nothing = !_shown || _viewport.width() <= 0 || _viewport.height() <= 0 || _viewWidth <= 0
+        || _viewHeight <= 0;
     const QRectF wanted = _viewport.adjusted(-_viewport.width(), -_viewport.height(), _viewport.width(), _viewport.height());
     QSet<QString> shown;
     QList<QString> added;
     const double pitch = _metrics.columnWidth + _metrics.gap;
     // A tile spans at most four columns, so one starting three columns left of the view can
     // still reach into it.
-    const int firstColumn = everything ? 0 : std::max(0, int(std::floor(wanted.left() / pitch)) - 3);
-    const int lastColumn = everything ? int(_tilesByColumn.size()) - 1
-                                      : std::min(int(_tilesByColumn.size()) - 1, int(std::floor(wanted.right() / pitch)));
+    const int firstColumn = std::max(0, int(std::floor(wanted.left() / pitch)) - 3);
+    const int lastColumn = nothing ? -1 : std::min(int(_tilesByColumn.size()) - 1, int(std::floor(wanted.right() / pitch)));
     QList<int> candidates;
     for (int column = firstColumn; column <= lastColumn; ++column)
         candidates << _tilesByColumn[column];
@@ -269,7 +294,7 @@ void BoardGridModel::syncRows(bool layoutChanged)
     std::sort(candidates.begin(), candidates.end());
     for (const int tileIndex : std::as_const(candidates)) {
         const PlacedTile &tile = _layout.tiles[tileIndex];
-        if (!everything && !wanted.intersects(tile.rect))
+        if (!wanted.intersects(tile.rect))
             continue;
         shown.insert(_input.ranked[tile.entryIndex].id);
     }

@@ -49,13 +49,15 @@ struct BoardStateLook {
 BoardStateLook boardStateLook(const QString &state, bool dark, bool grayscale, const QColor &primary);
 
 // The board grid's view model: the tiles that intersect the visible part of the canvas (plus
-// one screen around it), each keyed by its node id so that a tile keeps its state and moves
+// one screen around it; none while the grid is hidden or has no size), each keyed by its node id so that a tile keeps its state and moves
 // when the ranking changes; the canvas geometry; and the grid's actions.
 class BoardGridModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double viewWidth READ viewWidth WRITE setViewWidth NOTIFY geometryChanged)
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY geometryChanged)
+    // Whether the grid is on screen at all; a hidden grid makes no tile and lays nothing out.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(double canvasWidth READ canvasWidth NOTIFY geometryChanged)
     Q_PROPERTY(double canvasHeight READ canvasHeight NOTIFY geometryChanged)
     Q_PROPERTY(bool dense READ dense NOTIFY geometryChanged)
@@ -111,6 +113,8 @@ public:
     double viewHeight() const { return _viewHeight; }
     void setViewWidth(double width);
     void setViewHeight(double height);
+    bool shown() const { return _shown; }
+    void setShown(bool shown);
     double canvasWidth() const { return _canvas.width(); }
     double canvasHeight() const { return _canvas.height(); }
     bool dense() const { return _metrics.isDense(); }
@@ -144,6 +148,7 @@ public:
 
 signals:
     void geometryChanged();
+    void shownChanged();
     void boardChanged();
     // The spotlighted node's tile was laid out for the first time in this spotlight.
     void revealRequested(const QRectF &rect);
@@ -155,6 +160,8 @@ signals:
 private:
     BoardStateLook stateLook() const;
     void refreshFromState();
+    // Follows the state: at once while shown, on the next show while hidden.
+    void scheduleRefresh();
     void relayout();
     void syncRows(bool layoutChanged);
 
@@ -172,6 +179,10 @@ private:
     QList<QString> _rows;
     QString _lastRevealedId;
     bool _refreshScheduled = false;
+    bool _followsState = false;
+    bool _shown = true;
+    // The state changed while the grid was hidden; it catches up when shown.
+    bool _stale = false;
 };
 
 } // namespace kirt

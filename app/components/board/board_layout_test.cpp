@@ -271,7 +271,7 @@ TEST(BoardGridModel, RowsFollowTheViewportAndKeepTheirPlace)
     for (int i = 0; i < 200; ++i)
         input.ranked << entryOf(u"n"_s + QString::number(i), u"xs"_s);
     model.setInput(input);
-    EXPECT_EQ(model.rowCount(), 200) << "without a viewport every tile is made";
+    EXPECT_EQ(model.rowCount(), 0) << "without a viewport no tile is made";
     EXPECT_EQ(model.tileCount(), 200);
 
     // 200 extra-small tiles fill 40 columns of 242 px; a viewport of 1000 with one screen on
@@ -283,6 +283,33 @@ TEST(BoardGridModel, RowsFollowTheViewportAndKeepTheirPlace)
     EXPECT_EQ(model.data(model.index(0), BoardGridModel::NodeIdRole).toString(), first) << "a kept row stays in place";
     EXPECT_EQ(model.rowCount(), 11 * 5);
     EXPECT_NEAR(model.data(model.index(0), BoardGridModel::TileXRole).toDouble(), 0, 0.01);
+}
+
+TEST(BoardGridModel, AHiddenOrSizelessGridMakesNoTile)
+{
+    BoardGridModel model {BoardGridModel::Detached {}};
+    model.setViewWidth(1000);
+    model.setViewHeight(732);
+    BoardInput input;
+    for (int i = 0; i < 200; ++i)
+        input.ranked << entryOf(u"n"_s + QString::number(i), u"xs"_s);
+    model.setInput(input);
+    model.setViewport(0, 0, 1000, 700);
+    ASSERT_EQ(model.rowCount(), 9 * 5);
+
+    model.setShown(false);
+    EXPECT_EQ(model.rowCount(), 0) << "hiding the grid lets go of its tiles";
+    model.setViewport(500, 0, 1000, 700);
+    EXPECT_EQ(model.rowCount(), 0) << "a hidden grid makes none while it scrolls";
+    model.setShown(true);
+    EXPECT_EQ(model.rowCount(), 11 * 5);
+
+    model.setViewport(0, 0, 0, 0);
+    EXPECT_EQ(model.rowCount(), 0) << "a viewport of no size shows nothing";
+    model.setViewport(0, 0, 1000, 700);
+    model.setViewWidth(0);
+    model.setViewHeight(0);
+    EXPECT_EQ(model.rowCount(), 0) << "a grid of no size shows nothing";
 }
 
 } // namespace

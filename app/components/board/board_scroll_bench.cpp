@@ -120,5 +120,62 @@ void BM_ScrollBoardFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollBoardFrame)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// The home page keeps the board in a stack of sections and may start on another one. The
+// board of ten thousand nodes is created hidden (first frame: "hidden_ms", tiles made while
+// hidden: "hidden_tiles"), then opened; the time measured is from the switch to the first
+// frame that shows the board.
+void BM_OpenHiddenBoard(benchmark::State &state)
+{
+    AppState appState;
+    appState._nodes(boardOf(int(state.range(0))));
+    QQmlEngine engine;
+    registerQmlModule(engine);
+    double hiddenMs = 0;
+    int hiddenTiles = 0;
+    int shownTiles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QQuickWindow window;
+        window.resize(1400, 800);
+        int frames = 0;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
+        const auto waitFrame = [&] {
+            const int target = frames + 1;
+            while (frames < target) {
+                window.update();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+        };
+        QElapsedTimer timer;
+        timer.start();
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Kirt\n"
+                          "StackLayout { currentIndex: 1\n"
+                          "BoardGrid { objectName: \"grid\" }\nItem { } }",
+                          QUrl(u"qrc:/bench/Sections.qml"_s));
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
+        if (!root)
+            qFatal("%s", qPrintable(component.errorString()));
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(1400, 800));
+        window.show();
+        waitFrame();
+        hiddenMs = double(timer.nsecsElapsed()) / 1e6;
+        auto *grid = root->findChild<BoardGridModel *>(u"gridModel"_s);
+        hiddenTiles = grid->rowCount();
+        state.ResumeTiming();
+        root->setProperty("currentIndex", 0);
+        waitFrame();
+        state.PauseTiming();
+        shownTiles = grid->rowCount();
+        root.reset();
+        state.ResumeTiming();
+    }
+    state.counters["hidden_ms"] = hiddenMs;
+    state.counters["hidden_tiles"] = hiddenTiles;
+    state.counters["shown_tiles"] = shownTiles;
+}
+BENCHMARK(BM_OpenHiddenBoard)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 } // namespace kirt

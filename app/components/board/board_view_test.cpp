@@ -464,6 +464,74 @@ TEST_F(BoardView, TheCompletedPanelShowsOnlyWithoutSelectionInGridMode)
     EXPECT_TRUE(harness.find(u"boardGrid"_s)->isVisible());
 }
 
+// The tiles the grid's repeater has made, counted on the canvas.
+int tilesMade(QQuickItem *canvas)
+{
+    int made = 0;
+    for (QQuickItem *child : canvas ? canvas->childItems() : QList<QQuickItem *>())
+        made += child->objectName().startsWith(u"tile-"_s) ? 1 : 0;
+    return made;
+}
+
+TEST_F(BoardView, AHiddenBoardMakesNoTileAndAShownOneOnlyThoseNearTheView)
+{
+    QList<Node> nodes;
+    for (int i = 0; i < 400; ++i)
+        nodes << task(u"n"_s + QString::number(i), u"Task "_s + QString::number(i), 10);
+    seed(nodes);
+    // The home page keeps the board in a stack of sections; another section is shown first.
+    const QByteArray qml = QByteArrayLiteral("import QtQuick\nimport QtQuick.Layouts\nimport Kirt\n"
+                                             "StackLayout {\n    objectName: \"sections\"\n    currentIndex: 1\n"
+                                             "    HomeBoardArea { objectName: \"area\" }\n    Item { }\n}\n");
+    QQuickItem *sections = harness.load(qml, QSize(900, 600));
+    ASSERT_NE(sections, nullptr) << harness.warnings().join(u'\n').toStdString();
+    harness.settle();
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_FALSE(grid()->shown());
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(grid()->tileCount(), 0) << "a hidden board is not even laid out";
+    EXPECT_EQ(tilesMade(harness.find(u"canvas"_s)), 0);
+
+    // An edit while hidden is caught up when the board is shown.
+    state.updateNode(state.findNodeById(u"n0"_s)->copyWith(NodeChanges {.title = u"Renamed"_s}));
+    harness.settle();
+    EXPECT_EQ(grid()->tileCount(), 0);
+
+    sections->setProperty("currentIndex", 0);
+    harness.settle();
+    EXPECT_TRUE(grid()->shown());
+    EXPECT_EQ(grid()->tileCount(), 400);
+    const int made = tilesMade(harness.find(u"canvas"_s));
+    EXPECT_EQ(made, grid()->rowCount());
+    EXPECT_GT(made, 0);
+    // 900 px show about four columns of five rows; one screen on either side at most triples that.
+    EXPECT_LE(made, 20 * 5) << "only the tiles in and near the view are made";
+    ASSERT_NE(tile(u"n0"_s), nullptr) << "the most urgent tile stands at the left";
+
+    // List mode hides the grid, which lets go of its tiles.
+    harness.find(u"area"_s)->setProperty("boardViewMode", u"list"_s);
+    harness.settle();
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_TRUE(harness.waitFor([&] { return tilesMade(harness.find(u"canvas"_s)) == 0; }));
+}
+
+TEST_F(BoardView, ABoardOfNoSizeMakesNoTile)
+{
+    seed({task(u"a"_s, u"Write the report"_s, 30), task(u"b"_s, u"Call back"_s, 10)});
+    const QByteArray qml = QByteArrayLiteral("import QtQuick\nimport Kirt\nItem {\n"
+                                             "    HomeBoardArea { objectName: \"area\"; width: 0; height: 0 }\n}\n");
+    ASSERT_NE(harness.load(qml, QSize(900, 600)), nullptr) << harness.warnings().join(u'\n').toStdString();
+    harness.settle();
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(tilesMade(harness.find(u"canvas"_s)), 0);
+
+    harness.find(u"area"_s)->setSize(QSizeF(900, 600));
+    harness.settle();
+    EXPECT_EQ(grid()->rowCount(), 2);
+    EXPECT_EQ(tilesMade(harness.find(u"canvas"_s)), 2);
+}
+
 // Renders a board with tiles in every state, in both themes and languages; with
 // KIRT_SCREENSHOT_DIR set (scripts/screenshots.sh) the pictures are kept for review.
 using testing::Look;

@@ -57,6 +57,14 @@ void NodeTileModel::recompute()
     // A tile whose node has left the board keeps what it showed while it goes away.
     if (!facts)
         return;
+    // Every tile hears every change of the board; one whose values stay as they were tells its
+    // view nothing, so an edit rebuilds only the tiles it touches.
+    const NodeTileLook was = _look;
+    const NodeTileValues shown = _v;
+    const ZoomBadge badge = _badge;
+    const QString title = _title;
+    const QStringList openChildTitles = _openChildTitles;
+    const QStringList tags = _tags;
     const ThemeTokens *theme = ThemeTokens::instance();
     const AppState *state = AppState::of();
     _look.dark = theme->isDarkMode();
@@ -81,6 +89,13 @@ void NodeTileModel::recompute()
     _title = facts->node.title;
     _openChildTitles = facts->openChildTitles;
     _tags = facts->tagNames.mid(0, 3);
+    const bool same = _computed && _v == shown && _badge == badge && _title == title
+        && _openChildTitles == openChildTitles && _tags == tags && _look.selected == was.selected
+        && _look.spotlighted == was.spotlighted && _look.completing == was.completing && _look.dense == was.dense
+        && _look.german == was.german && _look.textScale == was.textScale;
+    _computed = true;
+    if (same)
+        return;
     emit changed();
     recomputeMiddle();
 }

@@ -172,6 +172,8 @@ private:
     bool _completing = false;
     NodeTileLook _look;
     NodeTileValues _v;
+    // Whether _v holds a computed tile yet.
+    bool _computed = false;
     TileMiddleLayout _middle;
     ZoomBadge _badge;
     QStringList _openChildTitles;

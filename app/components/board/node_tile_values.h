@@ -141,6 +141,8 @@ struct NodeTileValues {
     QList<TileMetaItem> meta;
     // Spacing between wrapped lines of the metadata row.
     double metaLineSpacing = 4;
+
+    friend bool operator==(const NodeTileValues &, const NodeTileValues &) = default;
 };
 
 NodeTileValues computeNodeTileValues(const NodeTileFacts &facts, const NodeTileLook &look);
@@ -165,6 +167,8 @@ struct ZoomBadge {
     bool wide = false;
     double sidePadding = 2;
     double fontSize = 9.5;
+
+    friend bool operator==(const ZoomBadge &, const ZoomBadge &) = default;
 };
 ZoomBadge zoomBadgeFor(int count, double textScale);
 
