@@ -508,9 +508,10 @@ TEST_F(BoardView, AHiddenBoardMakesNoTileAndAShownOneOnlyThoseNearTheView)
     EXPECT_LE(made, 20 * 5) << "only the tiles in and near the view are made";
     ASSERT_NE(tile(u"n0"_s), nullptr) << "the most urgent tile stands at the left";
 
-    // List mode hides the grid, which lets go of its tiles.
-    harness.find(u"area"_s)->setProperty("boardViewMode", u"list"_s);
+    // Hidden again (another section), the grid lets go of its tiles.
+    sections->setProperty("currentIndex", 1);
     harness.settle();
+    EXPECT_FALSE(grid()->shown());
     EXPECT_EQ(grid()->rowCount(), 0);
     EXPECT_TRUE(harness.waitFor([&] { return tilesMade(harness.find(u"canvas"_s)) == 0; }));
 }
