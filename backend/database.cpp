@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -86,11 +88,25 @@ bool DatabaseError::isBusy() const
     return ok && (primary == 5 || primary == 6);
 }
 
+namespace {
+
+// SQLite counts every allocation of every connection under one process-wide mutex unless told
+// otherwise before its first connection; with a connection per worker thread, that mutex,
+// taken for every statement parsed, was where the workers queued. The counters are never read.
+void turnOffAllocationCounters()
+{
+    static const int result = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)result;
+}
+
+} // namespace
+
 Database::Database(const QString &filePath, int busyTimeoutMs, SchemaCheck schema, std::timed_mutex *writeLock) :
     _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)),
     _busyTimeoutMs(std::max(0, busyTimeoutMs)),
     _writeLock(writeLock)
 {
+    turnOffAllocationCounters();
     _db = QSqlDatabase::addDatabase(u"QSQLITE"_s, _connectionName);
     _db.setDatabaseName(filePath);
     _db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(std::max(0, busyTimeoutMs)));
