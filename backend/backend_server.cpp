@@ -5,15 +5,24 @@
 #include "http_message.h"
 #include "server_config.h"
 
-#include <QElapsedTimer>
+#include <QAbstractHttpServer>
+#include <QHash>
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QPointer>
+#include <QQueue>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,19 +32,31 @@ namespace {
 
 const char *const receivedProperty = "kirtReceivedBytes";
 
+// A TLS handshake that has not finished by then closes its connection, so that half-open
+// connections cannot pile up.
+constexpr int handshakeTimeoutMs = 10000;
+
+// Hands the connections it is given to the HTTP server it is bound to. It never accepts on its
+// own: the listening socket it holds (a copy of the real one) only marks it as listening, and
+// the acceptor in the server's own thread decides which connection thread takes a connection.
+//
 // Counts the bytes of the request in progress on each connection before Qt's parser buffers
 // them, and cuts a connection that sends more than any route accepts: a huge body costs at
 // most that much memory, never the whole upload.
-class GuardedTcpServer : public QTcpServer {
+class HandoffServer : public QTcpServer {
 public:
-    using QTcpServer::QTcpServer;
+    HandoffServer(const QSslConfiguration *tls, QObject *parent) : QTcpServer(parent), _tls(tls) {}
+
+    void adopt(qintptr descriptor) { incomingConnection(descriptor); }
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto *socket = new QTcpSocket(this);
+        QSslSocket *secure = _tls ? new QSslSocket(this) : nullptr;
+        QTcpSocket *socket = secure ? secure : new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
+            ::close(int(descriptor));
             return;
         }
         // An answer leaves as a head and a body; neither may wait for the peer's acknowledgement.
@@ -53,8 +74,57 @@ protected:
                 socket->abort();
             }
         });
-        addPendingConnection(socket);
+        if (!secure) {
+            offer(socket);
+            return;
+        }
+        // The HTTP server sees the connection once it is encrypted; one that fails or stalls in
+        // its handshake goes without ever reaching it.
+        secure->setSslConfiguration(*_tls);
+        auto *deadline = new QTimer(secure);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, secure, [secure] {
+            secure->abort();
+            secure->deleteLater();
+        });
+        connect(secure, &QSslSocket::encrypted, this, [this, secure, deadline] {
+            deadline->stop();
+            offer(secure);
+        });
+        connect(secure, &QAbstractSocket::errorOccurred, secure, [secure] {
+            if (!secure->isEncrypted())
+                secure->deleteLater();
+        });
+        deadline->start(handshakeTimeoutMs);
+        secure->startServerEncryption();
     }
+
+private:
+    void offer(QTcpSocket *socket)
+    {
+        addPendingConnection(socket);
+        // Whichever of the two signals the HTTP server listens to.
+        emit newConnection();
+    }
+
+    const QSslConfiguration *_tls;
+};
+
+// Takes the connections on the listening socket and passes each to the server, which picks the
+// connection thread that serves it.
+class AcceptingServer : public QTcpServer {
+public:
+    AcceptingServer(std::function<void(qintptr)> handOff, QObject *parent) :
+        QTcpServer(parent),
+        _handOff(std::move(handOff))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { _handOff(descriptor); }
+
+private:
+    std::function<void(qintptr)> _handOff;
 };
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -139,61 +209,81 @@ bool waitsOnOtherServers(const QString &path)
 // Room for the recursive parsers of the proxies' answers (whose nesting is bounded anyway).
 constexpr uint workerStackBytes = 8 * 1024 * 1024;
 
+// Replies up to this size leave in one write with their head.
+constexpr qsizetype smallBodyBytes = 64 * 1024;
+
 } // namespace
 
-BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :
-    QAbstractHttpServer(parent),
-    _ctx(std::make_unique<BackendContext>(options)),
-    _requestPool(std::make_unique<QThreadPool>()),
-    _outboundPool(std::make_unique<QThreadPool>())
-{
-    _clock.start();
-    const ServerConfig &config = _ctx->config();
-    const int cores = std::max(1, QThread::idealThreadCount());
-    _requestPool->setMaxThreadCount(
-        int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64)));
-    _outboundPool->setMaxThreadCount(int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64)));
-    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()}) {
-        // Threads stay, and with them their database connections and cached statements.
-        pool->setExpiryTimeout(-1);
-        // The parsers of the proxies' answers recurse; the stack is not left to the platform.
-        pool->setStackSize(workerStackBytes);
+// One connection thread's HTTP server: parses its connections' requests, hands them to the
+// worker pools and writes the replies, on its own thread.
+class HttpFront : public QAbstractHttpServer {
+public:
+    explicit HttpFront(BackendServer &owner) : _owner(owner) {}
+
+    // On the front's thread: binds to a copy of the listening socket, which it never accepts on.
+    bool attach(qintptr listening)
+    {
+        const int copy = ::fcntl(int(listening), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return false;
+        auto *handoff = new HandoffServer(_owner._tls.get(), this);
+        if (!handoff->setSocketDescriptor(copy)) {
+            ::close(copy);
+            delete handoff;
+            return false;
+        }
+        handoff->pauseAccepting();
+        bind(handoff);
+        _handoff = handoff;
+        return true;
     }
-}
 
-BackendServer::~BackendServer()
-{
-    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()})
-        pool->clear();
-    // Ends the worker threads, which closes their connections, while the context still lives.
-    _requestPool.reset();
-    _outboundPool.reset();
-}
-
-quint16 BackendServer::start(const QHostAddress &address, quint16 port)
-{
-    auto *server = new GuardedTcpServer(this);
-    if (!server->listen(address, port)) {
-        delete server;
-        return 0;
+    void adopt(qintptr descriptor)
+    {
+        if (_stopping || !_handoff) {
+            ::close(int(descriptor));
+            return;
+        }
+        _handoff->adopt(descriptor);
     }
-    bind(server);
-    const quint16 bound = server->serverPort();
-    const QString host
-        = address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
-    if (_ctx->config().text(u"server.base_url"_s).isEmpty())
-        _ctx->setBaseUrl(u"http://%1:%2"_s.arg(host).arg(bound));
-    else
-        _ctx->setBaseUrl(_ctx->config().text(u"server.base_url"_s));
-    return bound;
-}
 
-bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
+    // No request starts any more; the running ones still write their replies.
+    void stop() { _stopping = true; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
+    {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    }
+
+private:
+    struct Pending {
+        HttpRequest request;
+        qint64 receivedAtMs = 0;
+    };
+    struct Connection {
+        bool busy = false;
+        QQueue<Pending> waiting;
+    };
+    void startRequest(QTcpSocket *socket, const Pending &pending);
+    void finishRequest(
+        const QPointer<QTcpSocket> &socket, const Pending &pending, const HttpResponse &response, const QString &user);
+
+    BackendServer &_owner;
+    HandoffServer *_handoff = nullptr;
+    QHash<QTcpSocket *, Connection> _connections;
+    bool _stopping = false;
+};
+
+bool HttpFront::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
 {
     socket->setProperty(receivedProperty, 0);
+    if (_stopping)
+        return true;
 
     Pending pending;
-    pending.receivedAtMs = _clock.elapsed();
+    pending.receivedAtMs = _owner._clock.elapsed();
     HttpRequest &request = pending.request;
     request.method = methodName(qtRequest.method());
     const QUrl url = qtRequest.url();
@@ -219,29 +309,30 @@ bool BackendServer::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocke
     return true;
 }
 
-void BackendServer::startRequest(QTcpSocket *socket, const Pending &pending)
+void HttpFront::startRequest(QTcpSocket *socket, const Pending &pending)
 {
-    QThreadPool &pool = waitsOnOtherServers(pending.request.path) ? *_outboundPool : *_requestPool;
+    QThreadPool &pool = waitsOnOtherServers(pending.request.path) ? *_owner._outboundPool : *_owner._requestPool;
     const QPointer<QTcpSocket> target(socket);
-    pool.start([this, target, pending] {
-        _ctx->setRequestUser({});
-        const HttpResponse response = dispatchRequest(*_ctx, pending.request);
-        const QString user = _ctx->requestUser();
+    BackendContext &ctx = *_owner._ctx;
+    pool.start([this, &ctx, target, pending] {
+        ctx.setRequestUser({});
+        const HttpResponse response = dispatchRequest(ctx, pending.request);
+        const QString user = ctx.requestUser();
         QMetaObject::invokeMethod(
             this, [this, target, pending, response, user] { finishRequest(target, pending, response, user); },
             Qt::QueuedConnection);
     });
 }
 
-void BackendServer::finishRequest(
+void HttpFront::finishRequest(
     const QPointer<QTcpSocket> &socket, const Pending &pending, const HttpResponse &response, const QString &user)
 {
     const HttpRequest &request = pending.request;
-    if (_accessLog) {
+    if (_owner._accessLog) {
         // Method, path, status, user and duration; never headers, tokens or bodies.
-        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(_ctx->now()), request.method.constData(),
+        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(_owner._ctx->now()), request.method.constData(),
             qPrintable(loggedPath(request)), response.status, user.isEmpty() ? "-" : qPrintable(user),
-            _clock.elapsed() - pending.receivedAtMs);
+            _owner._clock.elapsed() - pending.receivedAtMs);
     }
     if (!socket)
         return;
@@ -257,10 +348,17 @@ void BackendServer::finishRequest(
     if (close)
         out += "Connection: close\r\n";
     out += "\r\n";
-    socket->write(out);
-    // Written on its own: the socket keeps a large array as it is instead of copying it.
-    if (!noBody && !response.body.isEmpty())
-        socket->write(response.body);
+    const bool withBody = !noBody && !response.body.isEmpty();
+    // A small body goes with its head in one write; a large one on its own, which the socket
+    // keeps as it is instead of copying it.
+    if (withBody && response.body.size() <= smallBodyBytes) {
+        out += response.body;
+        socket->write(out);
+    } else {
+        socket->write(out);
+        if (withBody)
+            socket->write(response.body);
+    }
     if (close) {
         _connections.remove(socket.data());
         socket->disconnectFromHost();
@@ -270,7 +368,7 @@ void BackendServer::finishRequest(
     const auto found = _connections.find(socket.data());
     if (found == _connections.end())
         return;
-    if (found->waiting.isEmpty()) {
+    if (found->waiting.isEmpty() || _stopping) {
         found->busy = false;
         return;
     }
@@ -278,9 +376,112 @@ void BackendServer::finishRequest(
     startRequest(socket.data(), next);
 }
 
-void BackendServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :
+    QObject(parent),
+    _ctx(std::make_unique<BackendContext>(options)),
+    _requestPool(std::make_unique<QThreadPool>()),
+    _outboundPool(std::make_unique<QThreadPool>())
 {
-    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    _clock.start();
+    const ServerConfig &config = _ctx->config();
+    const int cores = std::max(1, QThread::idealThreadCount());
+    _requestPool->setMaxThreadCount(
+        int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64)));
+    _outboundPool->setMaxThreadCount(int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64)));
+    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()}) {
+        // Threads stay, and with them their database connections and cached statements.
+        pool->setExpiryTimeout(-1);
+        // The parsers of the proxies' answers recurse; the stack is not left to the platform.
+        pool->setStackSize(workerStackBytes);
+    }
+}
+
+BackendServer::~BackendServer()
+{
+    // No connection comes in any more, and no request starts; the running ones finish and
+    // write their replies before the connection threads and then the context go.
+    qDeleteAll(findChildren<AcceptingServer *>(Qt::FindDirectChildrenOnly));
+    for (HttpFront *front : _fronts)
+        QMetaObject::invokeMethod(front, [front] { front->stop(); }, Qt::BlockingQueuedConnection);
+    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()})
+        pool->clear();
+    // Ends the worker threads, which closes their connections, while the context still lives.
+    _requestPool.reset();
+    _outboundPool.reset();
+    stopFronts();
+}
+
+void BackendServer::stopFronts()
+{
+    for (QThread *thread : _ioThreads) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    _ioThreads.clear();
+    _fronts.clear();
+}
+
+void BackendServer::sslSetup(const QSslCertificate &certificate, const QSslKey &key)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    _tls = std::make_unique<QSslConfiguration>(configuration);
+}
+
+quint16 BackendServer::start(const QHostAddress &address, quint16 port)
+{
+    auto *acceptor = new AcceptingServer([this](qintptr descriptor) { handOff(descriptor); }, this);
+    if (!acceptor->listen(address, port)) {
+        delete acceptor;
+        return 0;
+    }
+    const ServerConfig &config = _ctx->config();
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int fronts = int(std::clamp<qint64>(config.integer(u"server.io_threads"_s, std::max(1, cores / 2)), 1, 16));
+    const qintptr listening = acceptor->socketDescriptor();
+    for (int i = 0; i < fronts; ++i) {
+        auto *thread = new QThread;
+        thread->setObjectName(u"kirt-io-%1"_s.arg(i));
+        auto *front = new HttpFront(*this);
+        front->moveToThread(thread);
+        // Deleted on its own thread as that thread ends, with its connections.
+        connect(thread, &QThread::finished, front, [front] { delete front; }, Qt::DirectConnection);
+        thread->start();
+        bool attached = false;
+        QMetaObject::invokeMethod(
+            front, [front, listening, &attached] { attached = front->attach(listening); },
+            Qt::BlockingQueuedConnection);
+        _ioThreads.push_back(thread);
+        _fronts.push_back(front);
+        if (!attached) {
+            delete acceptor;
+            stopFronts();
+            return 0;
+        }
+    }
+    const quint16 bound = acceptor->serverPort();
+    const QString host
+        = address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
+    const QString scheme = _tls ? u"https"_s : u"http"_s;
+    if (config.text(u"server.base_url"_s).isEmpty())
+        _ctx->setBaseUrl(u"%1://%2:%3"_s.arg(scheme, host).arg(bound));
+    else
+        _ctx->setBaseUrl(config.text(u"server.base_url"_s));
+    return bound;
+}
+
+void BackendServer::handOff(qintptr descriptor)
+{
+    if (_fronts.empty()) {
+        ::close(int(descriptor));
+        return;
+    }
+    HttpFront *front = _fronts[_nextFront++ % _fronts.size()];
+    QMetaObject::invokeMethod(front, [front, descriptor] { front->adopt(descriptor); }, Qt::QueuedConnection);
 }
 
 } // namespace kirt::backend

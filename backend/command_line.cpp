@@ -113,7 +113,11 @@ int serve(const QCommandLineParser &parser, const ServerOptions &options)
         if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
             return fail(u"serving beyond loopback needs tls.certificate and tls.key in the configuration"_s);
         const QSslCertificate certificate(&certFile, QSsl::Pem);
-        const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+        const QByteArray keyText = keyFile.readAll();
+        // RSA or elliptic-curve keys, whichever the file holds.
+        QSslKey key(keyText, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(keyText, QSsl::Ec, QSsl::Pem);
         if (certificate.isNull() || key.isNull())
             return fail(u"the TLS certificate or key does not read"_s);
         server.sslSetup(certificate, key);
