@@ -117,9 +117,19 @@ QCoro::Task<void> AppState::_reloadChangedNodesQuietly(QString where, QDateTime 
     // Nothing differs: the board keeps its ranking and its views are not rebuilt.
     if (replaced.isEmpty() && added.isEmpty())
         co_return;
-    QList<Node> next = _nodeList;
-    for (const Node &row : std::as_const(replaced))
-        next[findNodeById(row.id) - _nodeList.constData()] = row;
+    // The places are found while the index still stands; then the list is changed where it
+    // lies once the derived indexes, which share it, are gone: a read-back does not copy the
+    // whole board (an undo step still sharing the list is the only reason left to copy it).
+    QList<std::pair<qsizetype, Node>> replacements;
+    replacements.reserve(replaced.size());
+    for (Node &row : replaced) {
+        const qsizetype at = findNodeById(row.id) - _nodeList.constData();
+        replacements.append({at, std::move(row)});
+    }
+    _invalidateNodeDerived();
+    QList<Node> next = std::move(_nodeList);
+    for (auto &[at, row] : replacements)
+        next[at] = std::move(row);
     for (const Node &row : std::as_const(added))
         next.insert(loadPositionOf(next, row), row);
     _nodes(std::move(next));
