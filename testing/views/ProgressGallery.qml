@@ -25,7 +25,7 @@ Rectangle {
             width: 400
             spacing: 14
 
-            Caption { text: "UiProgressRing: 0 · 0.5 behind with pace 0.8 · 1 · 1.3 behind · pace 0" }
+            Caption { text: "UiProgressRing: 0 · 0.5 behind with pace 0.8 · 1 · 1.3 behind · pace 0; the same larger" }
             Row {
                 spacing: 16
                 UiProgressRing { progress: 0; label: "0/4"; tooltip: "0 of 4" }
@@ -33,6 +33,13 @@ Rectangle {
                 UiProgressRing { progress: 1; label: "4/4" }
                 UiProgressRing { progress: 1.3; behind: true; pace: 0.5; label: Tr.t("goal_percent", Tr.isGerman, { count: 100 }) }
                 UiProgressRing { progress: 0.25; pace: 0; label: Tr.t("goal_percent", Tr.isGerman, { count: 25 }) }
+            }
+            Row {
+                spacing: 16
+                UiProgressRing { size: 48; progress: 0 }
+                UiProgressRing { size: 48; progress: 0.5; behind: true; pace: 0.8 }
+                UiProgressRing { size: 48; progress: 1.3; behind: true; pace: 0.5 }
+                UiProgressRing { size: 48; progress: 0.25; pace: 1 }
             }
 
             Caption { text: "UiGoalProgressBar: with marker · behind · without marker · complete (4 px)" }

@@ -23,7 +23,7 @@ UiCenteredDialog {
 
     Item {
         id: page
-        implicitHeight: head.height + (root.model.inputMode ? entry.implicitHeight : calendar.implicitHeight) + 16
+        implicitHeight: head.height + (root.model.inputMode ? entry.implicitHeight + 24 : calendar.implicitHeight) + 16
             + footer.implicitHeight
         focus: true
         Keys.onPressed: event => {

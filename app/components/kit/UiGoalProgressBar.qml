@@ -8,7 +8,7 @@ import Kirt
 Item {
     id: root
 
-    required property real progress
+    property real progress: 0
     // The share of the goal's window that has passed, or undefined for a goal without one.
     property var elapsed: undefined
     property bool behind: false

@@ -8,7 +8,7 @@ import Kirt
 Item {
     id: root
 
-    required property real progress
+    property real progress: 0
     property string label
     // The share of the goal's time window that has passed, or undefined for no tick.
     property var pace: undefined

@@ -6,8 +6,8 @@ import Kirt
 Item {
     id: root
 
-    required property int done
-    required property int total
+    property int done: 0
+    property int total: 0
     property bool dark: Theme.isDarkMode
 
     implicitWidth: 160
