@@ -25,7 +25,7 @@ Rectangle {
             width: 400
             spacing: 14
 
-            Caption { text: "UiProgressRing: 0 · 0.5 behind with pace 0.8 · 1 · 1.3 behind · pace 0; the same larger" }
+            Caption { text: "UiProgressRing: 0 · 0.5 behind, pace 0.8 · 1 · 1.3 behind · pace 0" }
             Row {
                 spacing: 16
                 UiProgressRing { progress: 0; label: "0/4"; tooltip: "0 of 4" }
