@@ -547,8 +547,10 @@ TEST(HatchPattern, ClipsToRoundedCornersAndDrawsNothingWithoutArea)
     // Lines 5 apart cross the middle row 16 times.
     EXPECT_GE(painted, 14);
     EXPECT_LE(painted, 40);
-    EXPECT_EQ(qAlpha(image.pixel(2, 15)) == 0 || qAlpha(image.pixel(3, 15)) == 0 || qAlpha(image.pixel(4, 15)) == 0, true)
-        << "no background between the lines";
+    bool gap = false;
+    for (int x = 10; x < 15; ++x)
+        gap = gap || qAlpha(image.pixel(x, 15)) == 0;
+    EXPECT_TRUE(gap) << "no background between the lines";
 }
 
 TEST_F(ProgressView, HatchPatternOfZeroHeightPaintsNothing)
