@@ -387,6 +387,24 @@ TEST_F(GoalFieldsView, StoredDatesOutsideTheRangeOpenOnTheNearestDay)
     harness.settle();
 }
 
+TEST_F(GoalFieldsView, KeyboardOpensThePickerAndATypedDayReachesTheCallback)
+{
+    load(windowFields, QSize(640, 640));
+    QQuickItem *box = part(u"startField"_s, u"box"_s);
+    harness.press(Qt::Key_Tab);
+    ASSERT_TRUE(box->hasActiveFocus());
+    harness.press(Qt::Key_Return);
+    ASSERT_TRUE(pickerOpen("startField"));
+    harness.click(inPicker("startField", u"modeSwitch"_s));
+    ASSERT_TRUE(pickerModel("startField")->inputMode());
+    QTest::keyClick(harness.window(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(harness.window(), u"5.3.2025"_s);
+    harness.press(Qt::Key_Return);
+    EXPECT_EQ(calls(), QStringList {u"start 2025-3-5"_s});
+    EXPECT_FALSE(pickerOpen("startField"));
+    EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+}
+
 // The picker on its own, in either language, over a range of a few weeks.
 constexpr const char *pickerScreen = R"(
 Item {
