@@ -165,8 +165,6 @@ Item {
                     active: tileModel.ringShown
                     visible: active
                     Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 20
-                    Layout.preferredHeight: 20
                     sourceComponent: ringComponent
                 }
             }
@@ -337,51 +335,13 @@ Item {
 
     Component {
         id: ringComponent
-        Item {
-            width: 20
-            height: 20
-            Canvas {
-                id: ring
-                anchors.fill: parent
-                property real value: tileModel.ringValue
-                property color track: Theme.divider
-                property color fill: tileModel.ringBehind ? Theme.warning : Theme.primaryAccent
-                onValueChanged: requestPaint()
-                onFillChanged: requestPaint()
-                onTrackChanged: requestPaint()
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.reset()
-                    ctx.lineWidth = 2.5
-                    ctx.strokeStyle = ring.track
-                    ctx.beginPath()
-                    ctx.arc(10, 10, 8.5, 0, 2 * Math.PI)
-                    ctx.stroke()
-                    ctx.strokeStyle = ring.fill
-                    ctx.beginPath()
-                    ctx.arc(10, 10, 8.5, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.max(0, Math.min(1, ring.value)))
-                    ctx.stroke()
-                }
-            }
-            Text {
-                anchors.centerIn: parent
-                width: 15
-                horizontalAlignment: Text.AlignHCenter
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 5
-                text: tileModel.ringLabel
-                font: Theme.styled(Theme.labelSmall, { weight: 600, scale: 7 / 11 })
-                color: tileModel.titleColor
-            }
-            MouseArea {
-                id: ringHover
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.NoButton
-                ToolTip.visible: ringHover.containsMouse
-                ToolTip.text: tileModel.ringTooltip
-                ToolTip.delay: Theme.tooltipDelayMs
-            }
+        UiProgressRing {
+            progress: tileModel.ringValue
+            label: tileModel.ringLabel
+            pace: tileModel.ringPace
+            behind: tileModel.ringBehind
+            tooltip: tileModel.ringTooltip
+            size: 20
         }
     }
 }

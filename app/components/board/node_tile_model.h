@@ -61,6 +61,8 @@ class NodeTileModel : public QObject {
     Q_PROPERTY(QString ringLabel READ ringLabel NOTIFY changed)
     Q_PROPERTY(QString ringTooltip READ ringTooltip NOTIFY changed)
     Q_PROPERTY(bool ringBehind READ ringBehind NOTIFY changed)
+    // The elapsed share of a goal's window where the ring draws its tick, or undefined.
+    Q_PROPERTY(QVariant ringPace READ ringPace NOTIFY changed)
     Q_PROPERTY(bool pausedChip READ pausedChip NOTIFY changed)
     Q_PROPERTY(bool breakdownChip READ breakdownChip NOTIFY changed)
     Q_PROPERTY(QString preview READ preview NOTIFY changed)
@@ -131,6 +133,7 @@ public:
     QString ringLabel() const { return _v.ringLabel; }
     QString ringTooltip() const { return _v.ringTooltip; }
     bool ringBehind() const { return _v.ringBehind; }
+    QVariant ringPace() const { return _v.ringTimeMarker ? QVariant(*_v.ringTimeMarker) : QVariant(); }
     bool pausedChip() const { return _v.pausedChip; }
     bool breakdownChip() const { return _v.breakdownChip; }
     QString preview() const { return _v.preview; }

@@ -39,7 +39,7 @@ Item {
         onDismissed: hostModel.dismiss()
     }
 
-    WorkOnDatePicker {
+    UiDatePicker {
         objectName: "datePickerDialog"
         shown: hostModel.dialog === "datePicker"
         model: hostModel.datePicker

@@ -4,7 +4,7 @@ import Kirt
 
 // The app's yes/no question: icon and title, the body, then "no" as a text button and "yes"
 // as the filled button at the bottom right.
-CompletionPopup {
+UiCenteredDialog {
     id: root
 
     property string icon

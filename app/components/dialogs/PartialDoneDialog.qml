@@ -4,7 +4,7 @@ import Kirt
 
 // Records a work session without finishing the task: minutes worked, the effort left, the day
 // to continue on and a note on the next step.
-CompletionPopup {
+UiCenteredDialog {
     id: root
 
     property PartialDoneModel model: PartialDoneModel {}
@@ -190,7 +190,7 @@ CompletionPopup {
 
         DatePickerModel { id: nextPicker }
 
-        WorkOnDatePicker {
+        UiDatePicker {
             id: pickerDialog
             objectName: "nextPicker"
             model: nextPicker

@@ -2,7 +2,7 @@ import QtQuick
 import Kirt
 
 // Three ways to postpone a task's work-on date: one day, two days, or a picked date.
-CompletionPopup {
+UiCenteredDialog {
     id: root
 
     // 0: one day, 1: two days, 2: pick a date.

@@ -1,6 +1,6 @@
 #include "completion_dialog_host_model.h"
 
-#include "date_picker_model.h"
+#include "components/kit/date_picker_model.h"
 #include "globals/text_lookup.h"
 #include "models/node.h"
 #include "partial_done_model.h"
@@ -105,7 +105,8 @@ QCoro::Task<std::optional<PostponeChoice>> CompletionDialogHostModel::askPostpon
 
 QCoro::Task<std::optional<QDate>> CompletionDialogHostModel::pickDate(WorkOnPickRange range)
 {
-    _datePicker->setRange(range, TextLookup::instance()->isGerman(), Clock::current().now().date());
+    _datePicker->setRange(range.first, range.last, range.start, range.help, TextLookup::instance()->isGerman(),
+                          Clock::current().now().date());
     const QVariant answer = co_await open(u"datePicker"_s);
     if (!answer.isValid())
         co_return std::nullopt;

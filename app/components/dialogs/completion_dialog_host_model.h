@@ -1,7 +1,7 @@
 #pragma once
 
 #include "completion_asker.h"
-#include "date_picker_model.h"
+#include "components/kit/date_picker_model.h"
 #include "partial_done_model.h"
 
 #include <QColor>

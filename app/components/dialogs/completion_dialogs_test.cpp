@@ -1,6 +1,6 @@
 #include "completion_dialog_host_model.h"
 #include "completion_prompts.h"
-#include "date_picker_model.h"
+#include "components/kit/date_picker_model.h"
 #include "partial_done_model.h"
 
 #include "app_translations.h"

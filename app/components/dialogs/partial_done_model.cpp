@@ -2,7 +2,7 @@
 
 #include "app_translations.h"
 #include "completion_prompts.h"
-#include "date_picker_model.h"
+#include "components/kit/date_picker_model.h"
 #include "functions/date_utils.h"
 #include "models/node.h"
 
@@ -131,7 +131,7 @@ bool PartialDoneModel::preparePicker(DatePickerModel *picker) const
         = workOnPickRange(_deadline, _german, _nextDate.value_or(_today.addDays(1)), _today, _today);
     if (!range)
         return false;
-    picker->setRange(*range, _german, _today);
+    picker->setRange(range->first, range->last, range->start, range->help, _german, _today);
     return true;
 }
 

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kirt
 
-// The frame of the completion dialogs: a modal card centred over the whole window. It opens and
-// closes with `shown`; a tap beside the card and Escape report `dismissed`.
+// A modal card centred over the whole window (the completion dialogs, the date picker). It opens
+// and closes with `shown`; a tap beside the card and Escape report `dismissed`.
 UiDialogHost {
     id: root
 

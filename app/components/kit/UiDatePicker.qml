@@ -2,29 +2,37 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Kirt
 
-// The date picker of the app: a month calendar that offers only the days of its model's range,
-// with the chosen day in large type and a help line above it. Arrow keys move the chosen day,
-// Enter takes it.
-CompletionPopup {
+// The app's one date picker: a month calendar that offers only the days of its model's range, or
+// a field to type the day into, with the chosen day in large type and an optional help line
+// above it. A button in the head switches between the two. Arrow keys move the chosen day in
+// the calendar; Enter takes it, and in the field takes the typed day once it is valid and in
+// range.
+UiCenteredDialog {
     id: root
 
     property DatePickerModel model: DatePickerModel {}
 
     signal accepted()
 
+    function accept() {
+        if (root.model.commitTyped())
+            root.accepted();
+    }
+
     wantedWidth: 340
 
     Item {
         id: page
-        implicitHeight: head.height + calendar.implicitHeight + 16 + footer.implicitHeight
+        implicitHeight: head.height + (root.model.inputMode ? entry.implicitHeight + 24 : calendar.implicitHeight) + 16
+            + footer.implicitHeight
         focus: true
         Keys.onPressed: event => {
             const steps = { [Qt.Key_Left]: -1, [Qt.Key_Right]: 1, [Qt.Key_Up]: -7, [Qt.Key_Down]: 7 };
-            if (event.key in steps) {
+            if (event.key in steps && !root.model.inputMode) {
                 root.model.moveSelection(steps[event.key]);
                 event.accepted = true;
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                root.accepted();
+                root.accept();
                 event.accepted = true;
             }
         }
@@ -39,10 +47,11 @@ CompletionPopup {
                 id: headColumn
                 x: 20
                 y: 16
-                width: parent.width - 40
+                width: parent.width - 40 - modeButton.width
                 spacing: 4
                 Text {
                     objectName: "help"
+                    visible: root.model.hasHelp
                     width: parent.width
                     text: root.model.helpText
                     wrapMode: Text.Wrap
@@ -58,10 +67,90 @@ CompletionPopup {
                     color: Theme.textPrimary
                 }
             }
+            UiGhostIconButton {
+                id: modeButton
+                objectName: "modeSwitch"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
+                icon: root.model.modeButtonIcon
+                tooltip: root.model.modeButtonLabel
+                pressAction: () => {
+                    root.model.toggleInputMode();
+                    if (root.model.inputMode)
+                        typed.forceActiveFocus();
+                    else
+                        page.forceActiveFocus();
+                }
+            }
+        }
+
+        Column {
+            id: entry
+            objectName: "entry"
+            visible: root.model.inputMode
+            x: 20
+            y: head.height + 16
+            width: parent.width - 40
+            spacing: 6
+
+            Text {
+                objectName: "inputLabel"
+                text: root.model.inputLabel
+                font: Theme.styled(Theme.bodySmall, { weight: 600 })
+                color: Theme.textMuted
+            }
+            TextField {
+                id: typed
+                objectName: "typedDate"
+                width: parent.width
+                topPadding: 8
+                bottomPadding: 8
+                leftPadding: 10
+                rightPadding: 10
+                text: root.model.typedText
+                placeholderText: root.model.inputHint
+                placeholderTextColor: Theme.textMuted
+                color: Theme.textPrimary
+                font: Theme.labelMedium
+                inputMethodHints: Qt.ImhDate
+                onTextEdited: root.model.typedText = typed.text
+                // The field would pass Enter on to the page as well; it is taken here once.
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        root.accept();
+                        event.accepted = true;
+                    }
+                }
+                background: Rectangle {
+                    radius: Theme.radiusControl
+                    color: Theme.card
+                    border.color: root.model.inputError !== "" ? Theme.danger
+                                : typed.activeFocus ? Theme.primaryAccent : Theme.divider
+                }
+            }
+            Text {
+                objectName: "inputError"
+                visible: root.model.inputError !== ""
+                width: parent.width
+                text: root.model.inputError
+                wrapMode: Text.Wrap
+                font: Theme.bodySmall
+                color: Theme.danger
+            }
+            Text {
+                objectName: "inputHint"
+                visible: root.model.inputError === ""
+                text: root.model.inputHint
+                font: Theme.bodySmall
+                color: Theme.textMuted
+            }
         }
 
         Column {
             id: calendar
+            visible: !root.model.inputMode
             x: 16
             y: head.height + 8
             width: parent.width - 32
@@ -172,7 +261,7 @@ CompletionPopup {
             anchors.bottom: parent.bottom
             width: parent.width
             primaryLabel: Tr.t("date_picker_confirm", Tr.isGerman)
-            primaryAction: () => root.accepted()
+            primaryAction: () => root.accept()
             cancelAction: () => root.dismissed()
         }
     }
