@@ -12,7 +12,11 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -20,17 +24,35 @@ namespace kirt {
 
 namespace {
 
+// Runs the work on the shared thread pool; the future completes on it, and awaiting it resumes
+// on the interface thread. The work must touch nothing that the interface thread changes.
+template<typename T, typename Work> QFuture<T> runInWorker(Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
 ImportBundle parseInWorker(QByteArray bytes, QString fileName, QDateTime now, QString stamp)
 {
     return parseImportFile(bytes, fileName, now, stamp);
 }
 
-QString buildInWorker(QString format, QDateTime now, bool all, bool german, QList<ExportWorkspace> workspaces)
+// JSON and CSV use nothing but their input; the Markdown reads the text table, which the
+// interface thread may be merging overrides into, so it is built there.
+QString buildInWorker(QString format, QDateTime now, bool all, QList<ExportWorkspace> workspaces)
 {
     if (format == u"csv"_s)
         return buildKirtExportCsv(workspaces);
-    if (format == u"md"_s)
-        return buildKirtExportMarkdown(now, german, workspaces);
     return buildKirtExportJson(now, all ? u"account"_s : u"workspace"_s, workspaces);
 }
 
@@ -91,9 +113,10 @@ QCoro::Task<ImportOutcome> AppState::pickAndImportFile()
         cancelled.cancelled = true;
         co_return cancelled;
     }
+    ImportOutcome outcome;
     if (!self)
-        co_return ImportOutcome();
-    ImportOutcome outcome = co_await importFileBytes(picked->bytes, picked->name);
+        co_return outcome;
+    outcome = co_await importFileBytes(picked->bytes, picked->name);
     co_return outcome;
 }
 
@@ -112,11 +135,25 @@ QCoro::Task<ImportOutcome> AppState::importFileBytes(QByteArray bytes, QString f
     }
     const QDateTime now = clockNow();
     const QString stamp = QString::number(now.toMSecsSinceEpoch());
-    // A file of ten megabytes takes a while to read; the window keeps drawing meanwhile.
-    QFuture<ImportBundle> parsing = QtConcurrent::run(parseInWorker, bytes, fileName, now, stamp);
+    // A file of ten megabytes takes a while to read; the window keeps drawing meanwhile, and
+    // the import counts as running, so that it can be cancelled before anything is written.
+    _importRunning = true;
+    _importCancelRequested = false;
+    _importWritten = 0;
+    _importTotal = 0;
+    _notify();
+    QFuture<ImportBundle> parsing
+        = runInWorker<ImportBundle>([bytes, fileName, now, stamp] { return parseInWorker(bytes, fileName, now, stamp); });
     ImportBundle bundle = co_await parsing;
     if (!self)
         co_return outcome;
+    _importRunning = false;
+    _notify();
+    if (_importCancelRequested) {
+        _importCancelRequested = false;
+        outcome.cancelled = true;
+        co_return outcome;
+    }
     if (bundle.errorKey) {
         outcome.errorKey = bundle.errorKey;
         co_return outcome;
@@ -360,12 +397,17 @@ QCoro::Task<QList<ExportWorkspace>> AppState::collectExportWorkspaces(bool all)
 QCoro::Task<QString> AppState::buildExportText(QString format, bool all)
 {
     const QPointer<AppState> self(this);
+    const QString none;
     QList<ExportWorkspace> workspaces = co_await collectExportWorkspaces(all);
     if (!self)
-        co_return QString();
+        co_return none;
     const QDateTime now = clockNow();
-    const bool german = isGerman();
-    QFuture<QString> building = QtConcurrent::run(buildInWorker, format, now, all, german, std::move(workspaces));
+    if (format == u"md"_s) {
+        QString markdown = buildKirtExportMarkdown(now, isGerman(), workspaces);
+        co_return markdown;
+    }
+    QFuture<QString> building = runInWorker<QString>(
+        [format, now, all, workspaces = std::move(workspaces)] { return buildInWorker(format, now, all, workspaces); });
     QString text = co_await building;
     co_return text;
 }
@@ -373,8 +415,9 @@ QCoro::Task<QString> AppState::buildExportText(QString format, bool all)
 QCoro::Task<QString> AppState::exportToFile(QString format, bool all)
 {
     const QPointer<AppState> self(this);
+    const QString none;
     if (_exportRunning)
-        co_return QString();
+        co_return none;
     _exportRunning = true;
     _exportCancelRequested = false;
     _notify();
@@ -389,13 +432,13 @@ QCoro::Task<QString> AppState::exportToFile(QString format, bool all)
         throw;
     }
     if (!self)
-        co_return QString();
+        co_return none;
     const bool cancelled = _exportCancelRequested;
     _exportRunning = false;
     _exportCancelRequested = false;
     _notify();
     if (cancelled)
-        co_return QString();
+        co_return none;
     const std::optional<Workspace> active = activeWorkspace();
     const QString label = all ? u"account"_s : (active ? active->name : u"workspace"_s);
     const QString extension = format == u"md"_s ? u"md"_s : format;

@@ -70,8 +70,9 @@ QCoro::Task<void> OAuthConsentController::load(QString authorizationId)
 QCoro::Task<QString> OAuthConsentController::approve(bool canWrite)
 {
     // A request already granted has nothing to decide: the screen sends the browser on.
+    const QString none;
     if (!_request || _busy || _request->clientId.isEmpty())
-        co_return QString();
+        co_return none;
     const std::weak_ptr<bool> alive = _alive;
     const qint64 generation = _loadGeneration;
     const OAuthConsentRequest request = *_request;
@@ -102,8 +103,9 @@ QCoro::Task<QString> OAuthConsentController::approve(bool canWrite)
 
 QCoro::Task<QString> OAuthConsentController::deny()
 {
+    const QString none;
     if (!_request || _busy)
-        co_return QString();
+        co_return none;
     const std::weak_ptr<bool> alive = _alive;
     const qint64 generation = _loadGeneration;
     const QString authorizationId = _request->authorizationId;
