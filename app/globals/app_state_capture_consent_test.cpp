@@ -92,8 +92,8 @@ TEST_F(CaptureAndConsent, NewTokenGoesToThePreferredShortcutWorkspaceUntilThatIs
 TEST_F(CaptureAndConsent, TheTokenLimitHasItsOwnMessage)
 {
     for (int i = 0; i < 10; ++i) {
-        const testing::BackendReply made = backend.server().rpc(u"create_inbound_token"_s,
-            {{u"p_label"_s, u"t"_s + QString::number(i)}, {u"p_workspace_id"_s, QJsonValue::Null}}, backend.user.accessToken);
+        const QJsonObject args {{u"p_label"_s, QString(u"t"_s + QString::number(i))}, {u"p_workspace_id"_s, QJsonValue()}};
+        const testing::BackendReply made = backend.server().rpc(u"create_inbound_token"_s, args, backend.user.accessToken);
         ASSERT_EQ(made.status, 200) << made.body.constData();
     }
     EXPECT_EQ(backend.run(state.createInboundToken(u"Eleventh"_s)), std::nullopt);

@@ -7,6 +7,7 @@
 #include "globals/workspace_controller.h"
 #include "integrations/file_dialogs.h"
 #include "integrations/supabase_board_store.h"
+#include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
 
@@ -323,8 +324,13 @@ QCoro::Task<qint64> AppState::importBundle(ImportBundle bundle)
             }
         }
 
-        if (!failed.isEmpty() && stillOurs(self))
+        if (!failed.isEmpty() && stillOurs(self)) {
+            // An item whose write failed is not imported, and the outcome says so: its write
+            // must not wait in the replay queue and bring it in later after all.
+            for (const QString &id : std::as_const(failed))
+                sync().drop(u"upsertNode"_s, id);
             co_await _reloadNodesQuietly(u"reloading nodes after an import"_s);
+        }
     } catch (...) {
         if (self) {
             _importRunning = false;

@@ -31,11 +31,17 @@ public:
     AnsweringDialogs() { setCurrent(this); }
     ~AnsweringDialogs() override { setCurrent(nullptr); }
 
-    QCoro::Task<std::optional<ChosenFile>> openFile(std::optional<FileTypeGroup>) override { co_return openAnswer; }
+    // The answers are copied first: a member named in co_return is moved from by GCC 12.
+    QCoro::Task<std::optional<ChosenFile>> openFile(std::optional<FileTypeGroup>) override
+    {
+        std::optional<ChosenFile> answer = openAnswer;
+        co_return answer;
+    }
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName, std::optional<FileTypeGroup>) override
     {
         lastSuggestion = suggestedName;
-        co_return saveAnswer;
+        std::optional<QString> answer = saveAnswer;
+        co_return answer;
     }
 };
 
@@ -144,13 +150,14 @@ TEST_F(ImportExport, WhenNoItemIsWrittenTheImportSaysSoAndTheBoardShowsWhatTheBa
     load();
     backend.server().failRequestsContaining({u"node-imp-"_s});
     const ImportOutcome outcome = backend.run(state.importFileBytes(csvOfTitles(3), u"tasks.csv"_s));
-    backend.server().failRequestsContaining({});
     EXPECT_EQ(outcome.errorKey, u"import_error_write"_s);
     EXPECT_EQ(outcome.count, 0);
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_FALSE(state.importRunning());
     EXPECT_EQ(importedStored(), 0);
+    EXPECT_EQ(importedLocally(), 0) << "the reload after the failed writes found none of them";
     EXPECT_TRUE(state.errorLog().join(u'\n').contains(u"importing an item"_s));
+    backend.server().failRequestsContaining({});
 }
 
 struct SizeCase {
@@ -227,7 +234,11 @@ TEST_F(ImportExport, AnExportOfAllWorkspacesTakesTheActiveOneFromMemoryAndTheOth
     load();
     const std::optional<Workspace> other = backend.run(state.createWorkspace(u"Other"_s, u"#445566"_s));
     ASSERT_TRUE(other);
+    // A new workspace opens at once; the export is made from the first one again.
+    backend.run(state.switchWorkspace(backend.workspace));
+    ASSERT_TRUE(backend.waitUntil([&] { return !state.isLoadingUserData() && !state.isSwitchingWorkspace(); }));
     ASSERT_EQ(state.activeWorkspaceId(), backend.workspace);
+    ASSERT_TRUE(state.findNodeById(mine.id));
     Node theirs = testing::openTask(u"node-theirs"_s, QDateTime::currentDateTime());
     theirs.title = u"In the other workspace"_s;
     theirs.workspaceId = other->id;

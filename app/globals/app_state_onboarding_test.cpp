@@ -127,9 +127,12 @@ TEST_F(Onboarding, AGuestWithAnEmptyBoardGetsTheBackendsBoardAndNoDialog)
     ASSERT_TRUE(backend.waitUntil([&] { return !state.isLoadingUserData(); }));
     EXPECT_FALSE(state.nodes().isEmpty()) << "the seeded board was loaded";
     EXPECT_FALSE(state.isOnboardingPending());
-    EXPECT_TRUE(state.onboarding().demoSeeded());
     EXPECT_FALSE(state.onboarding().seeding());
     EXPECT_TRUE(takeEvents().isEmpty());
+    // Asked again in the same run, the start board is not decided a second time.
+    const qsizetype seeded = state.nodes().size();
+    backend.run(state.maybeSeedDemoBoard());
+    EXPECT_EQ(state.nodes().size(), seeded);
 }
 
 TEST_F(Onboarding, ABoardWithNodesIsDecidedWithoutDialogOrSeeding)

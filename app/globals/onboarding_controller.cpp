@@ -137,17 +137,36 @@ QCoro::Task<void> OnboardingController::_saveOnboardingCloud()
 {
     if (_callbacks.state.currentUserId().isEmpty())
         co_return;
-    // The three columns always travel together, so the cloud copy never holds half a state.
-    QJsonObject values;
-    values.insert(hintsSeenKey, QJsonArray::fromStringList(sortedList(_hintsSeen)));
-    values.insert(demoSeededKey, _demoSeeded);
-    values.insert(demoNodeIdsKey, QJsonArray::fromStringList(_demoNodeIds));
-    try {
-        // Nothing of the controller is read after the wait.
-        co_await _prefsStore.saveUserPreferences(values);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Saving the onboarding state failed: "_s + QString::fromUtf8(error.what());
+    // Saves run one after another, each with the state as it is when it leaves: two requests
+    // on their way at once could arrive in either order and leave the older state stored.
+    if (_cloudSaving) {
+        _cloudSaveAgain = true;
+        co_return;
     }
+    const std::weak_ptr<bool> alive = _alive;
+    const std::shared_ptr<int> inFlight = _inFlight;
+    ++*inFlight;
+    _cloudSaving = true;
+    bool again = true;
+    while (again) {
+        _cloudSaveAgain = false;
+        // The three columns always travel together, so the cloud copy never holds half a state.
+        QJsonObject values;
+        values.insert(hintsSeenKey, QJsonArray::fromStringList(sortedList(_hintsSeen)));
+        values.insert(demoSeededKey, _demoSeeded);
+        values.insert(demoNodeIdsKey, QJsonArray::fromStringList(_demoNodeIds));
+        try {
+            co_await _prefsStore.saveUserPreferences(values);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << u"Saving the onboarding state failed: "_s + QString::fromUtf8(error.what());
+        }
+        if (alive.expired())
+            break;
+        again = _cloudSaveAgain;
+    }
+    --*inFlight;
+    if (!alive.expired())
+        _cloudSaving = false;
 }
 
 QCoro::Task<void> OnboardingController::loadOnboardingState()

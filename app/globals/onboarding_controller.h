@@ -107,6 +107,8 @@ private:
     bool _seedChecked = false;
     bool _pending = false;
     bool _startChosen = false;
+    bool _cloudSaving = false;
+    bool _cloudSaveAgain = false;
     // Work that waits for the backend checks this after each wait: the controller may be gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::shared_ptr<int> _inFlight = std::make_shared<int>(0);

@@ -60,7 +60,7 @@ HomePageModel::HomePageModel(AppState *state, AppInfoService *info, QObject *par
     // The state decides the account's start board once per run; later asks change nothing.
     connect(_checks, &HomeStartupChecks::seedDemoBoardRequested, _state, [owner] {
         if (owner)
-            QCoro::connect(owner->maybeSeedDemoBoard(), owner, [] {});
+            QCoro::connect(owner->maybeSeedDemoBoard(), owner.data(), [] {});
     });
     connect(_checks, &HomeStartupChecks::onboardingRequested, this, &HomePageModel::onboardingRequested);
     connect(_checks, &HomeStartupChecks::guestPasswordRequested, this, &HomePageModel::guestPasswordRequested);
