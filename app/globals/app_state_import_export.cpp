@@ -48,6 +48,63 @@ ImportBundle parseInWorker(QByteArray bytes, QString fileName, QDateTime now, QS
     return parseImportFile(bytes, fileName, now, stamp);
 }
 
+// The bundle's items as the workspace takes them, with their rows as written.
+struct PreparedItems {
+    QList<Node> nodes;
+    QList<QJsonObject> rows;
+};
+
+PreparedItems prepareItems(
+    QList<Node> items, QHash<QString, QString> tagIds, QSet<QString> importedProjects, QString workspaceId)
+{
+    PreparedItems prepared;
+    prepared.nodes.reserve(items.size());
+    prepared.rows.reserve(items.size());
+    for (Node &node : items) {
+        QStringList mapped;
+        for (const QString &id : std::as_const(node.tagIds)) {
+            if (const auto found = tagIds.constFind(id); found != tagIds.cend())
+                mapped.append(*found);
+        }
+        node.tagIds = mapped;
+        // An item never keeps a project the file did not bring, even one of this workspace.
+        if (!node.projectId || !importedProjects.contains(*node.projectId)) {
+            node.projectId.reset();
+            node.project.reset();
+        }
+        // A body may name stored files of any node; an imported note owns none, so its image
+        // lines must not point at (and later delete) another node's files.
+        if (node.body)
+            node.body = noteMarkdownWithoutStoredImages(*node.body);
+        node.workspaceId = workspaceId;
+        QJsonObject row = node.toJson();
+        row.insert(QStringLiteral("workspace_id"), workspaceId);
+        prepared.rows.append(row);
+        prepared.nodes.append(std::move(node));
+    }
+    return prepared;
+}
+
+// Writes one batch of prepared rows; answers the ids not written, each reported.
+QCoro::Task<QStringList> writeImportBatch(QPointer<AppState> state, QList<QJsonObject> rows)
+{
+    QStringList refused;
+    try {
+        refused = co_await state->nodeStore().upsertNodes(rows);
+    } catch (...) {
+        if (state)
+            state->_reportError(u"importing an item"_s, std::current_exception());
+        for (const QJsonObject &row : std::as_const(rows))
+            refused.append(row.value(u"id"_s).toString());
+        co_return refused;
+    }
+    if (state) {
+        for (const QString &id : std::as_const(refused))
+            state->_reportError(u"importing an item"_s, u"refused: "_s + id);
+    }
+    co_return refused;
+}
+
 // JSON and CSV use nothing but their input; the Markdown reads the text table, which the
 // interface thread may be merging overrides into, so it is built there.
 QString buildInWorker(QString format, QDateTime now, bool all, QList<ExportWorkspace> workspaces)
@@ -241,27 +298,15 @@ QCoro::Task<qint64> AppState::importBundle(ImportBundle bundle)
                 tagIds.insert(tag.id, made->id);
         }
 
-        QList<Node> items;
-        items.reserve(bundle.items.size());
-        for (Node node : std::as_const(bundle.items)) {
-            QStringList mapped;
-            for (const QString &id : std::as_const(node.tagIds)) {
-                if (const auto found = tagIds.constFind(id); found != tagIds.cend())
-                    mapped.append(*found);
-            }
-            node.tagIds = mapped;
-            // An item never keeps a project the file did not bring, even one of this workspace.
-            if (!node.projectId || !importedProjects.contains(*node.projectId)) {
-                node.projectId.reset();
-                node.project.reset();
-            }
-            // A body may name stored files of any node; an imported note owns none, so its
-            // image lines must not point at (and later delete) another node's files.
-            if (node.body)
-                node.body = noteMarkdownWithoutStoredImages(*node.body);
-            node.workspaceId = scope.workspaceId;
-            items.append(std::move(node));
-        }
+        // Ten thousand items take a while to map and encode; the window keeps drawing.
+        QFuture<PreparedItems> preparing = runInWorker<PreparedItems>(
+            [items = bundle.items, tagIds, importedProjects, workspaceId = scope.workspaceId] {
+                return prepareItems(items, tagIds, importedProjects, workspaceId);
+            });
+        const PreparedItems prepared = co_await preparing;
+        if (!stillOurs(self))
+            co_return abandonImport(self);
+        const QList<Node> &items = prepared.nodes;
         _nodes(items + _nodeList);
         _notify();
 
@@ -275,8 +320,8 @@ QCoro::Task<qint64> AppState::importBundle(ImportBundle bundle)
                     unwritten.insert(items.at(i).id);
                 break;
             }
-            const QList<Node> batch = items.mid(from, importBatchSize);
-            const QStringList refused = co_await _upsertNodesInWorkspace(batch, scope.workspaceId, u"importing an item"_s);
+            const QList<QJsonObject> batch = prepared.rows.mid(from, importBatchSize);
+            const QStringList refused = co_await writeImportBatch(self, batch);
             if (!self)
                 co_return 0;
             for (const QString &id : refused)
