@@ -9,7 +9,8 @@ namespace kirt {
 
 bool isValidAuthorizationId(const QString &id)
 {
-    static const QRegularExpression pattern(u"^[A-Za-z0-9_-]{8,128}$"_s);
+    // Anchored as a whole: "$" alone would also match before a final line break.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"[A-Za-z0-9_-]{8,128}"_s));
     return pattern.match(id).hasMatch();
 }
 
