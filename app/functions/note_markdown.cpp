@@ -166,3 +166,29 @@ QStringList noteImagePathsIn(const QString &markdown)
 }
 
 } // namespace kirt
+
+namespace kirt {
+
+QString noteMarkdownWithoutStoredImages(const QString &markdown)
+{
+    const QString text = ecmaMatchable(markdown);
+    QString kept;
+    qsizetype last = 0;
+    bool changed = false;
+    auto lines = noteImageLinePattern().globalMatch(text);
+    while (lines.hasNext()) {
+        const QRegularExpressionMatch match = lines.next();
+        if (!match.captured(2).startsWith(kFileScheme))
+            continue;
+        kept += QStringView(text).mid(last, match.capturedStart(0) - last);
+        kept += noteImageAlt(match).trimmed();
+        last = match.capturedEnd(0);
+        changed = true;
+    }
+    if (!changed)
+        return markdown;
+    kept += QStringView(text).mid(last);
+    return kept;
+}
+
+} // namespace kirt

@@ -23,4 +23,8 @@ NoteDocument noteDocumentFromMarkdown(const QString &markdown);
 // kept, empty ones skipped.
 QStringList noteImagePathsIn(const QString &markdown);
 
+// The body with every image line that points into the app's file storage replaced by its
+// alternative text (an empty line without one). Other images and all other text stay.
+QString noteMarkdownWithoutStoredImages(const QString &markdown);
+
 } // namespace kirt

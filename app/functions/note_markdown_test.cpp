@@ -443,4 +443,33 @@ INSTANTIATE_TEST_SUITE_P(NoteMarkdown, NoteImagePaths,
             {u"1.png"_s, u"2.png"_s}}),
     CaseName());
 
+struct StrippedCase {
+    const char *name;
+    QString markdown;
+    QString kept;
+};
+
+void PrintTo(const StrippedCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NoteWithoutStoredImages : public ::testing::TestWithParam<StrippedCase> { };
+
+TEST_P(NoteWithoutStoredImages, StoredImagesBecomeTheirTextAndNothingElseChanges)
+{
+    const QString kept = noteMarkdownWithoutStoredImages(GetParam().markdown);
+    EXPECT_EQ(kept, GetParam().kept);
+    EXPECT_TRUE(noteImagePathsIn(kept).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoteMarkdown, NoteWithoutStoredImages,
+    ::testing::Values(StrippedCase {"no image", u"Plain *text*"_s, u"Plain *text*"_s},
+        StrippedCase {"stored image with text", u"Intro\n\n![plan](kirt-file://ws/other/p.png)\n\nOutro"_s,
+            u"Intro\n\nplan\n\nOutro"_s},
+        StrippedCase {"stored image without text", u"![](kirt-file://ws/other/p.png)\nNext"_s, u"\nNext"_s},
+        StrippedCase {"web image stays", u"![logo](https://example.com/logo.png)"_s, u"![logo](https://example.com/logo.png)"_s},
+        StrippedCase {"path that climbs out", u"![x](kirt-file://../../etc/passwd)"_s, u"x"_s}),
+    CaseName());
+
 } // namespace

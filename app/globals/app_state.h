@@ -6,6 +6,8 @@
 #include "globals/daily_band_store.h"
 #include "globals/font_access.h"
 #include "globals/late.h"
+#include "functions/export_file.h"
+#include "functions/import_file.h"
 #include "models/edge.h"
 #include "models/node.h"
 #include "models/node_comment.h"
@@ -72,6 +74,14 @@ class WorkspaceAccountLinks;
 class CalendarController;
 class MailController;
 class OnboardingController;
+class InboundController;
+class OAuthConsentController;
+class SupabaseInboundStore;
+class SupabaseOAuthConsentStore;
+struct InboundToken;
+struct InboundPhoneLink;
+struct OAuthConsentRequest;
+struct OAuthConnection;
 class SupabasePlanStore;
 class NodeFileService;
 class SupabaseCalendarStore;
@@ -94,6 +104,18 @@ struct PickedAttachment;
 struct PreferencesCallbacks;
 struct StateCallbacks;
 struct SubnodeBlock;
+
+// What an import tells the screen: items written, source rows left out (with the items whose
+// write failed or that a cancel left unwritten), why nothing was imported, and whether the
+// user cancelled (the dialog, or the import while it ran).
+struct ImportOutcome {
+    qint64 count = 0;
+    qint64 skipped = 0;
+    std::optional<QString> errorKey;
+    bool cancelled = false;
+
+    bool operator==(const ImportOutcome &) const = default;
+};
 
 // The process-wide services the application state reads but does not own; each defaults to
 // the process's own.
@@ -1268,6 +1290,140 @@ public:
     int connectedCalendarCount() const;
     // The series rule that made the task from a synced meeting, if any.
     std::optional<CalendarSeriesRule> seriesRuleForTask(const QString &taskId) const;
+
+    // --- Account, workspace, capture, consent and onboarding facade (app_state_facade.cpp):
+    // what the sign-in, first-run, home and settings screens call. Each forwarder answers what
+    // the controller answers and lets its failures through.
+public:
+    QCoro::Task<void> linkGuestEmail(QString email);
+    QCoro::Task<void> setPasswordAfterGuestLink(QString password);
+    QCoro::Task<void> updateProfile(QString displayName, std::optional<QString> email = std::nullopt);
+    QCoro::Task<void> uploadAvatarImage(QByteArray bytes, QString fileName, QString contentType = {});
+    QCoro::Task<void> removeAvatarImage();
+    QCoro::Task<void> deleteAccount();
+    QCoro::Task<void> refreshAdminStatus();
+    QCoro::Task<QString> completeGoogleSignIn(QString code, QString state);
+    QCoro::Task<QString> completeOAuthConnect(QString functionName, QString code, QString state);
+    bool isAdmin();
+    QString userName();
+    std::optional<QString> avatarSignedUrl();
+    // The account's address: the profile's, else the session's, else "".
+    QString userEmail();
+    // True without a session user; else whether the user metadata holds a display name.
+    bool hasOwnDisplayName() const;
+    // A linked guest (not anonymous any more) who still has to choose a password.
+    bool needsPasswordAfterGuestLink() const;
+
+    QCoro::Task<std::optional<Workspace>> createWorkspace(QString name, QString color);
+    QCoro::Task<void> updateWorkspace(Workspace workspace);
+    QCoro::Task<void> deleteWorkspace(QString id);
+    void toggleWorkDay(int weekday);
+    void setWorkHours(int startHour, int endHour);
+    void setWorkStartHour(int startHour);
+    void setWorkEndHour(int endHour);
+    void setWorkspaceRailRange(int startHour, int endHour);
+    // The active workspace's hours and days; without one the preferred work hours, all seven
+    // days and a rail of 0 to 24.
+    int workStartHour();
+    int workEndHour();
+    QList<int> workDays();
+    int railStartHour();
+    int railEndHour();
+
+    InboundController &inbound();
+    QCoro::Task<void> loadInboundChannels();
+    QCoro::Task<std::optional<QString>> createInboundToken(QString label);
+    QCoro::Task<void> deleteInboundToken(QString id);
+    QCoro::Task<void> setInboundTokensWorkspace(std::optional<QString> id);
+    QCoro::Task<QString> startInboundPhoneLink(QString phone);
+    QCoro::Task<QString> verifyInboundPhoneLink(QString code);
+    QCoro::Task<void> setInboundPhoneWorkspace(std::optional<QString> id);
+    QCoro::Task<bool> unlinkInboundPhone();
+    QList<InboundToken> inboundTokens();
+    std::optional<InboundPhoneLink> inboundPhoneLink();
+    bool inboundLoaded();
+    bool inboundBusy();
+    std::optional<QString> inboundTokensWorkspaceId();
+    std::optional<QString> inboundSmsWorkspaceId();
+
+    OAuthConsentController &oauthConsent();
+    QCoro::Task<void> loadOAuthConsent(QString authorizationId);
+    QCoro::Task<QString> approveOAuthConsent(bool canWrite);
+    QCoro::Task<QString> denyOAuthConsent();
+    QCoro::Task<void> loadOAuthConnections();
+    QCoro::Task<bool> disconnectOAuthConnection(QString clientId);
+    QCoro::Task<bool> setOAuthConnectionCanWrite(QString clientId, bool canWrite);
+    std::optional<OAuthConsentRequest> oauthConsentRequest();
+    bool oauthConsentLoading();
+    bool oauthConsentBusy();
+    QString oauthConsentErrorKey();
+    QList<OAuthConnection> oauthConnections();
+    bool oauthConnectionsLoaded();
+    bool oauthConnectionsBusy();
+
+    QCoro::Task<void> maybeSeedDemoBoard();
+    QCoro::Task<void> completeOnboarding(QString choice);
+    QCoro::Task<void> clearDemoBoard();
+    QCoro::Task<void> keepDemoBoard();
+    bool isOnboardingPending() const;
+    // Demo tasks are listed and at least one of them is still on the board.
+    bool demoBoardActive() const;
+
+    // Forgets the capture channels and the consent request of the signed-out user.
+    void _clearCaptureAndConsent();
+
+private:
+    std::unique_ptr<SupabaseInboundStore> _inboundStore;
+    std::unique_ptr<InboundController> _inboundCtl;
+    std::unique_ptr<SupabaseOAuthConsentStore> _consentStore;
+    std::unique_ptr<OAuthConsentController> _consentCtl;
+
+    // --- Import and export (app_state_import_export.cpp). Files are read, parsed and built on
+    // a worker thread; the writes run in batches, each a turn of the event loop, so the window
+    // keeps drawing. A running import reports how far it is and can be cancelled between batches.
+    Q_PROPERTY(bool importRunning READ importRunning NOTIFY changed)
+    Q_PROPERTY(double importProgress READ importProgress NOTIFY changed)
+    Q_PROPERTY(bool exportRunning READ exportRunning NOTIFY changed)
+public:
+    // The most bytes an import file may have.
+    static constexpr qint64 importFileLimit = 10485760;
+    // Items written to the backend in one request of an import.
+    static constexpr qsizetype importBatchSize = 500;
+
+    QCoro::Task<ImportOutcome> pickAndImportFile();
+    // Reads the file's bytes as an import (the part of pickAndImportFile after the dialog).
+    QCoro::Task<ImportOutcome> importFileBytes(QByteArray bytes, QString fileName);
+    // Writes the bundle into the active workspace as one undo step; answers the number of items
+    // written. A cancelled import keeps what was written (listed in the outcome, removed by one
+    // undo) and drops the rest.
+    QCoro::Task<qint64> importBundle(ImportBundle bundle);
+    bool importRunning() const { return _importRunning; }
+    // 0 to 1 while items are written.
+    double importProgress() const;
+    qint64 importWrittenCount() const { return _importWritten; }
+    qint64 importTotalCount() const { return _importTotal; }
+    bool importCancelled() const { return _importCancelRequested; }
+    Q_INVOKABLE void cancelImport();
+    void _endImport();
+
+    // The active workspace from memory (unsent edits included), or with all set every loaded
+    // workspace, the others read from the backend one after the other. A failing read fails.
+    QCoro::Task<QList<ExportWorkspace>> collectExportWorkspaces(bool all);
+    // The file text of a format ("json", "csv" or "md"), built on a worker thread.
+    QCoro::Task<QString> buildExportText(QString format, bool all);
+    // Collects, builds and lets the user save the file; answers the saved path, "" when the
+    // dialog or the export was cancelled. Failures reach the caller.
+    QCoro::Task<QString> exportToFile(QString format, bool all);
+    bool exportRunning() const { return _exportRunning; }
+    Q_INVOKABLE void cancelExport();
+
+private:
+    bool _importRunning = false;
+    bool _importCancelRequested = false;
+    qint64 _importWritten = 0;
+    qint64 _importTotal = 0;
+    bool _exportRunning = false;
+    bool _exportCancelRequested = false;
 };
 
 } // namespace kirt

@@ -6,9 +6,39 @@
 #include "integrations/backend_client.h"
 #include "integrations/supabase_plan_store.h"
 
+#include <QCoroTask>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
+
+namespace {
+
+// The controller's waits go through these, so that a state that is gone answers at once.
+QCoro::Task<void> addNodeOf(QPointer<AppState> state, Node node, bool selectAfterAdd)
+{
+    if (!state)
+        co_return;
+    AddNodeOptions options;
+    options.selectAfterAdd = selectAfterAdd;
+    co_await state->addNode(node, options);
+}
+
+QCoro::Task<void> deleteNodeOf(QPointer<AppState> state, QString id)
+{
+    if (!state)
+        co_return;
+    co_await state->deleteNode(id);
+}
+
+QCoro::Task<void> reloadUserDataOf(QPointer<AppState> state, bool silent)
+{
+    if (!state)
+        co_return;
+    co_await state->_loadUserData(silent);
+}
+
+} // namespace
 
 OnboardingController &AppState::onboarding()
 {
@@ -30,6 +60,12 @@ std::unique_ptr<OnboardingController> AppState::_makeOnboarding()
     };
     callbacks.hasAnyCalendarConnection = [self] { return self && self->hasAnyCalendarConnection(); };
     callbacks.showTodayCapacityOutline = [self] { return self && self->showTodayCapacityOutline(); };
+    callbacks.isLoading = [self] { return self && (self->isLoadingUserData() || self->isLoading()); };
+    callbacks.nodes = [self] { return self ? self->nodes() : QList<Node>(); };
+    callbacks.addNode = [self](Node node, bool selectAfterAdd) { return addNodeOf(self, std::move(node), selectAfterAdd); };
+    callbacks.deleteNode = [self](QString id) { return deleteNodeOf(self, std::move(id)); };
+    callbacks.reloadUserData = [self](bool silent) { return reloadUserDataOf(self, silent); };
+    onboardingPending = [self] { return self && self->isOnboardingPending(); };
     return std::make_unique<OnboardingController>(*_planStore, *_prefsStore, std::move(callbacks));
 }
 
@@ -67,7 +103,8 @@ bool AppState::hasAnyCalendarConnection() const
 void AppState::_onNodeAdded(const Node &node)
 {
     raiseHint(node.parentId ? u"hint_new_subtask"_s : u"hint_first_task"_s);
-    if (!onboarding().seeding() && node.isTaskOrGoal())
+    // Nodes that a seeding or an import brings are not the user's first task.
+    if (!onboarding().seeding() && !_importRunning && node.isTaskOrGoal())
         logEvent(u"first_task"_s);
 }
 

@@ -501,6 +501,7 @@ void AppState::_clearLocalData()
     _loadedUserId.reset();
     if (_accountCtl.isCreated())
         _accountCtl.get().clearProfile();
+    _clearCaptureAndConsent();
     _lastErrorKey.reset();
     _notify();
 }

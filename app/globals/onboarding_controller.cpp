@@ -1,7 +1,10 @@
 #include "globals/onboarding_controller.h"
 
+#include "app_translations.h"
+#include "functions/date_utils.h"
 #include "integrations/supabase_plan_store.h"
 #include "integrations/supabase_preferences_store.h"
+#include "support/clock.h"
 #include "support/device_store.h"
 
 #include <QCoroTask>
@@ -19,6 +22,41 @@ namespace kirt {
 namespace {
 
 const QString hintsSeenKey = u"onboarding_hints_seen"_s;
+const QString demoNodeIdsKey = u"onboarding_demo_node_ids"_s;
+const QString demoSeededKey = u"onboarding_demo_seeded"_s;
+
+// A list value as texts; anything that is not a list reads as none.
+QStringList stringList(const QJsonValue &value)
+{
+    QStringList list;
+    if (!value.isArray())
+        return list;
+    for (const QJsonValue &element : value.toArray())
+        list.append(element.isString() ? element.toString() : element.toVariant().toString());
+    return list;
+}
+
+// One example task of the demo board.
+struct DemoTask {
+    const char16_t *titleKey;
+    const char16_t *bodyKey;
+    qint64 stars;
+    qint64 estimateMin;
+    bool deadlineYesterday;
+    // Days from today of the work-on date; none without one.
+    std::optional<qint64> dueInDays;
+    qint64 deferCount;
+    bool hold;
+    bool hardStart;
+};
+
+const DemoTask demoTasks[] = {
+    {u"demo_overdue_title", u"demo_overdue_body", 2, 30, true, -1, 0, false, false},
+    {u"demo_deferred_title", u"demo_deferred_body", 1, 45, false, 0, 3, false, false},
+    {u"demo_today_title", u"demo_today_body", 0, 15, false, 0, 0, false, false},
+    {u"demo_hardstart_title", u"demo_hardstart_body", 1, 60, false, 7, 0, false, true},
+    {u"demo_hold_title", u"demo_hold_body", 0, 90, false, std::nullopt, 0, true, false},
+};
 
 QStringList sortedList(const QSet<QString> &set)
 {
@@ -99,14 +137,36 @@ QCoro::Task<void> OnboardingController::_saveOnboardingCloud()
 {
     if (_callbacks.state.currentUserId().isEmpty())
         co_return;
-    QJsonObject values;
-    values.insert(hintsSeenKey, QJsonArray::fromStringList(sortedList(_hintsSeen)));
-    try {
-        // Nothing of the controller is read after the wait.
-        co_await _prefsStore.saveUserPreferences(values);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Saving the onboarding state failed: "_s + QString::fromUtf8(error.what());
+    // Saves run one after another, each with the state as it is when it leaves: two requests
+    // on their way at once could arrive in either order and leave the older state stored.
+    if (_cloudSaving) {
+        _cloudSaveAgain = true;
+        co_return;
     }
+    const std::weak_ptr<bool> alive = _alive;
+    const std::shared_ptr<int> inFlight = _inFlight;
+    ++*inFlight;
+    _cloudSaving = true;
+    bool again = true;
+    while (again) {
+        _cloudSaveAgain = false;
+        // The three columns always travel together, so the cloud copy never holds half a state.
+        QJsonObject values;
+        values.insert(hintsSeenKey, QJsonArray::fromStringList(sortedList(_hintsSeen)));
+        values.insert(demoSeededKey, _demoSeeded);
+        values.insert(demoNodeIdsKey, QJsonArray::fromStringList(_demoNodeIds));
+        try {
+            co_await _prefsStore.saveUserPreferences(values);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << u"Saving the onboarding state failed: "_s + QString::fromUtf8(error.what());
+        }
+        if (alive.expired())
+            break;
+        again = _cloudSaveAgain;
+    }
+    --*inFlight;
+    if (!alive.expired())
+        _cloudSaving = false;
 }
 
 QCoro::Task<void> OnboardingController::loadOnboardingState()
@@ -115,10 +175,14 @@ QCoro::Task<void> OnboardingController::loadOnboardingState()
     ++*inFlight;
     try {
         _hintsSeen.clear();
+        _demoNodeIds.clear();
         if (hasSharedPrefs()) {
+            DeviceStore &store = sharedPrefs();
             const QStringList seen
-                = sharedPrefs().getStringList(_callbacks.state.userKey(hintsSeenKey)).value_or(QStringList());
+                = store.getStringList(_callbacks.state.userKey(hintsSeenKey)).value_or(QStringList());
             _hintsSeen = QSet<QString>(seen.cbegin(), seen.cend());
+            _demoNodeIds = store.getStringList(_callbacks.state.userKey(demoNodeIdsKey)).value_or(QStringList());
+            _demoSeeded = store.getBool(_callbacks.state.userKey(demoSeededKey)).value_or(false);
         }
     } catch (...) {
         _callbacks.state.reportError(u"loadOnboardingState"_s, std::current_exception(), std::nullopt);
@@ -137,15 +201,202 @@ QCoro::Task<void> OnboardingController::_mergeCloudOnboardingState()
         const std::optional<QJsonObject> row = co_await _prefsStore.loadUserPreferences(userId);
         if (alive.expired() || !row)
             co_return;
-        const QJsonValue seen = row->value(hintsSeenKey);
-        if (seen.isArray()) {
-            for (const QJsonValue &key : seen.toArray())
-                _hintsSeen.insert(key.toVariant().toString());
-        }
+        for (const QString &key : stringList(row->value(hintsSeenKey)))
+            _hintsSeen.insert(key);
+        _demoSeeded = _demoSeeded || row->value(demoSeededKey).toBool(false);
+        const QStringList cloudIds = stringList(row->value(demoNodeIdsKey));
+        if (_demoNodeIds.isEmpty() && !cloudIds.isEmpty())
+            _demoNodeIds = cloudIds;
     } catch (...) {
         if (!alive.expired())
             _callbacks.state.reportError(u"loading the onboarding state"_s, std::current_exception(), std::nullopt);
     }
+}
+
+void OnboardingController::_storeDevice(const QString &where, const std::function<void(DeviceStore &store)> &write)
+{
+    try {
+        if (!hasSharedPrefs())
+            throw std::runtime_error("the device store is not open");
+        write(sharedPrefs());
+    } catch (...) {
+        _callbacks.state.reportError(where, std::current_exception(), std::nullopt);
+    }
+}
+
+QCoro::Task<void> OnboardingController::maybeSeedDemoBoard()
+{
+    if (_seedChecked)
+        co_return;
+    if (!_callbacks.state.activeWorkspaceId()) {
+        qDebug() << "Start board: no active workspace yet";
+        co_return;
+    }
+    if (_callbacks.isLoading && _callbacks.isLoading())
+        co_return;
+    _seedChecked = true;
+    const std::weak_ptr<bool> alive = _alive;
+    co_await loadOnboardingState();
+    if (alive.expired())
+        co_return;
+    if (_demoSeeded) {
+        qDebug() << "Start board: already decided for this account";
+        co_return;
+    }
+    const bool boardEmpty = _callbacks.nodes().isEmpty();
+    if (boardEmpty && _callbacks.isGuestSession && _callbacks.isGuestSession()) {
+        co_await _seedGuestBoard();
+        co_return;
+    }
+    if (!boardEmpty) {
+        qDebug() << "Start board: the board has nodes, nothing to seed";
+        _demoSeeded = true;
+        _storeDevice(u"maybeSeedDemoBoard"_s,
+            [this](DeviceStore &store) { store.setBool(_callbacks.state.userKey(demoSeededKey), true); });
+        co_await _saveOnboardingCloud();
+        co_return;
+    }
+    if (_startChosen) {
+        co_await _seedDemoTasks();
+        co_return;
+    }
+    _beginOnboarding();
+}
+
+QCoro::Task<void> OnboardingController::_seedDemoTasks()
+{
+    const std::weak_ptr<bool> alive = _alive;
+    const QDateTime now = clockNow();
+    const QString stamp = QString::number(now.toMSecsSinceEpoch());
+    const QDateTime today = now.date().startOfDay();
+    const QString lang = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
+    _seeding = true;
+    QStringList ids;
+    for (int i = 0; i < int(std::size(demoTasks)); ++i) {
+        const DemoTask &demo = demoTasks[i];
+        Node node;
+        node.id = u"node-demo-"_s + stamp + u'-' + QString::number(i);
+        node.title = AppTranslations::get(QString::fromUtf16(demo.titleKey), lang);
+        node.body = AppTranslations::get(QString::fromUtf16(demo.bodyKey), lang);
+        node.kind = u"task"_s;
+        node.facets = {u"task"_s};
+        node.status = u"open"_s;
+        node.stars = demo.stars;
+        node.estimateMin = demo.estimateMin;
+        // The overdue task is one day (not one calendar day) behind.
+        if (demo.deadlineYesterday) {
+            node.deadline = today.addSecs(-86400);
+            node.dueDate = today.addSecs(-86400);
+        } else if (demo.dueInDays) {
+            node.dueDate = *demo.dueInDays == 0 ? today : addCalendarDays(today, *demo.dueInDays);
+        }
+        node.deferCount = demo.deferCount;
+        node.hold = demo.hold;
+        node.hardStart = demo.hardStart;
+        node.sortOrder = i;
+        node.recurrenceInterval = 1;
+        node.recurrenceAnchor = u"due_date"_s;
+        node.createdAt = now;
+        node.updatedAt = now;
+        node.touchedAt = now;
+        ids.append(node.id);
+        co_await _callbacks.addNode(node, false);
+        if (alive.expired())
+            co_return;
+    }
+    _seeding = false;
+    _demoNodeIds = ids;
+    _demoSeeded = true;
+    qDebug() << "Start board: seeded" << ids.size() << "demo tasks";
+    _storeDevice(u"maybeSeedDemoBoard"_s, [this](DeviceStore &store) {
+        store.setBool(_callbacks.state.userKey(demoSeededKey), true);
+        store.setStringList(_callbacks.state.userKey(demoNodeIdsKey), _demoNodeIds);
+    });
+    co_await _saveOnboardingCloud();
+    if (!alive.expired())
+        _callbacks.state.notify();
+}
+
+QCoro::Task<void> OnboardingController::_seedGuestBoard()
+{
+    const std::weak_ptr<bool> alive = _alive;
+    const QString lang = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
+    _seeding = true;
+    try {
+        const qint64 created = co_await _planStore.seedGuestBoard(lang);
+        if (alive.expired())
+            co_return;
+        qDebug() << "Start board: the backend seeded" << created << "items for the guest";
+        // Only in memory: a failed or lost seed leaves the account undecided for the next run.
+        _demoSeeded = true;
+    } catch (...) {
+        if (alive.expired())
+            co_return;
+        _callbacks.state.reportError(u"_seedGuestBoard"_s, std::current_exception(), std::nullopt);
+    }
+    _seeding = false;
+    co_await _callbacks.reloadUserData(true);
+}
+
+void OnboardingController::_beginOnboarding()
+{
+    logEvent(u"signup"_s);
+    logEvent(u"onboarding_started"_s);
+    _pending = true;
+    _callbacks.state.notify();
+}
+
+QCoro::Task<void> OnboardingController::completeOnboarding(QString choice)
+{
+    const std::weak_ptr<bool> alive = _alive;
+    _pending = false;
+    _startChosen = true;
+    const bool calendarConnected = _callbacks.hasAnyCalendarConnection && _callbacks.hasAnyCalendarConnection();
+    logEvent(calendarConnected ? u"onboarding_calendar_connected"_s : u"onboarding_calendar_skipped"_s);
+    if (choice == u"demo"_s) {
+        logEvent(u"onboarding_start_demo"_s);
+        _seedChecked = false;
+        _callbacks.state.notify();
+        co_await maybeSeedDemoBoard();
+    } else {
+        logEvent(choice == u"import"_s ? u"onboarding_start_import"_s : u"onboarding_start_empty"_s);
+        _demoSeeded = true;
+        _callbacks.state.notify();
+        _storeDevice(u"completeOnboarding"_s,
+            [this](DeviceStore &store) { store.setBool(_callbacks.state.userKey(demoSeededKey), true); });
+        co_await _saveOnboardingCloud();
+    }
+    if (alive.expired())
+        co_return;
+    logEvent(u"onboarding_done"_s);
+    if (_callbacks.hasAnyCalendarConnection && _callbacks.hasAnyCalendarConnection())
+        raiseHint(u"hint_capacity"_s);
+}
+
+QCoro::Task<void> OnboardingController::clearDemoBoard()
+{
+    const std::weak_ptr<bool> alive = _alive;
+    const QStringList ids = _demoNodeIds;
+    for (const QString &id : ids) {
+        const QList<Node> nodes = _callbacks.nodes();
+        const bool present = std::any_of(nodes.cbegin(), nodes.cend(), [&id](const Node &node) { return node.id == id; });
+        if (present)
+            co_await _callbacks.deleteNode(id);
+        if (alive.expired())
+            co_return;
+    }
+    _demoNodeIds.clear();
+    _callbacks.state.notify();
+    _storeDevice(u"clearDemoBoard"_s, [this](DeviceStore &store) { store.remove(_callbacks.state.userKey(demoNodeIdsKey)); });
+    co_await _saveOnboardingCloud();
+}
+
+QCoro::Task<void> OnboardingController::keepDemoBoard()
+{
+    _demoNodeIds.clear();
+    _callbacks.state.notify();
+    _storeDevice(u"keepDemoBoard"_s, [this](DeviceStore &store) { store.remove(_callbacks.state.userKey(demoNodeIdsKey)); });
+    co_await _saveOnboardingCloud();
 }
 
 void OnboardingController::afterLoadActivation()

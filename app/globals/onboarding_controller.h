@@ -2,8 +2,12 @@
 
 #include "globals/state_callbacks.h"
 
+#include "models/node.h"
+
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,6 +19,7 @@ template<typename T> class Task;
 
 namespace kirt {
 
+class DeviceStore;
 class SupabasePlanStore;
 class SupabasePreferencesStore;
 
@@ -29,6 +34,13 @@ public:
         std::function<bool()> isGuestSession;
         std::function<bool()> hasAnyCalendarConnection;
         std::function<bool()> showTodayCapacityOutline;
+        // A user-data load or a workspace switch is under way.
+        std::function<bool()> isLoading;
+        // The active workspace's nodes.
+        std::function<QList<Node>()> nodes;
+        std::function<QCoro::Task<void>(Node node, bool selectAfterAdd)> addNode;
+        std::function<QCoro::Task<void>(QString id)> deleteNode;
+        std::function<QCoro::Task<void>(bool silent)> reloadUserData;
     };
 
     OnboardingController(SupabasePlanStore &planStore, SupabasePreferencesStore &prefsStore, Callbacks callbacks);
@@ -46,8 +58,26 @@ public:
     bool seeding() const { return _seeding; }
     void setSeeding(bool on) { _seeding = on; }
 
-    // Reads the seen hints of the current user from the device, then adds the cloud copy's.
+    // Reads the onboarding state of the current user from the device, then merges the cloud
+    // copy's: the seen hints as a union, the start board decided when either copy says so, the
+    // demo task ids from the cloud only when the device has none.
     QCoro::Task<void> loadOnboardingState();
+
+    // Decides the start board of the account once per run: a guest with an empty board gets
+    // the backend's board, a board with nodes is decided as it is, the demo start seeds five
+    // example tasks, anything else makes the onboarding dialog due.
+    QCoro::Task<void> maybeSeedDemoBoard();
+    // Ends the onboarding dialog with the chosen start: "demo", "import" or "empty" (any other
+    // text counts as "empty").
+    QCoro::Task<void> completeOnboarding(QString choice);
+    // Deletes the demo tasks still on the board and forgets them.
+    QCoro::Task<void> clearDemoBoard();
+    // Keeps the demo tasks as ordinary tasks and forgets them.
+    QCoro::Task<void> keepDemoBoard();
+    // The onboarding dialog is due.
+    bool pending() const { return _pending; }
+    bool demoSeeded() const { return _demoSeeded; }
+    const QStringList &demoNodeIds() const { return _demoNodeIds; }
     // The funnel events of a completed load.
     void afterLoadActivation();
     // Requests of this controller that have not been answered yet (events, state reads and
@@ -55,6 +85,11 @@ public:
     bool busy() const { return *_inFlight > 0; }
 
 private:
+    void _beginOnboarding();
+    QCoro::Task<void> _seedGuestBoard();
+    QCoro::Task<void> _seedDemoTasks();
+    // Writes a device value of the current user; a failure is reported under `where`.
+    void _storeDevice(const QString &where, const std::function<void(DeviceStore &store)> &write);
     void _showHint(const QString &key);
     QCoro::Task<void> _saveOnboardingCloud();
     QCoro::Task<void> _mergeCloudOnboardingState();
@@ -67,6 +102,13 @@ private:
     std::optional<QString> _queuedHint;
     QSet<QString> _loggedEvents;
     bool _seeding = false;
+    bool _demoSeeded = false;
+    QStringList _demoNodeIds;
+    bool _seedChecked = false;
+    bool _pending = false;
+    bool _startChosen = false;
+    bool _cloudSaving = false;
+    bool _cloudSaveAgain = false;
     // Work that waits for the backend checks this after each wait: the controller may be gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::shared_ptr<int> _inFlight = std::make_shared<int>(0);

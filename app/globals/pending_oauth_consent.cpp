@@ -57,7 +57,7 @@ std::optional<QString> PendingOAuthConsent::peek(const QDateTime &now)
     if (!state.id || !state.at)
         return std::nullopt;
     // A time ahead of now (a clock set back) counts as fresh only up to the same lifetime.
-    if (qAbs(state.at->secsTo(now)) > lifetimeSeconds) {
+    if (qAbs(state.at->msecsTo(now)) > lifetimeSeconds * 1000) {
         clear();
         return std::nullopt;
     }

@@ -57,6 +57,11 @@ HomePageModel::HomePageModel(AppState *state, AppInfoService *info, QObject *par
     connect(this, &HomePageModel::hintRequested, _state, &AppState::raiseHint);
     connect(_checks, &HomeStartupChecks::desktopUpdateRequested, this, &HomePageModel::desktopUpdateRequested);
     connect(_checks, &HomeStartupChecks::seedDemoBoardRequested, this, &HomePageModel::seedDemoBoardRequested);
+    // The state decides the account's start board once per run; later asks change nothing.
+    connect(_checks, &HomeStartupChecks::seedDemoBoardRequested, _state, [owner] {
+        if (owner)
+            QCoro::connect(owner->maybeSeedDemoBoard(), owner.data(), [] {});
+    });
     connect(_checks, &HomeStartupChecks::onboardingRequested, this, &HomePageModel::onboardingRequested);
     connect(_checks, &HomeStartupChecks::guestPasswordRequested, this, &HomePageModel::guestPasswordRequested);
     connect(_checks, &HomeStartupChecks::announcementRequested, this, &HomePageModel::announcementRequested);
