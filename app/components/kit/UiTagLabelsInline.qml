@@ -12,22 +12,33 @@ Flow {
     readonly property int shownCount: UiKitRules.tagLabelsShown(root.tags.length, root.maxShown)
     readonly property string overflowText: UiKitRules.tagLabelsOverflow(root.tags.length, root.maxShown)
 
-    spacing: 8
+    // 8 px between labels and 2 px between lines: a flow has one spacing for both, so each
+    // label carries its own gaps.
+    spacing: 0
 
     Repeater {
         model: root.shownCount
-        UiTagLabel {
+        Item {
+            id: cell
             required property int index
-            objectName: "tagLabel"
-            name: root.tags[index].name
-            iconName: root.tags[index].icon
-            fontSize: 12
-            maxWidth: 140
+            width: label.implicitWidth + 8
+            height: label.implicitHeight + 2
+            UiTagLabel {
+                id: label
+                objectName: "tagLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.tags[cell.index].name
+                iconName: root.tags[cell.index].icon
+                fontSize: 12
+                maxWidth: 140
+            }
         }
     }
     Text {
         objectName: "tagOverflow"
         visible: root.overflowText.length > 0
+        height: implicitHeight + 2
+        verticalAlignment: Text.AlignVCenter
         text: root.overflowText
         font: Theme.styled(Theme.bodySmall, { letterSpacing: 0 })
         color: Theme.textMuted
