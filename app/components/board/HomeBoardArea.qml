@@ -35,6 +35,13 @@ Item {
             onZoom: id => root.zoom(id)
             onCreateNode: root.createNode()
         }
+
+        UiHintBubble {
+            objectName: "hintBubble"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 22
+        }
     }
 
     StackView {

@@ -181,31 +181,15 @@ Item {
                 stars: tileModel.stars
             }
 
-            Row {
+            UiTagLabelsInline {
                 objectName: "tags"
-                visible: tileModel.tagNames.length > 0
+                visible: tileModel.tags.length > 0
                 Layout.leftMargin: 24
                 Layout.topMargin: 4
                 Layout.fillWidth: true
-                spacing: 4
+                tags: tileModel.tags
+                maxShown: 3
                 clip: true
-                Repeater {
-                    model: tileModel.tagNames
-                    Rectangle {
-                        required property string modelData
-                        height: 16
-                        width: tagText.implicitWidth + 10
-                        radius: 4
-                        color: Theme.hoverFill
-                        Text {
-                            id: tagText
-                            anchors.centerIn: parent
-                            text: parent.modelData
-                            font: Theme.labelSmall
-                            color: Theme.textMuted
-                        }
-                    }
-                }
             }
 
             Item {

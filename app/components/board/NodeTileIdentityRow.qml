@@ -53,7 +53,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
             model: root.stars
-            UiStar {
+            UiStarGlyph {
                 size: 12
                 color: Theme.textPrimary
             }

@@ -26,9 +26,24 @@ Flow {
             Row {
                 id: content
                 spacing: 2
+                UiDeferArrows {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: cell.modelData.arrows === true
+                    count: cell.modelData.deferrals
+                    baseColor: AppState.textMutedColor
+                    size: 12.5
+                }
+                UiGoalLinkBadge {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: cell.modelData.kind === "goal"
+                    title: visible ? cell.modelData.text : ""
+                    maxWidth: cell.modelData.maxWidth
+                    plain: true
+                    color: cell.modelData.color
+                }
                 UiIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: cell.modelData.icon !== ""
+                    visible: cell.modelData.icon !== "" && cell.modelData.kind !== "goal"
                     glyph: cell.modelData.icon
                     size: 12
                     color: cell.modelData.color
@@ -36,7 +51,7 @@ Flow {
                 Text {
                     objectName: "metaText"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: text !== ""
+                    visible: text !== "" && cell.modelData.kind !== "goal"
                     text: cell.modelData.text
                     width: cell.modelData.maxWidth > 0 ? Math.min(implicitWidth, cell.modelData.maxWidth) : implicitWidth
                     elide: Text.ElideRight

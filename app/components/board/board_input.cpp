@@ -58,8 +58,10 @@ NodeTileFacts tileFactsFromState(const AppState &state, const Node &node)
         facts.projectName = project && !project->name.isEmpty() ? project->name : node.project.value_or(QString());
         facts.projectColor = state.getProjectColor(*key);
     }
-    for (const Tag &tag : state.tagsOf(node))
+    for (const Tag &tag : state.tagsOf(node)) {
         facts.tagNames << tag.name;
+        facts.tagIcons << tag.icon;
+    }
     if (node.isGoal())
         facts.goalProgress = state.getGoalProgress(node);
     facts.notStartable = isNotStartable(node, moment);

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -25,7 +26,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QList<Node> boardOf(int count)
+// A board as a user's looks: efforts, deadlines, notes and stars, and on some tiles tags (up
+// to five, so some show "+2"), a postponed work-on date and a linked goal.
+QList<Node> boardOf(int count, const QStringList &tagIds = {})
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QList<qint64> estimates = {5, 10, 15, 30, 45, 60, 90, 120, 240, 480};
@@ -42,6 +45,18 @@ QList<Node> boardOf(int count)
         if (i % 4 == 0)
             node.body = u"Some notes on the task\n- first\n- second"_s;
         node.stars = i % 4;
+        if (!tagIds.isEmpty() && i % 3 == 1)
+            node.tagIds = tagIds.mid(0, 1 + i % 5);
+        if (i % 5 == 0) {
+            node.dueDate = now.addDays(i % 7 - 3);
+            node.deferCount = i % 4;
+        }
+        if (i % 50 == 0) {
+            node.kind = u"goal"_s;
+            node.facets = {u"goal"_s};
+        } else if (i % 7 == 0) {
+            node.goalId = u"node-"_s + QString::number(i / 50 * 50);
+        }
         node.createdAt = now;
         node.updatedAt = now;
         node.touchedAt = now;
@@ -55,7 +70,13 @@ class ScrollingBoard {
 public:
     explicit ScrollingBoard(int tiles)
     {
-        _state._nodes(boardOf(tiles));
+        QStringList tagIds;
+        for (const QString &name : {u"home"_s, u"errands"_s, u"deep work"_s, u"calls"_s, u"reading"_s}) {
+            const std::optional<Tag> tag = QCoro::waitFor(_state.createTag(name, u"star"_s));
+            if (tag)
+                tagIds << tag->id;
+        }
+        _state._nodes(boardOf(tiles, tagIds));
         registerQmlModule(_engine);
         QQmlComponent component(&_engine);
         component.setData("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"

@@ -597,13 +597,31 @@ TEST_P(BoardScreenshots, TilesInEveryState)
         note.parentId = u"spanish"_s;
         notes << note;
     }
+    QStringList tagIds;
+    for (const auto &[tagName, icon] : QList<std::pair<QString, QString>> {{u"taxes"_s, u"receipt"_s}, {u"home"_s, u"house"_s},
+             {u"calls"_s, u"phone"_s}, {u"reading"_s, u"book_open"_s}, {u"deep work"_s, u"brain"_s}}) {
+        const std::optional<Tag> made = backend.run(state.createTag(tagName, icon));
+        ASSERT_TRUE(made.has_value());
+        tagIds << made->id;
+    }
+    critical.tagIds = tagIds.mid(0, 2);
+    big.tagIds = tagIds;
     seed(QList<Node> {critical, overripe, paused, big, goal, parent, child1, child2, child3, started, small, linked, spanish}
          + notes);
     state.selectNode(*state.findNodeById(u"linked"_s));
     loadArea(QSize(1600, 800));
     harness.settle();
     EXPECT_TRUE(harness.waitFor([&] { return tile(u"big"_s) && qFuzzyCompare(tile(u"big"_s)->opacity(), 0.35); }));
+    // The hint bubble over the board, a hint of its own per picture as each shows once.
+    const QString hint = look.dark ? (look.german ? u"hint_first_task"_s : u"hint_zoom_opened"_s)
+                                   : (look.german ? u"hint_work_on"_s : u"hint_hard_start"_s);
+    state.raiseHint(hint);
+    QQuickItem *bubble = harness.find(u"hintBubble"_s);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(harness.waitFor([&] { return bubble->property("progress").toDouble() == 1.0; }));
+    EXPECT_DOUBLE_EQ(bubble->mapToScene(QPointF(0, bubble->height())).y(), 800 - 22);
     harness.screenshot(u"board-"_s + name);
+    state.dismissHint(hint);
 
     state.selectNode(std::nullopt);
     EXPECT_TRUE(harness.waitFor([&] { return tile(u"big"_s) && qFuzzyCompare(tile(u"big"_s)->opacity(), 1.0); }));

@@ -65,6 +65,7 @@ void NodeTileModel::recompute()
     const QString title = _title;
     const QStringList openChildTitles = _openChildTitles;
     const QStringList tags = _tags;
+    const QStringList tagIcons = _tagIcons;
     const ThemeTokens *theme = ThemeTokens::instance();
     const AppState *state = AppState::of();
     _look.dark = theme->isDarkMode();
@@ -88,9 +89,10 @@ void NodeTileModel::recompute()
     _badge = zoomBadgeFor(_v.badgeCount, _look.textScale);
     _title = facts->node.title;
     _openChildTitles = facts->openChildTitles;
-    _tags = facts->tagNames.mid(0, 3);
+    _tags = facts->tagNames;
+    _tagIcons = facts->tagIcons;
     const bool same = _computed && _v == shown && _badge == badge && _title == title
-        && _openChildTitles == openChildTitles && _tags == tags && _look.selected == was.selected
+        && _openChildTitles == openChildTitles && _tags == tags && _tagIcons == tagIcons && _look.selected == was.selected
         && _look.spotlighted == was.spotlighted && _look.completing == was.completing && _look.dense == was.dense
         && _look.german == was.german && _look.textScale == was.textScale;
     _computed = true;
@@ -108,7 +110,13 @@ void NodeTileModel::recomputeMiddle()
     emit middleChanged();
 }
 
-QStringList NodeTileModel::tagNames() const { return _tags; }
+QVariantList NodeTileModel::tags() const
+{
+    QVariantList list;
+    for (qsizetype i = 0; i < _tags.size(); ++i)
+        list << QVariantMap {{QStringLiteral("name"), _tags[i]}, {QStringLiteral("icon"), _tagIcons.value(i)}};
+    return list;
+}
 
 QStringList NodeTileModel::subItemTitles() const { return _openChildTitles.mid(0, _middle.subItemRows); }
 
@@ -129,6 +137,7 @@ QVariantList NodeTileModel::metaItems() const
                               {QStringLiteral("text"), item.text},           {QStringLiteral("secondText"), item.secondText},
                               {QStringLiteral("color"), item.color},         {QStringLiteral("semiBold"), item.semiBold},
                               {QStringLiteral("tooltip"), item.tooltip},     {QStringLiteral("deferrals"), item.deferrals},
+                              {QStringLiteral("arrows"), item.arrows},
                               {QStringLiteral("maxWidth"), item.maxWidth}};
     return items;
 }

@@ -27,7 +27,8 @@ class NodeTileModel : public QObject {
     Q_PROPERTY(bool dense READ dense NOTIFY changed)
     Q_PROPERTY(bool completing READ completing NOTIFY changed)
     Q_PROPERTY(bool hasChips READ hasChips NOTIFY changed)
-    Q_PROPERTY(QStringList tagNames READ tagNames NOTIFY changed)
+    // Every tag of the node, {name, icon}, in the tag list's order.
+    Q_PROPERTY(QVariantList tags READ tags NOTIFY changed)
     Q_PROPERTY(QStringList subItemTitles READ subItemTitles NOTIFY middleChanged)
     Q_PROPERTY(bool subItemOverflow READ subItemOverflow NOTIFY middleChanged)
     Q_PROPERTY(int previewLines READ previewLines NOTIFY middleChanged)
@@ -101,7 +102,7 @@ public:
     bool dense() const { return _look.dense; }
     bool completing() const { return _completing; }
     bool hasChips() const { return _v.pausedChip || _v.breakdownChip; }
-    QStringList tagNames() const;
+    QVariantList tags() const;
     QStringList subItemTitles() const;
     bool subItemOverflow() const { return _middle.overflow; }
     int previewLines() const { return _middle.previewLines; }
@@ -181,6 +182,7 @@ private:
     ZoomBadge _badge;
     QStringList _openChildTitles;
     QStringList _tags;
+    QStringList _tagIcons;
 };
 
 } // namespace kirt

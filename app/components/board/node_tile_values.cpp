@@ -20,9 +20,7 @@ const QString iconGoal = QString(QChar(0xE0D1));
 const QString iconInProgress = QString(QChar(0xE080));
 const QString iconEffort = QString(QChar(0xE1E0));
 const QString iconRecurrence = QString(QChar(0xE146));
-const QString iconWorkOn = QString(QChar(0xE304));
 const QString iconNotStartable = QString(QChar(0xE10B));
-const QString iconPostponed = QString(QChar(0xE073));
 const QString iconDeadline = QString(QChar(0xE03A));
 const QString iconComments = QString(QChar(0xE117));
 
@@ -240,13 +238,11 @@ NodeTileValues computeNodeTileValues(const NodeTileFacts &facts, const NodeTileL
     }
     if (node.dueDate) {
         const bool postponed = !v.done && node.deferCount > 0;
-        TileMetaItem item = metaItem("workOn", iconWorkOn, dateText(*node.dueDate));
+        TileMetaItem item = metaItem("workOn", QString(), dateText(*node.dueDate));
         // The lead says why the date matters: work cannot start before it, or it was postponed.
         item.deferrals = facts.notStartable || !postponed ? 0 : int(node.deferCount);
-        if (facts.notStartable)
-            item.icon = iconNotStartable;
-        else if (item.deferrals > 0)
-            item.icon = iconPostponed;
+        item.arrows = !facts.notStartable;
+        item.icon = facts.notStartable ? iconNotStartable : QString();
         item.color = dateColor;
         QString tooltip = labelled(text(facts.notStartable ? "node_tile_cannot_start_before_date" : "node_tile_scheduled_work",
                                         look.german),

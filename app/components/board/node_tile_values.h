@@ -37,6 +37,8 @@ struct NodeTileFacts {
     QString projectName;
     QColor projectColor;
     QStringList tagNames;
+    // The icon name of each tag, by position.
+    QStringList tagIcons;
     GoalProgress goalProgress;
     bool notStartable = false;
     // Today's capacity: the node fits today's free time, or ranks outside it.
@@ -75,7 +77,9 @@ struct TileMetaItem {
     QColor color;
     bool semiBold = false;
     QString tooltip;
-    // Postponements shown as arrows before a work-on date.
+    // The work-on date leads with the postponement arrows, given `deferrals`, instead of an
+    // icon.
+    bool arrows = false;
     int deferrals = 0;
     // Widest the goal badge may grow.
     double maxWidth = 0;

@@ -9,29 +9,14 @@ Column {
 
     // The panel hands down its own model; alone, the view shows an empty one.
     property DetailSidebarModel model: DetailSidebarModel {}
-    readonly property bool editing: titleField.visible
+    readonly property bool editing: titleEditor.editing
     readonly property real indent: 38
 
     spacing: 10
 
-    function startEditing() {
-        titleField.text = root.model.title
-        titleField.visible = true
-        titleField.forceActiveFocus()
-        titleField.selectAll()
-    }
-    function finishEditing(commit) {
-        if (!titleField.visible)
-            return
-        // Hidden first, so the focus loss that follows does not commit a second time.
-        titleField.visible = false
-        if (commit)
-            root.model.commitTitle(titleField.text)
-    }
-
     Item {
         width: root.width
-        height: Math.max(leading.height, titleArea.height)
+        height: Math.max(leading.height, titleEditor.height - 12)
 
         Item {
             id: leading
@@ -75,62 +60,19 @@ Column {
             }
         }
 
-        Item {
-            id: titleArea
-            x: root.indent
-            width: root.width - root.indent
-            height: Math.max(titleText.implicitHeight, titleField.visible ? titleField.implicitHeight : 0) + 4
-
-            Text {
-                id: titleText
-                objectName: "titleText"
-                y: 2
-                width: parent.width
-                visible: !titleField.visible
-                text: root.model.title.length > 0 ? root.model.title : Tr.t("create_node_item_title", Tr.isGerman)
-                wrapMode: Text.Wrap
-                font: Theme.styled(Theme.titleLarge, { strikeout: root.model.done })
-                color: root.model.title.length > 0 ? root.model.textColor : root.model.mutedColor
-                opacity: root.model.done ? 0.7 : 1
-
-                HoverHandler { cursorShape: Qt.IBeamCursor }
-                TapHandler { onTapped: root.startEditing() }
-            }
-
-            TextArea {
-                id: titleField
-                objectName: "titleField"
-                x: -6
-                width: parent.width + 6
-                visible: false
-                wrapMode: TextEdit.Wrap
-                placeholderText: Tr.t("create_node_item_title", Tr.isGerman)
-                font: Theme.titleLarge
-                color: root.model.textColor
-                placeholderTextColor: root.model.mutedColor
-                selectionColor: Theme.alpha(Theme.primaryAccent, 0.35)
-                selectedTextColor: root.model.textColor
-                leftPadding: 6
-                rightPadding: 6
-                topPadding: 2
-                bottomPadding: 2
-                background: Rectangle {
-                    radius: Theme.radiusControl
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.alpha(Theme.primaryAccent, 0.6)
-                }
-                Keys.onReturnPressed: root.finishEditing(true)
-                Keys.onEnterPressed: root.finishEditing(true)
-                Keys.onEscapePressed: root.finishEditing(false)
-                onActiveFocusChanged: if (!activeFocus) root.finishEditing(true)
-            }
-
-            DetailTitleHighlighter {
-                document: titleField.textDocument
-                active: root.model.taskTitleMode && titleField.visible
-                oldTitle: root.model.title
-            }
+        UiInlineTitle {
+            id: titleEditor
+            objectName: "titleEditor"
+            x: root.indent - 8
+            y: -6
+            width: root.width - root.indent + 8
+            title: root.model.title
+            placeholder: Tr.t("create_node_item_title", Tr.isGerman)
+            fontSize: 17
+            fontWeight: 600
+            done: root.model.done
+            quickCapture: root.model.taskTitleMode
+            commitAction: text => root.model.commitTitle(text)
         }
     }
 
@@ -140,35 +82,18 @@ Column {
         width: root.width - root.indent
         spacing: 6
 
-        DetailQuickChip {
+        UiProjectChip {
             objectName: "projectChip"
-            icon: "\ue0d7" // folder
-            label: root.model.hasProject ? root.model.projectName : Tr.t("detail_no_project", Tr.isGerman)
-            active: root.model.hasProject
-            tint: root.model.projectColor
-            mutedColor: root.model.mutedColor
+            projectId: root.model.nodeProjectId
+            projectName: root.model.nodeProjectName
+            changeAction: value => root.model.chooseProject(value)
         }
 
-        Row {
+        UiPriorityStarsInline {
             objectName: "stars"
             height: 26
-            Repeater {
-                model: 3
-                UiHoverSurface {
-                    required property int index
-                    objectName: "star" + (index + 1)
-                    anchors.verticalCenter: parent.verticalCenter
-                    horizontalPadding: 2
-                    verticalPadding: 4
-                    radius: 6
-                    tapAction: () => root.model.tapStar(index + 1)
-                    UiStar {
-                        size: 16
-                        filled: index < root.model.stars
-                        color: index < root.model.stars ? Theme.warning : Theme.alpha(root.model.mutedColor, 0.6)
-                    }
-                }
-            }
+            value: root.model.stars
+            changeAction: value => root.model.setStars(value)
         }
 
         UiHoverSurface {
@@ -202,17 +127,19 @@ Column {
             model: root.model
         }
 
-        DetailQuickChip {
-            objectName: "goalBadge"
+        Item {
             visible: root.model.linkedGoalTitle.length > 0
-            maxWidth: 160
-            icon: "\ue180" // target
-            label: root.model.linkedGoalTitle
-            mutedColor: root.model.goalColor
-            plain: true
-            ToolTip.visible: hovered
-            ToolTip.delay: Theme.tooltipDelayMs
-            ToolTip.text: Tr.t("goal_linked_badge_tooltip", Tr.isGerman, { goal: root.model.linkedGoalTitle })
+            width: goalBadge.width
+            height: 26
+            UiGoalLinkBadge {
+                id: goalBadge
+                objectName: "goalBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                title: root.model.linkedGoalTitle
+                maxWidth: 160
+                plain: true
+                color: root.model.goalColor
+            }
         }
     }
 
@@ -221,15 +148,17 @@ Column {
         x: root.indent
         width: root.width - root.indent
         visible: root.model.hasTags
-        spacing: 6
+        spacing: 8
 
         Repeater {
             model: root.model.tags
-            DetailQuickChip {
+            UiTagLabel {
                 required property var modelData
-                icon: modelData.icon
-                label: modelData.name
-                mutedColor: root.model.mutedColor
+                height: 20
+                name: modelData.name
+                iconName: modelData.iconName
+                fontSize: 13
+                maxWidth: 140
             }
         }
     }

@@ -11,7 +11,7 @@ Flow {
 
     spacing: 4
 
-    DetailQuickChip {
+    UiQuickChip {
         objectName: "staleChip"
         visible: root.model.staleText.length > 0
         icon: "\ue304" // calendar_clock
@@ -23,7 +23,7 @@ Flow {
         maxWidth: Math.max(120, root.width)
         wrapLabel: true
     }
-    DetailQuickChip {
+    UiQuickChip {
         objectName: "inProgressChip"
         icon: "\ue345" // circle_dot
         label: root.model.inProgressText
@@ -33,7 +33,7 @@ Flow {
         maxWidth: Math.max(120, root.width)
         wrapLabel: true
     }
-    DetailQuickChip {
+    UiQuickChip {
         objectName: "partlyDoneChip"
         icon: "\ue06b" // chart_pie
         label: Tr.t("progress_partly_done", Tr.isGerman)

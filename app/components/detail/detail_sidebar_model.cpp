@@ -2,6 +2,7 @@
 
 #include "app_translations.h"
 #include "components/dialogs/completion_prompts.h"
+#include "components/kit/kit_rules.h"
 #include "detail_rules.h"
 #include "functions/date_utils.h"
 #include "functions/facets.h"
@@ -341,7 +342,8 @@ QVariantList DetailSidebarModel::tags() const
 {
     QVariantList list;
     for (const Tag &tag : _inputs.tags)
-        list.append(QVariantMap {{u"id"_s, tag.id}, {u"name"_s, tag.name}, {u"icon"_s, KirtIcons::tagIcon(tag.icon)}});
+        list.append(QVariantMap {{u"id"_s, tag.id}, {u"name"_s, tag.name}, {u"icon"_s, KirtIcons::tagIcon(tag.icon)},
+                                 {u"iconName"_s, tag.icon}});
     return list;
 }
 
@@ -475,14 +477,20 @@ void DetailSidebarModel::togglePause()
     update(_inputs.node->copyWith(changes));
 }
 
-void DetailSidebarModel::tapStar(int star)
+void DetailSidebarModel::setStars(int stars)
 {
     if (!_inputs.node)
         return;
     NodeChanges changes;
-    changes.stars = star == _inputs.node->stars ? 0 : star;
+    changes.stars = stars;
     changes.updatedAt = now();
     update(_inputs.node->copyWith(changes));
+}
+
+void DetailSidebarModel::chooseProject(const QString &value)
+{
+    if (_inputs.node)
+        update(nodeWithProject(*_inputs.node, value, state().projects(), now()));
 }
 
 void DetailSidebarModel::toggleStarted()

@@ -95,6 +95,9 @@ class DetailSidebarModel : public QObject {
     Q_PROPERTY(QColor leadingColor READ leadingColor NOTIFY changed)
     Q_PROPERTY(bool hasProject READ hasProject NOTIFY changed)
     Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
+    // The node's own project fields, as stored.
+    Q_PROPERTY(QString nodeProjectId READ nodeProjectId NOTIFY changed)
+    Q_PROPERTY(QString nodeProjectName READ nodeProjectName NOTIFY changed)
     Q_PROPERTY(QColor projectColor READ projectColor NOTIFY changed)
     Q_PROPERTY(QVariantList tags READ tags NOTIFY changed)
     Q_PROPERTY(bool hasTags READ hasTags NOTIFY changed)
@@ -175,6 +178,8 @@ public:
     QColor leadingColor() const;
     bool hasProject() const { return _inputs.project.has_value(); }
     QString projectName() const;
+    QString nodeProjectId() const { return _inputs.node ? _inputs.node->projectId.value_or(QString()) : QString(); }
+    QString nodeProjectName() const { return _inputs.node ? _inputs.node->project.value_or(QString()) : QString(); }
     QColor projectColor() const;
     QVariantList tags() const;
     bool hasTags() const { return !_inputs.tags.isEmpty(); }
@@ -203,8 +208,9 @@ public:
     // The one way the header completes or reopens the node.
     Q_INVOKABLE void toggleDone();
     Q_INVOKABLE void togglePause();
-    // A tap on a star sets that many; a tap on the current number clears the stars.
-    Q_INVOKABLE void tapStar(int star);
+    Q_INVOKABLE void setStars(int stars);
+    // The project chip's choice: a project id, or "" for none.
+    Q_INVOKABLE void chooseProject(const QString &value);
     Q_INVOKABLE void toggleStarted();
     // Records a work session on the node through the partly-done dialog.
     Q_INVOKABLE void logPartlyDone();

@@ -109,10 +109,10 @@ TEST_F(DetailModelOnBackend, PauseAndStarsEditTheNodeThroughTheState)
     model.togglePause();
     EXPECT_TRUE(state.findNodeById(u"t1"_s)->hold);
     EXPECT_TRUE(model.paused());
-    model.tapStar(2);
+    model.setStars(2);
     EXPECT_EQ(state.findNodeById(u"t1"_s)->stars, 2);
-    model.tapStar(2);
-    EXPECT_EQ(state.findNodeById(u"t1"_s)->stars, 0) << "a tap on the current value clears it";
+    model.setStars(0);
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->stars, 0);
     EXPECT_TRUE(state.hasPendingNodeWrite(u"t1"_s));
 }
 

@@ -140,6 +140,37 @@ TEST_F(DetailSidebarView, LosingFocusCommitsTheTitle)
     EXPECT_TRUE(harness.waitFor([&] { return stored(u"t1"_s).title == u"Draft two"_s; }));
 }
 
+TEST_F(DetailSidebarView, StarsAndTheProjectMenuEditTheNode)
+{
+    testing::runTask(AppState::of()->addProject(Project {u"p1"_s, u"Garden"_s, u"#3E9A5B"_s}));
+    task.stars = 0;
+    setNodes({task});
+    load();
+    harness.click(item(u"star2"_s));
+    EXPECT_EQ(stored(u"t1"_s).stars, 2);
+    harness.click(item(u"star2"_s));
+    EXPECT_EQ(stored(u"t1"_s).stars, 0) << "a tap on the current number clears it";
+    harness.click(item(u"star3"_s));
+    EXPECT_EQ(stored(u"t1"_s).stars, 3);
+
+    QQuickItem *chip = item(u"projectChip"_s);
+    harness.click(chip);
+    QObject *menu = chip->property("menu").value<QObject *>();
+    EXPECT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
+    harness.click(item(u"projectMenu_p1"_s));
+    EXPECT_EQ(stored(u"t1"_s).projectId, u"p1"_s);
+    EXPECT_EQ(stored(u"t1"_s).project, u"Garden"_s);
+    EXPECT_TRUE(harness.waitFor([&] {
+        return chip->findChild<QQuickItem *>(u"projectLabel"_s)->property("text").toString() == u"Garden"_s;
+    }));
+    harness.click(chip);
+    EXPECT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
+    harness.click(item(u"projectMenu_none"_s));
+    EXPECT_FALSE(stored(u"t1"_s).projectId.has_value());
+    EXPECT_FALSE(stored(u"t1"_s).project.has_value());
+    testing::runTask(AppState::of()->deleteProject(u"p1"_s));
+}
+
 TEST_F(DetailSidebarView, DoneClosesThePanelAndLeavesTheNode)
 {
     setNodes({task});
@@ -349,6 +380,9 @@ DetailInputs screenshotInputs(const QString &id, const QDateTime &now)
         inputs.tags.clear();
         inputs.project.reset();
     }
+    // The project chip finds the project by the node's own field, in the state.
+    if (inputs.project)
+        node.projectId = inputs.project->id;
     inputs.node = node;
     return inputs;
 }
@@ -360,6 +394,7 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
     ThemeTokens::instance()->setDarkMode(look.dark);
     TextLookup::instance()->setGerman(look.german);
     const QString suffix = QString::fromLatin1(look.dark ? "dark-" : "light-") + QString::fromLatin1(look.german ? "de" : "en");
+    testing::runTask(AppState::of()->addProject(Project {u"p1"_s, u"Garden"_s, u"#3E9A5B"_s}));
 
     for (const QSize size : {QSize(1000, 720), QSize(600, 720)}) {
         QQuickItem *root = load(size);
@@ -390,6 +425,7 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
             EXPECT_TRUE(harness.waitFor([&] { return !dialog->property("visible").toBool(); }));
         }
     }
+    testing::runTask(AppState::of()->deleteProject(u"p1"_s));
     ThemeTokens::instance()->setDarkMode(false);
     TextLookup::instance()->setGerman(true);
 }
