@@ -35,6 +35,14 @@ Item {
             onZoom: id => root.zoom(id)
             onCreateNode: root.createNode()
         }
+
+        // Where to drop while files are dragged over the board outside every tile that takes them.
+        FileDropHint {
+            objectName: "fileDropHint"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 70
+        }
     }
 
     StackView {
