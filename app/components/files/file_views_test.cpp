@@ -257,6 +257,7 @@ TEST_P(FileViews, APdfPreviewsInTheFrameAndADocxOpensOutside)
     EXPECT_TRUE(harness.waitFor([&] { return !frame->property("loading").toBool(); }, 60000));
     EXPECT_FALSE(frame->property("failed").toBool());
     harness.settle();
+    ViewHarness::waitFor([] { return false; }, 4000);
     harness.screenshot(u"file_preview_pdf_"_s + suffix());
     harness.press(Qt::Key_Escape);
     EXPECT_TRUE(harness.waitFor([&] { return !previewHost()->shown(); }));

@@ -66,11 +66,20 @@ protected:
     NodeFileActions()
     {
         messenger.mount(&host);
+        state.setLanguage(u"en"_s);
         state._setActiveWorkspaceId(backend.workspace);
         Node parent = testing::openTask(u"parent"_s, backend.clock->now());
         parent.workspaceId = backend.workspace;
         backend.seed(u"nodes"_s, {parent.toJson()});
         backend.run(state._reloadNodesFromServer());
+    }
+    Node fileNamed(const QString &name) const
+    {
+        for (const Node &node : fileNodes())
+            if (node.fileName == name)
+                return node;
+        ADD_FAILURE() << "no file " << name.toStdString();
+        return {};
     }
     QList<Node> fileNodes() const
     {
@@ -99,7 +108,7 @@ TEST_F(NodeFileActions, TwoDroppedFilesAttachedGiveOneShortSuccessMessage)
 {
     drop({dropped(u"plan.pdf"_s, 40), dropped(u"Photo.PNG"_s, 30)});
     ASSERT_EQ(fileNodes().size(), 2);
-    EXPECT_EQ(fileNodes().at(0).fileName, u"plan.pdf"_s);
+    EXPECT_EQ(fileNamed(u"plan.pdf"_s).fileSize, 40);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).at(0).toString(), u"2 files attached"_s);
     EXPECT_EQ(shown.at(0).at(1).value<QColor>(), state.successColor());
@@ -169,8 +178,8 @@ TEST_F(NodeFileActions, OpeningAFileNodePreviewsItOrHandsItsSignedAddressToTheDe
     QSignalSpy plain {&messenger, &AppMessenger::snackBarRequested};
     drop({dropped(u"report.pdf"_s, 20), dropped(u"report.docx"_s, 20)});
     ASSERT_EQ(fileNodes().size(), 2);
-    const Node pdf = fileNodes().at(0);
-    const Node docx = fileNodes().at(1);
+    const Node pdf = fileNamed(u"report.pdf"_s);
+    const Node docx = fileNamed(u"report.docx"_s);
 
     backend.run(openNodeFile(context(), pdf));
     EXPECT_EQ(previews.shown, QStringList {pdf.id});
