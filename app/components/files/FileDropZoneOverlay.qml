@@ -27,35 +27,33 @@ Item {
     }
 
     Rectangle {
+        id: pill
         objectName: "dropPill"
         anchors.centerIn: parent
-        width: Math.min(pillRow.implicitWidth + 16, root.width - 8)
-        height: pillRow.implicitHeight + 8
+        width: Math.min(pillIcon.width + 4 + pillLabel.implicitWidth + 16, root.width - 8)
+        height: pillLabel.implicitHeight + 8
         radius: height / 2
         color: root.accent
 
-        Row {
-            id: pillRow
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 16)
-            spacing: 4
-
-            UiIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                glyph: KirtIcons.tagIcon("file")
-                size: 12
-                color: "white"
-            }
-            Text {
-                objectName: "dropLabel"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, pillRow.width - 16)
-                text: root.label
-                color: "white"
-                font: Theme.styled(Theme.bodySmall, { weight: 600 })
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
+        UiIcon {
+            id: pillIcon
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: KirtIcons.tagIcon("file")
+            size: 12
+            color: "white"
+        }
+        Text {
+            id: pillLabel
+            objectName: "dropLabel"
+            x: pillIcon.x + pillIcon.width + 4
+            width: pill.width - x - 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.label
+            color: "white"
+            font: Theme.styled(Theme.bodySmall, { weight: 600 })
+            maximumLineCount: 1
+            elide: Text.ElideRight
         }
     }
 }

@@ -8,12 +8,14 @@ Item {
     property string icon
     property string text
 
-    Row {
+    Item {
+        id: line
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 32)
-        spacing: 8
+        width: Math.min(noticeIcon.width + 8 + noticeText.implicitWidth, root.width - 32)
+        height: Math.max(noticeIcon.height, noticeText.implicitHeight)
 
         UiIcon {
+            id: noticeIcon
             anchors.verticalCenter: parent.verticalCenter
             glyph: root.icon
             size: 18
@@ -21,9 +23,11 @@ Item {
             opacity: 0.7
         }
         Text {
+            id: noticeText
             objectName: "noticeText"
+            x: noticeIcon.width + 8
+            width: line.width - x
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, parent.width - 26)
             text: root.text
             color: Theme.textMuted
             font: Theme.styled(Theme.labelMedium, { weight: 400 })

@@ -114,6 +114,7 @@ Rectangle {
     }
     FilePreviewHost { objectName: "filePreview" }
     UiSnackBar {
+        objectName: "snackBar"
         z: 100
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -257,7 +258,6 @@ TEST_P(FileViews, APdfPreviewsInTheFrameAndADocxOpensOutside)
     EXPECT_TRUE(harness.waitFor([&] { return !frame->property("loading").toBool(); }, 60000));
     EXPECT_FALSE(frame->property("failed").toBool());
     harness.settle();
-    ViewHarness::waitFor([] { return false; }, 4000);
     harness.screenshot(u"file_preview_pdf_"_s + suffix());
     harness.press(Qt::Key_Escape);
     EXPECT_TRUE(harness.waitFor([&] { return !previewHost()->shown(); }));
@@ -306,6 +306,7 @@ Rectangle {
     color: Theme.page
     HomeBoardArea { objectName: "area"; anchors.fill: parent }
     UiSnackBar {
+        objectName: "snackBar"
         z: 100
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -386,6 +387,7 @@ Rectangle {
     QObject *snack = harness.findObject(u"snackBarText"_s);
     ASSERT_NE(snack, nullptr);
     EXPECT_TRUE(harness.waitFor([&] { return snack->property("text").toString() == (german() ? u"2 Dateien angehängt"_s : u"2 files attached"_s); }));
+    EXPECT_TRUE(harness.waitFor([&] { return qFuzzyCompare(harness.find(u"snackBar"_s)->opacity(), 1.0); }));
     harness.screenshot(u"file_drop_attached_"_s + suffix());
 
     // A drop on the goal attaches nothing.
