@@ -106,6 +106,9 @@ void reportFirstFrame(QQuickView &view)
 int main(int argc, char **argv)
 {
     pinSystemTimeZone();
+    // The embedded web views draw through OpenGL contexts shared with the windows'; the web
+    // engine loads with its QML module, after the application exists, so sharing is asked for here.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The desktop's file dialogs are Qt Widgets, which need a widget application.
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"Kirt"_s);

@@ -14,6 +14,8 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
+  # the embedded web views: the web engine and its web channel, as QML modules
+  qt6-webengine-dev qt6-webchannel-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   # libraries
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libical-dev
   # reads large JSON pages and files straight into records

@@ -6,7 +6,7 @@
 
 namespace kirt::testing {
 
-// While it lives, catches every https address that the code under test asks the desktop to
+// While it lives, catches every http and https address that the code under test asks the desktop to
 // open, instead of starting a browser.
 class OpenedUrls : public QObject {
     Q_OBJECT

@@ -25,6 +25,8 @@ __attribute__((init_priority(101))) const TestTimeZone testTimeZone;
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // As in the app: the embedded web views share OpenGL contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

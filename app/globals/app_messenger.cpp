@@ -47,4 +47,12 @@ bool AppMessenger::showSnackBar(const QString &text, const QColor &background)
     return true;
 }
 
+bool AppMessenger::showSnackBar(const QString &text, const QColor &background, const QString &icon, int durationMs)
+{
+    if (!isMounted())
+        return false;
+    emit iconSnackBarRequested(text, background, icon, durationMs);
+    return true;
+}
+
 } // namespace kirt

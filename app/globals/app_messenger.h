@@ -34,11 +34,14 @@ public:
 
     // Asks the mounted host to show the text on that background; false when none is mounted.
     bool showSnackBar(const QString &text, const QColor &background);
+    // The same with a white icon of the icon font before the text, shown for durationMs.
+    bool showSnackBar(const QString &text, const QColor &background, const QString &icon, int durationMs);
 
 signals:
     void mountedChanged();
     // The host shows one floating snack bar that closes by itself.
     void snackBarRequested(const QString &text, const QColor &background);
+    void iconSnackBarRequested(const QString &text, const QColor &background, const QString &icon, int durationMs);
 
 private:
     QPointer<QObject> _host;

@@ -121,7 +121,16 @@ FileDropZone::FileDropZone(QQuickItem *parent) : QQuickItem(parent), _target(new
 
 bool FileDropZone::hovered() const
 {
-    return FileDropHub::instance().hoveredTarget() == _target;
+    return _acceptsFiles && FileDropHub::instance().hoveredTarget() == _target;
+}
+
+void FileDropZone::setAcceptsFiles(bool accepts)
+{
+    if (accepts == _acceptsFiles)
+        return;
+    _acceptsFiles = accepts;
+    emit acceptsFilesChanged();
+    emit hoveredChanged();
 }
 
 FileDropTarget *fileDropTargetAt(QQuickWindow *window, QPointF position)
@@ -129,7 +138,7 @@ FileDropTarget *fileDropTargetAt(QQuickWindow *window, QPointF position)
     if (!window)
         return nullptr;
     for (QQuickItem *item = innermostItemAt(window->contentItem(), position); item; item = item->parentItem()) {
-        if (auto *zone = qobject_cast<FileDropZone *>(item))
+        if (auto *zone = qobject_cast<FileDropZone *>(item); zone && zone->acceptsFiles())
             return zone->target();
     }
     return nullptr;

@@ -41,17 +41,23 @@ class FileDropZone : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    // A zone that takes no files is passed over: files dragged over it go to an enclosing zone.
+    Q_PROPERTY(bool acceptsFiles READ acceptsFiles WRITE setAcceptsFiles NOTIFY acceptsFilesChanged)
 public:
     explicit FileDropZone(QQuickItem *parent = nullptr);
 
     FileDropTarget *target() const { return _target; }
     bool hovered() const;
+    bool acceptsFiles() const { return _acceptsFiles; }
+    void setAcceptsFiles(bool accepts);
 
 signals:
     void hoveredChanged();
+    void acceptsFilesChanged();
 
 private:
     FileDropTarget *_target;
+    bool _acceptsFiles = true;
 };
 
 // The innermost drop zone's target under a position of the window, or none.

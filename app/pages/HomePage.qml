@@ -204,4 +204,10 @@ FocusScope {
         objectName: "completionDialogs"
         anchors.fill: parent
     }
+
+    // The preview window of file items.
+    FilePreviewHost { objectName: "filePreview" }
+
+    // Outside pages shown inside the app, such as the feedback board.
+    DesktopWebViewDialog { objectName: "webViewDialog" }
 }

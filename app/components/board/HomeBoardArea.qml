@@ -42,6 +42,14 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 22
         }
+
+        // Where to drop while files are dragged over the board outside every tile that takes them.
+        FileDropHint {
+            objectName: "fileDropHint"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 70
+        }
     }
 
     StackView {

@@ -315,6 +315,23 @@ Item {
                 }
             }
         }
+
+        // Files dragged from the desktop onto the tile attach to its node; goals take none.
+        NodeFileDropZone {
+            id: dropZone
+            objectName: "tileDropZone"
+            anchors.fill: parent
+            nodeId: root.nodeId
+            acceptsFiles: !tileModel.goal
+
+            FileDropZoneOverlay {
+                hovered: dropZone.hovered
+                accent: dropZone.accent
+                fill: dropZone.overlayFill
+                label: Tr.t("file_drop_attach_here", Tr.isGerman)
+                borderRadius: 16
+            }
+        }
     }
 
     Component {

@@ -5,6 +5,7 @@
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
 #include "integrations/feedback_board_service.h"
+#include "components/web/web_view_models.h"
 
 #include <QCoro/QCoroTask>
 
@@ -37,7 +38,8 @@ void ChatBubbleModel::openMessages()
 QCoro::Task<void> ChatBubbleModel::toggleMessages(bool dark, QString title)
 {
     // Without an in-app web view on screen the service opens the board's site in the browser.
-    co_await UserJotService::instance().toggleMessages(nullptr, dark, title);
+    const QPointer<WebViewHost> host(DesktopWebViewHostModel::current());
+    co_await UserJotService::instance().toggleMessages(host, dark, title);
 }
 
 } // namespace kirt

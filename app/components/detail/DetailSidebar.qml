@@ -140,6 +140,7 @@ Item {
                         icon: "\ue0c0" // file
                         color: AppState.fileColor
                         tooltip: Tr.t("file_open", Tr.isGerman)
+                        tapAction: () => detailModel.openFile()
                     }
                     DetailToolbarButton {
                         objectName: "openBrowserButton"
@@ -224,33 +225,10 @@ Item {
                     spacing: 0
                     Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
                     DetailSectionHeader { text: Tr.t("facet_file_upper", Tr.isGerman); color: detailModel.mutedColor }
-                    Rectangle {
+                    FileAttachmentCard {
                         objectName: "fileCard"
                         width: parent.width
-                        height: 52
-                        radius: Theme.radiusCard
-                        color: detailModel.cardColor
-                        border.width: 1
-                        border.color: detailModel.borderColor
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 14
-                            spacing: 10
-                            UiIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                glyph: "\ue0c0" // file
-                                size: 18
-                                color: AppState.fileColor
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: sections.width - 60
-                                text: detailModel.fileName
-                                elide: Text.ElideMiddle
-                                font: Theme.labelMedium
-                                color: detailModel.textColor
-                            }
-                        }
+                        nodeId: root.nodeId
                     }
                 }
             }
@@ -309,6 +287,23 @@ Item {
                 textColor: detailModel.doneTextColor
                 tapAction: () => root.closeRequested()
             }
+        }
+    }
+
+    // Files dragged from the desktop onto the panel of a task attach to it.
+    NodeFileDropZone {
+        id: dropZone
+        objectName: "panelDropZone"
+        anchors.fill: parent
+        nodeId: root.nodeId
+        acceptsFiles: detailModel.acceptsFileDrop
+
+        FileDropZoneOverlay {
+            hovered: dropZone.hovered
+            accent: dropZone.accent
+            fill: dropZone.overlayFill
+            label: Tr.t("file_drop_attach_to", Tr.isGerman, { title: detailModel.title })
+            borderRadius: 0
         }
     }
 }

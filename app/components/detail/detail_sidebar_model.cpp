@@ -2,6 +2,7 @@
 
 #include "app_translations.h"
 #include "components/dialogs/completion_prompts.h"
+#include "components/files/node_file_actions.h"
 #include "components/kit/kit_rules.h"
 #include "detail_rules.h"
 #include "functions/date_utils.h"
@@ -16,7 +17,6 @@
 #include "support/clock.h"
 
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -237,7 +237,7 @@ bool DetailSidebarModel::showClose() const { return layoutOf(_inputs, compact())
 // rather than look live and do nothing. Once a target exists, return the layout's flag and wire
 // the button's action.
 bool DetailSidebarModel::showOpenInNotes() const { return false; }
-bool DetailSidebarModel::showOpenFile() const { return false; }
+bool DetailSidebarModel::showOpenFile() const { return layoutOf(_inputs, compact()).openFile; }
 bool DetailSidebarModel::showOpenInBrowser() const { return layoutOf(_inputs, compact()).openInBrowser; }
 bool DetailSidebarModel::showAddressRow() const { return layoutOf(_inputs, compact()).addressRow; }
 bool DetailSidebarModel::showGoalSection() const { return layoutOf(_inputs, compact()).goalSection; }
@@ -536,13 +536,19 @@ bool DetailSidebarModel::openInBrowser()
 {
     if (!_inputs.node)
         return false;
-    const std::optional<QString> address = browserAddress(*_inputs.node);
-    if (!address)
-        return false;
-    const bool opened = QDesktopServices::openUrl(QUrl(*address));
-    if (!opened)
-        state()._lastError(u"link_could_not_open"_s);
-    return opened;
+    FileActionContext context = FileActionContext::app();
+    context.state = &state();
+    openNodeLink(context, *_inputs.node);
+    return true;
+}
+
+void DetailSidebarModel::openFile()
+{
+    if (!_inputs.node)
+        return;
+    FileActionContext context = FileActionContext::app();
+    context.state = &state();
+    QCoro::connect(openNodeFile(context, *_inputs.node), &state(), [] {});
 }
 
 } // namespace kirt

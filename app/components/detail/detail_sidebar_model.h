@@ -221,6 +221,8 @@ public:
     Q_INVOKABLE void toggleEditor(const QString &key);
     Q_INVOKABLE void closeEditor();
     Q_INVOKABLE bool openInBrowser();
+    // The file item in its preview, or outside the app when it has none.
+    Q_INVOKABLE void openFile();
     // Re-reads the node and everything shown with it.
     Q_INVOKABLE void refresh();
 

@@ -231,9 +231,7 @@ TEST_F(DetailSidebarView, SectionsFollowTheKind)
     harness.settle();
     EXPECT_TRUE(shown(u"fileCard"_s));
     EXPECT_FALSE(shown(u"descriptionSection"_s));
-    // The file opener and the note editor are not in the app yet: their buttons stay hidden
-    // rather than look live and do nothing.
-    EXPECT_FALSE(shown(u"openFileButton"_s));
+    EXPECT_TRUE(shown(u"openFileButton"_s)) << "a file item opens in its preview or outside";
 
     root->setProperty("shownId", u"n1"_s);
     harness.settle();

@@ -8,6 +8,7 @@
 #include "globals/modal_focus.h"
 #include "integrations/backend_client.h"
 #include "integrations/file_drop.h"
+#include "integrations/window_file_drops.h"
 #include "models/node.h"
 #include "support/clock.h"
 
@@ -75,6 +76,10 @@ HomePageModel::~HomePageModel()
         _window->removeEventFilter(this);
     if (_shown)
         FileDropHub::instance().stop();
+    if (_dropPlugin) {
+        FileDropHub::instance().setPlugin(nullptr);
+        FileDropHub::instance().setHitTest({});
+    }
 }
 
 void HomePageModel::setPageWidth(double width)
@@ -365,6 +370,16 @@ void HomePageModel::watchWindow(QQuickWindow *window)
     _window = window;
     if (_window)
         _window->installEventFilter(this);
+
+    FileDropHub &hub = FileDropHub::instance();
+    const bool listening = hub.isStarted();
+    if (listening)
+        hub.stop();
+    _dropPlugin.reset(window ? new WindowFileDropPlugin(window) : nullptr);
+    hub.setPlugin(_dropPlugin.get());
+    hub.setHitTest([target = QPointer<QQuickWindow>(window)](QPointF position) { return fileDropTargetAt(target, position); });
+    if (listening)
+        hub.start();
 }
 
 bool HomePageModel::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QQuickItem;
@@ -22,6 +23,7 @@ namespace kirt {
 class AppInfoService;
 class AppState;
 class HomeStartupChecks;
+class WindowFileDropPlugin;
 struct Node;
 
 // The home page's view state and rules: which section shows, how the board shows, the layout
@@ -190,6 +192,8 @@ private:
     HomeStartupChecks *_checks = nullptr;
     QPointer<QQuickItem> _page;
     QPointer<QQuickWindow> _window;
+    // Files dragged from the desktop over the page's window reach the drop hub through it.
+    std::unique_ptr<WindowFileDropPlugin> _dropPlugin;
     double _pageWidth = 0;
     std::optional<QString> _mainSection;
     QString _settingsSection = QStringLiteral("general");

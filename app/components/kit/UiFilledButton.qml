@@ -10,6 +10,7 @@ AbstractButton {
 
     property string label
     property string leadingIcon
+    property real leadingIconSize: 16
     property color fillColor: Theme.primary
     property color textColor: Theme.onPrimaryButton
     property font labelFont: Theme.styled(Theme.labelMedium, { weight: 600 })
@@ -36,7 +37,7 @@ AbstractButton {
                 visible: root.leadingIcon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: root.leadingIcon
-                size: 16
+                size: root.leadingIconSize
                 color: root.textColor
             }
             Text {

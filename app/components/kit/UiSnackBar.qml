@@ -41,13 +41,25 @@ Item {
         radius: Theme.radiusControl
         color: bar.background
 
+        UiIcon {
+            id: leadingIcon
+            objectName: "snackBarIcon"
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.icon.length > 0
+            glyph: bar.icon
+            size: 16
+            color: "white"
+        }
+
         Text {
             id: message
             objectName: "snackBarText"
-            anchors.left: parent.left
+            anchors.left: leadingIcon.visible ? leadingIcon.right : parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 16
+            anchors.leftMargin: leadingIcon.visible ? 8 : 16
             anchors.rightMargin: 16
             text: bar.text
             color: bar.foreground

@@ -38,6 +38,7 @@ SnackBarModel::SnackBarModel(AppMessenger *messenger, QObject *parent) : QObject
     if (!_messenger)
         return;
     connect(_messenger, &AppMessenger::snackBarRequested, this, &SnackBarModel::enqueue);
+    connect(_messenger, &AppMessenger::iconSnackBarRequested, this, &SnackBarModel::enqueueWithIcon);
     _messenger->mount(this);
 }
 
@@ -62,11 +63,22 @@ QColor SnackBarModel::readableOn(const QColor &background, const QColor &first, 
 
 void SnackBarModel::enqueue(const QString &text, const QColor &background)
 {
-    if (text.trimmed().isEmpty())
+    push(Message {text, background, QString(), shownFor});
+}
+
+void SnackBarModel::enqueueWithIcon(const QString &text, const QColor &background, const QString &icon, int durationMs)
+{
+    const auto duration = durationMs > 0 ? std::chrono::milliseconds(durationMs) : shownFor;
+    push(Message {text, background, icon, duration});
+}
+
+void SnackBarModel::push(Message message)
+{
+    if (message.text.trimmed().isEmpty())
         return;
     if (_waiting.size() >= maxWaiting)
         return;
-    _waiting.push_back(Message {text, background});
+    _waiting.push_back(std::move(message));
     if (!_current)
         showNext();
 }
@@ -92,7 +104,7 @@ void SnackBarModel::showNext()
     _timer = Clock::current().createTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &ClockTimer::timeout, this, &SnackBarModel::dismiss);
-    _timer->start(shownFor);
+    _timer->start(_current->duration);
     emit changed();
 }
 

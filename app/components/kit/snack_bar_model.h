@@ -28,6 +28,8 @@ class SnackBarModel : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QColor foreground READ foreground NOTIFY changed)
+    // A glyph of the icon font drawn white before the text; empty for none.
+    Q_PROPERTY(QString icon READ icon NOTIFY changed)
 
 public:
     static constexpr std::chrono::milliseconds shownFor {4000};
@@ -45,6 +47,7 @@ public:
     QString text() const { return _current ? _current->text : QString(); }
     QColor background() const { return _current ? _current->background : QColor(); }
     QColor foreground() const;
+    QString icon() const { return _current ? _current->icon : QString(); }
 
     // Closes the message on screen; the next waiting one follows.
     Q_INVOKABLE void dismiss();
@@ -59,8 +62,12 @@ private:
     struct Message {
         QString text;
         QColor background;
+        QString icon;
+        std::chrono::milliseconds duration = shownFor;
     };
     void enqueue(const QString &text, const QColor &background);
+    void enqueueWithIcon(const QString &text, const QColor &background, const QString &icon, int durationMs);
+    void push(Message message);
     void showNext();
 
     QPointer<AppMessenger> _messenger;
