@@ -4,6 +4,7 @@
 #include "admin_dashboard.h"
 #include "admin_rpcs.h"
 #include "caldav_proxy.h"
+#include "calendar_connections.h"
 #include "calendar_mail_rpcs.h"
 #include "email_proxy.h"
 #include "inbound_link.h"
@@ -31,6 +32,7 @@ void registerAll(BackendContext &ctx)
     registerAdminRpcs(ctx);
     registerAdminDashboard(ctx);
     registerOAuthCallbacks(ctx);
+    registerCalendarConnections(ctx);
 }
 
 } // namespace kirt::backend

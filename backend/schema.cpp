@@ -116,7 +116,7 @@ const TableSpec tableSpecs[] = {
     {u"google_connections",
         u"id:text!S=uuid user_id:text! google_sub:text!S='' account_email:textS hosted_domain:textS "
         u"scope_granted:textS calendar_ids:text[] use_for_availability:bool!=true last_sync_at:tsS "
-        u"last_sync_error:textS created_at:ts!S=now color:text name:text refresh_token:textH",
+        u"last_sync_error:textS created_at:ts!S=now color:text name:text refresh_token_secret_id:textH",
         u"id", {}, Rights::Owner, u"u"},
     {u"m365_connections",
         u"id:text!S=uuid user_id:text! tenant_id:textS account_email:textS "

@@ -4,6 +4,7 @@
 #include "accounts.h"
 #include "admin_dashboard.h"
 #include "backend_context.h"
+#include "calendar_connections.h"
 #include "crypto.h"
 #include "operator_rpcs.h"
 #include "oauth_consent.h"
@@ -150,8 +151,14 @@ QJsonObject loadFixture(BackendContext &ctx, const QJsonObject &fixture)
         // The operators' single rows replace the ones a fresh server starts with.
         if (tableName == u"app_settings" || tableName == u"app_maintenance")
             ctx.db().exec(u"DELETE FROM "_s + quoteIdentifier(tableName));
-        for (const QJsonValue &row : rows.value(tableName).toArray())
-            insertTableRow(ctx, *table, row.toObject(), {});
+        // Connection tokens are sealed on the way in, as a real connection stores them.
+        const bool connection = tableName == u"google_connections" || tableName == u"m365_connections";
+        for (const QJsonValue &row : rows.value(tableName).toArray()) {
+            if (connection)
+                insertConnectionRow(ctx, *table, row.toObject());
+            else
+                insertTableRow(ctx, *table, row.toObject(), {});
+        }
     }
     for (const QJsonValue &announcement : fixture.value(u"announcements"_s).toArray())
         insertAnnouncement(ctx, announcement.toObject());
@@ -194,6 +201,12 @@ HttpResponse handleTestHook(BackendContext &ctx, const HttpRequest &request, con
         const QJsonObject answer = createTestAuthorization(ctx, readObject(request));
         transaction.commit();
         return HttpResponse::json(200, answer);
+    }
+    if ((path == u"calendar_connections" || path == u"calendar_provider") && method == "POST") {
+        Transaction transaction(ctx.db());
+        HttpResponse answer = handleCalendarTestHook(ctx, request, path);
+        transaction.commit();
+        return answer;
     }
     if (path == u"fixture" && method == "POST")
         return HttpResponse::json(200, QJsonObject {{u"users"_s, loadFixture(ctx, readObject(request))}});

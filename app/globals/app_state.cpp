@@ -34,6 +34,7 @@
 #include "integrations/sync_coordinator.h"
 #include "integrations/translation_overrides_service.h"
 #include "integrations/write_tracking_node_store.h"
+#include "models/google_connection.h"
 #include "support/clock.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,15 @@ AppState::AppState(Services services, QObject *parent) :
         // The controller lives inside the state, so the state is there whenever it calls.
         callbacks.loadGoogleData = [this] { return loadGoogleData(); };
         callbacks.loadM365Data = [this] { return loadM365Data(); };
+        callbacks.googleConnectionIds = [self] {
+            QStringList ids;
+            if (self) {
+                for (const GoogleConnection &connection : self->googleConnections())
+                    ids.append(connection.id);
+            }
+            return ids;
+        };
+        callbacks.requestGoogleSync = [this](QString connectionId) { return requestGoogleSync(std::move(connectionId)); };
         AccountControllerPlatform platform;
         platform.client = _services.client;
         return std::make_unique<AccountController>(*_accountStore, *_prefsStore, std::move(callbacks), platform);

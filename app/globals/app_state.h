@@ -93,6 +93,7 @@ struct EmailAccountSaveResult;
 struct CalendarAccount;
 struct CalendarEventItem;
 struct CalendarSeriesRule;
+struct GoogleCalendarInfo;
 struct GoogleConnection;
 struct Meeting;
 struct Outlook;
@@ -1263,6 +1264,24 @@ public:
     QCoro::Task<void> setCalendarAvailability(QString accountId, bool useForAvailability);
     QCoro::Task<void> setAccountShown(
         QString kind, QString accountId, QString workspaceId, bool show, std::optional<bool> calendar = std::nullopt);
+
+    QCoro::Task<void> syncAllCalendars(bool silent = false);
+    QCoro::Task<void> requestGoogleSync(QString connectionId);
+    QCoro::Task<std::optional<QList<GoogleCalendarInfo>>> listGoogleCalendars(QString connectionId);
+    QCoro::Task<void> setGoogleCalendars(QString connectionId, QStringList calendarIds);
+    bool isGoogleSyncing(const QString &connectionId) const;
+    QCoro::Task<void> disconnectGoogle(QString connectionId);
+    QCoro::Task<void> setGoogleDetails(QString connectionId, QString name, QString color);
+    QCoro::Task<void> setGoogleAvailability(QString connectionId, bool useForAvailability);
+    QCoro::Task<void> startGoogleAuth();
+    QCoro::Task<void> startM365Auth();
+    QCoro::Task<void> disconnectM365();
+    QCoro::Task<void> setM365Details(QString name, QString color);
+    QCoro::Task<void> setM365Availability(bool useForAvailability);
+    QCoro::Task<void> requestM365SyncManual();
+    QCoro::Task<bool> saveSeriesRule(CalendarSeriesRule rule);
+    QCoro::Task<void> deleteSeriesRule(QString ruleId);
+    QCoro::Task<std::optional<QString>> createTaskFromM365Event(QString eventId);
 
     QList<GoogleConnection> googleConnections() const;
     std::optional<GoogleConnection> googleConnectionById(const QString &id) const;

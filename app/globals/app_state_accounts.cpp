@@ -1,5 +1,7 @@
 #include "globals/app_state.h"
 
+#include "globals/account_controller.h"
+#include "globals/app_messenger.h"
 #include "globals/calendar_controller.h"
 #include "globals/calendar_state.h"
 #include "globals/google_calendars.h"
@@ -123,6 +125,12 @@ QCoro::Task<void> addNodeFor(QPointer<AppState> state, Node node, bool select, b
     co_await state->addNode(std::move(node), options);
 }
 
+QCoro::Task<void> reloadNodesOf(QPointer<AppState> state)
+{
+    if (state)
+        co_await state->_reloadNodesFromServer();
+}
+
 QCoro::Task<QString> attachFor(QPointer<AppState> state, QString nodeId, PickedAttachment file)
 {
     if (!state)
@@ -138,8 +146,18 @@ std::unique_ptr<CalendarController> AppState::_makeCalendarController()
     CalendarController::MailSync mailSync;
     mailSync.syncEmailAccount = [self](EmailAccount account) { return syncMailAccount(self, std::move(account)); };
     mailSync.syncM365Mail = [self] { return syncM365Inbox(self); };
+    CalendarController::Services services;
+    services.reloadNodes = [self] { return reloadNodesOf(self); };
+    services.showSnackBar = [self](const QString &text, const QColor &background) {
+        if (self)
+            self->messenger().showSnackBar(text, background);
+    };
+    services.connectStarted = [self](const QString &provider, const QUrl &authorizeUrl) {
+        if (self)
+            self->accountController().rememberConnectStart(provider, authorizeUrl);
+    };
     return std::make_unique<CalendarController>(calendarStore(), mailStore(), *_calendarState, *_googleCalendars,
-        *_mailState, accountLinks(), sharedCallbacks(), std::move(mailSync));
+        *_mailState, accountLinks(), sharedCallbacks(), std::move(mailSync), std::move(services));
 }
 
 std::unique_ptr<MailController> AppState::_makeMailController()
@@ -285,104 +303,6 @@ QCoro::Task<void> AppState::_loadSeriesRules(qint64 generation)
         if (self)
             _reportError(u"loading series rules"_s, std::current_exception());
     }
-}
-
-namespace {
-
-// Both connections reload the account links and then read the user's synced events; none when
-// the state went away meanwhile.
-QCoro::Task<std::optional<QList<CalendarEventItem>>> loadLinksAndEvents(QPointer<AppState> state, QString userId)
-{
-    co_await state->calendarController().loadAccountLinks();
-    if (!state)
-        co_return std::nullopt;
-    const QJsonArray rows = co_await state->calendarStore().loadCalendarEvents(userId);
-    if (!state)
-        co_return std::nullopt;
-    QList<CalendarEventItem> events;
-    for (const QJsonValue &row : rows)
-        events.append(CalendarEventItem::fromMap(row.toObject()));
-    co_return events;
-}
-
-} // namespace
-
-QCoro::Task<void> AppState::loadGoogleData()
-{
-    const QPointer<AppState> self(this);
-    const QString userId = _currentUserIdOrEmpty();
-    if (userId.isEmpty()) {
-        _googleCalendars->clear();
-        _notify();
-        co_return;
-    }
-    const qint64 generation = _loadGeneration;
-    // What arrives after a sign-out or a change of user belongs to nobody on screen now.
-    const auto stale = [&] { return !self || _loadGeneration != generation || _currentUserIdOrEmpty() != userId; };
-    try {
-        const QJsonArray rows = co_await calendarStore().loadGoogleConnections(userId);
-        if (stale())
-            co_return;
-        QList<GoogleConnection> connections;
-        for (const QJsonValue &row : rows)
-            connections.append(GoogleConnection::fromMap(row.toObject()));
-        std::optional<QList<CalendarEventItem>> events = QList<CalendarEventItem>();
-        // Without a connection neither the links nor the events are asked for.
-        if (!connections.isEmpty())
-            events = co_await loadLinksAndEvents(self, userId);
-        if (stale() || !events)
-            co_return;
-        _googleCalendars->replaceAll(connections, *events);
-    } catch (...) {
-        if (self)
-            _reportError(u"loading Google data"_s, std::current_exception());
-    }
-    if (self)
-        _notify();
-}
-
-QCoro::Task<void> AppState::loadM365Data()
-{
-    const QPointer<AppState> self(this);
-    const QString userId = _currentUserIdOrEmpty();
-    if (userId.isEmpty()) {
-        _calendarState->m365Connection.reset();
-        _calendarState->m365Events.clear();
-        _notify();
-        co_return;
-    }
-    _notify();
-    const qint64 generation = _loadGeneration;
-    // What arrives after a sign-out or a change of user belongs to nobody on screen now.
-    const auto stale = [&] { return !self || _loadGeneration != generation || _currentUserIdOrEmpty() != userId; };
-    try {
-        const std::optional<QJsonObject> row = co_await calendarStore().loadM365Connection(userId);
-        if (stale())
-            co_return;
-        if (!row) {
-            _calendarState->m365Connection.reset();
-            _calendarState->m365Events.clear();
-        } else {
-            const M365Connection connection = M365Connection::fromMap(*row);
-            const std::optional<QList<CalendarEventItem>> read = co_await loadLinksAndEvents(self, userId);
-            if (stale())
-                co_return;
-            _calendarState->m365Connection = connection;
-            if (!read)
-                co_return;
-            QList<CalendarEventItem> events;
-            for (const CalendarEventItem &event : *read) {
-                if (!event.isCancelled && event.source == u"m365")
-                    events.append(event);
-            }
-            _calendarState->m365Events = GoogleCalendars::latestPerOccurrence(events);
-        }
-    } catch (...) {
-        if (self)
-            _reportError(u"loading M365 data"_s, std::current_exception(), u"app_state_error_load_m365"_s);
-    }
-    if (self)
-        _notify();
 }
 
 QCoro::Task<Node> AppState::convertEmailToTask(

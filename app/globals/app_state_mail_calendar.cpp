@@ -11,6 +11,7 @@
 #include "models/calendar_series_rule.h"
 #include "models/email_account.h"
 #include "models/email_message.h"
+#include "models/google_calendar_info.h"
 #include "models/google_connection.h"
 #include "models/m365_connection.h"
 
@@ -112,6 +113,101 @@ QCoro::Task<void> AppState::setAccountShown(
 {
     return calendarController().setAccountShown(
         std::move(kind), std::move(accountId), std::move(workspaceId), show, calendar);
+}
+
+QCoro::Task<void> AppState::syncAllCalendars(bool silent)
+{
+    return calendarController().syncAllCalendars(silent);
+}
+
+QCoro::Task<void> AppState::loadGoogleData()
+{
+    return calendarController().loadGoogleData();
+}
+
+QCoro::Task<void> AppState::requestGoogleSync(QString connectionId)
+{
+    return calendarController().requestGoogleSync(std::move(connectionId));
+}
+
+QCoro::Task<std::optional<QList<GoogleCalendarInfo>>> AppState::listGoogleCalendars(QString connectionId)
+{
+    return calendarController().listGoogleCalendars(std::move(connectionId));
+}
+
+QCoro::Task<void> AppState::setGoogleCalendars(QString connectionId, QStringList calendarIds)
+{
+    return calendarController().setGoogleCalendars(std::move(connectionId), std::move(calendarIds));
+}
+
+bool AppState::isGoogleSyncing(const QString &connectionId) const
+{
+    return _googleCalendars->isSyncing(connectionId);
+}
+
+QCoro::Task<void> AppState::disconnectGoogle(QString connectionId)
+{
+    return calendarController().disconnectGoogle(std::move(connectionId));
+}
+
+QCoro::Task<void> AppState::setGoogleDetails(QString connectionId, QString name, QString color)
+{
+    return calendarController().setGoogleDetails(std::move(connectionId), std::move(name), std::move(color));
+}
+
+QCoro::Task<void> AppState::setGoogleAvailability(QString connectionId, bool useForAvailability)
+{
+    return calendarController().setGoogleAvailability(std::move(connectionId), useForAvailability);
+}
+
+QCoro::Task<void> AppState::startGoogleAuth()
+{
+    return calendarController().startGoogleAuth();
+}
+
+QCoro::Task<void> AppState::loadM365Data()
+{
+    return calendarController().loadM365Data();
+}
+
+QCoro::Task<void> AppState::startM365Auth()
+{
+    return calendarController().startM365Auth();
+}
+
+QCoro::Task<void> AppState::disconnectM365()
+{
+    return calendarController().disconnectM365();
+}
+
+QCoro::Task<void> AppState::setM365Details(QString name, QString color)
+{
+    return calendarController().setM365Details(std::move(name), std::move(color));
+}
+
+QCoro::Task<void> AppState::setM365Availability(bool useForAvailability)
+{
+    return calendarController().setM365Availability(useForAvailability);
+}
+
+QCoro::Task<void> AppState::requestM365SyncManual()
+{
+    return calendarController().requestM365SyncManual();
+}
+
+QCoro::Task<bool> AppState::saveSeriesRule(CalendarSeriesRule rule)
+{
+    return calendarController().saveSeriesRule(std::move(rule));
+}
+
+QCoro::Task<void> AppState::deleteSeriesRule(QString ruleId)
+{
+    return calendarController().deleteSeriesRule(std::move(ruleId));
+}
+
+QCoro::Task<std::optional<QString>> AppState::createTaskFromM365Event(QString eventId)
+{
+    return calendarController().createTaskFromM365Event(std::move(eventId));
 }
 
 // --- Direct readers

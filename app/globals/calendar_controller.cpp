@@ -34,7 +34,7 @@ QJsonValue optionalValue(const std::optional<QString> &text)
 
 CalendarController::CalendarController(SupabaseCalendarStore &calendarStore, SupabaseMailStore &mailStore,
     CalendarState &calendar, GoogleCalendars &google, MailState &mail, WorkspaceAccountLinks &links,
-    StateCallbacks callbacks, MailSync mailSync)
+    StateCallbacks callbacks, MailSync mailSync, Services services)
     : _calendarStore(calendarStore)
     , _mailStore(mailStore)
     , _calendar(calendar)
@@ -43,6 +43,7 @@ CalendarController::CalendarController(SupabaseCalendarStore &calendarStore, Sup
     , _links(links)
     , _callbacks(std::move(callbacks))
     , _mailSync(std::move(mailSync))
+    , _services(std::move(services))
 {
 }
 

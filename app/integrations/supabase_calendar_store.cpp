@@ -1,6 +1,7 @@
 #include "integrations/supabase_calendar_store.h"
 
 #include "integrations/backend_client.h"
+#include "integrations/edge_function.h"
 #include "integrations/store_answers.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
@@ -284,6 +285,17 @@ QCoro::Task<void> SupabaseCalendarStore::deleteAccountLink(QString accountId, QS
 QCoro::Task<std::optional<QString>> SupabaseCalendarStore::createTaskFromEvent(QString eventId, QString workspaceId)
 {
     return optionalText(client().rpc(u"create_task_from_event"_s, eventTaskParameters(eventId, workspaceId)));
+}
+
+QCoro::Task<QJsonValue> SupabaseCalendarStore::callFunction(QString name, std::optional<QJsonObject> body)
+{
+    const HttpHeaders headers = edgeFunctionHeaders();
+    const FunctionResponse response = co_await client().invokeFunction(std::move(name), std::move(body), headers);
+    if (response.kind == FunctionResponse::Kind::Json)
+        co_return response.json;
+    if (response.kind == FunctionResponse::Kind::Text)
+        co_return QJsonValue(response.text);
+    co_return QJsonValue();
 }
 
 } // namespace kirt

@@ -68,6 +68,10 @@ public:
     // The id of the task the backend made from the event, or null.
     QCoro::Task<std::optional<QString>> createTaskFromEvent(QString eventId, QString workspaceId);
 
+    // Calls one of the backend's calendar functions; answers its JSON, a text answer as a JSON
+    // text, and null without a body. A status outside 2xx throws EdgeFunctionError.
+    QCoro::Task<QJsonValue> callFunction(QString name, std::optional<QJsonObject> body);
+
     // Rows with the same "id" folded into one: the last content at the first position.
     static QJsonArray distinctById(const QJsonArray &rows);
 

@@ -1,0 +1,21 @@
+#include "functions/calendar_name.h"
+
+namespace kirt {
+
+namespace {
+
+constexpr qsizetype maxCalendarNameLength = 80;
+
+} // namespace
+
+std::optional<QString> calendarNameOrNull(const QString &name)
+{
+    QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (trimmed.size() > maxCalendarNameLength)
+        trimmed = trimmed.left(maxCalendarNameLength).trimmed();
+    return trimmed;
+}
+
+} // namespace kirt
