@@ -194,7 +194,9 @@ TEST_P(WebViews, AFrameWhosePageCannotLoadShowsTheFailureIcon)
     QObject *frame = harness.findObject(u"webFrameModel"_s);
     ASSERT_TRUE(harness.waitFor([&] { return frame->property("failed").toBool(); }, 60000));
     EXPECT_TRUE(harness.find(u"webFrameFailed"_s)->isVisible());
-    EXPECT_EQ(harness.find(u"webFrameView"_s), nullptr);
+    // The loader lets go of the web view at its next turn, not within the failure's own signal.
+    EXPECT_TRUE(harness.waitFor([&] { return harness.find(u"webFrameView"_s) == nullptr; }))
+        << "the failed page's view stays";
     harness.screenshot(u"web_frame_failed_"_s + suffix());
 }
 
