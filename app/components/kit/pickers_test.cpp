@@ -145,7 +145,7 @@ protected:
     {
         QStringList texts;
         for (const QVariant &row : model.rows()) {
-            if (row.toMap().value(u"kind"_s) == u"heading")
+            if (row.toMap().value(u"kind"_s).toString() == u"heading")
                 texts << row.toMap().value(u"text"_s).toString();
         }
         return texts;
@@ -154,7 +154,7 @@ protected:
     {
         for (const QVariant &row : model.rows()) {
             for (const QVariant &c : row.toMap().value(u"cells"_s).toList()) {
-                if (c.toMap().value(u"name"_s) == name)
+                if (c.toMap().value(u"name"_s).toString() == name)
                     return c.toMap();
             }
         }
@@ -267,8 +267,8 @@ TEST(FormattedText, OnlyLinksOfTheCurrentBuildOpenAndOnlyWebAndMailAddresses)
 TEST(CaptureSyntax, RowsFollowTheNoteAndTextMessageFlags)
 {
     const QStringList fixed {u"work_on"_s, u"deadline"_s, u"project"_s, u"tag"_s, u"goal_link"_s, u"stars"_s, u"effort"_s, u"escape"_s};
-    EXPECT_EQ(captureSyntaxRowNames(false, false), fixed + QStringList {u"goal"_s});
-    EXPECT_EQ(captureSyntaxRowNames(true, true), fixed + QStringList {u"note"_s, u"sms_help"_s, u"sms_stop"_s});
+    EXPECT_EQ(captureSyntaxRowNames(false, false), (fixed + QStringList {u"goal"_s}));
+    EXPECT_EQ(captureSyntaxRowNames(true, true), (fixed + QStringList {u"note"_s, u"sms_help"_s, u"sms_stop"_s}));
 }
 
 TEST(CaptureSyntax, CodesSplitAtTheMiddleDot)
@@ -370,7 +370,7 @@ protected:
     ViewHarness harness;
 };
 
-constexpr const char *swatches = R"(
+constexpr const char *swatches = R"qml(
 Item {
     id: root
     objectName: "root"
@@ -387,7 +387,7 @@ Item {
         leading: "#0e6470"
     }
 }
-)";
+)qml";
 
 TEST_F(PickerViews, SwatchTapsReportTheirColourAndTheOwnerSelects)
 {
@@ -417,7 +417,7 @@ TEST_F(PickerViews, SwatchTapsReportTheirColourAndTheOwnerSelects)
     EXPECT_EQ(swatch(led, 0)->property("hex").toString(), u"#0e6470"_s);
 }
 
-constexpr const char *iconPicker = R"(
+constexpr const char *iconPicker = R"qml(
 Item {
     id: root
     objectName: "root"
@@ -429,7 +429,7 @@ Item {
         chooseAction: name => root.chosen = root.chosen.concat([name])
     }
 }
-)";
+)qml";
 
 TEST_F(PickerViews, IconPickerSearchesAsYouTypeAndEnterPicksOnlyAResult)
 {
@@ -471,7 +471,7 @@ QCoro::Task<void> recordPick(QString current, std::optional<std::optional<QStrin
 
 TEST_F(PickerViews, TheIconDialogReturnsThePickOrNothing)
 {
-    load(R"(Item { TagIconPickerDialog { objectName: "host"; anchors.fill: parent } })", QSize(800, 600));
+    load(R"qml(Item { TagIconPickerDialog { objectName: "host"; anchors.fill: parent } })qml", QSize(800, 600));
     std::optional<std::optional<QString>> closed;
     QCoro::Task<void> first = recordPick(u"star"_s, &closed);
     harness.settle();
@@ -505,11 +505,11 @@ TEST_F(PickerViews, TheIconDialogReturnsThePickOrNothing)
 TEST_F(PickerViews, FormattedLinksOpenOnATapAndShowTheHand)
 {
     testing::OpenedUrls opened;
-    load(R"(
+    load(R"qml(
 Item {
     UiFormattedText { objectName: "formatted"; x: 10; y: 10; width: 400; text: "[Open the site](example.org)" }
 }
-)");
+)qml");
     QQuickItem *block = ViewHarness::findItem(item(u"formatted"_s), u"formattedBlock"_s);
     ASSERT_NE(block, nullptr);
     harness.moveMouse(block, QPointF(20, block->height() / 2));
@@ -521,13 +521,13 @@ Item {
 TEST_F(PickerViews, SyntaxTableHeadingsOnlyWhenWideAndTheSectionUnfolds)
 {
     TextLookup::instance()->setGerman(false);
-    load(R"(
+    load(R"qml(
 Item {
     UiCaptureSyntaxTable { objectName: "wide"; x: 0; y: 0; width: 520 }
     UiCaptureSyntaxTable { objectName: "narrow"; x: 540; y: 0; width: 519 }
     UiCaptureSyntaxSection { objectName: "section"; x: 0; y: 700; width: 400; textMessages: true }
 }
-)", QSize(1100, 1000));
+)qml", QSize(1100, 1000));
     EXPECT_TRUE(ViewHarness::findItem(item(u"wide"_s), u"syntaxHeadings"_s)->isVisible());
     EXPECT_FALSE(ViewHarness::findItem(item(u"narrow"_s), u"syntaxHeadings"_s)->isVisible());
     QQuickItem *firstNarrow = ViewHarness::findItem(item(u"narrow"_s), u"syntaxRow_work_on"_s);
@@ -549,7 +549,7 @@ using testing::Look;
 
 class PickerScreenshots : public PickerViews, public ::testing::WithParamInterface<Look> {};
 
-constexpr const char *gallery = R"(
+constexpr const char *gallery = R"qml(
 Rectangle {
     id: root
     color: Theme.card
@@ -576,7 +576,7 @@ Rectangle {
         }
     }
 }
-)";
+)qml";
 
 TEST_P(PickerScreenshots, RenderEveryControl)
 {
@@ -590,7 +590,7 @@ TEST_P(PickerScreenshots, RenderEveryControl)
     harness.click(item(u"syntaxToggle"_s));
     harness.screenshot(u"kit-pickers-"_s + name);
 
-    const char *pickers = R"(
+    const char *pickers = R"qml(
 Rectangle {
     color: Theme.card
     Row {
@@ -601,7 +601,7 @@ Rectangle {
         UiTagIconPicker { objectName: "none"; width: 352 }
     }
 }
-)";
+)qml";
     // First while the full icon font cannot load: the catalogue's cells stay blank.
     QTemporaryDir empty;
     FontManager::setAssetRoot(empty.path() + u'/');
