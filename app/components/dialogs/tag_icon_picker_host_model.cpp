@@ -66,14 +66,19 @@ QCoro::Task<std::optional<QString>> TagIconPickerHostModel::ask(QString current)
     co_return answer;
 }
 
+// Both answers arrive from inside the dialog's own handlers; the dialog is taken down on the
+// next turn of the event loop, never while one of its handlers still runs.
 void TagIconPickerHostModel::pick(const QString &name)
 {
     if (name.isEmpty())
         return;
-    _close(name);
+    QMetaObject::invokeMethod(this, [this, name] { _close(name); }, Qt::QueuedConnection);
 }
 
-void TagIconPickerHostModel::dismiss() { _close(std::nullopt); }
+void TagIconPickerHostModel::dismiss()
+{
+    QMetaObject::invokeMethod(this, [this] { _close(std::nullopt); }, Qt::QueuedConnection);
+}
 
 void TagIconPickerHostModel::_close(std::optional<QString> answer)
 {

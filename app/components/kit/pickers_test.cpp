@@ -479,6 +479,7 @@ TEST_F(PickerViews, TheIconDialogReturnsThePickOrNothing)
     harness.press(Qt::Key_Return);
     EXPECT_FALSE(closed.has_value()) << "Enter with an empty search keeps the dialog open";
     harness.click(item(u"tagIconDialogClose"_s));
+    harness.settle();
     ASSERT_TRUE(closed.has_value());
     EXPECT_EQ(*closed, std::nullopt);
 
@@ -486,6 +487,7 @@ TEST_F(PickerViews, TheIconDialogReturnsThePickOrNothing)
     QCoro::Task<void> second = recordPick(u"star"_s, &escaped);
     harness.settle();
     harness.press(Qt::Key_Escape);
+    harness.settle();
     ASSERT_TRUE(escaped.has_value());
     EXPECT_EQ(*escaped, std::nullopt);
 
@@ -496,6 +498,7 @@ TEST_F(PickerViews, TheIconDialogReturnsThePickOrNothing)
     EXPECT_EQ(search->property("text").toString(), QString()) << "every opening starts a fresh search";
     typeText(u"rocket"_s);
     harness.press(Qt::Key_Return);
+    harness.settle();
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, u"rocket"_s);
     harness.settle();
