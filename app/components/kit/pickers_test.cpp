@@ -439,7 +439,9 @@ TEST_F(PickerViews, IconPickerSearchesAsYouTypeAndEnterPicksOnlyAResult)
     EXPECT_TRUE(search->hasActiveFocus());
     // The grid builds only the rows in sight.
     QQuickItem *area = item(u"iconArea"_s);
-    EXPECT_LT(area->property("count").toInt(), 300);
+    QQuickItem *rows = area->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_LT(rows->childItems().size(), 40) << "of " << area->property("count").toInt() << " rows";
     EXPECT_EQ(ViewHarness::findItem(area, u"icon_zap"_s) != nullptr, true);
     EXPECT_EQ(ViewHarness::findItem(area, u"icon_zoom_out"_s), nullptr);
 
