@@ -38,10 +38,10 @@ Column {
                 objectName: "formattedMarker"
                 visible: line.listed
                 width: 18
+                // On the first line of the text, whatever the two line heights make of it.
+                anchors.baseline: block.baseline
                 text: line.modelData.marker || ""
                 font: Theme.styled(Theme.bodyMedium, { weight: 400, letterSpacing: 0, scale: line.modelData.markerScale || 1 })
-                lineHeightMode: Text.FixedHeight
-                lineHeight: block.lineHeight
                 color: Theme.primaryAccent
             }
             Rectangle {
