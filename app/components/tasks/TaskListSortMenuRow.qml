@@ -11,6 +11,9 @@ UiMenuEntry {
     property bool current: false
 
     height: 36
+    // The menu gives the width; the check mark sits at the right end of it, so the entry's own
+    // width must not come from its contents.
+    implicitWidth: 200
 
     Row {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined

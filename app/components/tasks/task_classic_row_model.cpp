@@ -86,7 +86,9 @@ void TaskClassicRowModel::recompute()
     }
     if (const Node *goal = appState.linkedGoalOf(*node))
         facts.linkedGoalTitle = goal->title;
-    facts.score = appState.getContainerScoreInfo(*node).score;
+    const ContainerScoreInfo info = appState.getContainerScoreInfo(*node);
+    facts.score = info.score;
+    facts.unranked = info.breakdown.inactive;
     const TaskRowColors colors {theme->textMuted(), theme->danger(), theme->warning(), theme->success(),
                                 theme->textPrimary()};
     _isGoal = node->isGoal();

@@ -190,7 +190,7 @@ TaskRowValues computeTaskRowValues(const TaskRowFacts &facts, const TaskRowColor
     v.inProgress = node.isInProgress();
     v.goal = node.kind == u"goal";
     v.title = node.title.isEmpty() ? AppTranslations::t(u"untitled"_s, german) : node.title;
-    v.score = roundHalfAway(facts.score);
+    v.score = shownScore(facts.score, facts.unranked);
     const QDate today = now.toLocalTime().date();
     v.overdue = !v.done && node.deadline && node.deadline->toLocalTime().date() < today;
 
@@ -238,6 +238,11 @@ TaskRowValues computeTaskRowValues(const TaskRowFacts &facts, const TaskRowColor
     if (facts.commentCount > 0)
         item("comments", iconComments, QString::number(facts.commentCount));
     return v;
+}
+
+qint64 shownScore(double score, bool unranked)
+{
+    return unranked ? 0 : roundHalfAway(score);
 }
 
 QList<ScoreWhyRow> scoreWhyRows(const AttentionScoreBreakdown &b, const std::optional<QString> &leaderTitle,

@@ -124,6 +124,8 @@ struct TaskRowFacts {
     QStringList tagNames;
     std::optional<QString> linkedGoalTitle;
     double score = 0;
+    // Done, dropped, note, link or file: never ranked, so the row shows no points.
+    bool unranked = false;
 };
 
 struct TaskRowValues {
@@ -154,6 +156,10 @@ struct ScoreWhyRow {
 
     friend bool operator==(const ScoreWhyRow &, const ScoreWhyRow &) = default;
 };
+
+// The score shown for a container: rounded half away from zero, and 0 for one that is never
+// ranked, whose stored total only serves to sort it below every real score.
+qint64 shownScore(double score, bool unranked);
 
 // The reasons of a container's score, top to bottom. `leaderTitle` is set when the score comes
 // from another node than the one asked about.

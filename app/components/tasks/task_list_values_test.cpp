@@ -324,6 +324,13 @@ TEST(TaskRow, AnEmptyTitleReadsUntitledAndTheScoreRoundsHalfAway)
     EXPECT_EQ(values.title, u"Untitled"_s);
     EXPECT_EQ(values.score, 13);
     EXPECT_EQ(computeTaskRowValues(facts, colors, true, now).title, u"Ohne Titel"_s);
+    facts.score = -2.5;
+    EXPECT_EQ(computeTaskRowValues(facts, colors, false, now).score, -3);
+
+    facts.node.status = u"done"_s;
+    facts.score = AttentionScoreBreakdown::inactiveBreakdown().total;
+    facts.unranked = true;
+    EXPECT_EQ(computeTaskRowValues(facts, colors, false, now).score, 0) << "a done task has no points to show";
 }
 
 // --- Score explanation

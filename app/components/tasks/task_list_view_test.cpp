@@ -17,6 +17,7 @@
 #include "testing/view_harness.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -87,7 +88,11 @@ protected:
         QJsonArray rows;
         for (Node node : nodes) {
             node.workspaceId = backend.workspace;
-            rows.append(node.toJson());
+            QJsonObject row = node.toJson();
+            // The start of work is written by its own call, not with the row.
+            if (node.startedAt)
+                row.insert(u"started_at"_s, node.startedAt->toUTC().toString(Qt::ISODateWithMs));
+            rows.append(row);
         }
         backend.seed(u"nodes"_s, rows);
         backend.run(state._reloadNodesFromServer());
@@ -403,6 +408,8 @@ TEST_P(TaskListScreenshots, GroupedFlatBannersEmptyStatesCardAndMenu)
     untitled.dueDate = now().addDays(12);
     seed({overdue, today, soon, child, child2, goal, old, done, untitled});
     load(QSize(1000, 640));
+    ASSERT_NE(row(u"today"_s), nullptr);
+    EXPECT_TRUE(row(u"today"_s)->inProgress());
     harness.screenshot(u"task-list-grouped-"_s + name);
 
     harness.click(inItem(u"list-row-overdue"_s, u"scoreArea"_s));
@@ -422,6 +429,7 @@ TEST_P(TaskListScreenshots, GroupedFlatBannersEmptyStatesCardAndMenu)
     EXPECT_TRUE(harness.waitFor([&] { return !menu->property("visible").toBool(); }));
 
     harness.click(inItem(u"groupHeader_today"_s, u"groupToggle"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return inItem(u"groupHeader_today"_s, u"groupChevron"_s)->rotation() == -90; }));
     harness.settle();
     harness.screenshot(u"task-list-collapsed-"_s + name);
 
@@ -443,6 +451,37 @@ TEST_P(TaskListScreenshots, GroupedFlatBannersEmptyStatesCardAndMenu)
     backend.clock->advance(AppState::searchDebounce);
     harness.settle();
     harness.screenshot(u"task-list-empty-"_s + name);
+}
+
+// The board's section header in list mode carries the segments and the sort menu: in a wide
+// window in its one row, in a narrow one in the compact filter bar.
+TEST_P(TaskListScreenshots, SectionHeaderInListModeWideAndCompact)
+{
+    const Look look = GetParam();
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
+    ThemeTokens::instance()->setDarkMode(look.dark);
+    TextLookup::instance()->setGerman(look.german);
+    state.setLanguage(look.german ? u"de"_s : u"en"_s);
+    const QString name = QString::fromLatin1(look.dark ? "dark-" : "light-") + QString::fromLatin1(look.german ? "de" : "en");
+    Node star = task(u"star"_s, u"Starred"_s);
+    star.stars = 1;
+    seed({star, task(u"plain"_s, u"Plain"_s)});
+    for (const QSize size : {QSize(1200, 140), QSize(420, 200)}) {
+        QQuickItem *root = harness.load(QByteArrayLiteral("import QtQuick\nimport Kirt\nRectangle {\n"
+                                                          "    color: Theme.page\n"
+                                                          "    HomeSectionHeader { objectName: \"header\"; width: parent.width; boardViewMode: \"list\" }\n}\n"),
+                                        size);
+        ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+        harness.settle();
+        const bool compact = size.width() < 720;
+        EXPECT_EQ(shown(u"compactSegments"_s), compact);
+        EXPECT_EQ(shown(u"compactSortMenu"_s), compact);
+        if (!compact) {
+            EXPECT_TRUE(shown(u"listSegmentsSlot"_s));
+            EXPECT_TRUE(shown(u"listSortSlot"_s));
+        }
+        harness.screenshot(u"task-list-header-"_s + (compact ? u"compact-"_s : u"wide-"_s) + name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskList, TaskListScreenshots, testing::everyLook(), testing::lookName);
