@@ -423,7 +423,7 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
             harness.screenshot(u"detail-title-editing-"_s + suffix);
             harness.press(Qt::Key_Escape);
             // The explanation reads the node's summary from the state.
-            setNodes({screenshotInputs(u"task"_s, now).node});
+            setNodes(QList<Node> {*screenshotInputs(u"task"_s, now).node});
             harness.click(item(u"scoreChipSurface"_s));
             QObject *dialog = harness.findObject(u"scoreDialog"_s);
             EXPECT_TRUE(harness.waitFor([&] { return dialog->property("opened").toBool(); }));

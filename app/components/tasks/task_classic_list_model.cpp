@@ -3,6 +3,7 @@
 #include "app_translations.h"
 #include "components/dialogs/completion_prompts.h"
 #include "functions/date_utils.h"
+#include "functions/node_tree.h"
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
 #include "support/clock.h"
@@ -96,14 +97,24 @@ void TaskClassicListModel::rebuild()
     const std::optional<Node> &selected = appState._selectedNode();
     _selectedId = selected ? selected->id : QString();
 
+    const NodeTree &tree = appState._nodeTree();
     auto entryFor = [&](const Node &node, const QString &group) {
         Entry entry;
         entry.nodeId = node.id;
         entry.group = group;
-        const QList<Node> children = appState.getChildNodes(node.id);
+        // A goal's children are the nodes linked to it; every other node's come from the tree,
+        // read in place rather than copied, since each build counts them for every row.
+        if (node.isGoal()) {
+            const QList<Node> children = appState.getChildNodes(node.id);
+            entry.childCount = int(children.size());
+            for (const Node &child : children)
+                entry.doneChildCount += child.status == u"done" ? 1 : 0;
+            return entry;
+        }
+        const QList<const Node *> children = tree.childrenOf(node.id);
         entry.childCount = int(children.size());
-        for (const Node &child : children)
-            entry.doneChildCount += child.status == u"done" ? 1 : 0;
+        for (const Node *child : children)
+            entry.doneChildCount += child->status == u"done" ? 1 : 0;
         return entry;
     };
     QList<Entry> entries;

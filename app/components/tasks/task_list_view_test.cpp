@@ -17,7 +17,7 @@
 #include "testing/view_harness.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
+#include <QHash>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -86,16 +86,22 @@ protected:
     void seed(const QList<Node> &nodes)
     {
         QJsonArray rows;
+        QHash<QString, QDateTime> started;
         for (Node node : nodes) {
             node.workspaceId = backend.workspace;
-            QJsonObject row = node.toJson();
-            // The start of work is written by its own call, not with the row.
+            rows.append(node.toJson());
             if (node.startedAt)
-                row.insert(u"started_at"_s, node.startedAt->toUTC().toString(Qt::ISODateWithMs));
-            rows.append(row);
+                started.insert(node.id, *node.startedAt);
         }
         backend.seed(u"nodes"_s, rows);
         backend.run(state._reloadNodesFromServer());
+        // The start of work is not a column of the node's row: it is laid on the loaded nodes.
+        if (!started.isEmpty()) {
+            QList<Node> loaded = state.nodes();
+            for (Node &node : loaded)
+                node.startedAt = started.contains(node.id) ? std::optional<QDateTime>(started[node.id]) : node.startedAt;
+            state._nodes(loaded);
+        }
         state._notify();
     }
     QQuickItem *load(QSize size = QSize(1000, 700))
