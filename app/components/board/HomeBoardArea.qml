@@ -27,13 +27,28 @@ Item {
         objectName: "board"
         anchors.fill: parent
 
-        // The grouped list belongs to the task list; until it joins, list mode (and so every
-        // window narrower than 720 px) shows the grid, never an empty board.
-        BoardGrid {
-            objectName: "boardGrid"
+        // The tile grid, or in list mode (and so in every window narrower than 720 px) the
+        // grouped task list.
+        Loader {
+            objectName: "boardContent"
             anchors.fill: parent
-            onZoom: id => root.zoom(id)
-            onCreateNode: root.createNode()
+            sourceComponent: area.gridMode ? gridContent : listContent
+        }
+        Component {
+            id: gridContent
+            BoardGrid {
+                objectName: "boardGrid"
+                onZoom: id => root.zoom(id)
+                onCreateNode: root.createNode()
+            }
+        }
+        Component {
+            id: listContent
+            TaskClassicListView {
+                objectName: "taskListView"
+                onZoom: id => root.zoom(id)
+                onCreateNode: root.createNode()
+            }
         }
 
         UiHintBubble {
