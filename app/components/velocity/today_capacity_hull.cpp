@@ -233,7 +233,7 @@ void boxPass(QImage &image, int radius, bool horizontal)
         for (int i = 0; i < length; ++i) {
             uchar *p = pixel(i);
             for (int c = 0; c < 4; ++c)
-                p[c] = uchar(sum[c] / window);
+                p[c] = uchar((sum[c] + window / 2) / window);
             const int add = i + radius + 1;
             const int drop = i - radius;
             for (int c = 0; c < 4; ++c) {

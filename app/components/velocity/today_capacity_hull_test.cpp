@@ -133,7 +133,7 @@ TEST(TodayCapacityHull, TheBlurSpreadsAPointEvenlyAndKeepsItsWeight)
             before += qAlpha(image.pixel(x, y));
             after += qAlpha(blurred.pixel(x, y));
         }
-    EXPECT_NEAR(double(after), double(before), before * 0.15) << "rounding down loses a little";
+    EXPECT_NEAR(double(after), double(before), before * 0.15) << "the blur keeps the glow's weight";
 }
 
 TEST(TodayCapacityHullPainter, RepaintsOnNewCellsModeOrColourButNotOnTheSameCells)

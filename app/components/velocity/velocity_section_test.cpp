@@ -2,6 +2,7 @@
 #include "components/velocity/velocity_section_model.h"
 
 #include "font_manager.h"
+#include "functions/throughput.h"
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
 #include "globals/preferences_controller.h"
@@ -15,6 +16,7 @@
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -159,7 +161,7 @@ protected:
 TEST_F(VelocityView, TwoColumnsFrom1040PixelsOneBelow)
 {
     setLook(false, false);
-    loadSection(QSize(1040, 900));
+    QQuickItem *root = loadSection(QSize(1040, 900));
     ASSERT_NE(model(), nullptr);
     EXPECT_TRUE(model()->twoColumns());
     QQuickItem *left = harness.find(u"leftColumn"_s);
@@ -169,7 +171,7 @@ TEST_F(VelocityView, TwoColumnsFrom1040PixelsOneBelow)
     EXPECT_NEAR(left->width() / right->width(), 1.5, 0.01) << "3 : 2";
 
     harness.window()->resize(1039, 900);
-    harness.find(u"section"_s)->setWidth(1039);
+    root->setWidth(1039);
     harness.settle();
     EXPECT_FALSE(model()->twoColumns());
     EXPECT_DOUBLE_EQ(right->x(), 0);
