@@ -148,7 +148,10 @@ FocusScope {
                     // take these places as their views arrive.
                     Item { objectName: "section_band" }
                     Item { objectName: "section_notes" }
-                    Item { objectName: "section_velocity" }
+                    VelocitySection {
+                        objectName: "section_velocity"
+                        onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                    }
                     Item { objectName: "section_settings" }
                     Item { objectName: "section_help" }
                     Item { objectName: "section_admin" }
