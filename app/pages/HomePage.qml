@@ -149,7 +149,15 @@ FocusScope {
                     Item { objectName: "section_band" }
                     Item { objectName: "section_notes" }
                     Item { objectName: "section_velocity" }
-                    Item { objectName: "section_settings" }
+                    // Made afresh each time settings open, so a narrow window starts on the list.
+                    Loader {
+                        objectName: "section_settings"
+                        active: home.section === "settings"
+                        sourceComponent: SettingsSection {
+                            section: home.settingsSection
+                            onSectionPicked: (key) => home.settingsPageChanged(key)
+                        }
+                    }
                     Item { objectName: "section_help" }
                     Item { objectName: "section_admin" }
                 }
