@@ -111,7 +111,7 @@ public:
     {
         // The display answers a resize with a configure event of its own.
         harness.window()->resize(width, harness.window()->height());
-        EXPECT_TRUE(ViewHarness::waitFor([&] { return harness.window()->width() == width; }));
+        EXPECT_TRUE(ViewHarness::waitFor([&] { return frame()->windowWidth() == width; }));
         item(u"root"_s)->setWidth(width);
         harness.settle();
         harness.grab();
