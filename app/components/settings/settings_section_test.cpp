@@ -49,6 +49,11 @@ Item {
     objectName: "root"
     property string key: "general"
     property var picks: []
+    // The home page's own background, which the frame stands on.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.page
+    }
     SettingsSection {
         anchors.fill: parent
         section: root.key
