@@ -6,7 +6,7 @@ import Kirt
 Rectangle {
     id: root
 
-    required property int count
+    property int count: 0
 
     implicitWidth: Math.max(label.implicitWidth + 12, implicitHeight)
     implicitHeight: label.implicitHeight + 4

@@ -5,7 +5,7 @@ import Kirt
 Text {
     id: root
 
-    required property string label
+    property string label
 
     text: root.label
     elide: Text.ElideRight

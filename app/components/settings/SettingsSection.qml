@@ -9,7 +9,7 @@ import Kirt
 Item {
     id: root
 
-    required property string section
+    property string section: "general"
 
     signal sectionPicked(string key)
 

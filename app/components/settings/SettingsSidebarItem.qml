@@ -7,8 +7,8 @@ import Kirt
 UiHoverSurface {
     id: root
 
-    required property string icon
-    required property string label
+    property string icon
+    property string label
     property color selectedIconColor: Theme.primaryAccent
     property color selectedTextColor: Theme.textPrimary
     property color color: Theme.textMuted
