@@ -152,7 +152,15 @@ FocusScope {
                         objectName: "section_velocity"
                         onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
                     }
-                    Item { objectName: "section_settings" }
+                    // Made afresh each time settings open, so a narrow window starts on the list.
+                    Loader {
+                        objectName: "section_settings"
+                        active: home.section === "settings"
+                        sourceComponent: SettingsSection {
+                            section: home.settingsSection
+                            onSectionPicked: (key) => home.settingsPageChanged(key)
+                        }
+                    }
                     Item { objectName: "section_help" }
                     Item { objectName: "section_admin" }
                 }
