@@ -82,14 +82,18 @@ Rectangle {
         Item {
             id: arrangement
             width: body.width
-            height: root.model.wide || !share.visible ? Math.max(figures.height, share.visible ? share.height : 0)
-                                                      : figures.height + 12 + share.height
+            // The figures' last line carries no gap below it.
+            readonly property real figuresHeight: Math.max(0, figures.height - 8)
+
+            height: root.model.wide || !share.visible ? Math.max(figuresHeight, share.visible ? share.height : 0)
+                                                      : figuresHeight + 12 + share.height
 
             Flow {
                 id: figures
                 objectName: "figures"
-                width: root.model.wide && share.visible ? arrangement.width - share.width - 24 : arrangement.width
-                spacing: 24
+                // 24 px between figures, 8 px between lines: each cell carries its own margins.
+                width: (root.model.wide && share.visible ? arrangement.width - share.width : arrangement.width) + 24
+                spacing: 0
 
                 Repeater {
                     model: root.model.figures
@@ -98,7 +102,7 @@ Rectangle {
                         id: cell
                         required property var modelData
                         objectName: "figure"
-                        width: figure.implicitWidth
+                        width: figure.implicitWidth + 24
                         height: figure.implicitHeight + 8
 
                         DailyBandOverviewFigure {
@@ -119,7 +123,7 @@ Rectangle {
                 objectName: "share"
                 visible: root.model.showShare
                 x: root.model.wide ? arrangement.width - share.width : 0
-                y: root.model.wide ? 0 : figures.height + 12
+                y: root.model.wide ? 0 : arrangement.figuresHeight + 12
                 width: 200
                 spacing: 4
 

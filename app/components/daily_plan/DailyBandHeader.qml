@@ -107,6 +107,8 @@ Column {
         Text {
             objectName: "notice"
             width: Math.min(implicitWidth, root.width)
+            // On the line of the button's text, which sits inside its padding.
+            topPadding: root.afterHours ? 5 : 0
             visible: root.notice.length > 0
             text: root.notice
             wrapMode: Text.Wrap
