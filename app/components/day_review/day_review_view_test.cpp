@@ -46,13 +46,19 @@ QString stampOf(const QDate &day)
     return QString::number(day.year()) + u'-' + QString::number(day.month()) + u'-' + QString::number(day.day());
 }
 
+// Installs the device store for the life of a fixture, so that the views, which save their
+// note when they go away, still have it while the window is torn down.
+struct InstalledPrefs {
+    explicit InstalledPrefs(DeviceStore *store) { setSharedPrefs(store); }
+    ~InstalledPrefs() { setSharedPrefs(nullptr); }
+};
+
 // The panel over the process's application state, nobody signed in, on Wednesday 5 March 2025
 // in the evening, with the review due from 18:00.
 class DayReviewView : public ::testing::Test {
 protected:
     DayReviewView()
     {
-        setSharedPrefs(&prefs);
         AppState::of()->setEnableDayReview(true);
         AppState::of()->setDayReviewMin(1080);
     }
@@ -61,7 +67,6 @@ protected:
         AppState::of()->_nodes({});
         AppState::of()->bandStore() = DailyBandStore();
         AppState::of()->_notify();
-        setSharedPrefs(nullptr);
     }
     void TearDown() override { EXPECT_EQ(harness.warnings(), QStringList()); }
 
@@ -134,6 +139,7 @@ protected:
     const QString prefix = u"u_anon_daily_band_"_s;
     QTemporaryDir dir;
     DeviceStore prefs {dir.filePath(u"prefs.json"_s)};
+    InstalledPrefs installed {&prefs};
     testing::TestClock clock {testing::localAt(2025, 3, 5, 19, 0)};
     ViewHarness harness;
 };
