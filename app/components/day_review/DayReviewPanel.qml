@@ -48,7 +48,6 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         active: review.hasDay
-        implicitHeight: item ? item.implicitHeight : 0
 
         sourceComponent: DayReviewCard {
             model: review
