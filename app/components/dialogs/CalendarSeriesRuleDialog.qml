@@ -13,12 +13,12 @@ UiCenteredDialog {
     wantedWidth: 440
     onDismissed: root.shown = false
 
-    Connections {
-        target: root.model
-        function onCloseRequested() { root.shown = false; }
-    }
-
     Item {
+        Connections {
+            target: root.model
+            function onCloseRequested() { root.shown = false; }
+        }
+
         implicitHeight: scroller.height + 20 + actions.implicitHeight + 16
 
         ScrollView {
@@ -149,10 +149,10 @@ UiCenteredDialog {
                 }
                 DialogSectionLabel { text: Tr.t("calendar_series_rule_body", Tr.isGerman); topPadding: 8 }
                 TextArea {
-                    id: body
+                    id: bodyField
                     objectName: "ruleBody"
                     width: parent.width
-                    height: Math.min(Math.max(body.implicitHeight, 2 * 20 + 16), 5 * 20 + 16)
+                    height: Math.min(Math.max(bodyField.implicitHeight, 2 * 20 + 16), 5 * 20 + 16)
                     text: root.model.body
                     placeholderText: Tr.t("calendar_series_rule_body_hint", Tr.isGerman)
                     placeholderTextColor: Theme.textMuted
@@ -160,12 +160,12 @@ UiCenteredDialog {
                     font: Theme.bodyMedium
                     color: Theme.textPrimary
                     padding: 8
-                    onTextChanged: root.model.body = body.text
+                    onTextChanged: root.model.body = bodyField.text
                     background: Rectangle {
                         radius: Theme.radiusControl
                         color: Theme.page
-                        border.width: body.activeFocus ? 1.5 : 1
-                        border.color: body.activeFocus ? Theme.primaryAccent : Theme.divider
+                        border.width: bodyField.activeFocus ? 1.5 : 1
+                        border.color: bodyField.activeFocus ? Theme.primaryAccent : Theme.divider
                     }
                 }
             }

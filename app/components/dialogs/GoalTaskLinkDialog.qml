@@ -8,22 +8,19 @@ UiCenteredDialog {
     id: root
 
     property string goalId
-    readonly property GoalTaskLinkModel model: links
-    readonly property real windowWidth: root.parent ? root.parent.width : 448
+    readonly property GoalTaskLinkModel model: GoalTaskLinkModel {
+        goalId: root.goalId
+        search: searchField.text
+    }
+        readonly property real windowWidth: root.parent ? root.parent.width : 448
     readonly property real windowHeight: root.parent ? root.parent.height : 640
 
     shown: true
     wantedWidth: Math.max(280, Math.min(400, root.windowWidth - 48))
     onDismissed: root.shown = false
 
-    GoalTaskLinkModel {
-        id: links
-        goalId: root.goalId
-        search: search.text
-    }
-
     function createTask() {
-        if (links.create(createField.text))
+        if (root.model.create(createField.text))
             createField.clear();
     }
 
@@ -46,7 +43,7 @@ UiCenteredDialog {
                 objectName: "goalLinkTitle"
                 anchors.left: titleIcon.right
                 anchors.leftMargin: 10
-                anchors.right: close.left
+                anchors.right: closeButton.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: Tr.t("zoom_goal_link_dialog_title", Tr.isGerman)
                 elide: Text.ElideRight
@@ -54,7 +51,7 @@ UiCenteredDialog {
                 color: Theme.textPrimary
             }
             UiHoverIconButton {
-                id: close
+                id: closeButton
                 objectName: "goalLinkClose"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
@@ -68,7 +65,7 @@ UiCenteredDialog {
         }
 
         UiTextInput {
-            id: search
+            id: searchField
             objectName: "goalLinkSearch"
             x: 20
             y: header.height
@@ -76,18 +73,18 @@ UiCenteredDialog {
             prefixIcon: "\ue151" // search
             hint: Tr.t("zoom_goal_link_search_hint", Tr.isGerman)
             focus: true
-            Component.onCompleted: search.forceActiveFocus()
+            Component.onCompleted: searchField.forceActiveFocus()
         }
 
         ListView {
             id: list
             objectName: "goalLinkList"
             x: 12
-            y: search.y + search.height + 12
+            y: searchField.y + searchField.height + 12
             width: parent.width - 24
             height: parent.height - y - footer.height
             clip: true
-            model: links.openRows.concat(links.doneRows.length > 0 ? [{ header: true }] : []).concat(links.doneRows)
+            model: root.model.openRows.concat(root.model.doneRows.length > 0 ? [{ header: true }] : []).concat(root.model.doneRows)
             boundsBehavior: Flickable.StopAtBounds
 
             delegate: Loader {
@@ -102,8 +99,8 @@ UiCenteredDialog {
                     UiSectionHeader {
                         objectName: "goalLinkDoneHeader"
                         leftPadding: 8
-                        topPadding: links.openRows.length > 0 ? 16 : 0
-                        title: links.doneHeader
+                        topPadding: root.model.openRows.length > 0 ? 16 : 0
+                        title: root.model.doneHeader
                     }
                 }
                 Component {
@@ -113,7 +110,7 @@ UiCenteredDialog {
                         horizontalPadding: 8
                         verticalPadding: 6
                         alignment: Qt.AlignLeft | Qt.AlignVCenter
-                        tapAction: () => links.link(slot.modelData.id)
+                        tapAction: () => root.model.link(slot.modelData.id)
 
                         Item {
                             width: slot.width - 16
@@ -124,12 +121,12 @@ UiCenteredDialog {
                                 width: 30
                                 height: 30
                                 radius: Theme.radiusControl
-                                color: Theme.alpha(slot.modelData.done ? Theme.success : links.taskColor, 0.12)
+                                color: Theme.alpha(slot.modelData.done ? Theme.success : root.model.taskColor, 0.12)
                                 UiIcon {
                                     anchors.centerIn: parent
-                                    glyph: slot.modelData.done ? "\ue06c" : links.taskIcon // check
+                                    glyph: slot.modelData.done ? "\ue06c" : root.model.taskIcon // check
                                     size: 16
-                                    color: slot.modelData.done ? Theme.success : links.taskColor
+                                    color: slot.modelData.done ? Theme.success : root.model.taskColor
                                 }
                             }
                             Column {
@@ -176,7 +173,7 @@ UiCenteredDialog {
 
         Column {
             objectName: "goalLinkEmpty"
-            visible: links.openRows.length === 0 && links.doneRows.length === 0
+            visible: root.model.openRows.length === 0 && root.model.doneRows.length === 0
             anchors.horizontalCenter: parent.horizontalCenter
             y: list.y + list.height / 2 - height / 2
             width: parent.width - 40

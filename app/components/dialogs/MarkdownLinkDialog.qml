@@ -14,10 +14,10 @@ UiCenteredDialog {
     wantedWidth: 420
     onDismissed: root.shown = false
 
-    MarkdownLinkModel { id: links }
+    readonly property MarkdownLinkModel links: MarkdownLinkModel {}
 
     function insert() {
-        root.result = links.linkFor(textField.text, urlField.text);
+        root.result = root.links.linkFor(textField.text, urlField.text);
         root.shown = false;
     }
 

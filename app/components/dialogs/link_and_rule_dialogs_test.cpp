@@ -12,6 +12,7 @@
 #include "models/email_account.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
+#include "globals/workspace_controller.h"
 #include "models/calendar_event_item.h"
 #include "models/google_connection.h"
 #include "models/workspace.h"
@@ -306,7 +307,7 @@ TEST_F(DialogsOnBackend, TheGoalLinkDialogOffersUnlinkedTasksAndLinksThemWhileOp
     bodyOnly.body = u"needle"_s;
     Node note = titled(testing::openTask(u"n"_s, now), u"A note with the task facet"_s);
     note.kind = u"note"_s;
-    note.facets = {u"task"_s};
+    note.facets = {u"note"_s, u"task"_s};
     Node sameGoalChild = testing::childTask(u"x1"_s, u"x"_s, now);
     sameGoalChild.goalId = u"g"_s;
     seed({goalNode(u"g"_s, now), goalNode(u"g2"_s, now), titled(testing::openTask(u"a"_s, now), u"Alpha"_s),
@@ -320,7 +321,7 @@ TEST_F(DialogsOnBackend, TheGoalLinkDialogOffersUnlinkedTasksAndLinksThemWhileOp
     for (const GoalLinkCandidate &c : all.open)
         open << c.task.id;
     // Top-level tasks before subtasks; within a level the order carries no meaning.
-    ASSERT_EQ(open.size(), 6);
+    ASSERT_EQ(open.size(), 6) << open.join(u","_s).toStdString();
     EXPECT_EQ(QSet<QString>(open.begin(), open.begin() + 5), (QSet<QString> {u"a"_s, u"b"_s, u"f"_s, u"h"_s, u"x"_s}));
     EXPECT_EQ(open.last(), u"b1"_s);
     ASSERT_EQ(all.done.size(), 1);
@@ -361,7 +362,10 @@ TEST_F(DialogsOnBackend, TheGoalLinkDialogOffersUnlinkedTasksAndLinksThemWhileOp
     harness.press(Qt::Key_Return);
     EXPECT_TRUE(settles([&] { return state.nodes().size() == count + 1; }));
     EXPECT_EQ(field->property("text").toString(), QString());
-    const Node &created = state.nodes().last();
+    const auto made = std::find_if(state.nodes().begin(), state.nodes().end(),
+        [](const Node &node) { return node.title == u"Book the venue"_s; });
+    ASSERT_NE(made, state.nodes().end());
+    const Node created = *made;
     EXPECT_TRUE(created.id.startsWith(u"task-"_s));
     EXPECT_EQ(created.title, u"Book the venue"_s);
     EXPECT_EQ(created.goalId, u"g"_s);
@@ -418,7 +422,8 @@ TEST_F(DialogsOnBackend, TheRuleRowSetsUpEditsAndDeletesTheSeriesRule)
     // A new rule: no delete action, the series name in the intro, lead days picked from the list.
     harness.click(item(u"ruleRowButton"_s)->findChild<QQuickItem *>(u"main"_s));
     EXPECT_FALSE(item(u"ruleDelete"_s)->isVisible());
-    EXPECT_TRUE(item(u"ruleProjectSection"_s)->isVisible());
+    // The active workspace has no projects: none are on offer.
+    EXPECT_FALSE(item(u"ruleProjectSection"_s)->isVisible());
     EXPECT_EQ(item(u"ruleIntro"_s)->property("text").toString(),
         u"Kirt creates a task for every event of \"Team sync\" on its own."_s);
     EXPECT_EQ(item(u"ruleLead"_s)->property("currentLabel").toString(), u"3 days ahead"_s);
@@ -525,6 +530,7 @@ TEST_F(DialogsOnBackend, TheAccountsDialogAsksOnlyAUserWithAccounts)
 {
     QQuickItem *root = load();
     ASSERT_NE(root, nullptr);
+    backend.run(state.workspaceController().loadWorkspaces());
     Workspace workspace;
     workspace.id = backend.workspace;
     workspace.name = u"Studio"_s;
@@ -551,7 +557,8 @@ TEST_F(DialogsOnBackend, TheAccountsDialogAsksOnlyAUserWithAccounts)
     EXPECT_FALSE(toggle->property("switchEnabled").toBool());
     EXPECT_EQ(toggle->property("label").toString(), u"Calendar"_s);
     pictures(u"workspace-accounts-dialog"_s);
-    harness.click(toggle);
+    // The rows were rebuilt for each language: the switch is found anew.
+    harness.click(item(u"accountSwitch_0_0"_s));
     EXPECT_TRUE(item(u"accountSwitch_0_0"_s)->property("ticked").toBool());
     harness.click(item(u"accountsDialogDone"_s));
     EXPECT_TRUE(settles([&] { return finished; }));
