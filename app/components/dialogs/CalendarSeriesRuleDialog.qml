@@ -19,7 +19,7 @@ UiCenteredDialog {
             function onCloseRequested() { root.shown = false; }
         }
 
-        implicitHeight: scroller.height + 20 + actions.implicitHeight + 16
+        implicitHeight: scroller.height + 20 + 16 + actions.implicitHeight + 16
 
         ScrollView {
             id: scroller

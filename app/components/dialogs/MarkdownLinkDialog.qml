@@ -22,7 +22,7 @@ UiCenteredDialog {
     }
 
     Item {
-        implicitHeight: column.implicitHeight + 20 + footer.implicitHeight
+        implicitHeight: column.implicitHeight + 20 + 20 + footer.implicitHeight
 
         Column {
             id: column

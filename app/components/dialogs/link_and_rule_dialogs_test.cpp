@@ -329,7 +329,7 @@ TEST_F(DialogsOnBackend, TheGoalLinkDialogOffersUnlinkedTasksAndLinksThemWhileOp
     EXPECT_TRUE(goalLinkCandidates(state, u"g"_s, u"needle"_s).open.isEmpty());
     EXPECT_EQ(goalLinkCandidates(state, u"g"_s, u"  BETA "_s).open.size(), 2);
 
-    QQuickItem *root = load();
+    QQuickItem *root = load("import QtQuick\nItem {}", QSize(720, 860));
     ASSERT_NE(root, nullptr);
     const Node goal = *state.findNodeById(u"g"_s);
     showGoalTaskLinkDialog(root, goal);
