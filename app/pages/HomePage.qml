@@ -148,9 +148,13 @@ FocusScope {
                     // take these places as their views arrive.
                     Item { objectName: "section_band" }
                     Item { objectName: "section_notes" }
-                    VelocitySection {
+                    // Made while shown: its figures cost nothing at start or while elsewhere.
+                    Loader {
                         objectName: "section_velocity"
-                        onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                        active: home.section === "velocity"
+                        sourceComponent: VelocitySection {
+                            onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                        }
                     }
                     // Made afresh each time settings open, so a narrow window starts on the list.
                     Loader {

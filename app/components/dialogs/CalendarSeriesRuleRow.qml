@@ -6,9 +6,9 @@ import Kirt
 Item {
     id: root
 
-    required property string source
-    required property string sourceUid
-    required property string subject
+    property string source
+    property string sourceUid
+    property string subject
     readonly property CalendarSeriesRuleRowModel model: rowModel
 
     CalendarSeriesRuleRowModel {

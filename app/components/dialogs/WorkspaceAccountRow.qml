@@ -6,10 +6,10 @@ import Kirt
 Item {
     id: root
 
-    required property string icon
-    required property color color
-    required property string title
-    required property string subtitle
+    property string icon
+    property color color
+    property string title
+    property string subtitle
     default property alias trailing: switches.data
 
     implicitHeight: Math.max(40, texts.implicitHeight + 12)

@@ -7,8 +7,8 @@ import Kirt
 Item {
     id: root
 
-    required property string label
-    required property bool ticked
+    property string label
+    property bool ticked
     property bool switchEnabled: true
     property var toggleAction: null
 

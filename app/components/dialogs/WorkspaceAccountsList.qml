@@ -6,7 +6,7 @@ import Kirt
 Column {
     id: root
 
-    required property string workspaceId
+    property string workspaceId
     readonly property WorkspaceAccountsListModel model: accounts
 
     WorkspaceAccountsListModel {

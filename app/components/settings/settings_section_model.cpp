@@ -1,7 +1,6 @@
 #include "settings_section_model.h"
 
 #include "app_translations.h"
-#include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
 #include "globals/dialog_layout.h"
@@ -57,9 +56,8 @@ SettingsSectionModel::SettingsSectionModel(QObject *parent)
 {
     connect(_state, &AppState::changed, this, &SettingsSectionModel::refresh);
     connect(TextLookup::instance(), &TextLookup::changed, this, &SettingsSectionModel::refresh);
-    // The page's font choices show each family in its own face; once they are all in, the
-    // frame is built again so that they draw in it.
-    QCoro::connect(FontManager::preloadAllFonts(), this, [this] { emit changed(); });
+    // Every font family is not loaded here in advance: registering them all while text is laid
+    // out crashed the font engine in a later layout. The font choices load their own families.
     refresh();
 }
 

@@ -13,6 +13,8 @@ Item {
     VelocityLinePainter {
         objectName: "linePainter"
         anchors.fill: parent
+        anchors.leftMargin: -overhang
+        anchors.rightMargin: -overhang
         values: root.values
         labels: root.labels
         lineColor: Theme.primaryAccent

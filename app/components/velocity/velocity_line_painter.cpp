@@ -77,12 +77,13 @@ void VelocityLinePainter::paint(QPainter *painter)
     QList<std::optional<double>> values;
     for (const QVariant &value : std::as_const(_values))
         values << (value.isValid() && !value.isNull() ? std::optional<double>(value.toDouble()) : std::nullopt);
-    const double w = width();
+    const double w = width() - 2 * kOverhang;
     const double h = height();
     const VelocityChartGeometry geometry = velocityChartGeometry(values, _labels, w, h);
     if (geometry.empty)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(kOverhang, 0);
     const ThemeTokens *theme = ThemeTokens::instance();
     const QFont labelFont = theme->labelSmall();
     QFont valueFont = labelFont;

@@ -51,7 +51,12 @@ class VelocityLinePainter : public QQuickPaintedItem {
     Q_PROPERTY(QColor gridColor MEMBER _gridColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor labelColor MEMBER _labelColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor valueColor MEMBER _valueColor NOTIFY inputsChanged)
+    // The item reaches this far beyond the chart on either side, so that the scale's labels
+    // and the newest week's dot and value are painted whole.
+    Q_PROPERTY(qreal overhang READ overhang CONSTANT)
 public:
+    static constexpr qreal kOverhang = 18;
+    qreal overhang() const { return kOverhang; }
     explicit VelocityLinePainter(QQuickItem *parent = nullptr);
 
     QVariantList values() const { return _values; }
