@@ -35,14 +35,15 @@ struct Edge {
     friend bool operator==(const Edge &, const Edge &) = default;
 };
 
-QString cellKey(qint64 row, qint64 col)
+// Grid positions packed into one number: row or y in the high half, column or x in the low.
+qint64 packed(qint64 high, qint64 low)
 {
-    return QString::number(row) + u'|' + QString::number(col);
+    return (high << 32) ^ (low & 0xffffffff);
 }
 
-QString vertexKey(const Vertex &v)
+qint64 vertexKey(const Vertex &v)
 {
-    return QString::number(v.x) + u'|' + QString::number(v.y);
+    return packed(v.y, v.x);
 }
 
 // Lists of edges by their start vertex, in the order the vertices were first used.
@@ -50,7 +51,7 @@ class EdgeMap {
 public:
     void add(const Edge &edge)
     {
-        const QString key = vertexKey(edge.start);
+        const qint64 key = vertexKey(edge.start);
         auto found = _index.constFind(key);
         if (found == _index.cend()) {
             found = _index.insert(key, int(_lists.size()));
@@ -72,7 +73,7 @@ public:
     }
 
 private:
-    QHash<QString, int> _index;
+    QHash<qint64, int> _index;
     QList<QList<Edge>> _lists;
     qsizetype _cursor = 0;
 };
@@ -129,28 +130,36 @@ QList<QList<QPointF>> traceTodayCapacityLoops(
     QList<QList<QPointF>> loops;
     if (cells.isEmpty())
         return loops;
-    const QSet<QString> present(cells.cbegin(), cells.cend());
-    EdgeMap edges;
+    // The cells as numbers, read once, in their order.
+    QList<std::pair<int, int>> grid;
+    grid.reserve(cells.size());
+    QSet<qint64> present;
+    present.reserve(cells.size());
     for (const QString &cell : cells) {
-        const QStringList parts = cell.split(u'|');
-        if (parts.size() != 2)
+        const qsizetype bar = cell.indexOf(u'|');
+        if (bar < 0 || cell.indexOf(u'|', bar + 1) >= 0)
             continue;
         bool rowOk = false;
         bool colOk = false;
-        const int row = parts[0].toInt(&rowOk);
-        const int col = parts[1].toInt(&colOk);
+        const int row = QStringView(cell).left(bar).toInt(&rowOk);
+        const int col = QStringView(cell).mid(bar + 1).toInt(&colOk);
         if (!rowOk || !colOk)
             continue;
+        grid.append({row, col});
+        present.insert(packed(row, col));
+    }
+    EdgeMap edges;
+    for (const auto &[row, col] : std::as_const(grid)) {
         const int x = col;
         const int y = row;
         // Every free side runs clockwise on screen, where y grows downwards.
-        if (!present.contains(cellKey(qint64(row) - 1, col)))
+        if (!present.contains(packed(qint64(row) - 1, col)))
             edges.add({{x, y}, {x + 1, y}});
-        if (!present.contains(cellKey(row, qint64(col) + 1)))
+        if (!present.contains(packed(row, qint64(col) + 1)))
             edges.add({{x + 1, y}, {x + 1, y + 1}});
-        if (!present.contains(cellKey(qint64(row) + 1, col)))
+        if (!present.contains(packed(qint64(row) + 1, col)))
             edges.add({{x + 1, y + 1}, {x, y + 1}});
-        if (!present.contains(cellKey(row, qint64(col) - 1)))
+        if (!present.contains(packed(row, qint64(col) - 1)))
             edges.add({{x, y + 1}, {x, y}});
     }
     const auto pointOf = [&](const Vertex &v) {
