@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Kirt
 
 // The top of the detail panel: the completion control or kind icon, the editable title, the
-// chips (project, stars, pause, progress, goal link) and the node's tags on their own row.
+// chips (project, stars, pause, progress, goal link) and the node's tag chips on their own row.
 Column {
     id: root
 
@@ -143,23 +143,12 @@ Column {
         }
     }
 
-    Flow {
+    UiTagChips {
         objectName: "tagRow"
-        x: root.indent
-        width: root.width - root.indent
-        visible: root.model.hasTags
-        spacing: 8
-
-        Repeater {
-            model: root.model.tags
-            UiTagLabel {
-                required property var modelData
-                height: 20
-                name: modelData.name
-                iconName: modelData.iconName
-                fontSize: 13
-                maxWidth: 140
-            }
-        }
+        x: root.indent - 6
+        maxWidth: root.width - root.indent + 6
+        nodeId: root.model.nodeId
+        tagIds: root.model.tagIds
+        changeAction: ids => root.model.setTagIds(ids)
     }
 }

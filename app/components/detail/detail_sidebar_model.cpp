@@ -489,6 +489,17 @@ void DetailSidebarModel::setStars(int stars)
     update(_inputs.node->copyWith(changes));
 }
 
+void DetailSidebarModel::setTagIds(const QStringList &ids)
+{
+    if (!_inputs.node)
+        return;
+    const Node *held = state().findNodeById(_inputs.node->id);
+    NodeChanges changes;
+    changes.tagIds = ids;
+    changes.updatedAt = now();
+    update((held ? *held : *_inputs.node).copyWith(changes));
+}
+
 void DetailSidebarModel::chooseProject(const QString &value)
 {
     if (_inputs.node)

@@ -101,6 +101,8 @@ class DetailSidebarModel : public QObject {
     Q_PROPERTY(QColor projectColor READ projectColor NOTIFY changed)
     Q_PROPERTY(QVariantList tags READ tags NOTIFY changed)
     Q_PROPERTY(bool hasTags READ hasTags NOTIFY changed)
+    // The node's own tag ids, as stored.
+    Q_PROPERTY(QStringList tagIds READ tagIds NOTIFY changed)
     Q_PROPERTY(int stars READ stars NOTIFY changed)
     Q_PROPERTY(bool showPauseToggle READ showPauseToggle NOTIFY changed)
     Q_PROPERTY(QColor pauseColor READ pauseColor NOTIFY changed)
@@ -183,6 +185,7 @@ public:
     QColor projectColor() const;
     QVariantList tags() const;
     bool hasTags() const { return !_inputs.tags.isEmpty(); }
+    QStringList tagIds() const { return _inputs.node ? _inputs.node->tagIds : QStringList(); }
     int stars() const;
     bool showPauseToggle() const;
     QColor pauseColor() const;
@@ -211,6 +214,8 @@ public:
     Q_INVOKABLE void setStars(int stars);
     // The project chip's choice: a project id, or "" for none.
     Q_INVOKABLE void chooseProject(const QString &value);
+    // The tag picker's change: the node as the state holds it now, with these tags.
+    Q_INVOKABLE void setTagIds(const QStringList &ids);
     Q_INVOKABLE void toggleStarted();
     // Records a work session on the node through the partly-done dialog.
     Q_INVOKABLE void logPartlyDone();

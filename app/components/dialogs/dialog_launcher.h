@@ -3,6 +3,8 @@
 #include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 class QQuickItem;
@@ -27,6 +29,13 @@ public:
     Q_INVOKABLE void showMarkdownLinkDialog(QQuickItem *context, const QString &selectedText, const QJSValue &done);
     // The accounts dialog for a workspace just created; nothing for an unknown workspace.
     Q_INVOKABLE void showWorkspaceAccountsDialog(QQuickItem *context, const QString &workspaceId);
+    // The node picker over the nodes of these ids (those the state holds). `options` may hold
+    // allowNone, noneLabel, selectedId, header (a component) and onClear (a function); `onSelect`
+    // receives the picked id. Neither is called when the view that asked has gone meanwhile.
+    Q_INVOKABLE void showSearchableNodePicker(QQuickItem *context, const QStringList &nodeIds, const QString &title,
+                                              const QVariantMap &options, const QJSValue &onSelect);
+    // The folder picker with the note's folder marked; `onSelect` receives the folder's name.
+    Q_INVOKABLE void showSearchableFolderPicker(QQuickItem *context, const QString &currentFolder, const QJSValue &onSelect);
 };
 
 } // namespace kirt

@@ -1,6 +1,7 @@
 #include "components/dialogs/tag_icon_picker_host_model.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
 
 #include <algorithm>
@@ -9,7 +10,13 @@
 namespace kirt {
 namespace {
 
-QPointer<TagIconPickerHostModel> currentHost;
+// The hosts in the order they were placed; the newest one still there answers. A dialog that
+// carries its own host (the tag picker) stacks it over the screen's and takes it away again.
+QList<QPointer<TagIconPickerHostModel>> &hosts()
+{
+    static QList<QPointer<TagIconPickerHostModel>> placed;
+    return placed;
+}
 
 } // namespace
 
@@ -39,8 +46,7 @@ TagIconPickerHostModel::TagIconPickerHostModel(QObject *parent)
 
 TagIconPickerHostModel::~TagIconPickerHostModel()
 {
-    if (currentHost == this)
-        currentHost = nullptr;
+    hosts().removeIf([this](const QPointer<TagIconPickerHostModel> &host) { return host.isNull() || host == this; });
     // A caller still waiting ends as if the dialog had been closed.
     if (const std::shared_ptr<PendingAnswer> pending = std::exchange(_pending, nullptr)) {
         pending->ready = true;
@@ -49,9 +55,14 @@ TagIconPickerHostModel::~TagIconPickerHostModel()
     }
 }
 
-void TagIconPickerHostModel::componentComplete() { currentHost = this; }
+void TagIconPickerHostModel::componentComplete() { hosts().append(this); }
 
-TagIconPickerHostModel *TagIconPickerHostModel::active() { return currentHost; }
+TagIconPickerHostModel *TagIconPickerHostModel::active()
+{
+    QList<QPointer<TagIconPickerHostModel>> &placed = hosts();
+    placed.removeIf([](const QPointer<TagIconPickerHostModel> &host) { return host.isNull(); });
+    return placed.isEmpty() ? nullptr : placed.last().data();
+}
 
 QCoro::Task<std::optional<QString>> TagIconPickerHostModel::ask(QString current)
 {
