@@ -143,9 +143,13 @@ void TagPickerModel::toggle(const QString &tagId)
     changes.tagIds = list;
     changes.updatedAt = Clock::current().now();
     _node = base.copyWith(changes);
-    rebuild();
+    // The marks follow the node once the callback has handed it on (a stored node is shown as
+    // the state holds it).
+    const QPointer<TagPickerModel> self(this);
     if (_onChanged)
         _onChanged(_node);
+    if (self)
+        rebuild();
 }
 
 void TagPickerModel::submit()
