@@ -583,12 +583,20 @@ private:
 
     QList<const Node *> fitting(const QList<const Node *> &candidates) const
     {
+        // Every candidate's band minutes are read once here; the trials ask for them again and
+        // again, and for the plan's own entries, which are looked up as before.
         QStringList ids;
+        QHash<QString, qint64> candidateMinutes;
         for (const Node *node : byScore(candidates)) {
-            if (!_planMap.contains(node->id))
+            if (!_planMap.contains(node->id)) {
                 ids.append(node->id);
+                candidateMinutes.insert(node->id, bandMinutesOf(*node));
+            }
         }
-        const auto pacedOf = [this](const QString &id) -> qint64 {
+        const auto pacedOf = [this, &candidateMinutes](const QString &id) -> qint64 {
+            const auto known = candidateMinutes.constFind(id);
+            if (known != candidateMinutes.constEnd())
+                return *known;
             const Node *node = _s.findNode(id);
             return node ? bandMinutesOf(*node) : 0;
         };
