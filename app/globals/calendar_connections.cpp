@@ -39,6 +39,25 @@ std::exception_ptr failureOf(const char *text)
     return std::make_exception_ptr(std::runtime_error(text));
 }
 
+// How a write ended: its failure, null when it went through. (A task cannot carry a bare
+// exception_ptr as its value.)
+struct WriteOutcome {
+    std::exception_ptr failure;
+};
+
+// Awaits a write that has already begun; the caller checks that it still lives before it acts
+// on the outcome.
+QCoro::Task<WriteOutcome> outcomeOf(QCoro::Task<void> &write)
+{
+    WriteOutcome outcome;
+    try {
+        co_await write;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 // Sign-in pages come from the backend's answer: only an https address goes to the browser.
 bool isOpenableAddress(const QUrl &url)
 {
@@ -229,18 +248,13 @@ QCoro::Task<void> CalendarController::setGoogleCalendars(QString connectionId, Q
     changes.calendarIds = calendarIds;
     _google.replaceConnection(previous->copyWith(changes));
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QStringList> chosen = calendarIds;
-        const std::optional<bool> availabilityUnchanged;
-        co_await _calendarStore.updateGoogleConnection(connectionId, chosen, availabilityUnchanged);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    const std::optional<QStringList> chosen = calendarIds;
+    const std::optional<bool> availabilityUnchanged;
+    QCoro::Task<void> write = _calendarStore.updateGoogleConnection(connectionId, chosen, availabilityUnchanged);
+    const WriteOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (failure) {
         _google.replaceConnection(*previous);
         reportError(u"saving Google calendars"_s, failure, u"app_state_error_google_save"_s);
@@ -259,16 +273,11 @@ QCoro::Task<void> CalendarController::setGoogleDetails(QString connectionId, QSt
     const std::optional<QString> stored = calendarNameOrNull(name);
     _google.replaceConnection(previous->withDetails(stored, color));
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.setGoogleDetails(connectionId, stored, color);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.setGoogleDetails(connectionId, stored, color);
+    const WriteOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     _google.replaceConnection(*previous);
@@ -286,18 +295,13 @@ QCoro::Task<void> CalendarController::setGoogleAvailability(QString connectionId
     changes.useForAvailability = useForAvailability;
     _google.replaceConnection(previous->copyWith(changes));
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QStringList> calendarsUnchanged;
-        const std::optional<bool> availability = useForAvailability;
-        co_await _calendarStore.updateGoogleConnection(connectionId, calendarsUnchanged, availability);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    const std::optional<QStringList> calendarsUnchanged;
+    const std::optional<bool> availability = useForAvailability;
+    QCoro::Task<void> write = _calendarStore.updateGoogleConnection(connectionId, calendarsUnchanged, availability);
+    const WriteOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     _google.replaceConnection(*previous);
@@ -477,16 +481,11 @@ QCoro::Task<void> CalendarController::setM365Details(QString name, QString color
     const std::optional<QString> stored = calendarNameOrNull(name);
     _calendar.m365Connection = previous.withDetails(stored, color);
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.setM365Details(previous.id, stored, color);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.setM365Details(previous.id, stored, color);
+    const WriteOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     // Put back only onto the same connection: one disconnected meanwhile stays gone.
@@ -505,16 +504,11 @@ QCoro::Task<void> CalendarController::setM365Availability(bool useForAvailabilit
     const M365Connection previous = *_calendar.m365Connection;
     _calendar.m365Connection = previous.withAvailability(useForAvailability);
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.setM365Availability(previous.id, useForAvailability);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.setM365Availability(previous.id, useForAvailability);
+    const WriteOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     if (_calendar.m365Connection && _calendar.m365Connection->id == previous.id)
@@ -530,16 +524,11 @@ QCoro::Task<void> CalendarController::disconnectM365()
     if (!_calendar.m365Connection)
         co_return;
     const QString connectionId = _calendar.m365Connection->id;
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.deleteM365Connection(connectionId);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.deleteM365Connection(connectionId);
+    const WriteOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (failure) {
         reportError(u"disconnecting M365"_s, failure);
         _callbacks.setLastError(text(u"app_state_error_disconnect_detail"_s, {{u"detail"_s, failureText(failure)}}));
