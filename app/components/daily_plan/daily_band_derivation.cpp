@@ -550,6 +550,8 @@ private:
             candidates = searched(candidates);
 
         order(candidates);
+        // Lines hold their node by value: growing the list step by step would copy them all again.
+        _out.poolLines.reserve(candidates.size());
         for (const Node *node : std::as_const(candidates)) {
             QSet<QString> chain;
             appendLines(*node, 0, chain);
@@ -706,8 +708,9 @@ private:
         line.planned = planned;
         line.hasUnplannedChildren = std::any_of(
             shown.cbegin(), shown.cend(), [this](const Node *child) { return !_planMap.contains(child->id); });
-        _out.poolLines.append(line);
-        if (!line.expanded)
+        const bool expanded = line.expanded;
+        _out.poolLines.append(std::move(line));
+        if (!expanded)
             return;
         chain.insert(node.id);
         for (const Node *child : std::as_const(shown))
