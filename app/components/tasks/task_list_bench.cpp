@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 extern const bool kirtBenchmarkDrawsWindows = true;
 
 namespace kirt {
