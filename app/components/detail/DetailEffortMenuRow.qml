@@ -34,12 +34,15 @@ UiInlineEditRow {
             objectName: "effortExplanation"
             visible: root.model.effortExplained
             width: menu.availableWidth
-            height: 30
+            // The explanation wraps rather than lose its end in the narrow menu.
+            height: Math.max(30, implicitHeight)
             leftPadding: 12
             rightPadding: 12
+            topPadding: 4
+            bottomPadding: 4
             verticalAlignment: Text.AlignVCenter
             text: Tr.t("detail_effort_value_effort_node_alone", Tr.isGerman)
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font: Theme.bodySmall
             color: Theme.textMuted
         }
