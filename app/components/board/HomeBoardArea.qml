@@ -29,9 +29,21 @@ Item {
 
         // The grouped list belongs to the task list; until it joins, list mode (and so every
         // window narrower than 720 px) shows the grid, never an empty board.
+        // While the first run's example tasks are there, their banner tops the board.
+        OnboardingDemoBanner {
+            id: demoBanner
+            objectName: "demoBanner"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: demoBanner.visible ? 16 : 0
+            height: implicitHeight
+        }
+
         BoardGrid {
             objectName: "boardGrid"
             anchors.fill: parent
+            anchors.topMargin: demoBanner.visible ? demoBanner.height + 16 : 0
             onZoom: id => root.zoom(id)
             onCreateNode: root.createNode()
         }
