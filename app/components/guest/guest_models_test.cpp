@@ -191,7 +191,7 @@ TEST_F(GuestBackend, AStartThatEndsAfterTheScreenWasLeftDoesNotNavigate)
 
 TEST_F(GuestBackend, TheSavePromptComesOnceAMinuteAfterTheFirstPageAndOnlyForAGuest)
 {
-    TestClock &clock = *backend.clock;
+    testing::TestClock &clock = *backend.clock;
     // An account never sees it, and the offer is not spent on it.
     backend.run(backend.client.signInWithPassword(backend.user.email, backend.user.password));
     {
