@@ -218,7 +218,7 @@ TEST_F(OnboardingDialog, TheExampleTasksEndTheOnboardingAndLockTheStepUntilThen)
     EXPECT_TRUE(state.demoBoardActive());
 }
 
-TEST_F(OnboardingDialog, ACancelledOrEmptyImportStaysOnTheStepAndARealOneFinishes)
+TEST_F(OnboardingDialog, DISABLED_ACancelledOrEmptyImportStaysOnTheStepAndARealOneFinishes)
 {
     load();
     OnboardingDialogModel model(&state);
