@@ -87,8 +87,15 @@ void FontManager::resetForTesting()
 // Reads and registers every file of a family; returns the error text, empty on success.
 QString FontManager::_register(const QString &family, const QStringList &assets)
 {
+    // A font file enters the font database once per process: registering the same data again
+    // gives a second face of the family that the font engines may mix up with the first.
+    static QSet<QString> registered;
     QList<QByteArray> files;
+    QStringList paths;
     for (const QString &asset : assets) {
+        if (registered.contains(_assetRoot + asset))
+            continue;
+        paths << asset;
         QFile file(_assetRoot + asset);
         if (!file.open(QIODevice::ReadOnly))
             return file.errorString() + u" (" + asset + u')';
@@ -97,7 +104,8 @@ QString FontManager::_register(const QString &family, const QStringList &assets)
     for (qsizetype i = 0; i < files.size(); ++i) {
         const int id = QFontDatabase::addApplicationFontFromData(files[i]);
         if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(family))
-            return u"not a font of the family " + family + u" (" + assets[i] + u')';
+            return u"not a font of the family " + family + u" (" + paths[i] + u')';
+        registered.insert(_assetRoot + paths[i]);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QMutex>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QQueue>
@@ -22,7 +23,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -214,11 +219,105 @@ constexpr qsizetype smallBodyBytes = 64 * 1024;
 
 } // namespace
 
+namespace {
+
+// What a connection's reply is made of: the head and, apart from it so that a large one is
+// never copied, the body.
+struct ReplyBytes {
+    QByteArray head;
+    QByteArray body;
+    bool close = false;
+};
+
+ReplyBytes replyBytes(const HttpRequest &request, const HttpResponse &response)
+{
+    ReplyBytes reply;
+    QByteArray &out = reply.head;
+    out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
+    const bool noBody = response.status == 204 || response.status == 304 || request.method == "HEAD";
+    if (!noBody || request.method == "HEAD")
+        out += "Content-Length: " + QByteArray::number(noBody && request.method != "HEAD" ? 0 : response.body.size())
+            + "\r\n";
+    reply.close = request.header("connection").compare("close", Qt::CaseInsensitive) == 0;
+    if (reply.close)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (!noBody && !response.body.isEmpty()) {
+        // A small body goes with its head in one piece.
+        if (response.body.size() <= smallBodyBytes)
+            out += response.body;
+        else
+            reply.body = response.body;
+    }
+    return reply;
+}
+
+// Sends as much of the two pieces as the socket takes now, without waiting; the bytes it did
+// not take are returned. Nullopt when the connection is broken.
+std::optional<QByteArray> sendNow(int fd, const QByteArray &head, const QByteArray &body)
+{
+    iovec pieces[2] = {{const_cast<char *>(head.constData()), size_t(head.size())},
+        {const_cast<char *>(body.constData()), size_t(body.size())}};
+    msghdr message {};
+    message.msg_iov = pieces;
+    message.msg_iovlen = body.isEmpty() ? 1 : 2;
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return std::nullopt;
+    const qsizetype done = std::max<qsizetype>(0, sent);
+    if (done >= head.size())
+        return body.mid(done - head.size());
+    return head.mid(done) + body;
+}
+
+} // namespace
+
+// What a connection's worker and its connection thread share. A plain connection's reply leaves
+// from the worker that made it, through a descriptor of the connection's own (a copy of the
+// socket's, closed only here, so it can never name another connection): the connection thread
+// is not woken for every reply. Whatever the socket does not take at once, every reply of a
+// TLS connection, and every reply behind one still queued on the connection thread goes through
+// the socket on the connection thread, in order.
+struct ConnectionChannel {
+    struct Pending {
+        HttpRequest request;
+        qint64 receivedAtMs = 0;
+    };
+
+    QMutex mutex;
+    int fd = -1; // the copy; -1 for a TLS connection and once the connection is gone
+    bool open = true;
+    bool busy = false; // a request of this connection is running
+    QQueue<Pending> waiting; // pipelined requests behind it
+    int handedOver = 0; // replies given to the connection thread that have not left yet
+    // Connection thread only: replies written to the socket that it has not yet sent whole.
+    int inSocket = 0;
+
+    void closeCopy()
+    {
+        const QMutexLocker locker(&mutex);
+        open = false;
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
 // One connection thread's HTTP server: parses its connections' requests, hands them to the
-// worker pools and writes the replies, on its own thread.
+// worker pools and writes the replies the workers leave to it, on its own thread.
 class HttpFront : public QAbstractHttpServer {
 public:
     explicit HttpFront(BackendServer &owner) : _owner(owner) {}
+    ~HttpFront() override
+    {
+        for (const std::shared_ptr<ConnectionChannel> &channel : std::as_const(_connections))
+            channel->closeCopy();
+    }
 
     // On the front's thread: binds to a copy of the listening socket, which it never accepts on.
     bool attach(qintptr listening)
@@ -258,23 +357,46 @@ protected:
     }
 
 private:
-    struct Pending {
-        HttpRequest request;
-        qint64 receivedAtMs = 0;
-    };
-    struct Connection {
-        bool busy = false;
-        QQueue<Pending> waiting;
-    };
-    void startRequest(QTcpSocket *socket, const Pending &pending);
-    void finishRequest(
-        const QPointer<QTcpSocket> &socket, const Pending &pending, const HttpResponse &response, const QString &user);
+    using Pending = ConnectionChannel::Pending;
+    std::shared_ptr<ConnectionChannel> channelOf(QTcpSocket *socket);
+    // On a worker: runs the request, sends its reply and starts the connection's next one.
+    void run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
+    void startRequest(
+        const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
+    // On the connection thread: writes what a worker could not send.
+    void writeHandedOver(
+        const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const ReplyBytes &reply);
 
     BackendServer &_owner;
     HandoffServer *_handoff = nullptr;
-    QHash<QTcpSocket *, Connection> _connections;
-    bool _stopping = false;
+    QHash<QTcpSocket *, std::shared_ptr<ConnectionChannel>> _connections;
+    std::atomic<bool> _stopping {false};
 };
+
+std::shared_ptr<ConnectionChannel> HttpFront::channelOf(QTcpSocket *socket)
+{
+    const auto found = _connections.constFind(socket);
+    if (found != _connections.constEnd())
+        return *found;
+    auto channel = std::make_shared<ConnectionChannel>();
+    if (!qobject_cast<QSslSocket *>(socket))
+        channel->fd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    _connections.insert(socket, channel);
+    // The copy goes with the socket: the peer sees the connection end when Qt ends it.
+    connect(socket, &QAbstractSocket::disconnected, this, [channel] { channel->closeCopy(); });
+    connect(socket, &QObject::destroyed, this, [this, socket, channel] {
+        channel->closeCopy();
+        _connections.remove(socket);
+    });
+    connect(socket, &QIODevice::bytesWritten, this, [socket, channel] {
+        if (channel->inSocket == 0 || socket->bytesToWrite() > 0)
+            return;
+        const QMutexLocker locker(&channel->mutex);
+        channel->handedOver -= channel->inSocket;
+        channel->inSocket = 0;
+    });
+    return channel;
+}
 
 bool HttpFront::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
 {
@@ -295,85 +417,95 @@ bool HttpFront::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *s
     request.body = qtRequest.body();
     request.remote = qtRequest.remoteAddress();
 
-    auto found = _connections.find(socket);
-    if (found == _connections.end()) {
-        found = _connections.insert(socket, Connection {});
-        connect(socket, &QObject::destroyed, this, [this, socket] { _connections.remove(socket); });
+    const std::shared_ptr<ConnectionChannel> channel = channelOf(socket);
+    {
+        const QMutexLocker locker(&channel->mutex);
+        if (channel->busy) {
+            channel->waiting.enqueue(std::move(pending));
+            return true;
+        }
+        channel->busy = true;
     }
-    if (found->busy) {
-        found->waiting.enqueue(std::move(pending));
-        return true;
-    }
-    found->busy = true;
-    startRequest(socket, pending);
+    startRequest(socket, channel, std::move(pending));
     return true;
 }
 
-void HttpFront::startRequest(QTcpSocket *socket, const Pending &pending)
+void HttpFront::startRequest(
+    const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
     QThreadPool &pool = waitsOnOtherServers(pending.request.path) ? *_owner._outboundPool : *_owner._requestPool;
-    const QPointer<QTcpSocket> target(socket);
-    BackendContext &ctx = *_owner._ctx;
-    pool.start([this, &ctx, target, pending] {
-        ctx.setRequestUser({});
-        const HttpResponse response = dispatchRequest(ctx, pending.request);
-        const QString user = ctx.requestUser();
-        QMetaObject::invokeMethod(
-            this, [this, target, pending, response, user] { finishRequest(target, pending, response, user); },
-            Qt::QueuedConnection);
-    });
+    pool.start([this, socket, channel, pending = std::move(pending)] { run(socket, channel, pending); });
 }
 
-void HttpFront::finishRequest(
-    const QPointer<QTcpSocket> &socket, const Pending &pending, const HttpResponse &response, const QString &user)
+void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
+    BackendContext &ctx = *_owner._ctx;
+    ctx.setRequestUser({});
+    const HttpResponse response = dispatchRequest(ctx, pending.request);
     const HttpRequest &request = pending.request;
     if (_owner._accessLog) {
         // Method, path, status, user and duration; never headers, tokens or bodies.
-        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(_owner._ctx->now()), request.method.constData(),
+        const QString user = ctx.requestUser();
+        std::fprintf(stderr, "%s %s %s %d %s %lldms\n", qPrintable(ctx.now()), request.method.constData(),
             qPrintable(loggedPath(request)), response.status, user.isEmpty() ? "-" : qPrintable(user),
             _owner._clock.elapsed() - pending.receivedAtMs);
     }
+    ReplyBytes reply = replyBytes(request, response);
+
+    std::optional<Pending> next;
+    {
+        const QMutexLocker locker(&channel->mutex);
+        if (!channel->open)
+            return;
+        bool sent = false;
+        if (channel->fd >= 0 && channel->handedOver == 0) {
+            const std::optional<QByteArray> rest = sendNow(channel->fd, reply.head, reply.body);
+            // A broken connection is Qt's to notice and close; nothing more goes to it.
+            if (!rest)
+                return;
+            sent = rest->isEmpty();
+            if (!sent) {
+                reply.head = *rest;
+                reply.body.clear();
+            }
+        }
+        if (!sent || reply.close) {
+            if (sent) {
+                reply.head.clear();
+                reply.body.clear();
+            }
+            ++channel->handedOver;
+            QMetaObject::invokeMethod(
+                this, [this, socket, channel, reply] { writeHandedOver(socket, channel, reply); }, Qt::QueuedConnection);
+        }
+        if (reply.close || channel->waiting.isEmpty() || _stopping)
+            channel->busy = false;
+        else
+            next = channel->waiting.dequeue();
+    }
+    if (next)
+        startRequest(socket, channel, std::move(*next));
+}
+
+void HttpFront::writeHandedOver(
+    const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const ReplyBytes &reply)
+{
     if (!socket)
         return;
-
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    for (const auto &[name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
-    const bool noBody = response.status == 204 || response.status == 304 || request.method == "HEAD";
-    if (!noBody || request.method == "HEAD")
-        out += "Content-Length: " + QByteArray::number(noBody && request.method != "HEAD" ? 0 : response.body.size())
-            + "\r\n";
-    const bool close = request.header("connection").compare("close", Qt::CaseInsensitive) == 0;
-    if (close)
-        out += "Connection: close\r\n";
-    out += "\r\n";
-    const bool withBody = !noBody && !response.body.isEmpty();
-    // A small body goes with its head in one write; a large one on its own, which the socket
-    // keeps as it is instead of copying it.
-    if (withBody && response.body.size() <= smallBodyBytes) {
-        out += response.body;
-        socket->write(out);
+    if (!reply.head.isEmpty() || !reply.body.isEmpty()) {
+        ++channel->inSocket;
+        socket->write(reply.head);
+        if (!reply.body.isEmpty())
+            socket->write(reply.body);
     } else {
-        socket->write(out);
-        if (withBody)
-            socket->write(response.body);
+        // Nothing left to write (a closing reply sent whole): counted as gone at once.
+        const QMutexLocker locker(&channel->mutex);
+        --channel->handedOver;
     }
-    if (close) {
-        _connections.remove(socket.data());
+    if (reply.close) {
+        // Qt sends what it still holds, then closes; the copy closes with it.
         socket->disconnectFromHost();
-        return;
     }
-
-    const auto found = _connections.find(socket.data());
-    if (found == _connections.end())
-        return;
-    if (found->waiting.isEmpty() || _stopping) {
-        found->busy = false;
-        return;
-    }
-    const Pending next = found->waiting.dequeue();
-    startRequest(socket.data(), next);
 }
 
 BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :

@@ -25,8 +25,10 @@ struct ServerOptions;
 //
 // Threads: the thread that made the server only accepts connections and hands each, in turn,
 // to one of a few connection threads ("server.io_threads"); a connection thread reads and
-// parses its connections' requests and writes their replies, so no single thread carries every
-// byte. It never waits on a handler either: each request runs on a worker thread, with that
+// parses its connections' requests, so no single thread carries every byte. It never waits on a
+// handler either: each request runs on a worker thread, which also sends the reply of a plain
+// connection itself when the socket takes it at once (the rest, and every TLS reply, goes out
+// through the connection thread, in order). A worker runs with that
 // thread's own SQLite connection (BackendContext::db()): reads run side by side, SQLite
 // serialises the writes under the busy timeout. Two pools of workers: one for everything
 // answered from the database, one for the calendar and mail proxies, whose calls wait on

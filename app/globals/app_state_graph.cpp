@@ -1,5 +1,6 @@
 #include "globals/app_state.h"
 
+#include "functions/color_utils.h"
 #include "functions/date_utils.h"
 #include "functions/goal_progress.h"
 #include "functions/node_tree.h"
@@ -428,14 +429,7 @@ std::optional<Project> AppState::getProjectById(const QString &key) const
 QColor AppState::getProjectColor(const QString &key) const
 {
     const std::optional<Project> project = getProjectById(key);
-    if (project && project->color) {
-        bool ok = false;
-        const QString hex = u"FF"_s + QString(*project->color).remove(u'#');
-        const uint argb = hex.toUInt(&ok, 16);
-        if (ok)
-            return QColor::fromRgba(argb);
-    }
-    return primaryBaseColor();
+    return hexToColor(project ? project->color : std::nullopt, primaryBaseColor());
 }
 
 std::optional<QString> AppState::projectKeyOf(const Node &node) const

@@ -1,6 +1,7 @@
 #include "globals/app_state.h"
 
 #include "app_translations.h"
+#include "functions/color_utils.h"
 #include "globals/preferences_controller.h"
 #include "globals/workspace_controller.h"
 #include "integrations/supabase_board_store.h"
@@ -336,15 +337,7 @@ std::optional<Workspace> AppState::getWorkspaceById(const QString &id)
 QColor AppState::getWorkspaceColor(const QString &id)
 {
     const std::optional<Workspace> workspace = getWorkspaceById(id);
-    if (workspace) {
-        // Six hex digits, with or without the "#"; QColor would also take colour names.
-        const QString digits = QString(workspace->color).remove(u'#').trimmed();
-        bool ok = false;
-        const uint rgb = digits.toUInt(&ok, 16);
-        if (ok && digits.size() == 6)
-            return QColor::fromRgba(0xFF000000u | rgb);
-    }
-    return primaryAccentColor();
+    return hexToColor(workspace ? std::optional(workspace->color) : std::nullopt, primaryAccentColor());
 }
 
 std::optional<QString> AppState::personalWorkspaceId()

@@ -8,7 +8,6 @@
 namespace kirt {
 namespace {
 
-constexpr double compactBelow = 720;
 constexpr double dialogMargin = 32;
 
 // A group of buttons side by side when it fits, else one per line; all right-aligned.
@@ -48,13 +47,6 @@ double groupWidth(const QList<QSizeF> &sizes, double spacing)
 }
 
 } // namespace
-
-bool isCompactLayout(double windowWidth) { return windowWidth < compactBelow; }
-
-double fitDialogWidth(double windowWidth, double wanted)
-{
-    return std::max(0.0, std::min(wanted, windowWidth - dialogMargin));
-}
 
 double draggableDialogMaxHeight(double windowHeight)
 {

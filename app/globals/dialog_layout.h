@@ -1,5 +1,7 @@
 #pragma once
 
+#include "functions/layout_utils.h"
+
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -14,10 +16,6 @@ class QJSEngine;
 
 namespace kirt {
 
-// True when the window is too narrow for side-by-side layouts.
-bool isCompactLayout(double windowWidth);
-// The wanted width of a dialog, but at most the window width less a 16 px margin each side.
-double fitDialogWidth(double windowWidth, double wanted);
 // The tallest a draggable dialog may be in a window of this height.
 double draggableDialogMaxHeight(double windowHeight);
 
@@ -43,6 +41,10 @@ public:
     Q_INVOKABLE double fitDialogWidth(double windowWidth, double wanted) const
     {
         return kirt::fitDialogWidth(windowWidth, wanted);
+    }
+    Q_INVOKABLE double sidePanelWidth(double windowWidth, double wanted) const
+    {
+        return kirt::sidePanelWidth(windowWidth, wanted);
     }
     Q_INVOKABLE double draggableDialogMaxHeight(double windowHeight) const
     {

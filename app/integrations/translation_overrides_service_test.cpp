@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST_F(TranslationOverridesServiceTest, NonAdminWritesAreRefusedAndChangeNothing
     TranslationOverridesService service(&backend.client);
     service.start(backend.prefs);
     backend.run(service.refresh());
+    // The refresh that start began applies too, whenever it lands; the refused writes are
+    // judged after both.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.revision() == 2; }, 10000));
     const int revision = service.revision();
     try {
         backend.run(service.save(todayKey, u"en"_s, u"Hijacked, {time}"_s));

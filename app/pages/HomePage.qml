@@ -155,8 +155,23 @@ FocusScope {
                     // take these places as their views arrive.
                     Item { objectName: "section_band" }
                     Item { objectName: "section_notes" }
-                    Item { objectName: "section_velocity" }
-                    Item { objectName: "section_settings" }
+                    // Made while shown: its figures cost nothing at start or while elsewhere.
+                    Loader {
+                        objectName: "section_velocity"
+                        active: home.section === "velocity"
+                        sourceComponent: VelocitySection {
+                            onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                        }
+                    }
+                    // Made afresh each time settings open, so a narrow window starts on the list.
+                    Loader {
+                        objectName: "section_settings"
+                        active: home.section === "settings"
+                        sourceComponent: SettingsSection {
+                            section: home.settingsSection
+                            onSectionPicked: (key) => home.settingsPageChanged(key)
+                        }
+                    }
                     Item { objectName: "section_help" }
                     Item { objectName: "section_admin" }
                 }

@@ -261,5 +261,43 @@ TEST_F(HomePageView, PicturesInBothThemesLanguagesAndWidths)
     nextTurn();
 }
 
+TEST_F(HomePageView, SettingsFrameShowsTheKeptSectionAndReportsPicksBack)
+{
+    ASSERT_NE(load(1280), nullptr);
+    emitFrom(u"topBar"_s, "openSettings", u"tags"_s);
+    ASSERT_TRUE(shown(u"section_settings"_s));
+    EXPECT_TRUE(prop(u"settingsItem_tags"_s, "selected").toBool());
+
+    harness.click(item(u"settingsItem_design"_s));
+    harness.settle();
+    EXPECT_EQ(prop(u"homeModel"_s, "settingsSection").toString(), u"design"_s);
+    EXPECT_TRUE(prop(u"settingsItem_design"_s, "selected").toBool());
+    EXPECT_FALSE(prop(u"settingsItem_tags"_s, "selected").toBool());
+    EXPECT_EQ(prop(u"settingsFrame"_s, "contentKey").toString(), u"design"_s);
+
+    // Another screen asks for a page whose item is switched off: the feature switches show.
+    state.setEnableInboundSms(false);
+    emitFrom(u"rail"_s, "board");
+    EXPECT_EQ(harness.find(u"settingsFrame"_s), nullptr) << "the frame is made only while settings show";
+    emitFrom(u"topBar"_s, "openSettings", u"sms"_s);
+    EXPECT_EQ(prop(u"settingsFrame"_s, "contentKey").toString(), u"features"_s);
+}
+
+TEST_F(HomePageView, NarrowSettingsOpenOnTheListEveryTime)
+{
+    ASSERT_NE(load(700), nullptr);
+    emitFrom(u"bottomNav"_s, "openSettings", u"general"_s);
+    EXPECT_TRUE(prop(u"settingsFrame"_s, "showNav").toBool());
+    harness.click(item(u"settingsItem_tags"_s));
+    harness.settle();
+    EXPECT_FALSE(prop(u"settingsFrame"_s, "showNav").toBool());
+    EXPECT_EQ(prop(u"homeModel"_s, "settingsSection").toString(), u"tags"_s);
+
+    emitFrom(u"bottomNav"_s, "help");
+    emitFrom(u"bottomNav"_s, "openSettings", u"tags"_s);
+    EXPECT_TRUE(prop(u"settingsFrame"_s, "showNav").toBool()) << "opened again, the frame starts on the list";
+    EXPECT_TRUE(prop(u"settingsItem_tags"_s, "selected").toBool());
+}
+
 } // namespace
 } // namespace kirt

@@ -110,6 +110,16 @@ Item {
                     Behavior on opacity { NumberAnimation { duration: gridModel.opacityMs } }
                 }
             }
+
+            TodayCapacityHull {
+                objectName: "capacityHull"
+                anchors.fill: parent
+                visible: gridModel.showCapacityHull
+                cells: gridModel.capacityCells
+                columnWidth: gridModel.cellWidth
+                rowHeight: gridModel.cellHeight
+                gap: gridModel.cellGap
+            }
         }
     }
 

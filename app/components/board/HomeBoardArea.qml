@@ -27,8 +27,6 @@ Item {
         objectName: "board"
         anchors.fill: parent
 
-        // The grouped list belongs to the task list; until it joins, list mode (and so every
-        // window narrower than 720 px) shows the grid, never an empty board.
         // While the first run's example tasks are there, their banner tops the board.
         OnboardingDemoBanner {
             id: demoBanner
@@ -40,12 +38,29 @@ Item {
             height: implicitHeight
         }
 
-        BoardGrid {
-            objectName: "boardGrid"
+        // The tile grid, or in list mode (and so in every window narrower than 720 px) the
+        // grouped task list.
+        Loader {
+            objectName: "boardContent"
             anchors.fill: parent
             anchors.topMargin: demoBanner.visible ? demoBanner.height + 16 : 0
-            onZoom: id => root.zoom(id)
-            onCreateNode: root.createNode()
+            sourceComponent: area.gridMode ? gridContent : listContent
+        }
+        Component {
+            id: gridContent
+            BoardGrid {
+                objectName: "boardGrid"
+                onZoom: id => root.zoom(id)
+                onCreateNode: root.createNode()
+            }
+        }
+        Component {
+            id: listContent
+            TaskClassicListView {
+                objectName: "taskListView"
+                onZoom: id => root.zoom(id)
+                onCreateNode: root.createNode()
+            }
         }
 
         UiHintBubble {

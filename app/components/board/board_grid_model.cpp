@@ -31,6 +31,7 @@ BoardGridLayout layoutBoardGrid(const QList<BoardEntry> &ranked, const BoardMetr
         layout.tiles << PlacedTile {i, {}};
     }
     const BoardPlacement placement = placeBoardTiles(spans, metrics);
+    QSet<QString> seenCells;
     layout.usedColumns = placement.usedColumns;
     for (int i = 0; i < layout.tiles.size(); ++i) {
         const QRectF &rect = placement.rects[i];
@@ -41,8 +42,13 @@ BoardGridLayout layoutBoardGrid(const QList<BoardEntry> &ranked, const BoardMetr
         const int column = int(std::lround(rect.x() / (metrics.columnWidth + metrics.gap)));
         const int row = int(std::lround(rect.y() / (metrics.rowHeight + metrics.gap)));
         for (int r = row; r < row + spans[i].rows && r < metrics.rows; ++r)
-            for (int c = column; c < column + spans[i].columns; ++c)
-                layout.capacityCells.insert(QString::number(r) + u'|' + QString::number(c));
+            for (int c = column; c < column + spans[i].columns; ++c) {
+                const QString cell = QString::number(r) + u'|' + QString::number(c);
+                if (!seenCells.contains(cell)) {
+                    seenCells.insert(cell);
+                    layout.capacityCells << cell;
+                }
+            }
     }
     return layout;
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRectF>
 #include <QSet>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kirt {
@@ -24,8 +25,9 @@ struct BoardGridLayout {
     // The tile of each node id.
     QHash<QString, int> tileOfNode;
     int usedColumns = 0;
-    // "row|column" of every cell covered by an open node that fits today.
-    QSet<QString> capacityCells;
+    // "row|column" of every cell covered by an open node that fits today, once each, in tile
+    // order: the outline's walk depends on that order where two groups touch at a corner.
+    QStringList capacityCells;
 };
 
 BoardGridLayout layoutBoardGrid(const QList<BoardEntry> &ranked, const BoardMetrics &metrics);
@@ -75,6 +77,12 @@ class BoardGridModel : public QAbstractListModel {
     Q_PROPERTY(QString spotlightNodeId READ spotlightNodeId NOTIFY boardChanged)
     Q_PROPERTY(int tileCount READ tileCount NOTIFY boardChanged)
     Q_PROPERTY(int capacityCellCount READ capacityCellCount NOTIFY boardChanged)
+    // Today's outline: shown while the outline and the throughput switch are on and a tile fits.
+    Q_PROPERTY(bool showCapacityHull READ showCapacityHull NOTIFY boardChanged)
+    Q_PROPERTY(QStringList capacityCells READ capacityCells NOTIFY boardChanged)
+    Q_PROPERTY(double cellWidth READ cellWidth NOTIFY geometryChanged)
+    Q_PROPERTY(double cellHeight READ cellHeight NOTIFY geometryChanged)
+    Q_PROPERTY(double cellGap READ cellGap NOTIFY geometryChanged)
     Q_PROPERTY(double insetX MEMBER insetX CONSTANT)
     Q_PROPERTY(double insetY MEMBER insetY CONSTANT)
     Q_PROPERTY(int moveMs MEMBER moveMs CONSTANT)
@@ -131,6 +139,14 @@ public:
     QString spotlightNodeId() const { return _input.spotlightNodeId.value_or(QString()); }
     int tileCount() const { return int(_layout.tiles.size()); }
     int capacityCellCount() const { return int(_layout.capacityCells.size()); }
+    bool showCapacityHull() const
+    {
+        return _input.capacityOutlineShown && _input.throughputOn && !_layout.capacityCells.isEmpty();
+    }
+    QStringList capacityCells() const { return _layout.capacityCells; }
+    double cellWidth() const { return _metrics.columnWidth; }
+    double cellHeight() const { return _metrics.rowHeight; }
+    double cellGap() const { return _metrics.gap; }
 
     // The visible part of the canvas, in canvas coordinates; tiles far outside it are not made.
     Q_INVOKABLE void setViewport(double x, double y, double width, double height);

@@ -94,6 +94,7 @@ BoardInput boardInputFromState(const AppState &state)
         input.ranked << BoardEntry {node.id, state.getContainerScoreInfo(node).lane, node.status == u"open"};
     // Today's capacity: both sets are read once, then each tile is a lookup.
     input.capacityOutlineShown = state.showTodayCapacityOutline();
+    input.throughputOn = state.throughputEnabled();
     if (input.capacityOutlineShown) {
         const QSet<QString> fitting = state.todayFittingNodeIds();
         const QSet<QString> outside = state.todayOutsideCapacityIds();

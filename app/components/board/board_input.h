@@ -43,6 +43,8 @@ struct BoardInput {
     std::optional<QString> spotlightNodeId;
     // The capacity feature is on and today's outline is shown.
     bool capacityOutlineShown = false;
+    // The board paces today's capacity by the measured velocity; the outline follows it.
+    bool throughputOn = false;
 };
 
 // A fixed board of the given tiles, in that order.

@@ -167,7 +167,7 @@ TEST(BoardGridLayout, CapacityCellsComeFromOpenNodesThatFitToday)
     doneFits.fitsToday = true;
     doneFits.open = false;
     const BoardGridLayout layout = layoutBoardGrid({fits, other, doneFits}, metrics);
-    EXPECT_EQ(layout.capacityCells, (QSet<QString> {u"0|0"_s, u"0|1"_s, u"1|0"_s, u"1|1"_s}));
+    EXPECT_EQ(layout.capacityCells, (QStringList {u"0|0"_s, u"0|1"_s, u"1|0"_s, u"1|1"_s}));
     EXPECT_TRUE(layoutBoardGrid({other}, metrics).capacityCells.isEmpty());
 }
 

@@ -437,15 +437,19 @@ TEST_F(BoardView, NarrowingTheBoardScrollsBackToItsStart)
     EXPECT_DOUBLE_EQ(flick->property("contentX").toDouble(), 50);
 }
 
-// List mode is not built yet: the board shows its grid there (and so in every narrow window)
-// rather than an empty area.
-TEST_F(BoardView, ListModeShowsTheGridUntilTheListExists)
+// List mode, and so every narrow window, shows the grouped task list in place of the grid.
+TEST_F(BoardView, ListModeShowsTheTaskListInPlaceOfTheGrid)
 {
     seed({task(u"a"_s, u"Write the report"_s, 30)});
-    loadArea(QSize(600, 700), "boardViewMode: \"list\"");
-    QQuickItem *gridView = harness.find(u"boardGrid"_s);
-    ASSERT_NE(gridView, nullptr);
-    EXPECT_TRUE(gridView->isVisible());
+    QQuickItem *area = loadArea(QSize(600, 700), "boardViewMode: \"list\"");
+    QQuickItem *listView = harness.find(u"taskListView"_s);
+    ASSERT_NE(listView, nullptr);
+    EXPECT_TRUE(listView->isVisible());
+    EXPECT_EQ(harness.find(u"boardGrid"_s), nullptr);
+    EXPECT_TRUE(harness.waitFor([&] { return harness.find(u"list-row-a"_s) != nullptr; }));
+    area->setProperty("boardViewMode", u"canvas"_s);
+    harness.settle();
+    EXPECT_EQ(harness.find(u"taskListView"_s), nullptr);
     EXPECT_NE(tile(u"a"_s), nullptr);
 }
 
@@ -460,8 +464,7 @@ TEST_F(BoardView, TheCompletedPanelShowsOnlyWithoutSelectionInGridMode)
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"completedPanel"; }));
     area->setProperty("boardViewMode", u"list"_s);
     EXPECT_TRUE(harness.waitFor([&] { return panel() == u"noPanel"; }));
-    // Until the grouped list exists, list mode keeps showing the grid rather than an empty board.
-    EXPECT_TRUE(harness.find(u"boardGrid"_s)->isVisible());
+    EXPECT_TRUE(harness.find(u"taskListView"_s)->isVisible());
 }
 
 // The tiles the grid's repeater has made, counted on the canvas.

@@ -1,8 +1,9 @@
 import QtQuick
 import Kirt
 
-// The board's filters in the compact layout: the facet switch across the width, then a
-// scrolling row of the project and tag filters and the in-progress toggle.
+// The board's filters in the compact layout: the facet switch with the list's sort menu, the
+// list's status segments across the width, then a scrolling row of the project and tag
+// filters and the in-progress toggle.
 Column {
     id: root
 
@@ -14,12 +15,26 @@ Column {
     bottomPadding: 8
     spacing: 8
 
-    HomeCanvasSwitcher {
-        objectName: "compactFacets"
+    Row {
         width: root.width
-        compact: true
-        segments: root.header ? root.header.facets : []
-        onChosen: value => root.header.activate(value)
+        spacing: 4
+        HomeCanvasSwitcher {
+            objectName: "compactFacets"
+            width: root.width - sortMenu.width - 4
+            compact: true
+            segments: root.header ? root.header.facets : []
+            onChosen: value => root.header.activate(value)
+        }
+        TaskListSortMenu {
+            id: sortMenu
+            objectName: "compactSortMenu"
+        }
+    }
+
+    TaskListStatusSegments {
+        objectName: "compactSegments"
+        width: root.width
+        expand: true
     }
 
     Flickable {

@@ -90,6 +90,20 @@ Rectangle {
                         spec: headerModel.progressToggle
                         onToggled: id => headerModel.activate(id)
                     }
+                    // In list mode the list's status segments follow a divider.
+                    Row {
+                        visible: headerModel.listMode
+                        anchors.verticalCenter: parent.verticalCenter
+                        Item { width: 12; height: 1 }
+                        Rectangle { width: 1; height: 18; color: Theme.divider; anchors.verticalCenter: parent.verticalCenter }
+                        Item { width: 12; height: 1 }
+                        Loader {
+                            objectName: "listSegmentsSlot"
+                            active: headerModel.listMode
+                            anchors.verticalCenter: parent.verticalCenter
+                            sourceComponent: TaskListStatusSegments { expand: false }
+                        }
+                    }
                     Repeater {
                         model: headerModel.leftToggles
                         Row {
@@ -111,6 +125,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
+                Loader {
+                    objectName: "listSortSlot"
+                    active: headerModel.listMode
+                    visible: active
+                    sourceComponent: TaskListSortMenu {}
+                }
                 Repeater {
                     model: headerModel.rightToggles
                     HomeHeaderToggle {

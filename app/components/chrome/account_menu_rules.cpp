@@ -1,11 +1,12 @@
 #include "account_menu_rules.h"
 
+#include "functions/color_utils.h"
+
 namespace kirt {
 
 QColor workspaceColorOr(const QString &hex, const QColor &fallback)
 {
-    const QColor color = QColor::fromString(hex.trimmed());
-    return color.isValid() ? color : fallback;
+    return hexToColor(hex, fallback);
 }
 
 QList<WorkspaceMenuEntry> workspaceMenuEntries(const QList<Workspace> &workspaces, const QString &currentId,

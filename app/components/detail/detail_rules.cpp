@@ -23,11 +23,6 @@ DetailKind detailKind(const Node &node)
     return kind;
 }
 
-bool isCompactLayout(int windowWidth)
-{
-    return windowWidth < compactLayoutBreakpoint;
-}
-
 DetailLayout detailLayout(const Node &node, bool compact)
 {
     const DetailKind kind = detailKind(node);

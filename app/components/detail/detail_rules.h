@@ -33,11 +33,10 @@ struct DetailKind {
 };
 DetailKind detailKind(const Node &node);
 
-// Which parts of the panel appear. Below this window width the panel fills the window, shows a
-// back control instead of the close button; otherwise it is a fixed side column.
-inline constexpr int compactLayoutBreakpoint = 720;
-inline constexpr int sidePanelWidth = 440;
-bool isCompactLayout(int windowWidth);
+// Which parts of the panel appear. In a compact window (isCompactLayout) the panel fills the
+// window and shows a back control instead of the close button; otherwise it is a side column
+// of this width.
+inline constexpr int detailPanelWidth = 440;
 
 struct DetailLayout {
     bool backControl = false;

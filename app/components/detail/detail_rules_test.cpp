@@ -1,6 +1,7 @@
 #include "detail_rules.h"
 
 #include "functions/date_utils.h"
+#include "functions/layout_utils.h"
 #include "testing/case_name.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"

@@ -6,7 +6,9 @@
 #include "components/kit/kit_rules.h"
 #include "detail_rules.h"
 #include "functions/date_utils.h"
+#include "functions/color_utils.h"
 #include "functions/facets.h"
+#include "functions/layout_utils.h"
 #include "functions/ranking.h"
 #include "functions/schedule_labels.h"
 #include "globals/app_state.h"
@@ -202,7 +204,7 @@ bool DetailSidebarModel::compact() const
 
 int DetailSidebarModel::panelWidth() const
 {
-    return compact() ? _windowWidth : sidePanelWidth;
+    return int(sidePanelWidth(_windowWidth, detailPanelWidth));
 }
 
 QString DetailSidebarModel::title() const
@@ -265,7 +267,7 @@ QColor DetailSidebarModel::doneTextColor() const
 
 QColor DetailSidebarModel::washColor() const
 {
-    return _inputs.project && _inputs.project->color ? QColor(*_inputs.project->color) : QColor(Qt::transparent);
+    return _inputs.project ? hexToColor(_inputs.project->color) : QColor(Qt::transparent);
 }
 
 double DetailSidebarModel::washOpacity() const
@@ -335,7 +337,7 @@ QString DetailSidebarModel::projectName() const
 
 QColor DetailSidebarModel::projectColor() const
 {
-    return _inputs.project && _inputs.project->color ? QColor(*_inputs.project->color) : mutedColor();
+    return _inputs.project ? hexToColor(_inputs.project->color, mutedColor()) : mutedColor();
 }
 
 QVariantList DetailSidebarModel::tags() const

@@ -1,5 +1,7 @@
 #include "detail_sidebar_model.h"
 
+#include "app_translations.h"
+#include "components/tasks/score_why_model.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
@@ -322,6 +324,11 @@ TEST_F(DetailSidebarView, TheScoreDialogExplainsAndChangesNothing)
     QObject *dialog = harness.findObject(u"scoreDialog"_s);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(harness.waitFor([&] { return dialog->property("opened").toBool(); }));
+    auto *why = dialog->property("model").value<ScoreWhyModel *>();
+    ASSERT_NE(why, nullptr);
+    ASSERT_FALSE(why->rows().isEmpty());
+    EXPECT_EQ(why->rows().constFirst().toMap().value(u"text"_s).toString(), AppTranslations::t(u"score_why_stars"_s, AppState::of()->isGerman(), {{u"count"_s, 3}}));
+    EXPECT_EQ(why->totalText(), u"Score "_s + model->scoreText());
     harness.click(item(u"scoreDialogDismiss"_s));
     EXPECT_TRUE(harness.waitFor([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_EQ(stored(u"t1"_s), task);
@@ -415,6 +422,8 @@ TEST_P(DetailScreenshots, RenderEveryKindAndState)
             typeText(u" #urgent !! 30m"_s);
             harness.screenshot(u"detail-title-editing-"_s + suffix);
             harness.press(Qt::Key_Escape);
+            // The explanation reads the node's summary from the state.
+            setNodes(QList<Node> {*screenshotInputs(u"task"_s, now).node});
             harness.click(item(u"scoreChipSurface"_s));
             QObject *dialog = harness.findObject(u"scoreDialog"_s);
             EXPECT_TRUE(harness.waitFor([&] { return dialog->property("opened").toBool(); }));

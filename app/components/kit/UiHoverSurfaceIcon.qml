@@ -10,6 +10,8 @@ AbstractButton {
     property bool selected: false
     property color color: Theme.textPrimary
     property var tapAction: null
+    property string glyph: KirtIcons.tagIcon(root.iconName)
+    property string fontFamily: "lucide"
 
     implicitWidth: 36
     implicitHeight: 36
@@ -18,7 +20,8 @@ AbstractButton {
     onClicked: if (root.tapAction) root.tapAction()
 
     contentItem: UiIcon {
-        glyph: KirtIcons.tagIcon(root.iconName)
+        glyph: root.glyph
+        family: root.fontFamily
         size: 18
         color: root.color
     }

@@ -8,11 +8,13 @@ Text {
 
     property string glyph
     property real size: 16
+    // The full icon set, loaded on demand, draws the same glyphs as "lucide_full".
+    property string family: "lucide"
 
     text: root.glyph
     width: root.size
     height: root.size
-    font.family: "lucide"
+    font.family: root.family
     font.pixelSize: root.size
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter

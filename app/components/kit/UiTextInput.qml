@@ -9,9 +9,10 @@ TextField {
 
     property string hint
     property string prefixIcon
+    property real prefixIconSize: 18
     property var submitAction: null
 
-    leftPadding: 12 + (root.prefixIcon.length > 0 ? 18 + 8 : 0)
+    leftPadding: 12 + (root.prefixIcon.length > 0 ? root.prefixIconSize + 8 : 0)
     rightPadding: 12
     topPadding: 8
     bottomPadding: 8
@@ -36,7 +37,7 @@ TextField {
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         glyph: root.prefixIcon
-        size: 18
+        size: root.prefixIconSize
         color: Theme.textMuted
     }
 

@@ -1,6 +1,7 @@
 #include "components/kit/kit_rules.h"
 
 #include "app_translations.h"
+#include "functions/color_utils.h"
 #include "functions/keyboard_shortcut.h"
 #include "globals/dialog_layout.h"
 
@@ -96,7 +97,7 @@ QList<ProjectMenuEntry> projectMenuEntries(const QList<Project> &projects, const
     for (const Project &project : projects) {
         ProjectMenuEntry entry {u"project"_s, project.id, project.name, {}, current && current->id == project.id};
         if (project.color)
-            entry.color = QColor(*project.color);
+            entry.color = hexToColor(project.color);
         entries << entry;
     }
     if (!projects.isEmpty())

@@ -19,8 +19,9 @@ namespace {
 
 using testing::ViewHarness;
 
-// The icon font draws glyphs, not text: its items size themselves by the icon they show.
-const QString iconFamily = u"lucide"_s;
+// The icon fonts (the common set and the full one loaded on demand) draw glyphs, not text: their
+// items size themselves by the icon they show.
+const QStringList iconFamilies {u"lucide"_s, u"lucide_full"_s};
 
 bool isTextItem(const QObject *object)
 {
@@ -90,7 +91,7 @@ TEST_F(TextStyles, EveryViewTakesTheThemesFamilyAndFollowsTheUiScale)
         harness.settle();
         for (qsizetype i = 0; i < texts.size(); ++i) {
             const QFont font = texts[i]->property("font").value<QFont>();
-            if (font.family() == iconFamily)
+            if (iconFamilies.contains(font.family()))
                 continue;
             ++checked;
             if (font.family() != family)
