@@ -13,9 +13,11 @@
 #include "testing/signed_in_backend.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +43,23 @@ TEST(DayPreview, TheStripSharesTheDayAsTheExampleMinutes)
 class AnsweringDialogs final : public FileDialogs {
 public:
     std::optional<ChosenFile> openAnswer;
+    // Dialogs shown and not yet answered.
+    int open = 0;
 
     AnsweringDialogs() { setCurrent(this); }
     ~AnsweringDialogs() override { setCurrent(nullptr); }
 
+    // Like the desktop's dialog, it answers on a later turn of the event loop, once the user
+    // has picked: until then the step shows that it waits.
     QCoro::Task<std::optional<ChosenFile>> openFile(std::optional<FileTypeGroup>) override
     {
         std::optional<ChosenFile> answer = openAnswer;
+        ++open;
+        QTimer picking;
+        picking.setSingleShot(true);
+        picking.start(0);
+        co_await picking;
+        --open;
         co_return answer;
     }
     QCoro::Task<std::optional<QString>> saveFile(QString, std::optional<FileTypeGroup>) override
@@ -70,7 +82,7 @@ protected:
     {
         QElapsedTimer waited;
         waited.start();
-        while (state.onboardingBusy() && waited.elapsed() < 5000)
+        while ((state.onboardingBusy() || dialogs.open > 0) && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
 
@@ -218,7 +230,7 @@ TEST_F(OnboardingDialog, TheExampleTasksEndTheOnboardingAndLockTheStepUntilThen)
     EXPECT_TRUE(state.demoBoardActive());
 }
 
-TEST_F(OnboardingDialog, DISABLED_ACancelledOrEmptyImportStaysOnTheStepAndARealOneFinishes)
+TEST_F(OnboardingDialog, ACancelledOrEmptyImportStaysOnTheStepAndARealOneFinishes)
 {
     load();
     OnboardingDialogModel model(&state);

@@ -7,6 +7,8 @@
 #include "app_translations.h"
 #include "font_manager.h"
 #include "globals/app_messenger.h"
+#include "globals/app_root.h"
+#include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "globals/onboarding_controller.h"
 #include "globals/theme_tokens.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@ protected:
     {
         EXPECT_EQ(harness.warnings(), QStringList());
         ThemeTokens::instance()->setDarkMode(false);
+        QLocale::setDefault(QLocale::c());
         QElapsedTimer waited;
         waited.start();
         while (state.onboardingBusy() && waited.elapsed() < 5000)
@@ -82,11 +86,13 @@ Rectangle {
     AppMessenger messenger;
     QObject host;
     AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
+    // As in the app, the views speak the state's language.
+    AppRoot appRoot {&state, nullptr, nullptr};
     ViewHarness harness;
     QStringList demoIds;
 };
 
-TEST_F(DemoBannerView, DISABLED_AnEmptyBoardWithoutExampleTasksShowsNothing)
+TEST_F(DemoBannerView, AnEmptyBoardWithoutExampleTasksShowsNothing)
 {
     state.startSession();
     ASSERT_TRUE(backend.waitUntil([&] { return !state.isLoadingUserData() && state.activeWorkspaceId(); }));
@@ -95,7 +101,7 @@ TEST_F(DemoBannerView, DISABLED_AnEmptyBoardWithoutExampleTasksShowsNothing)
     EXPECT_EQ(harness.find(u"banner"_s)->implicitHeight(), 0);
 }
 
-TEST_F(DemoBannerView, DISABLED_KeepHidesItAtOnceAndTheTasksStay)
+TEST_F(DemoBannerView, KeepHidesItAtOnceAndTheTasksStay)
 {
     seedDemo();
     ASSERT_NE(load(), nullptr);
@@ -107,7 +113,7 @@ TEST_F(DemoBannerView, DISABLED_KeepHidesItAtOnceAndTheTasksStay)
         EXPECT_TRUE(state.findNodeById(id)) << qPrintable(id);
 }
 
-TEST_F(DemoBannerView, DISABLED_DeleteRemovesTheExampleTasksLeftAndKeepsTheUsersOwn)
+TEST_F(DemoBannerView, DeleteRemovesTheExampleTasksLeftAndKeepsTheUsersOwn)
 {
     seedDemo();
     backend.run(state.deleteNode(demoIds.at(1)));
@@ -124,7 +130,7 @@ TEST_F(DemoBannerView, DISABLED_DeleteRemovesTheExampleTasksLeftAndKeepsTheUsers
     EXPECT_TRUE(state.findNodeById(u"node-own"_s));
 }
 
-TEST_F(DemoBannerView, DISABLED_AllFiveDeletedByHandHideItThoughTheIdsStayRecorded)
+TEST_F(DemoBannerView, AllFiveDeletedByHandHideItThoughTheIdsStayRecorded)
 {
     seedDemo();
     ASSERT_NE(load(), nullptr);
@@ -137,7 +143,7 @@ TEST_F(DemoBannerView, DISABLED_AllFiveDeletedByHandHideItThoughTheIdsStayRecord
 
 class DemoBannerPictures : public DemoBannerView, public ::testing::WithParamInterface<Look> {};
 
-TEST_P(DemoBannerPictures, DISABLED_RenderTheBanner)
+TEST_P(DemoBannerPictures, RenderTheBanner)
 {
     const Look look = GetParam();
     testing::runTask(FontManager::ensureFontLoaded(QStringLiteral("Onest")));
@@ -179,7 +185,7 @@ Rectangle {
     QObject *model() const { return harness.findObject(u"onboardingModel"_s); }
 };
 
-TEST_F(OnboardingDialogView, DISABLED_NeitherEscapeNorATapOutsideCloseItButTheEmptyChoiceDoes)
+TEST_F(OnboardingDialogView, NeitherEscapeNorATapOutsideCloseItButTheEmptyChoiceDoes)
 {
     QObject *dialog = open();
     harness.press(Qt::Key_Escape);
@@ -203,7 +209,7 @@ TEST_F(OnboardingDialogView, DISABLED_NeitherEscapeNorATapOutsideCloseItButTheEm
 
 class OnboardingPictures : public OnboardingDialogView, public ::testing::WithParamInterface<Look> {};
 
-TEST_P(OnboardingPictures, DISABLED_RenderEachStep)
+TEST_P(OnboardingPictures, RenderEachStep)
 {
     const Look look = GetParam();
     testing::runTask(FontManager::ensureFontLoaded(QStringLiteral("Onest")));
