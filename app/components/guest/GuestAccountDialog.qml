@@ -30,7 +30,8 @@ AdminDialogFrame {
         root.finished(result);
     }
 
-    GuestAccountModel {
+    // Held by a property: the frame's default list takes only the content's items.
+    property GuestAccountModel _account: GuestAccountModel {
         id: account
         objectName: "guestAccountModel"
         passwordMode: root.passwordMode

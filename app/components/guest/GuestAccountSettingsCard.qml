@@ -7,7 +7,7 @@ Rectangle {
     id: root
 
     // The text key of the body: "guest_settings_body" or "guest_calendar_body".
-    required property string bodyKey
+    property string bodyKey: "guest_settings_body"
     signal createAccount()
 
     implicitHeight: column.implicitHeight + 32

@@ -7,6 +7,7 @@
 #include "app_translations.h"
 #include "font_manager.h"
 #include "globals/app_messenger.h"
+#include "globals/app_root.h"
 #include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
@@ -15,6 +16,7 @@
 #include "testing/signed_in_backend.h"
 #include "testing/view_harness.h"
 
+#include <QLocale>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -61,6 +63,7 @@ protected:
         EXPECT_EQ(harness.warnings(), QStringList());
         ThemeTokens::instance()->setDarkMode(false);
         GuestSavePromptModel::forgetOffer();
+        QLocale::setDefault(QLocale::c());
     }
 
     void useLook(const Look &look)
@@ -135,10 +138,12 @@ Rectangle {
     AppMessenger messenger;
     AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
     AppRouter router {guardOn(&backend.client), u"/auth"_s};
+    // As in the app, the views speak the state's language.
+    AppRoot appRoot {&state, nullptr, nullptr};
     ViewHarness harness;
 };
 
-TEST_F(GuestViews, DISABLED_TheStartScreenShowsWhyItFailedAndRetriesOrLeaves)
+TEST_F(GuestViews, TheStartScreenShowsWhyItFailedAndRetriesOrLeaves)
 {
     ASSERT_EQ(AppState::of(), &state);
     // The network's demos for the day are used up.
@@ -165,7 +170,7 @@ TEST_F(GuestViews, DISABLED_TheStartScreenShowsWhyItFailedAndRetriesOrLeaves)
     EXPECT_EQ(router.location(), u"/auth"_s);
 }
 
-TEST_F(GuestViews, DISABLED_OnlyAGuestSeesTheBannerAndItsButtonOpensTheDialog)
+TEST_F(GuestViews, OnlyAGuestSeesTheBannerAndItsButtonOpensTheDialog)
 {
     backend.run(backend.client.signInWithPassword(backend.user.email, backend.user.password));
     ASSERT_NE(loadGuestParts(), nullptr);
@@ -183,7 +188,7 @@ TEST_F(GuestViews, DISABLED_OnlyAGuestSeesTheBannerAndItsButtonOpensTheDialog)
     EXPECT_TRUE(input(u"guestEmailField"_s)->hasActiveFocus()) << "the address field takes the focus";
 }
 
-TEST_F(GuestViews, DISABLED_TheDialogRefusesTypedInputAndSendsTheLinkOnce)
+TEST_F(GuestViews, TheDialogRefusesTypedInputAndSendsTheLinkOnce)
 {
     backend.run(state.signInAsGuest());
     ASSERT_NE(loadGuestParts(), nullptr);
@@ -216,7 +221,7 @@ TEST_F(GuestViews, DISABLED_TheDialogRefusesTypedInputAndSendsTheLinkOnce)
     EXPECT_TRUE(ViewHarness::waitFor([&] { return !dialog->property("visible").toBool(); }));
 }
 
-TEST_F(GuestViews, DISABLED_TheSavePromptShowsAfterAMinuteAndStaysUntilClosed)
+TEST_F(GuestViews, TheSavePromptShowsAfterAMinuteAndStaysUntilClosed)
 {
     backend.run(state.signInAsGuest());
     ASSERT_NE(loadGuestParts(), nullptr);
@@ -234,7 +239,7 @@ TEST_F(GuestViews, DISABLED_TheSavePromptShowsAfterAMinuteAndStaysUntilClosed)
 // Every state, in both themes and languages, for review.
 class GuestPictures : public GuestViews, public ::testing::WithParamInterface<Look> {};
 
-TEST_P(GuestPictures, DISABLED_RenderEveryState)
+TEST_P(GuestPictures, RenderEveryState)
 {
     const Look look = GetParam();
     useLook(look);
@@ -289,7 +294,7 @@ TEST_P(GuestPictures, DISABLED_RenderEveryState)
 INSTANTIATE_TEST_SUITE_P(Guest, GuestPictures, testing::everyLook(), testing::lookName);
 
 // The settings card on its own, with both of its bodies.
-TEST_F(GuestViews, DISABLED_TheSettingsCardShowsItsBodyAndOffersTheAccount)
+TEST_F(GuestViews, TheSettingsCardShowsItsBodyAndOffersTheAccount)
 {
     QQuickItem *root = harness.load(R"(
 import QtQuick
