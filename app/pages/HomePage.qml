@@ -170,6 +170,7 @@ FocusScope {
                         sourceComponent: SettingsSection {
                             section: home.settingsSection
                             onSectionPicked: (key) => home.settingsPageChanged(key)
+                            onCreateAccount: guestAccount.open()
                         }
                     }
                     Item { objectName: "section_help" }
