@@ -207,7 +207,19 @@ TEST_F(OnboardingDialogView, NeitherEscapeNorATapOutsideCloseItButTheEmptyChoice
     EXPECT_TRUE(state.nodes().isEmpty());
 }
 
-class OnboardingPictures : public OnboardingDialogView, public ::testing::WithParamInterface<Look> {};
+class OnboardingPictures : public OnboardingDialogView, public ::testing::WithParamInterface<Look> {
+protected:
+    // Waits for the step's fade and the step bars to come to rest, so the picture shows the step.
+    void atRest()
+    {
+        EXPECT_TRUE(ViewHarness::waitFor([&] {
+            QQuickItem *step = harness.find(u"stepLoader"_s);
+            QQuickItem *bars = harness.find(u"stepBars"_s);
+            return step && bars && step->opacity() == 1 && bars->implicitWidth() == 22 + 7 + 7 + 2 * 8;
+        }));
+        harness.settle();
+    }
+};
 
 TEST_P(OnboardingPictures, RenderEachStep)
 {
@@ -217,13 +229,15 @@ TEST_P(OnboardingPictures, RenderEachStep)
     state.setLanguage(look.german ? u"de"_s : u"en"_s);
     const QString tail = QString::fromLatin1(look.dark ? "-dark-" : "-light-") + state.language();
     open();
+    atRest();
     harness.screenshot(u"onboarding-welcome"_s + tail);
     QMetaObject::invokeMethod(model(), "next");
     ASSERT_TRUE(ViewHarness::waitFor([&] { return model()->property("step").toInt() == 1; }));
-    harness.settle();
+    atRest();
     harness.screenshot(u"onboarding-calendar"_s + tail);
     QMetaObject::invokeMethod(model(), "skip");
-    harness.settle();
+    ASSERT_TRUE(ViewHarness::waitFor([&] { return model()->property("step").toInt() == 2; }));
+    atRest();
     harness.screenshot(u"onboarding-start"_s + tail);
 }
 
