@@ -246,6 +246,8 @@ TEST_P(GuestPictures, RenderEveryState)
     const QString tail = suffix(look);
 
     // The start screen while the session is prepared, then after the network used up its demos.
+    // The demo link names the language, as the sign-in screen's does.
+    router.go(look.german ? u"/demo?lang=de"_s : u"/demo?lang=en"_s);
     {
         QQuickItem *root = harness.load("import QtQuick\nimport Kirt\nGuestStartScreen {}", QSize(720, 520));
         ASSERT_NE(root, nullptr);
