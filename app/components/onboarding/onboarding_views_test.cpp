@@ -215,7 +215,17 @@ protected:
         EXPECT_TRUE(ViewHarness::waitFor([&] {
             QQuickItem *step = harness.find(u"stepLoader"_s);
             QQuickItem *bars = harness.find(u"stepBars"_s);
-            return step && bars && step->opacity() == 1 && bars->implicitWidth() == 22 + 7 + 7 + 2 * 8;
+            if (!step || !bars || step->opacity() != 1)
+                return false;
+            // The current step's bar is long, the others short; the widths move over 200 ms.
+            QList<qreal> widths;
+            for (QQuickItem *bar : bars->childItems()) {
+                if (bar->height() == 7)
+                    widths.append(bar->width());
+            }
+            QList<qreal> expected {7, 7, 7};
+            expected[model()->property("step").toInt()] = 22;
+            return widths == expected;
         }));
         harness.settle();
     }
