@@ -88,7 +88,7 @@ AbstractButton {
                         required property int index
                         required property string modelData
 
-                        objectName: "dropdownEntry_" + entry.index
+                        objectName: root.objectName + "Entry_" + entry.index
                         height: 34
                         onClicked: {
                             menu.close();

@@ -148,11 +148,8 @@ public:
     void pickHour(const QString &list, int row)
     {
         harness.click(item(list));
-        QQuickItem *entry = ViewHarness::findItem(item(list), u"dropdownEntry_"_s + QString::number(row));
-        if (!entry) {
-            // The menu's entries live in the popup's own layer above the page.
-            entry = harness.find(u"dropdownEntry_"_s + QString::number(row));
-        }
+        // The menu's entries live in the window's overlay, named after their list.
+        QQuickItem *entry = harness.find(list + u"Entry_"_s + QString::number(row));
         ASSERT_NE(entry, nullptr);
         QMetaObject::invokeMethod(entry, "clicked");
         nextTurn();
