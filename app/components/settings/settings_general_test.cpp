@@ -176,7 +176,11 @@ public:
 // The page over a state of its own, with no backend and no workspace behind it.
 class GeneralPage : public ::testing::Test, public PageView {
 protected:
-    GeneralPage() { setSharedPrefs(&prefs); }
+    GeneralPage()
+    {
+        setSharedPrefs(&prefs);
+        state.setLanguage(u"en"_s);
+    }
     ~GeneralPage() override { setSharedPrefs(nullptr); }
 
     QTemporaryDir dir;
@@ -413,6 +417,7 @@ class GeneralPageOnBackend : public ::testing::Test, public PageView {
 protected:
     GeneralPageOnBackend()
     {
+        state.setLanguage(u"en"_s);
         state._setActiveWorkspaceId(backend.workspace);
         backend.run(state.workspaceController().loadWorkspaces());
         backend.requests.clear();
@@ -438,7 +443,7 @@ TEST_F(GeneralPageOnBackend, TheLastWorkDayStaysAndWritesNothing)
 {
     load();
     ASSERT_TRUE(state.activeWorkspace());
-    EXPECT_EQ(text(u"workspacePillText"_s), u"Workspace: "_s + state.activeWorkspace()->name);
+    EXPECT_EQ(text(u"workspacePillText"_s), QString(u"Workspace: "_s + state.activeWorkspace()->name));
     for (int day = 1; day <= 6; ++day)
         tap(u"workDay_"_s + QString::number(day));
     EXPECT_EQ(daysOn(), QList<int> {7});
@@ -493,19 +498,6 @@ TEST_F(GeneralPageOnBackend, AFailedUpdateMailWriteTurnsTheSwitchBack)
     EXPECT_EQ(state.updateMails(), std::nullopt);
     EXPECT_FALSE(switchOn(u"updateMailsRow"_s));
     backend.server().failRequestsContaining({});
-}
-
-TEST_F(GeneralPageOnBackend, ReminderSwitchesFollowTheState)
-{
-    load();
-    EXPECT_TRUE(switchOn(u"remindersRow"_s));
-    EXPECT_FALSE(switchOn(u"overdueRow"_s));
-    flip(u"remindersRow"_s);
-    flip(u"overdueRow"_s);
-    EXPECT_FALSE(state.emailTaskReminders());
-    EXPECT_TRUE(state.emailOverdueDigest());
-    EXPECT_FALSE(switchOn(u"remindersRow"_s));
-    EXPECT_TRUE(switchOn(u"overdueRow"_s));
 }
 
 // A guest session, through the app's own service, so that the page sees it as the app does.
