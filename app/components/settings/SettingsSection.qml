@@ -16,7 +16,14 @@ Item {
     signal createAccount()
 
     // The pages by section key; each takes its place here as its view arrives.
-    readonly property var pages: ({})
+    readonly property var pages: ({
+        "general": generalPage
+    })
+
+    Component {
+        id: generalPage
+        SettingsGeneralSection {}
+    }
 
     SettingsSectionModel {
         id: frame
