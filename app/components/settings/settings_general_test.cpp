@@ -500,6 +500,19 @@ TEST_F(GeneralPageOnBackend, AFailedUpdateMailWriteTurnsTheSwitchBack)
     backend.server().failRequestsContaining({});
 }
 
+TEST_F(GeneralPageOnBackend, ReminderSwitchesFollowTheState)
+{
+    load();
+    EXPECT_TRUE(switchOn(u"remindersRow"_s));
+    EXPECT_FALSE(switchOn(u"overdueRow"_s));
+    flip(u"remindersRow"_s);
+    flip(u"overdueRow"_s);
+    EXPECT_FALSE(state.emailTaskReminders());
+    EXPECT_TRUE(state.emailOverdueDigest());
+    EXPECT_FALSE(switchOn(u"remindersRow"_s));
+    EXPECT_TRUE(switchOn(u"overdueRow"_s));
+}
+
 // A guest session, through the app's own service, so that the page sees it as the app does.
 class GeneralPageAsGuest : public testing::BackendSuite, public PageView {
 protected:
