@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kirt
 
 // Makes the item it fills a drag source of the daily plan. The drag carries plain text (a node
@@ -44,7 +43,8 @@ Item {
         objectName: "dragCopy"
         // The payload the drop areas read.
         readonly property string payload: root.payload
-        parent: root.Overlay.overlay
+        // Above every row and outside every clip: the window's root item.
+        parent: root.Window.window ? root.Window.window.contentItem : root
         visible: handler.active
         z: 1000
         width: root.source ? root.source.width : 0

@@ -18,8 +18,9 @@ Shape {
     readonly property real _bottom: Math.min(root.bottomRadius, root.width / 2, root.height / 2)
 
     implicitWidth: 40
-    preferredRendererType: Shape.CurveRenderer
-    antialiasing: true
+    // Smooth curves: the shape's geometry renderer draws them aliased without multisampling.
+    layer.enabled: true
+    layer.samples: 4
 
     ShapePath {
         fillColor: root.fillColor

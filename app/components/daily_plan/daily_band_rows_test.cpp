@@ -4,6 +4,7 @@
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
 #include "globals/daily_band_store.h"
+#include "globals/preferences_controller.h"
 #include "models/meeting.h"
 #include "globals/text_lookup.h"
 #include "support/device_store.h"
@@ -79,7 +80,13 @@ protected:
     {
         setSharedPrefs(&prefs);
         TextLookup::instance()->setGerman(false);
-        state.setWorkHours(8, 17);
+        state.preferences().setWorkHours(8, 17, 540);
+        // The process's state may hold plans of earlier tests.
+        for (int offset : {1, 0}) {
+            state.setDailyBandOffset(offset);
+            for (const DailyBandEntry &entry : state.dailyBandEntries())
+                state.removeFromDailyBand(entry.id);
+        }
         state.setDailyBandOffset(0);
         state._nodes({testing::estimatedTask(u"a"_s, 20), testing::estimatedTask(u"b"_s, 40),
             testing::estimatedTask(u"c"_s, 90), testing::estimatedTask(u"d"_s, 600)});
@@ -266,7 +273,9 @@ TEST_F(BandDay, TheBreakSourceHandsOutTheChosenLength)
     model.setBreakMinutes(45);
     EXPECT_EQ(model.breakMinutesText(), u"45 min"_s);
     EXPECT_EQ(model.breakPayload(), u"break:new:45"_s);
-    const QVariantMap gap = rowsOf(u"air"_s)[1];
+    const QList<QVariantMap> gaps = rowsOf(u"air"_s);
+    ASSERT_FALSE(gaps.isEmpty());
+    const QVariantMap gap = gaps.first();
     model.drop(u"air"_s, QString(), gap.value(u"startMin"_s), gap.value(u"notBeforeMin"_s).toInt(), model.breakPayload());
     EXPECT_EQ(state.dailyBandEntries().last().minutes, 45);
 

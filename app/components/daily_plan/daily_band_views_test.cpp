@@ -4,6 +4,7 @@
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
 #include "globals/daily_band_store.h"
+#include "globals/preferences_controller.h"
 #include "models/meeting.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
@@ -82,7 +83,13 @@ protected:
     {
         setSharedPrefs(&prefs);
         TextLookup::instance()->setGerman(false);
-        state.setWorkHours(8, 17);
+        state.preferences().setWorkHours(8, 17, 540);
+        // The process's state may hold plans of earlier tests.
+        for (int offset : {1, 0}) {
+            state.setDailyBandOffset(offset);
+            for (const DailyBandEntry &entry : state.dailyBandEntries())
+                state.removeFromDailyBand(entry.id);
+        }
         state.setDailyBandOffset(0);
         testing::runTask(state.addProject(Project {u"p-launch"_s, u"Launch"_s, u"#7C3AED"_s, {}, {}}));
         testing::runTask(state.addProject(Project {u"p-ops"_s, u"Operations"_s, u"#EA580C"_s, {}, {}}));
@@ -262,7 +269,9 @@ TEST_P(DailyBandLooks, Pictures)
     QQuickItem *gap = row(firstGapKey());
     dragTo(centreOf(row(u"band-mails-0"_s)), centreOf(gap) + QPointF(0, 4));
     harness.screenshot(u"DailyBand_DragOverGap_"_s + look);
-    QTest::keyClick(harness.window(), Qt::Key_Escape);
+    // Let go beside every target, so the plan stays as it is.
+    QTest::mouseMove(harness.window(), QPoint(5, 5));
+    harness.settle();
     release(QPointF(5, 5));
 
     load(QSize(600, 1900), true);
