@@ -97,31 +97,33 @@ UiCenteredDialog {
                 UiIcon { glyph: "\ue06d"; size: 16; color: Theme.textMuted } // chevron-down
             }
 
-            UiPopupMenu {
-                id: menu
-                y: field.height + 4
-                width: field.width
-                Repeater {
-                    model: picker.choices
-                    UiMenuEntry {
-                        required property int index
-                        required property string modelData
-                        objectName: picker.objectName + "_" + (picker.firstHour + index)
-                        height: 26
-                        onClicked: {
-                            menu.close();
-                            picker.picked(picker.firstHour + index);
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: modelData
-                            font: Theme.bodySmall
-                            color: modelData === picker.value ? Theme.primaryAccent : Theme.textPrimary
-                        }
+        }
+
+        UiPopupMenu {
+            id: menu
+            y: field.y + field.height + 4
+            width: field.width
+            Repeater {
+                model: picker.choices
+                UiMenuEntry {
+                    required property int index
+                    required property string modelData
+                    objectName: picker.objectName + "_" + (picker.firstHour + index)
+                    height: 26
+                    onClicked: {
+                        menu.close();
+                        picker.picked(picker.firstHour + index);
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: modelData
+                        font: Theme.bodySmall
+                        color: modelData === picker.value ? Theme.primaryAccent : Theme.textPrimary
                     }
                 }
             }
         }
+
     }
 
     Column {
