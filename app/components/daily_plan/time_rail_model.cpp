@@ -46,7 +46,10 @@ void TimeRailModel::setWindowWidth(double width)
 {
     if (width == _windowWidth)
         return;
+    const bool wasCompact = compact();
     _windowWidth = width;
+    if (compact() != wasCompact)
+        emit compactChanged();
     emit changed();
 }
 

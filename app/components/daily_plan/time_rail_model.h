@@ -28,7 +28,7 @@ class TimeRailModel : public QObject {
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
     // The band's width, which the view lays out; the band is laid out anew when it changes.
     Q_PROPERTY(double bandWidth READ bandWidth WRITE setBandWidth NOTIFY changed)
-    Q_PROPERTY(bool compact READ compact NOTIFY changed)
+    Q_PROPERTY(bool compact READ compact NOTIFY compactChanged)
     Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY changed)
     Q_PROPERTY(double dateBoxWidth READ dateBoxWidth NOTIFY changed)
     Q_PROPERTY(QString rangeLabel READ rangeLabel NOTIFY changed)
@@ -104,6 +104,9 @@ public:
 
 signals:
     void changed();
+    // Only the width switch between layouts, so that the layout is not chosen again while the
+    // band of the new one reports its width.
+    void compactChanged();
     // The band's drawing changed.
     void bandChanged();
     // A meeting of the rail was tapped. The request carries the "meeting" (a Meeting) and,
