@@ -193,10 +193,13 @@ Item {
                 width: body.width - 32
                 spacing: 20
 
-                DetailPropertiesSection {
+                Column {
                     objectName: "propertiesSection"
+                    visible: detailModel.showAddressRow
                     width: parent.width
-                    panel: detailModel
+
+                    DetailSectionHeader { text: Tr.t("create_node_properties", Tr.isGerman); color: detailModel.mutedColor }
+                    DetailAddressRow { width: parent.width; model: detailModel }
                 }
 
                 Column {
@@ -205,14 +208,6 @@ Item {
                     width: parent.width
                     Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
                     DetailSectionHeader { text: Tr.t("facet_goal_upper", Tr.isGerman); color: detailModel.mutedColor }
-                    Loader {
-                        width: parent.width
-                        active: detailModel.showGoalSection
-                        sourceComponent: DetailGoalTrackerCard {
-                            objectName: "goalTrackerCard"
-                            nodeId: root.nodeId
-                        }
-                    }
                 }
 
                 Column {
