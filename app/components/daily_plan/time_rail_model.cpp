@@ -175,7 +175,7 @@ bool TimeRailModel::tapAt(double x, double y)
         return false;
     const Meeting meeting = _blocks[_layout.blocks[hit].index].meeting;
     AppState &state = *AppState::of();
-    QVariantMap request {{u"meeting"_s, QVariant::fromValue(meeting)}};
+    QVariantMap request {{u"meeting"_s, QVariant::fromValue(meeting)}, {u"meetingId"_s, meeting.id}};
     const std::optional<CalendarEventItem> event
         = syncedEventForMeeting(meeting, state.calendarState().m365Events, state.googleCalendarEvents());
     if (event)

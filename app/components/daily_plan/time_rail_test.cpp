@@ -540,6 +540,8 @@ TEST_F(TimeRailView, ATappedMeetingAsksForItsWindow)
     ASSERT_EQ(requests.size(), 1);
     const QVariantMap request = requests.first().toMap();
     EXPECT_EQ(request.value(u"meeting"_s).value<Meeting>().title, u"Design review"_s);
+    EXPECT_EQ(request.value(u"meetingId"_s).toString(), request.value(u"meeting"_s).value<Meeting>().id)
+        << "the meeting windows are opened by id";
     EXPECT_FALSE(request.contains(u"event"_s)) << "a CalDAV meeting has no synced event";
     EXPECT_EQ(model()->tooltipAt(centreOfBlock(0).x(), centreOfBlock(0).y()), u"Design review\n09:00 - 10:30"_s);
 }
