@@ -273,7 +273,9 @@ TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
     const QUrl deepLink = testing::redirectOf(mailLink);
     ASSERT_EQ(deepLink.host(), u"login-callback"_s) << deepLink.toString().toStdString();
     startApp({deepLink.toString(QUrl::FullyEncoded)});
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    // Signed in at home; a new account may be greeted by its welcome first.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() || (s.signedIn() && s.visible(u"welcomeStep"_s)); }))
+        << lastReport();
     EXPECT_TRUE(quitApp());
 }
 
