@@ -41,7 +41,7 @@ class ShortcutRecorder : public QObject {
     Q_PROPERTY(bool lineIsError READ lineIsError NOTIFY changed)
 
 public:
-    // The spec stored as no value: plain N.
+    // The shortcut that is stored as no value: plain N.
     static inline const QString defaultSpec = QStringLiteral("110");
 
     explicit ShortcutRecorder(QObject *parent = nullptr);
