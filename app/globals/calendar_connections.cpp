@@ -14,6 +14,7 @@
 #include "models/calendar_series_rule.h"
 #include "models/google_calendar_info.h"
 #include "support/clock.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QDesktopServices>
@@ -37,25 +38,6 @@ constexpr std::chrono::milliseconds m365PollInterval {1200};
 std::exception_ptr failureOf(const char *text)
 {
     return std::make_exception_ptr(std::runtime_error(text));
-}
-
-// How a write ended: its failure, null when it went through. (A task cannot carry a bare
-// exception_ptr as its value.)
-struct WriteOutcome {
-    std::exception_ptr failure;
-};
-
-// Awaits a write that has already begun; the caller checks that it still lives before it acts
-// on the outcome.
-QCoro::Task<WriteOutcome> outcomeOf(QCoro::Task<void> &write)
-{
-    WriteOutcome outcome;
-    try {
-        co_await write;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
 }
 
 // Sign-in pages come from the backend's answer: only an https address goes to the browser.
@@ -251,7 +233,7 @@ QCoro::Task<void> CalendarController::setGoogleCalendars(QString connectionId, Q
     const std::optional<QStringList> chosen = calendarIds;
     const std::optional<bool> availabilityUnchanged;
     QCoro::Task<void> write = _calendarStore.updateGoogleConnection(connectionId, chosen, availabilityUnchanged);
-    const WriteOutcome outcome = co_await outcomeOf(write);
+    const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
         co_return;
@@ -274,7 +256,7 @@ QCoro::Task<void> CalendarController::setGoogleDetails(QString connectionId, QSt
     _google.replaceConnection(previous->withDetails(stored, color));
     _callbacks.notify();
     QCoro::Task<void> write = _calendarStore.setGoogleDetails(connectionId, stored, color);
-    const WriteOutcome outcome = co_await outcomeOf(write);
+    const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
         co_return;
@@ -298,7 +280,7 @@ QCoro::Task<void> CalendarController::setGoogleAvailability(QString connectionId
     const std::optional<QStringList> calendarsUnchanged;
     const std::optional<bool> availability = useForAvailability;
     QCoro::Task<void> write = _calendarStore.updateGoogleConnection(connectionId, calendarsUnchanged, availability);
-    const WriteOutcome outcome = co_await outcomeOf(write);
+    const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
         co_return;
@@ -482,7 +464,7 @@ QCoro::Task<void> CalendarController::setM365Details(QString name, QString color
     _calendar.m365Connection = previous.withDetails(stored, color);
     _callbacks.notify();
     QCoro::Task<void> write = _calendarStore.setM365Details(previous.id, stored, color);
-    const WriteOutcome outcome = co_await outcomeOf(write);
+    const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
         co_return;
@@ -505,7 +487,7 @@ QCoro::Task<void> CalendarController::setM365Availability(bool useForAvailabilit
     _calendar.m365Connection = previous.withAvailability(useForAvailability);
     _callbacks.notify();
     QCoro::Task<void> write = _calendarStore.setM365Availability(previous.id, useForAvailability);
-    const WriteOutcome outcome = co_await outcomeOf(write);
+    const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
         co_return;
@@ -525,7 +507,7 @@ QCoro::Task<void> CalendarController::disconnectM365()
         co_return;
     const QString connectionId = _calendar.m365Connection->id;
     QCoro::Task<void> write = _calendarStore.deleteM365Connection(connectionId);
-    const WriteOutcome outcome = co_await outcomeOf(write);
+    const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
         co_return;

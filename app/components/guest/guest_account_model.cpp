@@ -4,6 +4,7 @@
 #include "globals/app_state.h"
 #include "globals/kirt_icons.h"
 #include "integrations/auth_failure.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 
@@ -152,16 +153,12 @@ void GuestAccountModel::failWith(const std::exception_ptr &error)
 QCoro::Task<void> GuestAccountModel::link(QString email)
 {
     const QPointer<GuestAccountModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await _state->linkGuestEmail(email);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> call = _state->linkGuestEmail(email);
+    const TaskOutcome outcome = co_await outcomeOf(call);
     if (!self)
         co_return;
-    if (failure) {
-        failWith(failure);
+    if (outcome.failure) {
+        failWith(outcome.failure);
         co_return;
     }
     _busy = false;
@@ -172,16 +169,12 @@ QCoro::Task<void> GuestAccountModel::link(QString email)
 QCoro::Task<void> GuestAccountModel::savePassword(QString password)
 {
     const QPointer<GuestAccountModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await _state->setPasswordAfterGuestLink(password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> call = _state->setPasswordAfterGuestLink(password);
+    const TaskOutcome outcome = co_await outcomeOf(call);
     if (!self)
         co_return;
-    if (failure) {
-        failWith(failure);
+    if (outcome.failure) {
+        failWith(outcome.failure);
         co_return;
     }
     _busy = false;
