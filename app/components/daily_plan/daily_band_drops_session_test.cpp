@@ -1,14 +1,7 @@
 #include "daily_band_drops.h"
 
-#include "globals/app_messenger.h"
-#include "globals/app_state.h"
 #include "globals/daily_band_controller.h"
-#include "support/device_store.h"
-#include "testing/signed_in_backend.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include "testing/two_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +13,7 @@ namespace {
 using Kind = DailyBandDropTarget::Kind;
 
 // One user on two devices against the local backend, each through a full session load.
-class DropSession : public ::testing::Test {
-protected:
-    DropSession() { messenger.mount(&host); }
-    ~DropSession() override
-    {
-        // The funnel events a load sends on its own are answered before the backend goes.
-        QElapsedTimer waited;
-        waited.start();
-        while ((first.onboardingBusy() || (second && second->onboardingBusy())) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        second.reset();
-        setSharedPrefs(&backend.prefs);
-    }
-
-    testing::SignedInBackend backend;
-    AppMessenger messenger;
-    QObject host;
-    AppState first {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
-    QTemporaryDir otherDir;
-    DeviceStore otherPrefs {otherDir.filePath(u"prefs.json"_s)};
-    std::optional<AppState> second;
-};
+using DropSession = testing::TwoDevices;
 
 TEST_F(DropSession, APlanChangedByDropsIsTheSameAfterAReload)
 {
@@ -63,9 +35,7 @@ TEST_F(DropSession, APlanChangedByDropsIsTheSameAfterAReload)
     EXPECT_EQ(planned[4].notBeforeMin, 735);
     ASSERT_TRUE(backend.waitUntil([&] { return !first.dailyBand().uploadsPending(); }));
 
-    setSharedPrefs(&otherPrefs);
-    second.emplace(AppState::Services {.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
-    second->startSession();
+    makeSecond().startSession();
     ASSERT_TRUE(backend.waitUntil([&] { return second->dailyBandEntries().size() == planned.size(); }));
     EXPECT_EQ(second->dailyBandEntries(), planned);
     EXPECT_EQ(first.lastError(), std::nullopt);
