@@ -2,6 +2,7 @@
 #include "time_rail_range_model.h"
 #include "time_rail_rules.h"
 
+#include "font_manager.h"
 #include "functions/date_utils.h"
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
@@ -12,6 +13,7 @@
 #include "models/m365_connection.h"
 #include "testing/looks.h"
 #include "testing/moments.h"
+#include "testing/run_task.h"
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
@@ -588,6 +590,7 @@ TEST_P(TimeRailLooks, Pictures)
 {
     TextLookup::instance()->setGerman(GetParam().german);
     ThemeTokens::instance()->setDarkMode(GetParam().dark);
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     const QString look = QString::fromStdString(testing::lookName({GetParam(), 0}));
 
     load();
