@@ -295,8 +295,12 @@ protected:
     // The window and the view in it take the new size.
     void resize(int width, int height)
     {
-        harness.window()->resize(width, height);
+        QQuickWindow *window = harness.window();
+        window->resize(width, height);
+        // The display answers a resize in its own time.
         harness.find(u"root"_s)->setSize(QSizeF(width, height));
+        EXPECT_TRUE(
+            ViewHarness::waitFor([&] { return window->width() == width && model()->windowWidth() == width; }));
         harness.settle();
     }
     QPointF centreOf(QQuickItem *item) const { return item->mapToScene({item->width() / 2, item->height() / 2}); }
