@@ -662,6 +662,12 @@ TEST_P(DailyBandSectionLooks, Pictures)
 
     resize(860, 1000);
     harness.screenshot(u"DailyBandSection_Medium_"_s + look);
+    // The backlog under the band, scrolled to.
+    QQuickItem *column = find(u"oneScroll"_s);
+    column->setProperty("contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height()));
+    harness.settle();
+    harness.screenshot(u"DailyBandSection_MediumBacklog_"_s + look);
+    column->setProperty("contentY", 0);
 
     resize(600, 1000);
     harness.screenshot(u"DailyBandSection_CompactBand_"_s + look);
