@@ -182,6 +182,7 @@ Item {
         source: box
         payload: root.item.nodeId
         copyOpacity: 0.94
+        raised: true
         horizontalOnly: root.section !== null && root.section.compact
     }
 }

@@ -675,10 +675,21 @@ TEST_P(DailyBandSectionLooks, Pictures)
     harness.screenshot(u"DailyBandSection_CompactPool_"_s + look);
 
     resize(1300, 1000);
+    // A backlog item on its way to the band.
+    QQuickItem *login = find(u"pool-login"_s);
+    const QPointF grab = centreOf(in(login, u"poolItemTitle"_s));
+    dragTo(grab, grab - QPointF(420, -180));
+    harness.screenshot(u"DailyBandSection_DragFromBacklog_"_s + look);
+    QTest::mouseMove(harness.window(), QPoint(5, 5));
+    harness.settle();
+    release(QPointF(5, 5));
+
     state.toggleDayPlanProjectFilter(u"p-ops"_s);
     harness.settle();
     harness.screenshot(u"DailyBandSection_Filtered_"_s + look);
     state.clearDayPlanFilters();
+    // The state notifies on the next turn; the items it brings back are made then.
+    harness.settle();
 
     harness.click(in(find(u"pool-login"_s), u"poolItemTitle"_s));
     ViewHarness::waitFor([&] { return !find(u"detailOverlay"_s)->property("busy").toBool(); });
