@@ -544,12 +544,12 @@ void FormattedNoteEditorModel::refreshDecorations()
                 kind = u"code"_s;
             else if (format.intProperty(QTextFormat::BlockQuoteLevel) > 0)
                 kind = u"quote"_s;
-            QRectF rect = layout->blockBoundingRect(block);
-            rect.adjust(0, format.topMargin() - 4, 0, -format.bottomMargin() + 4);
             if (kind != runKind)
                 flush();
             if (kind.isEmpty())
                 continue;
+            QRectF rect = layout->blockBoundingRect(block);
+            rect.adjust(0, format.topMargin() - 4, 0, -format.bottomMargin() + 4);
             if (runKind.isEmpty()) {
                 runKind = kind;
                 run = rect;
