@@ -203,6 +203,7 @@ NoteDocumentController::NoteDocumentController(QTextDocument *document, const QS
     _document->setUndoRedoEnabled(true);
     _highlighter = std::make_unique<NoteLookHighlighter>(_document);
     connect(_document, &QTextDocument::contentsChange, this, &NoteDocumentController::onContentsChange);
+    connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::onContentsChanged);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::contentChanged);
 }
 
@@ -653,13 +654,23 @@ void NoteDocumentController::onContentsChange(int position, int removed, int add
     Q_UNUSED(removed);
     if (_applying || !_pending || added <= 0 || position != _pending->position)
         return;
-    const Pending pending = *_pending;
+    // The document may not be edited while it reports a change; the format follows once the
+    // edit has finished.
+    _typedRange = TypedRange {position, added, _pending->kind, _pending->on};
     _pending.reset();
+}
+
+void NoteDocumentController::onContentsChanged()
+{
+    if (!_typedRange || _applying)
+        return;
+    const TypedRange typed = *_typedRange;
+    _typedRange.reset();
     _applying = true;
     QTextCursor cursor(_document);
-    cursor.setPosition(position);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-    cursor.mergeCharFormat(charChange(pending.kind, pending.on));
+    cursor.setPosition(typed.position);
+    cursor.setPosition(std::min(typed.position + typed.length, length() - 1), QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(charChange(typed.kind, typed.on));
     _applying = false;
 }
 

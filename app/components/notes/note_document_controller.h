@@ -112,6 +112,7 @@ private:
     void setLineFormat(const std::function<void(QTextCursor &, const QTextBlock &)> &change);
     void applyBlockSpacing(int from, int to);
     void onContentsChange(int position, int removed, int added);
+    void onContentsChanged();
 
     QPointer<QTextDocument> _document;
     std::unique_ptr<NoteLookHighlighter> _highlighter;
@@ -125,6 +126,14 @@ private:
         bool on = false;
     };
     std::optional<Pending> _pending;
+    // Text just typed where a pending format waits for it.
+    struct TypedRange {
+        int position = 0;
+        int length = 0;
+        NoteInline kind = NoteInline::Bold;
+        bool on = false;
+    };
+    std::optional<TypedRange> _typedRange;
     bool _applying = false;
 };
 

@@ -214,7 +214,7 @@ TEST(NoteDocumentController, ImagesStandOnTheirOwnLineAndLandWhereTheCursorWas)
     note.controller.insertImage(500, u"kirt-file://ws/n/b.png"_s, u"b.png"_s);
     EXPECT_TRUE(note.controller.markdown().endsWith(u"second\n\n![b.png](kirt-file://ws/n/b.png)"_s))
         << note.controller.markdown().toStdString();
-    const auto image = note.controller.imageAt(5);
+    const auto image = note.controller.imageAt(4);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->source, u"kirt-file://ws/n/a.png"_s);
     EXPECT_EQ(note.reopened(), note.controller.markdown());
