@@ -201,7 +201,7 @@ NoteDocumentController::NoteDocumentController(QTextDocument *document, const QS
     fillTextDocument(*_document, noteDocumentFromMarkdown(markdown));
     applyBlockSpacing(0, _document->blockCount());
     _document->setUndoRedoEnabled(true);
-    _highlighter = std::make_unique<NoteLookHighlighter>(_document);
+    _highlighter = new NoteLookHighlighter(_document);
     connect(_document, &QTextDocument::contentsChange, this, &NoteDocumentController::onContentsChange);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::onContentsChanged);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::contentChanged);
@@ -211,8 +211,9 @@ NoteDocumentController::~NoteDocumentController()
 {
     if (_document)
         disconnect(_document, nullptr, this, nullptr);
-    if (_highlighter && _document)
-        _highlighter->setDocument(nullptr);
+    // The highlighter is the document's child: it goes with a document that is gone already,
+    // and otherwise leaves the document that outlives this controller.
+    delete _highlighter.data();
 }
 
 std::unique_ptr<NoteDocumentController> createNoteDocumentController(QTextDocument *document, const QString &markdown)
@@ -627,7 +628,8 @@ std::optional<NoteDocumentController::Image> NoteDocumentController::imageAt(int
 void NoteDocumentController::setLook(const NoteLook &look)
 {
     _look = look;
-    _highlighter->setLook(look);
+    if (_highlighter)
+        _highlighter->setLook(look);
 }
 
 void NoteDocumentController::applyBlockSpacing(int from, int to)

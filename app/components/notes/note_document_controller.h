@@ -115,7 +115,8 @@ private:
     void onContentsChanged();
 
     QPointer<QTextDocument> _document;
-    std::unique_ptr<NoteLookHighlighter> _highlighter;
+    // Owned by the document, which deletes it with itself.
+    QPointer<NoteLookHighlighter> _highlighter;
     NoteLook _look;
     int _base = 0;
     int _extent = 0;
