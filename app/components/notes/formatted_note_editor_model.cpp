@@ -28,6 +28,7 @@
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace kirt {
 
@@ -56,6 +57,15 @@ std::optional<NoteLinkRequest> noteLinkRequest(const QString &text, const QStrin
         return std::nullopt;
     const QString shown = text.trimmed();
     return NoteLinkRequest {shown.isEmpty() ? address : shown, address};
+}
+
+bool isFollowableNoteLink(const QString &url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (!parsed.isValid())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 QString noteImageErrorText(const QString &key, bool isGerman)
@@ -380,9 +390,10 @@ bool FormattedNoteEditorModel::isLinkAt(int position) const
 
 void FormattedNoteEditorModel::launchLink(const QString &url)
 {
-    // openWithDesktop refuses every address that is not http, https or mailto; a refused or
-    // unparsable address is dropped without a message.
-    openWithDesktop(url);
+    // The desktop opener would read an address without a scheme as a web address; a link in a
+    // note opens only when it names its safe scheme itself.
+    if (isFollowableNoteLink(url))
+        openWithDesktop(url);
 }
 
 void FormattedNoteEditorModel::showLinkDialog(QQuickItem *context)

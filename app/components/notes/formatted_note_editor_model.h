@@ -34,6 +34,11 @@ struct NoteLinkRequest {
 };
 std::optional<NoteLinkRequest> noteLinkRequest(const QString &text, const QString &url);
 
+// Whether a followed link or a tapped web image may go to the desktop: only an address that
+// itself names http, https or mailto. Anything else (file:, a settings page, an address without
+// a scheme) is not opened, and says nothing.
+bool isFollowableNoteLink(const QString &url);
+
 // The text of an upload's error key for the snack bar.
 QString noteImageErrorText(const QString &key, bool isGerman);
 

@@ -21,6 +21,8 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +166,12 @@ protected:
         harness.settle();
         return root;
     }
+    // One key event per character, as a person types.
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(harness.window(), c.toLatin1());
+    }
     FormattedNoteEditorModel *model() const { return harness.find<FormattedNoteEditorModel>(u"noteEditorModel"_s); }
     QStringList reported(QQuickItem *root) const { return root->property("reported").toStringList(); }
     QString storeImage(const QString &name)
@@ -196,9 +204,9 @@ TEST_P(NoteEditorViews, ABlankNoteShowsItsPlaceholderAndEveryFormatDraws)
     QQuickItem *edit = harness.find(u"noteDocument"_s);
     edit->forceActiveFocus();
     harness.settle();
-    QTest::keyClicks(harness.window(), u"## Intro"_s);
+    typeText(u"## Intro"_s);
     QTest::keyClick(harness.window(), Qt::Key_Return);
-    QTest::keyClicks(harness.window(), u"Body"_s);
+    typeText(u"Body"_s);
     harness.settle();
     ASSERT_FALSE(reported(root).isEmpty());
     EXPECT_EQ(reported(root).last(), u"## Intro\n\nBody"_s);
@@ -310,6 +318,11 @@ TEST_P(NoteEditorViews, DropsInsertTheImagesThatPassAndTellTheLastFailure)
     ASSERT_EQ(snacks.size(), 1);
     EXPECT_EQ(snacks.at(0).at(0).toString(),
         german() ? u"Die Datei ist größer als 10.0 MB."_s : u"The file is larger than 10.0 MB."_s);
+
+    // The dropped picture comes back from storage and draws in the note.
+    const QRegularExpressionMatch stored = QRegularExpression(u"\\((kirt-file://[^)]+)\\)"_s).match(reported(root).last());
+    ASSERT_TRUE(stored.hasMatch());
+    EXPECT_TRUE(harness.waitFor([&] { return model()->images()->stateOf(stored.captured(1)) == u"ready"; }));
 }
 
 TEST_P(NoteEditorViews, WithoutANoteIdThereIsNoImageButtonAndNoDrop)

@@ -4,6 +4,7 @@
 #include "functions/note_text_document.h"
 #include "models/note_document.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -202,6 +203,10 @@ NoteDocumentController::NoteDocumentController(QTextDocument *document, const QS
     applyBlockSpacing(0, _document->blockCount());
     _document->setUndoRedoEnabled(true);
     _highlighter = new NoteLookHighlighter(_document);
+    // A document reports where it changed (contentsChange) only once it has a layout; the
+    // format waiting at a collapsed cursor depends on that report, so the layout is made now
+    // rather than whenever a view first asks for it.
+    _document->documentLayout();
     connect(_document, &QTextDocument::contentsChange, this, &NoteDocumentController::onContentsChange);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::onContentsChanged);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::contentChanged);

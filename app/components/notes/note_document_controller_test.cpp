@@ -193,6 +193,23 @@ TEST(NoteLinkRequest, TheBarePrefixInsertsNothingAndAnEmptyTextShowsTheAddress)
     EXPECT_EQ(any->url, u"not an address"_s);
 }
 
+TEST(NoteLinkFollowing, OnlyAddressesThatNameAWebOrMailSchemeOpen)
+{
+    const QList<std::pair<QString, bool>> cases {
+        {u"https://example.org/a"_s, true},
+        {u"HTTP://example.org"_s, true},
+        {u"mailto:team@example.org"_s, true},
+        {u" https://example.org "_s, true},
+        {u"file:///etc/passwd"_s, false},
+        {u"ms-settings:"_s, false},
+        {u"javascript:alert(1)"_s, false},
+        {u"example.org"_s, false},
+        {QString(), false},
+    };
+    for (const auto &[url, follows] : cases)
+        EXPECT_EQ(isFollowableNoteLink(url), follows) << url.toStdString();
+}
+
 TEST(NoteDocumentController, ALinkReplacesTheSelection)
 {
     OpenNote note(u"read the docs today"_s);
