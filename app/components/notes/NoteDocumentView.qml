@@ -32,9 +32,9 @@ Flickable {
         model: root.controller ? root.controller.decorations : []
         Rectangle {
             required property var modelData
-            x: edit.leftPadding + modelData.x
+            x: edit.leftPadding
             y: edit.topPadding + modelData.y
-            width: Math.min(modelData.width, edit.width - edit.leftPadding - edit.rightPadding)
+            width: edit.width - edit.leftPadding - edit.rightPadding
             height: modelData.height
             radius: modelData.radius
             color: modelData.fill

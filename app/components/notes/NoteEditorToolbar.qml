@@ -166,6 +166,36 @@ Rectangle {
                     width: 16
                     height: 16
                     padding: 0
+                    // A ring in the note colour with a dot that runs round it.
+                    contentItem: Item {
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.alpha(root.noteColor, 0.25)
+                        }
+                        Item {
+                            anchors.fill: parent
+                            RotationAnimator on rotation {
+                                from: 0
+                                to: 360
+                                duration: 900
+                                loops: Animation.Infinite
+                                running: root.imageUploading
+                            }
+                            Rectangle {
+                                x: 5
+                                y: 0
+                                width: 6
+                                height: 2
+                                radius: 1
+                                color: root.noteColor
+                            }
+                        }
+                    }
                 }
             }
             NoteToolbarDivider {

@@ -30,6 +30,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <cmath>
+
 namespace kirt {
 
 using namespace Qt::StringLiterals;
@@ -537,11 +539,16 @@ void FormattedNoteEditorModel::refreshDecorations()
         const ThemeTokens *theme = ThemeTokens::instance();
         const QColor text = theme ? theme->textPrimary() : QColor(Qt::black);
         const QColor quote = noteColor();
+        // A block's bounding rectangle holds its lines only; the tint reaches past them by the
+        // room inside a run, the part of the first and last lines' margins that is not space
+        // between runs.
+        const auto inner = [](const QString &kind) { return kind == u"quote" ? 6.0 : 2.0; };
         const auto flush = [&] {
             if (!runKind.isEmpty()) {
                 const bool isQuote = runKind == u"quote";
-                decorations << QVariantMap {{u"kind"_s, runKind}, {u"x"_s, run.x()}, {u"y"_s, run.y()},
-                    {u"width"_s, run.width()}, {u"height"_s, run.height()},
+                const qreal room = inner(runKind);
+                decorations << QVariantMap {{u"kind"_s, runKind}, {u"y"_s, run.top() - room},
+                    {u"height"_s, run.height() + 2 * room},
                     {u"fill"_s, isQuote ? withAlpha(quote, 0.10) : withAlpha(text, 0.07)},
                     {u"bar"_s, isQuote ? quote : QColor(Qt::transparent)}, {u"barWidth"_s, isQuote ? 3 : 0},
                     {u"radius"_s, isQuote ? 0 : 8}};
@@ -557,10 +564,17 @@ void FormattedNoteEditorModel::refreshDecorations()
                 kind = u"quote"_s;
             if (kind != runKind)
                 flush();
-            if (kind.isEmpty())
+            if (kind.isEmpty()) {
+                // A rule is drawn here in the look's colour; the document's own line is hidden.
+                if (block.text().isEmpty() && format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+                    const QRectF rect = layout->blockBoundingRect(block);
+                    decorations << QVariantMap {{u"kind"_s, u"rule"_s}, {u"y"_s, std::floor(rect.center().y())},
+                        {u"height"_s, 1}, {u"fill"_s, withAlpha(text, 0.18)}, {u"bar"_s, QColor(Qt::transparent)},
+                        {u"barWidth"_s, 0}, {u"radius"_s, 0}};
+                }
                 continue;
-            QRectF rect = layout->blockBoundingRect(block);
-            rect.adjust(0, format.topMargin() - 4, 0, -format.bottomMargin() + 4);
+            }
+            const QRectF rect = layout->blockBoundingRect(block);
             if (runKind.isEmpty()) {
                 runKind = kind;
                 run = rect;

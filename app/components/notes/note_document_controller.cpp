@@ -101,6 +101,10 @@ struct Spacing {
 Spacing spacingOf(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
+    // A line that holds an image: 8 above and below, and no proportional height, which would
+    // stretch the line by the picture's own height.
+    if (block.length() == 2 && block.text().at(0) == kObjectChar)
+        return {8, 8, 100};
     switch (format.headingLevel()) {
     case 1: return {14, 4, 130};
     case 2: return {12, 4, 130};
@@ -644,6 +648,14 @@ void NoteDocumentController::applyBlockSpacing(int from, int to)
     for (; block.isValid() && block.blockNumber() <= to; block = block.next()) {
         const Spacing spacing = spacingOf(block);
         QTextBlockFormat format = block.blockFormat();
+        // The editor draws a rule in the look's faint colour itself; the layout's own line, in
+        // a fixed palette colour, is kept at no width. The property still marks the rule.
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+            && format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth).rawValue() != 0) {
+            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::FixedLength, 0));
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
         if (format.topMargin() == spacing.top && format.bottomMargin() == spacing.bottom
             && format.lineHeight() == spacing.lineHeight && format.leftMargin() == spacing.left)
             continue;

@@ -5,6 +5,7 @@
 #include "globals/theme_tokens.h"
 #include "integrations/node_file_service.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -207,8 +209,7 @@ void NoteImageEmbeds::show(const QString &source, const QImage &image, const QSt
     _pictures.insert(source, image);
     _states.insert(source, state);
     _document->addResource(QTextDocument::ImageResource, resourceName(source), fitNoteImage(image, _maxWidth, maxHeight));
-    // The layout keeps the size it measured for the old picture until the lines are redone.
-    _document->markContentsDirty(0, _document->characterCount());
+    redrawEmbeds(source);
     emit imageStateChanged(source);
 }
 
@@ -224,8 +225,27 @@ void NoteImageEmbeds::showBox(const QString &source, const QString &state)
     const QString glyph = KirtIcons::tagIcon(state == u"broken" ? u"image_off"_s : u"image"_s);
     const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     _document->addResource(QTextDocument::ImageResource, resourceName(source), noteImageBox(glyph, border, icon, dpr));
-    _document->markContentsDirty(0, _document->characterCount());
+    redrawEmbeds(source);
     emit imageStateChanged(source);
+}
+
+void NoteImageEmbeds::redrawEmbeds(const QString &source)
+{
+    // The layout keeps the size it measured for the old picture until its line is laid out
+    // anew, and the text view redraws only the lines it is told of: marking the text dirty
+    // reaches the layout alone, so the view hears of each line from the layout's own signal.
+    QAbstractTextDocumentLayout *layout = _document->documentLayout();
+    for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(QChar::ObjectReplacementCharacter))
+            continue;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat() || fragment.charFormat().toImageFormat().name() != source)
+                continue;
+            _document->markContentsDirty(fragment.position(), fragment.length());
+            emit layout->updateBlock(block);
+        }
+    }
 }
 
 QUrl NoteImageEmbeds::resourceName(const QString &source) const

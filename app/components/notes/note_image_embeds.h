@@ -70,6 +70,7 @@ private:
     QCoro::Task<void> loadWeb(QString source);
     void show(const QString &source, const QImage &image, const QString &state);
     void showBox(const QString &source, const QString &state);
+    void redrawEmbeds(const QString &source);
     QUrl resourceName(const QString &source) const;
 
     QPointer<QTextDocument> _document;
