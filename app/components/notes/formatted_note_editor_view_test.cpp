@@ -20,6 +20,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -148,7 +149,14 @@ protected:
         const Look look = GetParam();
         ThemeTokens::instance()->setDarkMode(look.dark);
         TextLookup::instance()->setGerman(look.german);
-        state.setLanguage(look.german ? u"de"_s : u"en"_s);
+        const QString language = look.german ? u"de"_s : u"en"_s;
+        state.setLanguage(language);
+        // The language is saved to the account at once. Its write lands before the test goes
+        // on, or the client's teardown would cut it off into a retry that outlives the test.
+        const QByteArray saved = "\"" + language.toUtf8() + "\"";
+        EXPECT_TRUE(backend.waitUntil([&] {
+            return QJsonDocument(backend.rows(u"user_preferences?select=*"_s)).toJson(QJsonDocument::Compact).contains(saved);
+        }));
     }
     void TearDown() override
     {

@@ -292,5 +292,19 @@ TEST(NoteImageEmbedRules, ALargeImageIsDrawnNoHigherThanTheLimitAndANarrowOneKee
     EXPECT_EQ(fitNoteImage(narrow, 800, 360).size(), QSize(40, 30));
 }
 
+TEST(NoteImageEmbedRules, AWebImageHasRoundedCornersInsideAOnePixelBorder)
+{
+    QImage photo(200, 100, QImage::Format_RGB32);
+    photo.fill(QColor(0x2A, 0x9D, 0x8F));
+    const QColor border(0x80, 0x80, 0x80);
+    const QImage framed = frameNoteWebImage(photo, border);
+    ASSERT_EQ(framed.size(), photo.size());
+    EXPECT_EQ(qAlpha(framed.pixel(0, 0)), 0) << "the corner is clipped away";
+    EXPECT_EQ(qAlpha(framed.pixel(199, 99)), 0);
+    EXPECT_EQ(framed.pixelColor(100, 50), QColor(0x2A, 0x9D, 0x8F)) << "the inside is the picture";
+    EXPECT_EQ(framed.pixelColor(0, 50), border) << "the edge is the border";
+    EXPECT_EQ(framed.pixelColor(100, 99), border);
+}
+
 } // namespace
 } // namespace kirt

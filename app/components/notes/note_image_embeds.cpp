@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
@@ -87,6 +88,30 @@ QImage fitNoteImage(const QImage &image, int maxWidth, int maxHeight)
     QImage fitted = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     fitted.setDevicePixelRatio(dpr);
     return fitted;
+}
+
+QImage frameNoteWebImage(const QImage &image, const QColor &border)
+{
+    if (image.isNull())
+        return image;
+    const qreal dpr = image.devicePixelRatio();
+    const QSizeF logical = QSizeF(image.size()) / dpr;
+    QImage framed(image.size(), QImage::Format_ARGB32_Premultiplied);
+    framed.setDevicePixelRatio(dpr);
+    framed.fill(Qt::transparent);
+    QPainter painter(&framed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(QPointF(0, 0), logical), 8, 8);
+    painter.setClipPath(corners);
+    painter.drawImage(QRectF(QPointF(0, 0), logical), image);
+    painter.setClipping(false);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, logical.width() - 1, logical.height() - 1), 8, 8);
+    painter.end();
+    return framed;
 }
 
 QImage noteImageBox(const QString &glyph, const QColor &border, const QColor &icon, qreal devicePixelRatio)
@@ -208,7 +233,12 @@ void NoteImageEmbeds::show(const QString &source, const QImage &image, const QSt
         return;
     _pictures.insert(source, image);
     _states.insert(source, state);
-    _document->addResource(QTextDocument::ImageResource, resourceName(source), fitNoteImage(image, _maxWidth, maxHeight));
+    QImage shown = fitNoteImage(image, _maxWidth, maxHeight);
+    if (!isStoredNoteImage(source)) {
+        const ThemeTokens *theme = ThemeTokens::instance();
+        shown = frameNoteWebImage(shown, theme ? theme->divider() : QColor(Qt::gray));
+    }
+    _document->addResource(QTextDocument::ImageResource, resourceName(source), shown);
     redrawEmbeds(source);
     emit imageStateChanged(source);
 }

@@ -39,6 +39,8 @@ bool isLoadableWebImage(const QString &source);
 // How an image of a note draws: the loaded picture scaled down to fit, or the placeholder while
 // it loads, or the broken-image box.
 QImage fitNoteImage(const QImage &image, int maxWidth, int maxHeight);
+// A web image as the note shows it: rounded corners of 8 that clip it, inside a one-pixel border.
+QImage frameNoteWebImage(const QImage &image, const QColor &border);
 QImage noteImageBox(const QString &glyph, const QColor &border, const QColor &icon, qreal devicePixelRatio);
 
 // The pictures of a note's image embeds, kept as the document's image resources under each
