@@ -1,5 +1,6 @@
 #include "email_inbox_model.h"
 
+#include "inbox_filter.h"
 #include "mail_window_rules.h"
 
 #include "app_translations.h"

@@ -4,7 +4,6 @@
 #include "functions/file_types.h"
 #include "functions/layout_utils.h"
 #include "models/email_attachment.h"
-#include "models/email_message.h"
 
 #include <QDateTime>
 
@@ -33,29 +32,6 @@ InboxGeometry inboxGeometry(double windowWidth, double windowHeight)
     geometry.width = fitDialogWidth(windowWidth, wantedInboxWidth);
     geometry.narrow = geometry.width < narrowBelow;
     return geometry;
-}
-
-QList<EmailMessage> filterInboxMessages(
-    const QList<EmailMessage> &messages, const QString &accountFilter, const QString &search)
-{
-    const QString needle = search.toLower();
-    QList<EmailMessage> shown;
-    shown.reserve(messages.size());
-    for (const EmailMessage &message : messages) {
-        if (!accountFilter.isEmpty() && message.accountId != accountFilter)
-            continue;
-        if (!needle.isEmpty()) {
-            // Most messages fail on a case-blind match already; only those are lower-cased.
-            const auto holds = [&needle](const QString &text) {
-                return text.contains(needle, Qt::CaseInsensitive) && text.toLower().contains(needle);
-            };
-            if (!holds(message.subject) && !holds(message.senderName) && !holds(message.senderEmail)
-                && !holds(message.snippet))
-                continue;
-        }
-        shown.append(message);
-    }
-    return shown;
 }
 
 QString senderAvatarLetter(const QString &senderName)

@@ -9,7 +9,6 @@ class QDateTime;
 namespace kirt {
 
 struct EmailAttachment;
-struct EmailMessage;
 
 // The inbox window's size for the app window it sits in, and which of its two layouts shows.
 struct InboxGeometry {
@@ -18,11 +17,6 @@ struct InboxGeometry {
     bool narrow = false;
 };
 InboxGeometry inboxGeometry(double windowWidth, double windowHeight);
-
-// The messages the inbox lists: those of one mailbox (an empty id keeps all), then those whose
-// subject, sender or snippet holds the search, compared in lower case. Keeps the given order.
-QList<EmailMessage> filterInboxMessages(
-    const QList<EmailMessage> &messages, const QString &accountFilter, const QString &search);
 
 // The letter on a sender's avatar: the name's first letter in upper case, "?" without a name.
 QString senderAvatarLetter(const QString &senderName);

@@ -1,4 +1,4 @@
-#include "mail_window_rules.h"
+#include "inbox_filter.h"
 
 #include "models/email_message.h"
 

@@ -1,3 +1,4 @@
+#include "inbox_filter.h"
 #include "mail_window_rules.h"
 
 #include "models/email_attachment.h"
@@ -74,15 +75,19 @@ TEST_P(InboxFilter, KeepsTheMatchingMessagesInTheirOrder)
         messageOf(u"1"_s, u"work"_s, u"Quarterly Report"_s, u"Anna"_s, u"numbers attached"_s),
         messageOf(u"2"_s, u"home"_s, u"Dinner"_s, u"Ben"_s, u"see you at eight"_s, u"the report is in the body"_s),
         messageOf(u"3"_s, u"work"_s, u"Invoice"_s, u"Carla"_s, u"REPORT of March"_s),
+        messageOf(u"4"_s, u"home"_s, u"ÖLPREISE steigen"_s, u"Dörte"_s, u"Café REPORTAGE"_s),
     };
     const FilterCase c = GetParam();
     EXPECT_EQ(idsOf(filterInboxMessages(all, c.account, c.search)), c.ids);
 }
 
 INSTANTIATE_TEST_SUITE_P(MailWindows, InboxFilter,
-    ::testing::Values(FilterCase {"Everything", QString(), QString(), {u"1"_s, u"2"_s, u"3"_s}},
+    ::testing::Values(FilterCase {"Everything", QString(), QString(), {u"1"_s, u"2"_s, u"3"_s, u"4"_s}},
         FilterCase {"OneMailbox", u"work"_s, QString(), {u"1"_s, u"3"_s}},
-        FilterCase {"SubjectAndSnippetIgnoringCaseNotTheBody", QString(), u"RePoRt"_s, {u"1"_s, u"3"_s}},
+        FilterCase {"SubjectAndSnippetIgnoringCaseNotTheBody", QString(), u"RePoRt"_s, {u"1"_s, u"3"_s, u"4"_s}},
+        FilterCase {"UmlautsIgnoringCase", QString(), u"ölpreise"_s, {u"4"_s}},
+        FilterCase {"AccentedSearchIgnoringCase", QString(), u"cafÉ rep"_s, {u"4"_s}},
+        FilterCase {"AsciiSearchInATextWithUmlauts", QString(), u"PREISE STEIGEN"_s, {u"4"_s}},
         FilterCase {"MailboxAndSearchTogether", u"home"_s, u"report"_s, {}},
         FilterCase {"SenderAddress", QString(), u"ben@"_s, {u"2"_s}},
         FilterCase {"TheSearchIsNotTrimmed", QString(), u" dinner"_s, {}},
