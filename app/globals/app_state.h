@@ -1305,8 +1305,6 @@ public:
     QList<EmailAccount> mailboxAccounts() const;
     // The messages of those mailboxes only, newest first.
     QList<EmailMessage> emailMessages() const;
-    // The messenger of this state, for windows that report their own outcome in a snack bar.
-    AppMessenger &snackBarMessenger() const { return messenger(); }
     // Every connected calendar, shown in this workspace or not.
     int connectedCalendarCount() const;
     // The series rule that made the task from a synced meeting, if any.

@@ -429,7 +429,7 @@ QCoro::Task<std::optional<QString>> EmailDetailModel::createTaskFromEmail()
     emit changed();
     if (title) {
         const QString text = AppTranslations::t(u"email_detail_task_added_canvas"_s, isGerman(), {{u"title"_s, *title}});
-        state().snackBarMessenger().showSnackBar(text, state().successColor(), checkIcon, snackBarMs);
+        AppMessenger::instance().showSnackBar(text, state().successColor(), checkIcon, snackBarMs);
     }
     co_return title;
 }
@@ -468,7 +468,7 @@ QCoro::Task<std::optional<QString>> EmailDetailModel::createNoteFromEmail()
     emit changed();
     if (title) {
         const QString text = AppTranslations::t(u"email_detail_note_added"_s, isGerman(), {{u"title"_s, *title}});
-        state().snackBarMessenger().showSnackBar(text, state().noteColor(), checkIcon, snackBarMs);
+        AppMessenger::instance().showSnackBar(text, state().noteColor(), checkIcon, snackBarMs);
     }
     co_return title;
 }

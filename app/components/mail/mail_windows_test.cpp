@@ -31,6 +31,7 @@
 #include "testing/view_harness.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -461,6 +462,8 @@ protected:
     MeetingWindows()
     {
         messenger.mount(&host);
+        // The windows report their own outcome through the app's messenger.
+        AppMessenger::instance().mount(&host);
         state._setActiveWorkspaceId(backend.workspace);
         const QString userId = backend.user.id;
         const auto loaded = backend.server().post(u"/_test/calendar_connections"_s,
@@ -536,7 +539,7 @@ TEST_F(MeetingWindows, AnEventWithATaskSaysSoAndCallsNothing)
     SyncedEventDetailModel *event = eventModel(window);
     ASSERT_NE(event, nullptr);
     EXPECT_TRUE(event->linkedTask());
-    QSignalSpy snacks(&messenger, &AppMessenger::snackBarRequested);
+    QSignalSpy snacks(&AppMessenger::instance(), &AppMessenger::snackBarRequested);
     backend.requests.clear();
     harness.click(harness.find(u"meetingConvert"_s));
     harness.settle();
@@ -553,7 +556,7 @@ TEST_F(MeetingWindows, AFailedConversionKeepsTheWindowAndEnablesTheButtonAgain)
     SyncedEventDetailModel *event = eventModel(window);
     ASSERT_NE(event, nullptr);
     event->setEvent(gone);
-    QSignalSpy snacks(&messenger, &AppMessenger::snackBarRequested);
+    QSignalSpy snacks(&AppMessenger::instance(), &AppMessenger::snackBarRequested);
     QSignalSpy closes(event, &SyncedEventDetailModel::closeRequested);
 
     QQuickItem *button = harness.find(u"meetingConvert"_s);
@@ -574,7 +577,7 @@ TEST_F(MeetingWindows, AFailedConversionKeepsTheWindowAndEnablesTheButtonAgain)
 
 TEST_F(MeetingWindows, AConvertedEventClosesTheWindowAndTheTaskIsOnTheBoard)
 {
-    QObject *window = openEvent(eventOf(u"ev-"_s));
+    const QPointer<QObject> window = openEvent(eventOf(u"ev-"_s));
     SyncedEventDetailModel *event = eventModel(window);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->durationText(), AppTranslations::t(u"duration_minutes"_s, true, {{u"count"_s, 45}}));
@@ -604,7 +607,7 @@ TEST_F(MeetingWindows, ACalDavMeetingHandsItselfToTheCallersOperation)
     QJSEngine::setObjectOwnership(&recorder, QJSEngine::CppOwnership);
     const QJSValue makeCallback = harness.engine().evaluate(u"(function (r) { return function (id) { r.objectName = id; }; })"_s);
     const QJSValue callback = makeCallback.call({harness.engine().newQObject(&recorder)});
-    QObject *window = windows.openMeeting(root, meeting.id, callback);
+    const QPointer<QObject> window = windows.openMeeting(root, meeting.id, callback);
     harness.settle();
     ASSERT_NE(window, nullptr);
     MeetingDetailModel *model = window->property("model").value<MeetingDetailModel *>();

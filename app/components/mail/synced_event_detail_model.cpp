@@ -198,7 +198,7 @@ void SyncedEventDetailModel::activate()
     if (!_event || _creating)
         return;
     if (linkedTask()) {
-        state().snackBarMessenger().showSnackBar(
+        AppMessenger::instance().showSnackBar(
             AppTranslations::t(u"m365_meeting_detail_event_already_linked_as"_s, isGerman()), ThemeTokens::instance()->primary());
         return;
     }
@@ -224,11 +224,11 @@ QCoro::Task<bool> SyncedEventDetailModel::convert()
     _creating = false;
     emit changed();
     if (!taskId) {
-        state().snackBarMessenger().showSnackBar(
+        AppMessenger::instance().showSnackBar(
             AppTranslations::t(u"m365_meeting_detail_error_creating_task"_s, isGerman()), state().dangerColor());
         co_return false;
     }
-    state().snackBarMessenger().showSnackBar(
+    AppMessenger::instance().showSnackBar(
         AppTranslations::t(u"m365_meeting_detail_successfully_converted_task"_s, isGerman()), state().successColor());
     emit closeRequested();
     co_return true;
