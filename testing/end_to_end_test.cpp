@@ -198,6 +198,19 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitCode(), 0);
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+
+    // A new account is welcomed first: a name, no calendar for now, and an empty board.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"welcomeStep"_s); })) << lastReport();
+    send(u"type nameField New User"_s);
+    send(u"click welcomeNext"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"calendarSkip"_s); })) << lastReport();
+    send(u"click calendarSkip"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"emptyTile"_s); })) << lastReport();
+    send(u"click emptyTile"_s);
+    // Gone with its veil: until the fade has ended the veil still takes the clicks.
+    ASSERT_TRUE(waitFor([](const Shown &s) {
+        return !s.visible(u"stepLoader"_s) && !s.visible(u"blur"_s) && !s.visible(u"shade"_s);
+    })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
 
     // The session outlives the program.
@@ -207,6 +220,7 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     startApp();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
+    EXPECT_FALSE(shown().visible(u"welcomeStep"_s)) << "the welcome is shown once";
     ASSERT_TRUE(quitApp());
 
     // A start while the backend is away: the error and the offline badge, no empty board.
@@ -259,7 +273,9 @@ TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
     const QUrl deepLink = testing::redirectOf(mailLink);
     ASSERT_EQ(deepLink.host(), u"login-callback"_s) << deepLink.toString().toStdString();
     startApp({deepLink.toString(QUrl::FullyEncoded)});
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    // Signed in at home; a new account may be greeted by its welcome first.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() || (s.signedIn() && s.visible(u"welcomeStep"_s)); }))
+        << lastReport();
     EXPECT_TRUE(quitApp());
 }
 

@@ -247,14 +247,15 @@ QSet<QString> dailyBandFittingIds(const QStringList &candidates, const QList<Dai
     for (const QString &id : candidates) {
         if (minutesOf(id) <= 0)
             continue;
+        // Tried in place rather than on a copy: with thousands of candidates the copies of the
+        // plan were most of the work.
         DailyBandEntry candidate;
         candidate.id = id;
-        QList<DailyBandEntry> trial = working;
-        trial.append(candidate);
-        if (overflowOf(trial) <= base) {
+        working.append(candidate);
+        if (overflowOf(working) <= base)
             fitting.insert(id);
-            working = std::move(trial);
-        }
+        else
+            working.removeLast();
     }
     return fitting;
 }

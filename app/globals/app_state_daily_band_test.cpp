@@ -7,6 +7,7 @@
 #include "testing/moments.h"
 #include "testing/node_fixture.h"
 #include "testing/signed_in_backend.h"
+#include "testing/two_devices.h"
 #include "testing/test_clock.h"
 
 #include <QCoreApplication>
@@ -180,29 +181,7 @@ TEST_F(DayPlanFacade, ForwardsThePlanToTheController)
 }
 
 // Two devices of one user against the local backend, each through a full session load.
-class DayPlanSession : public ::testing::Test {
-protected:
-    DayPlanSession() { messenger.mount(&host); }
-    ~DayPlanSession() override
-    {
-        // The funnel events a load sends on its own are answered before the backend goes.
-        QElapsedTimer waited;
-        waited.start();
-        while ((first.onboardingBusy() || (second && second->onboardingBusy())) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        second.reset();
-        setSharedPrefs(&backend.prefs);
-    }
-
-    testing::SignedInBackend backend;
-    AppMessenger messenger;
-    QObject host;
-    AppState first {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
-    // The other device, with a device store of its own.
-    QTemporaryDir otherDir;
-    DeviceStore otherPrefs {otherDir.filePath(u"prefs.json"_s)};
-    std::optional<AppState> second;
-};
+using DayPlanSession = testing::TwoDevices;
 
 TEST_F(DayPlanSession, APlanMadeOnOneDeviceShowsOnTheOtherAfterItsLoad)
 {
@@ -216,8 +195,7 @@ TEST_F(DayPlanSession, APlanMadeOnOneDeviceShowsOnTheOtherAfterItsLoad)
 
     // The second device knows nothing of the day; its session load brings the backend's plan
     // after the board.
-    setSharedPrefs(&otherPrefs);
-    second.emplace(AppState::Services {.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
+    makeSecond();
     EXPECT_TRUE(second->dailyBandEntries().isEmpty());
     second->startSession();
     ASSERT_TRUE(backend.waitUntil([&] { return second->dailyBandEntries().size() == 2; }));

@@ -87,6 +87,9 @@ struct AppState::NodeGraph {
     std::optional<GoalTombstoneIndex> tombstones;
     QList<Node> tombstonesBuiltFrom;
     QHash<QString, ContainerScoreInfo> containerScores;
+    // The clock reading that scores of single nodes are taken at while it is fresh: scoring
+    // a board node by node then asks the time zone once per day, not once per node.
+    std::optional<AttentionMoment> scoreMoment;
     std::optional<QList<Node>> rankedRoots;
     QHash<QString, GoalProgress> goalProgress;
     QDate goalProgressDay;
@@ -150,10 +153,14 @@ ContainerScoreInfo AppState::getContainerScoreInfo(const Node &node) const
     const auto memo = _graph->containerScores.constFind(node.id);
     if (memo != _graph->containerScores.constEnd())
         return *memo;
+    // A reading less than a second old stands for now; the kept scores are older still.
+    const qint64 nowMs = Clock::current().epochMicros() / 1000;
+    if (!_graph->scoreMoment || std::abs(nowMs - _graph->scoreMoment->epochMs()) >= 1000)
+        _graph->scoreMoment.emplace(Clock::current().now());
     // The summary may point at the container itself, so only the list's own instance is kept.
     const Node *own = findNodeById(node.id);
-    const ContainerScoreInfo info
-        = computeContainerScoreInfo(tree.childrenOf(node.id), own ? *own : node, tree.openDescendantsOf(node.id));
+    const ContainerScoreInfo info = computeContainerScoreInfo(
+        tree.childrenOf(node.id), own ? *own : node, tree.openDescendantsOf(node.id), *_graph->scoreMoment);
     if (own)
         _graph->containerScores.insert(node.id, info);
     return info;

@@ -345,6 +345,11 @@ TEST_F(OrganisingTest, NoteFoldersMoveTheirNotesAndReachASecondDevice)
     EXPECT_EQ(state.lastError(), std::nullopt);
 
     flushNodeWrites();
+    // A write the debounce already sent may still be on its way.
+    EXPECT_TRUE(backend.waitUntil([&] {
+        return nodeRow(u"plan"_s).value(u"area"_s).toString() == u"Office"_s
+            && nodeRow(u"recipe"_s).value(u"area"_s).toString() == u"General Notes"_s;
+    }));
     EXPECT_EQ(nodeRow(u"plan"_s).value(u"area"_s).toString(), u"Office"_s);
     EXPECT_EQ(nodeRow(u"recipe"_s).value(u"area"_s).toString(), u"General Notes"_s);
 

@@ -14,6 +14,7 @@
 #include "models/calendar_series_rule.h"
 #include "models/google_calendar_info.h"
 #include "support/clock.h"
+#include "support/task_outcome.h"
 
 #include <QCoroTask>
 #include <QDesktopServices>
@@ -229,18 +230,13 @@ QCoro::Task<void> CalendarController::setGoogleCalendars(QString connectionId, Q
     changes.calendarIds = calendarIds;
     _google.replaceConnection(previous->copyWith(changes));
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QStringList> chosen = calendarIds;
-        const std::optional<bool> availabilityUnchanged;
-        co_await _calendarStore.updateGoogleConnection(connectionId, chosen, availabilityUnchanged);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    const std::optional<QStringList> chosen = calendarIds;
+    const std::optional<bool> availabilityUnchanged;
+    QCoro::Task<void> write = _calendarStore.updateGoogleConnection(connectionId, chosen, availabilityUnchanged);
+    const TaskOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (failure) {
         _google.replaceConnection(*previous);
         reportError(u"saving Google calendars"_s, failure, u"app_state_error_google_save"_s);
@@ -259,16 +255,11 @@ QCoro::Task<void> CalendarController::setGoogleDetails(QString connectionId, QSt
     const std::optional<QString> stored = calendarNameOrNull(name);
     _google.replaceConnection(previous->withDetails(stored, color));
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.setGoogleDetails(connectionId, stored, color);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.setGoogleDetails(connectionId, stored, color);
+    const TaskOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     _google.replaceConnection(*previous);
@@ -286,18 +277,13 @@ QCoro::Task<void> CalendarController::setGoogleAvailability(QString connectionId
     changes.useForAvailability = useForAvailability;
     _google.replaceConnection(previous->copyWith(changes));
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        const std::optional<QStringList> calendarsUnchanged;
-        const std::optional<bool> availability = useForAvailability;
-        co_await _calendarStore.updateGoogleConnection(connectionId, calendarsUnchanged, availability);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    const std::optional<QStringList> calendarsUnchanged;
+    const std::optional<bool> availability = useForAvailability;
+    QCoro::Task<void> write = _calendarStore.updateGoogleConnection(connectionId, calendarsUnchanged, availability);
+    const TaskOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     _google.replaceConnection(*previous);
@@ -477,16 +463,11 @@ QCoro::Task<void> CalendarController::setM365Details(QString name, QString color
     const std::optional<QString> stored = calendarNameOrNull(name);
     _calendar.m365Connection = previous.withDetails(stored, color);
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.setM365Details(previous.id, stored, color);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.setM365Details(previous.id, stored, color);
+    const TaskOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     // Put back only onto the same connection: one disconnected meanwhile stays gone.
@@ -505,16 +486,11 @@ QCoro::Task<void> CalendarController::setM365Availability(bool useForAvailabilit
     const M365Connection previous = *_calendar.m365Connection;
     _calendar.m365Connection = previous.withAvailability(useForAvailability);
     _callbacks.notify();
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.setM365Availability(previous.id, useForAvailability);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.setM365Availability(previous.id, useForAvailability);
+    const TaskOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (!failure)
         co_return;
     if (_calendar.m365Connection && _calendar.m365Connection->id == previous.id)
@@ -530,16 +506,11 @@ QCoro::Task<void> CalendarController::disconnectM365()
     if (!_calendar.m365Connection)
         co_return;
     const QString connectionId = _calendar.m365Connection->id;
-    std::exception_ptr failure;
-    try {
-        co_await _calendarStore.deleteM365Connection(connectionId);
-        if (alive.expired())
-            co_return;
-    } catch (...) {
-        if (alive.expired())
-            co_return;
-        failure = std::current_exception();
-    }
+    QCoro::Task<void> write = _calendarStore.deleteM365Connection(connectionId);
+    const TaskOutcome outcome = co_await outcomeOf(write);
+    const std::exception_ptr failure = outcome.failure;
+    if (alive.expired())
+        co_return;
     if (failure) {
         reportError(u"disconnecting M365"_s, failure);
         _callbacks.setLastError(text(u"app_state_error_disconnect_detail"_s, {{u"detail"_s, failureText(failure)}}));

@@ -5,13 +5,8 @@
 #include "functions/daily_band_blocks.h"
 #include "functions/daily_band_layout.h"
 #include "functions/day_review.h"
-#include "globals/app_messenger.h"
-#include "globals/app_state.h"
 #include "models/daily_band_entry.h"
-#include "models/meeting.h"
-#include "support/device_store.h"
-
-#include <QTemporaryDir>
+#include "testing/busy_day.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,93 +14,23 @@ using namespace kirt;
 
 namespace {
 
-constexpr int kBoardNodes = 10000;
-constexpr int kEntries = 200;
-constexpr int kMeetings = 50;
 constexpr qint64 kWorkStart = 480;
 constexpr qint64 kWorkEnd = 1080;
 
-// A board of top-level tasks, each tenth with five subtasks, some with estimates.
-QList<Node> makeBoard(const QDateTime &now)
-{
-    QList<Node> nodes;
-    nodes.reserve(kBoardNodes);
-    int parent = 0;
-    while (nodes.size() < kBoardNodes) {
-        Node root;
-        root.id = QStringLiteral("task-%1").arg(parent);
-        root.title = root.id;
-        root.kind = QStringLiteral("task");
-        root.facets = {root.kind};
-        root.createdAt = now.addDays(-30);
-        root.updatedAt = root.createdAt;
-        if (parent % 3 != 0)
-            root.estimateMin = 10 + parent % 50;
-        nodes.append(root);
-        if (parent % 10 == 0) {
-            for (int child = 0; child < 5 && nodes.size() < kBoardNodes; ++child) {
-                Node sub = root;
-                sub.id = root.id + QStringLiteral("-sub-%1").arg(child);
-                sub.parentId = root.id;
-                sub.estimateMin = 5 + child * 5;
-                nodes.append(sub);
-            }
-        }
-        ++parent;
-    }
-    return nodes;
-}
-
-QList<Meeting> makeMeetings(const QDate &day)
-{
-    QList<Meeting> meetings;
-    for (int i = 0; i < kMeetings; ++i) {
-        Meeting meeting;
-        meeting.id = QStringLiteral("cal-%1").arg(i);
-        meeting.title = QStringLiteral("Meeting %1").arg(i);
-        meeting.startTime = QDateTime(day, QTime(0, 0)).addSecs((480 + i * 12) * 60);
-        meeting.endTime = meeting.startTime.addSecs((10 + i % 3 * 5) * 60);
-        meetings.append(meeting);
-    }
-    return meetings;
-}
-
-// A signed-out state on a device store of its own (no workspace, so nothing is uploaded),
-// with the board and today's plan of 200 entries laid in.
-struct BusyDay {
-    BusyDay()
+// 200 plan entries, every twentieth a break, between 50 meetings.
+struct PlanDay : testing::BusyDay {
+    PlanDay() : BusyDay(testing::BusyPlan {.entries = 200, .breakEvery = 20, .firstBreak = 7, .taskStep = 7}, 50, 12)
     {
-        setSharedPrefs(&prefs);
-        state = std::make_unique<AppState>(AppState::Services {.messenger = &messenger});
-        state->_nodes(makeBoard(QDateTime::currentDateTime()));
-        for (int i = 0; i < kEntries; ++i) {
-            if (i % 20 == 7)
-                state->planOnDailyBand(QStringLiteral("break:new:15"));
-            else
-                state->planOnDailyBand(QStringLiteral("task-%1").arg(i * 7));
-        }
         // The device also keeps older days of other workspaces, which every store looks over.
         for (int day = 1; day <= 60; ++day)
             prefs.setString(QStringLiteral("u_anon_daily_band_w%1_2025-1-%2").arg(day % 3).arg(day % 28 + 1),
                 QStringLiteral("[]"));
-        meetings = makeMeetings(state->dailyBandDay());
     }
-    ~BusyDay()
-    {
-        state.reset();
-        setSharedPrefs(nullptr);
-    }
-
-    QTemporaryDir dir;
-    DeviceStore prefs {dir.filePath(QStringLiteral("prefs.json"))};
-    AppMessenger messenger;
-    std::unique_ptr<AppState> state;
-    QList<Meeting> meetings;
 };
 
-BusyDay &busyDay()
+PlanDay &busyDay()
 {
-    static BusyDay day;
+    static PlanDay day;
     return day;
 }
 

@@ -39,6 +39,8 @@ struct UploadGate {
 namespace {
 
 const QString newBreakPrefix = u"break:new:"_s;
+constexpr qint64 newBreakMinMinutes = 5;
+constexpr qint64 newBreakMaxMinutes = 240;
 
 struct GateAwaiter {
     std::shared_ptr<UploadGate> gate;
@@ -205,7 +207,9 @@ void DailyBandController::planOnDailyBand(
     if (id.startsWith(newBreakPrefix)) {
         bool readable = false;
         const qint64 minutes = id.mid(newBreakPrefix.size()).toLongLong(&readable);
-        placement.minutes = readable ? minutes : DailyBandEntry::kDefaultBreakMinutes;
+        // Stored as the band lays it out, so the stored plan never holds a length it does not show.
+        placement.minutes = readable ? std::clamp<qint64>(minutes, newBreakMinMinutes, newBreakMaxMinutes)
+                                     : DailyBandEntry::kDefaultBreakMinutes;
         // Two breaks made within one microsecond must not share an id, or the second would
         // move the first.
         qint64 micros = Clock::current().epochMicros();

@@ -97,6 +97,7 @@ FocusScope {
                 onOpenSettings: (key) => home.openSettings(key)
                 onHelp: home.showHelp()
                 onAdmin: home.showAdmin()
+                onCreateAccount: guestAccount.open()
             }
 
             ColumnLayout {
@@ -125,6 +126,12 @@ FocusScope {
                             onCreateNode: home.openCreateForm()
                             onNewNote: home.newNote()
                             onNotesSearchEdited: (text) => home.setNotesQuery(text)
+                            onCreateAccount: guestAccount.open()
+                        }
+                        GuestModeBanner {
+                            objectName: "guestModeBanner"
+                            width: parent.width
+                            onCreateAccount: guestAccount.open()
                         }
                         HomeSectionHeader {
                             objectName: "sectionHeader"
@@ -171,6 +178,7 @@ FocusScope {
                         sourceComponent: SettingsSection {
                             section: home.settingsSection
                             onSectionPicked: (key) => home.settingsPageChanged(key)
+                            onCreateAccount: guestAccount.open()
                         }
                     }
                     Item { objectName: "section_help" }
@@ -233,4 +241,34 @@ FocusScope {
 
     // Outside pages shown inside the app, such as the feedback board.
     DesktopWebViewDialog { objectName: "webViewDialog" }
+
+    // A guest's one-time offer of an account, and the dialogs that turn the guest into one.
+    GuestSavePrompt {
+        objectName: "guestSavePrompt"
+        z: 90
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        onCreateAccount: guestAccount.open()
+    }
+    GuestAccountDialog {
+        id: guestAccount
+        objectName: "guestAccountDialog"
+    }
+    GuestAccountDialog {
+        id: guestPassword
+        objectName: "guestPasswordDialog"
+        passwordMode: true
+    }
+    // The first-run dialog of a new account.
+    OnboardingDialog {
+        id: onboardingDialog
+        objectName: "onboardingDialog"
+        onClosed: home.onboardingClosed()
+    }
+    Connections {
+        target: home
+        function onGuestPasswordRequested() { guestPassword.open() }
+        function onOnboardingRequested() { onboardingDialog.open() }
+    }
 }

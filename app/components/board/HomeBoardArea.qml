@@ -27,11 +27,23 @@ Item {
         objectName: "board"
         anchors.fill: parent
 
+        // While the first run's example tasks are there, their banner tops the board.
+        OnboardingDemoBanner {
+            id: demoBanner
+            objectName: "demoBanner"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: demoBanner.visible ? 16 : 0
+            height: implicitHeight
+        }
+
         // The tile grid, or in list mode (and so in every window narrower than 720 px) the
         // grouped task list.
         Loader {
             objectName: "boardContent"
             anchors.fill: parent
+            anchors.topMargin: demoBanner.visible ? demoBanner.height + 16 : 0
             sourceComponent: area.gridMode ? gridContent : listContent
         }
         Component {

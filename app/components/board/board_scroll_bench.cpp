@@ -5,6 +5,7 @@
 #include "components/board/board_grid_model.h"
 #include "globals/app_state.h"
 #include "qml_module.h"
+#include "testing/scrolling_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,7 @@ QList<Node> boardOf(int count, const QStringList &tagIds = {})
     return nodes;
 }
 
-// The board grid in a window, scrolled one step per frame.
+// The board grid in a window, scrolled sideways one step per frame.
 class ScrollingBoard {
 public:
     explicit ScrollingBoard(int tiles)
@@ -77,67 +78,24 @@ public:
                 tagIds << tag->id;
         }
         _state._nodes(boardOf(tiles, tagIds));
-        registerQmlModule(_engine);
-        QQmlComponent component(&_engine);
-        component.setData("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
-                          "BoardGrid { objectName: \"grid\"; anchors.fill: parent } }",
-                          QUrl(u"qrc:/bench/Board.qml"_s));
-        _root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!_root)
-            qFatal("%s", qPrintable(component.errorString()));
-        _window.resize(1400, 800);
-        _root->setParentItem(_window.contentItem());
-        _root->setSize(QSizeF(1400, 800));
-        _window.show();
-        QObject::connect(&_window, &QQuickWindow::frameSwapped, &_window, [this] { ++_frames; });
-        _flick = _root->findChild<QQuickItem *>(u"boardFlick"_s);
-        waitFrames(3);
+        _view.emplace("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
+                      "BoardGrid { objectName: \"grid\"; anchors.fill: parent } }",
+            u"boardFlick"_s, QSize(1400, 800), testing::ScrollingView::Axis::Horizontal, 60);
     }
 
-    void waitFrames(int count)
-    {
-        const int target = _frames + count;
-        while (_frames < target) {
-            // A still window draws no frame of its own accord.
-            _window.update();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-    }
-    // Scrolls one step and waits until the window has drawn it.
-    void step()
-    {
-        const double maxX = _flick->property("contentWidth").toDouble() - _flick->width();
-        _x = _x + 60 > maxX ? 0 : _x + 60;
-        _flick->setProperty("contentX", _x);
-        _window.update();
-        waitFrames(1);
-    }
-    int tileCount() const { return _root->findChild<BoardGridModel *>(u"gridModel"_s)->tileCount(); }
+    testing::ScrollingView &view() { return *_view; }
+    int tileCount() const { return _view->root()->findChild<BoardGridModel *>(u"gridModel"_s)->tileCount(); }
 
 private:
     AppState _state;
-    QQmlEngine _engine;
-    QQuickWindow _window;
-    std::unique_ptr<QQuickItem> _root;
-    QQuickItem *_flick = nullptr;
-    int _frames = 0;
-    double _x = 0;
+    std::optional<testing::ScrollingView> _view;
 };
 
 void BM_ScrollBoardFrame(benchmark::State &state)
 {
     ScrollingBoard board(int(state.range(0)));
-    double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        board.step();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        worst = std::max(worst, seconds);
-        state.SetIterationTime(seconds);
-    }
+    board.view().measure(state);
     state.counters["tiles"] = board.tileCount();
-    state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(BM_ScrollBoardFrame)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 

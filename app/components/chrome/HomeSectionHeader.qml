@@ -25,7 +25,7 @@ Rectangle {
     }
 
     implicitWidth: 1000
-    implicitHeight: content.implicitHeight + 1
+    implicitHeight: content.implicitHeight + (railSlot.active ? railSlot.implicitHeight + 8 : 0) + 1
     color: AppState.frameBgColor
 
     Loader {
@@ -33,6 +33,18 @@ Rectangle {
         x: headerModel.compactLayout ? 12 : 20
         width: root.width - 2 * x
         sourceComponent: headerModel.compactLayout ? compactBar : wideBar
+    }
+
+    // The day's meetings while the calendar is on; the rail keeps itself current.
+    Loader {
+        id: railSlot
+        objectName: "timeRailSlot"
+        x: content.x
+        y: content.y + content.height
+        width: content.width
+        active: headerModel.showTimeRail
+        visible: active
+        sourceComponent: TimeRail {}
     }
 
     Rectangle {

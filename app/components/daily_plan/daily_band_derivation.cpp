@@ -550,6 +550,8 @@ private:
             candidates = searched(candidates);
 
         order(candidates);
+        // Lines hold their node by value: growing the list step by step would copy them all again.
+        _out.poolLines.reserve(candidates.size());
         for (const Node *node : std::as_const(candidates)) {
             QSet<QString> chain;
             appendLines(*node, 0, chain);
@@ -583,12 +585,20 @@ private:
 
     QList<const Node *> fitting(const QList<const Node *> &candidates) const
     {
+        // Every candidate's band minutes are read once here; the trials ask for them again and
+        // again, and for the plan's own entries, which are looked up as before.
         QStringList ids;
+        QHash<QString, qint64> candidateMinutes;
         for (const Node *node : byScore(candidates)) {
-            if (!_planMap.contains(node->id))
+            if (!_planMap.contains(node->id)) {
                 ids.append(node->id);
+                candidateMinutes.insert(node->id, bandMinutesOf(*node));
+            }
         }
-        const auto pacedOf = [this](const QString &id) -> qint64 {
+        const auto pacedOf = [this, &candidateMinutes](const QString &id) -> qint64 {
+            const auto known = candidateMinutes.constFind(id);
+            if (known != candidateMinutes.constEnd())
+                return *known;
             const Node *node = _s.findNode(id);
             return node ? bandMinutesOf(*node) : 0;
         };
@@ -698,8 +708,9 @@ private:
         line.planned = planned;
         line.hasUnplannedChildren = std::any_of(
             shown.cbegin(), shown.cend(), [this](const Node *child) { return !_planMap.contains(child->id); });
-        _out.poolLines.append(line);
-        if (!line.expanded)
+        const bool expanded = line.expanded;
+        _out.poolLines.append(std::move(line));
+        if (!expanded)
             return;
         chain.insert(node.id);
         for (const Node *child : std::as_const(shown))

@@ -1,16 +1,9 @@
 #include "day_review_model.h"
 #include "day_review_note_model.h"
 
-#include "globals/app_messenger.h"
-#include "globals/app_state.h"
 #include "globals/daily_band_controller.h"
 #include "globals/text_lookup.h"
-#include "support/device_store.h"
-#include "testing/signed_in_backend.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include "testing/two_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +14,16 @@ namespace {
 
 // Two devices of one user against the local backend, on the 1st of this month at noon; the
 // first device reviews, the second writes days the first then loads.
-class DayReviewSession : public ::testing::Test {
+class DayReviewSession : public testing::TwoDevices {
 protected:
     DayReviewSession()
     {
-        messenger.mount(&host);
         const QDate now = QDate::currentDate();
         backend.clock->setNow(QDateTime(QDate(now.year(), now.month(), 1), QTime(12, 0)));
         TextLookup::instance()->setGerman(false);
         model.setState(&first);
     }
-    ~DayReviewSession() override
-    {
-        // The funnel events a load sends on its own are answered before the backend goes.
-        QElapsedTimer waited;
-        waited.start();
-        while ((first.onboardingBusy() || (second && second->onboardingBusy())) && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        second.reset();
-        setSharedPrefs(&backend.prefs);
-        TextLookup::instance()->setGerman(true);
-    }
+    ~DayReviewSession() override { TextLookup::instance()->setGerman(true); }
 
     QDate today() const { return backend.clock->now().date(); }
     void startFirst()
@@ -52,20 +34,11 @@ protected:
     // The second device, signed in as the same user with a device store of its own.
     AppState &startSecond()
     {
-        setSharedPrefs(&otherPrefs);
-        second.emplace(AppState::Services {.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger});
-        second->startSession();
+        makeSecond().startSession();
         EXPECT_TRUE(backend.waitUntil([&] { return !second->isLoadingUserData(); }));
         return *second;
     }
 
-    testing::SignedInBackend backend;
-    AppMessenger messenger;
-    QObject host;
-    AppState first {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
-    QTemporaryDir otherDir;
-    DeviceStore otherPrefs {otherDir.filePath(u"prefs.json"_s)};
-    std::optional<AppState> second;
     DayReviewModel model;
 };
 

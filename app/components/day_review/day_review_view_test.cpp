@@ -218,20 +218,25 @@ TEST_P(DayReviewScreenshots, FullEmptyClosedAndTheLink)
     TextLookup::instance()->setGerman(look.german);
     const QString suffix = QString::fromLatin1(look.dark ? "dark-" : "light-") + QString::fromLatin1(look.german ? "de" : "en");
 
-    load(QSize(560, 260));
+    QQuickItem *root = load(QSize(560, 260));
+    ASSERT_NE(root, nullptr);
+    // The page behind the panel grows with the window, so no picture shows a bare band.
+    const auto resize = [&](int width, int height) {
+        harness.window()->resize(width, height);
+        root->setSize(QSizeF(width, height));
+        harness.settle();
+    };
     EXPECT_TRUE(shown(u"dayReviewLink"_s));
     harness.screenshot(u"day-review-link-"_s + suffix);
 
     model()->openToday();
     harness.settle();
-    harness.window()->resize(560, 420);
-    harness.settle();
+    resize(560, 420);
     EXPECT_TRUE(shown(u"dayReviewEmpty"_s));
     harness.screenshot(u"day-review-empty-"_s + suffix);
 
     fullDay();
-    harness.window()->resize(560, 900);
-    harness.settle();
+    resize(560, 580);
     harness.click(harness.find(u"dayReviewRescheduledToggle"_s));
     harness.settle();
     EXPECT_TRUE(shown(u"dayReviewRow_gone"_s));

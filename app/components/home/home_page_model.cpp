@@ -419,4 +419,9 @@ bool HomePageModel::handleKey(QKeyCombination press, bool typing)
     return false;
 }
 
+void HomePageModel::onboardingClosed()
+{
+    _checks->onboardingClosed();
+}
+
 } // namespace kirt

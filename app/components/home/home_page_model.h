@@ -152,6 +152,8 @@ public:
     // checks of its first build and schedules the update check. Without an item only the
     // checks run (the rules' tests).
     Q_INVOKABLE void pageShown(QQuickItem *page);
+    // The onboarding dialog closed: a later build may show it again while it is pending.
+    Q_INVOKABLE void onboardingClosed();
     // Runs one key press through the page's shortcuts; true when it ran a command.
     bool handleKey(QKeyCombination press, bool typing);
 

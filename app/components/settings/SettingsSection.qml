@@ -12,9 +12,18 @@ Item {
     property string section: "general"
 
     signal sectionPicked(string key)
+    // A guest asked for an account from the card that stands in for a section's content.
+    signal createAccount()
 
     // The pages by section key; each takes its place here as its view arrives.
-    readonly property var pages: ({})
+    readonly property var pages: ({
+        "general": generalPage
+    })
+
+    Component {
+        id: generalPage
+        SettingsGeneralSection {}
+    }
 
     SettingsSectionModel {
         id: frame
@@ -24,6 +33,26 @@ Item {
     }
 
     Component.onCompleted: frame.viewShown(root)
+
+    // A guest has no profile and no calendars to connect: those two sections offer the account.
+    GuestSessionModel { id: guestSession }
+    readonly property var guestCards: ({ "account": guestAccountCard, "calendars": guestCalendarCard })
+    Component {
+        id: guestAccountCard
+        GuestAccountSettingsCard {
+            objectName: "guestSettingsCard"
+            bodyKey: "guest_settings_body"
+            onCreateAccount: root.createAccount()
+        }
+    }
+    Component {
+        id: guestCalendarCard
+        GuestAccountSettingsCard {
+            objectName: "guestSettingsCard"
+            bodyKey: "guest_calendar_body"
+            onCreateAccount: root.createAccount()
+        }
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -158,7 +187,7 @@ Item {
                     width: Math.min(frame.contentMaxWidth, contentScroll.width - 2 * frame.contentPadding)
                     x: (contentScroll.width - width) / 2
                     y: frame.contentPadding
-                    sourceComponent: root.pages[page.key] ?? null
+                    sourceComponent: (guestSession.guest ? root.guestCards[page.key] : undefined) ?? root.pages[page.key] ?? null
                 }
             }
         }

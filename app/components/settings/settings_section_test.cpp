@@ -4,6 +4,7 @@
 
 #include "settings_section_model.h"
 
+#include "app_translations.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/preferences_controller.h"
@@ -414,6 +415,37 @@ TEST_F(SettingsFrameOnBackend, GuestNeverLoadsTheChannelsAndSeesNoCaptureOrAssis
     EXPECT_FALSE(listed().contains(u"# Integrations"_s));
 }
 
+TEST_F(SettingsFrameOnBackend, AGuestGetsTheAccountCardInPlaceOfProfileAndCalendars)
+{
+    signIn(true);
+    ASSERT_TRUE(SupabaseService::isGuestSession());
+    state->setEnableCalendar(true);
+    const std::pair<QString, QString> sections[] {
+        {u"account"_s, u"guest_settings_body"_s}, {u"calendars"_s, u"guest_calendar_body"_s}};
+    for (const auto &[key, body] : sections) {
+        load(QSize(1200, 700), key);
+        EXPECT_EQ(frame()->contentKey(), key);
+        QQuickItem *text = harness.find(u"guestCardBody"_s);
+        ASSERT_NE(text, nullptr) << qPrintable(key);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_EQ(text->property("text").toString(), AppTranslations::t(body, false)) << qPrintable(key);
+        EXPECT_NE(harness.find(u"guestCardCreate"_s), nullptr);
+    }
+    // Sections that a guest may use show no card.
+    load(QSize(1200, 700), u"general"_s);
+    EXPECT_EQ(harness.find(u"guestSettingsCard"_s), nullptr);
+}
+
+TEST_F(SettingsFrameOnBackend, AnAccountNeverSeesTheGuestCard)
+{
+    signIn(false);
+    state->setEnableCalendar(true);
+    for (const QString &key : {u"account"_s, u"calendars"_s}) {
+        load(QSize(1200, 700), key);
+        EXPECT_EQ(harness.find(u"guestSettingsCard"_s), nullptr) << qPrintable(key);
+    }
+}
+
 TEST_F(SettingsFrameOnBackend, AssistantsBadgeCountsConnectedClients)
 {
     signIn(false);
@@ -513,8 +545,12 @@ TEST_P(SettingsFrameGuestScreenshots, GuestSession)
     state->setEnableEmail(true);
     state->setEnableInboundSms(true);
     load(QSize(1200, 640), u"general"_s);
-    harness.screenshot(u"settings-frame-guest-"_s + QString::fromLatin1(look.dark ? "dark-" : "light-")
-        + QString::fromLatin1(look.german ? "de" : "en"));
+    const QString name = QString::fromLatin1(look.dark ? "dark-" : "light-") + QString::fromLatin1(look.german ? "de" : "en");
+    harness.screenshot(u"settings-frame-guest-"_s + name);
+    load(QSize(1200, 640), u"account"_s);
+    harness.screenshot(u"settings-frame-guest-account-"_s + name);
+    load(QSize(1200, 640), u"calendars"_s);
+    harness.screenshot(u"settings-frame-guest-calendars-"_s + name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsFrameGuestScreenshots, testing::everyLook(), testing::lookName);

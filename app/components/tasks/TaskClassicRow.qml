@@ -89,8 +89,10 @@ Item {
 
             Item {
                 objectName: "check"
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 1
+                // Level with the title: a lone title sits centred in the line like the circle,
+                // one with meta items below starts at the line's top.
+                Layout.alignment: rowMeta.visible ? Qt.AlignTop : Qt.AlignVCenter
+                Layout.topMargin: rowMeta.visible ? Math.max(0, (rowTitle.height - 18) / 2) : 0
                 implicitWidth: 18
                 implicitHeight: 18
 
@@ -145,6 +147,7 @@ Item {
                         color: rowModel.goalColor
                     }
                     Text {
+                        id: rowTitle
                         objectName: "rowTitle"
                         width: parent.width - (flag.visible ? flag.width + 6 : 0)
                         text: rowModel.title
@@ -156,6 +159,7 @@ Item {
                 }
 
                 Flow {
+                    id: rowMeta
                     objectName: "rowMeta"
                     width: parent.width
                     visible: rowModel.meta.length > 0

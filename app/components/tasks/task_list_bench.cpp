@@ -6,19 +6,9 @@
 
 #include "components/tasks/task_classic_list_model.h"
 #include "globals/app_state.h"
-#include "qml_module.h"
+#include "testing/scrolling_view.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-
-#include <algorithm>
-#include <memory>
 
 extern const bool kirtBenchmarkDrawsWindows = true;
 
@@ -99,69 +89,15 @@ void BM_RebuildTaskListWarm(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildTaskListWarm)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The list in a window, scrolled one step per frame.
-class ScrollingList {
-public:
-    explicit ScrollingList(int count)
-    {
-        _state._nodes(listOf(count));
-        registerQmlModule(_engine);
-        QQmlComponent component(&_engine);
-        component.setData("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
-                          "TaskClassicListView { objectName: \"list\"; anchors.fill: parent } }",
-                          QUrl(u"qrc:/bench/List.qml"_s));
-        _root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!_root)
-            qFatal("%s", qPrintable(component.errorString()));
-        _window.resize(1200, 800);
-        _root->setParentItem(_window.contentItem());
-        _root->setSize(QSizeF(1200, 800));
-        _window.show();
-        QObject::connect(&_window, &QQuickWindow::frameSwapped, &_window, [this] { ++_frames; });
-        _flick = _root->findChild<QQuickItem *>(u"taskList"_s);
-        waitFrames(3);
-    }
-
-    void waitFrames(int count)
-    {
-        const int target = _frames + count;
-        while (_frames < target) {
-            _window.update();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-    }
-    void step()
-    {
-        const double maxY = _flick->property("contentHeight").toDouble() - _flick->height();
-        _y = _y + 80 > maxY ? 0 : _y + 80;
-        _flick->setProperty("contentY", _y);
-        _window.update();
-        waitFrames(1);
-    }
-
-private:
-    AppState _state;
-    QQmlEngine _engine;
-    QQuickWindow _window;
-    std::unique_ptr<QQuickItem> _root;
-    QQuickItem *_flick = nullptr;
-    int _frames = 0;
-    double _y = 0;
-};
-
+// The list in a window, scrolled down one step per frame.
 void BM_ScrollTaskListFrame(benchmark::State &state)
 {
-    ScrollingList list(int(state.range(0)));
-    double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        list.step();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        worst = std::max(worst, seconds);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["worst_ms"] = worst * 1000;
+    AppState appState;
+    appState._nodes(listOf(int(state.range(0))));
+    testing::ScrollingView view("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
+                                "TaskClassicListView { objectName: \"list\"; anchors.fill: parent } }",
+        u"taskList"_s, QSize(1200, 800), testing::ScrollingView::Axis::Vertical, 80);
+    view.measure(state);
 }
 BENCHMARK(BM_ScrollTaskListFrame)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 

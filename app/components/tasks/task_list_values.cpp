@@ -112,14 +112,17 @@ TaskListLayout buildTaskListLayout(const QList<Node> &nodes, const BoardFilters 
     TaskListLayout layout;
     layout.grouped = settings.statusFilter != u"done" && !settings.reviewAging;
 
+    // The age test compares instants only; against a local `now` every comparison would pay a
+    // time-zone conversion, which at ten thousand nodes is most of a rebuild.
+    const QDateTime nowUtc = now.toUTC();
     QList<const Node *> visible;
     for (const Node &node : nodes) {
         const bool root = !node.parentId || node.parentId->isEmpty();
-        if (root && node.isTaskOrGoal() && taskListIsAging(node, now))
+        if (root && node.isTaskOrGoal() && taskListIsAging(node, nowUtc))
             ++layout.agingCount;
         if (!taskListMatchesBase(node, filters) || !taskListMatchesStatus(node, settings.statusFilter, now))
             continue;
-        if (settings.reviewAging && !taskListIsAging(node, now))
+        if (settings.reviewAging && !taskListIsAging(node, nowUtc))
             continue;
         visible.append(&node);
     }

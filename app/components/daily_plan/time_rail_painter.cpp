@@ -1,0 +1,198 @@
+#include "time_rail_painter.h"
+
+#include "functions/color_utils.h"
+#include "globals/kirt_shadow.h"
+#include "globals/theme_tokens.h"
+#include "time_rail_model.h"
+#include "components/kit/ui_hatch_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kirt {
+
+namespace {
+
+constexpr double kBandRadius = 6;
+constexpr double kBlockRadius = 4;
+constexpr double kHatchSpacing = 5;
+constexpr double kLabelSize = 11;
+// Titles on the blocks keep their fixed colours: white on the dark band, a dark slate on the
+// light one, so they read on any meeting colour's light tint.
+const QColor kLightTitle {0x0F, 0x17, 0x2A};
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QFont sizedLabelFont(double pixels)
+{
+    const ThemeTokens *theme = ThemeTokens::instance();
+    const QFont base = theme->labelSmall();
+    const double scale = theme->textScale() > 0 ? theme->textScale() : 1;
+    const double unscaled = base.pixelSize() > 0 ? base.pixelSize() / scale : pixels;
+    // The theme's label style carries family and UI scale; only its size is brought down.
+    return theme->styled(base, {{QStringLiteral("scale"), pixels / unscaled}});
+}
+
+void paintBlock(QPainter &painter, const RailBandLayout::Block &drawn, const Meeting &meeting,
+    const RailPalette &palette, const QFont &titleFont)
+{
+    const QColor colour = hexToColor(meeting.color);
+    const bool tentative = meeting.isTentative;
+    if (drawn.bar) {
+        painter.fillRect(drawn.rect, withAlpha(colour, tentative ? 0.45 : 0.9));
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(drawn.rect, kBlockRadius, kBlockRadius);
+    painter.fillPath(shape.translated(palette.shadowOffset), palette.shadow);
+    const double fill = tentative ? (palette.dark ? 0.14 : 0.07) : (palette.dark ? 0.32 : 0.18);
+    painter.fillPath(shape, withAlpha(colour, fill));
+    if (tentative) {
+        painter.save();
+        painter.setClipPath(shape, Qt::IntersectClip);
+        painter.translate(drawn.rect.topLeft());
+        painter.setPen(QPen(withAlpha(colour, palette.dark ? 0.55 : 0.40), 1.2));
+        paintHatchLines(painter, drawn.rect.width(), drawn.rect.height(), kHatchSpacing);
+        painter.restore();
+    }
+    painter.setPen(QPen(withAlpha(colour, palette.dark ? 0.75 : 0.60), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+
+    const QRectF textRect = drawn.rect.adjusted(5, 0, -4, 0);
+    if (textRect.width() <= 4 || drawn.rect.height() < 9)
+        return;
+    painter.setFont(titleFont);
+    painter.setPen(palette.title);
+    const QString title = QFontMetricsF(titleFont).elidedText(meeting.title, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+}
+
+} // namespace
+
+RailPalette RailPalette::fromTheme()
+{
+    const ThemeTokens *theme = ThemeTokens::instance();
+    RailPalette palette;
+    palette.dark = theme->isDarkMode();
+    palette.surface = theme->card();
+    palette.border = theme->divider();
+    palette.shade = withAlpha(theme->textMuted(), palette.dark ? 0.14 : 0.08);
+    palette.tick = theme->divider();
+    palette.primary = theme->primary();
+    palette.danger = theme->danger();
+    palette.label = theme->textMuted();
+    palette.title = palette.dark ? QColor(Qt::white) : kLightTitle;
+    const Shadow raised = KirtShadow::raised(palette.dark);
+    palette.shadow = raised.color;
+    palette.shadowOffset = raised.offset;
+    return palette;
+}
+
+void paintTimeRail(QPainter &painter, const RailBandLayout &layout, const QList<RailBlock> &blocks,
+    const QStringList &hourLabels, int labelHeight, double railHeight, const RailPalette &palette)
+{
+    if (layout.empty)
+        return;
+    const double w = layout.width;
+    const double h = layout.height;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    QPainterPath band;
+    band.addRoundedRect(QRectF(0, 0, w, h), kBandRadius, kBandRadius);
+    painter.save();
+    painter.fillPath(band, palette.surface);
+    painter.setClipPath(band);
+
+    for (const std::optional<QRectF> &shade : {layout.shadeBefore, layout.shadeAfter}) {
+        if (shade)
+            painter.fillRect(*shade, palette.shade);
+    }
+    if (layout.workTint) {
+        painter.fillRect(*layout.workTint, withAlpha(palette.primary, palette.dark ? 0.22 : 0.16));
+        const QColor edge = withAlpha(palette.primary, palette.dark ? 0.75 : 0.60);
+        painter.fillRect(QRectF(layout.workTint->left(), 0, 1, h), edge);
+        painter.fillRect(QRectF(layout.workTint->right() - 1, 0, 1, h), edge);
+    }
+    const QColor halfTick = withAlpha(palette.tick, palette.tick.alphaF() * 0.6);
+    for (const double x : layout.halfHourTicks)
+        painter.fillRect(QRectF(x, 4, 1, std::max(0.0, h - 8)), halfTick);
+    for (const double x : layout.hourTicks)
+        painter.fillRect(QRectF(x, 0, 1, h), palette.tick);
+
+    const QFont titleFont = sizedLabelFont(10);
+    const QFont smallTitleFont = sizedLabelFont(9);
+    for (const RailBandLayout::Block &drawn : layout.blocks)
+        paintBlock(painter, drawn, blocks[drawn.index].meeting, palette, drawn.fontSize < 10 ? smallTitleFont : titleFont);
+
+    if (layout.nowX) {
+        painter.fillRect(QRectF(*layout.nowX, 0, 1.5, h), palette.danger);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.danger);
+        painter.drawEllipse(QPointF(*layout.nowX + 0.75, 2.25), 2.25, 2.25);
+    }
+    painter.restore();
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(band);
+
+    // The hour labels: the first flush left, the last flush right, equal gaps between.
+    if (hourLabels.isEmpty())
+        return;
+    const QFont labelFont = sizedLabelFont(kLabelSize);
+    const QFontMetricsF metrics(labelFont);
+    painter.setFont(labelFont);
+    painter.setPen(palette.label);
+    const double top = railHeight - labelHeight;
+    const qsizetype count = hourLabels.size();
+    QList<double> widths;
+    double total = 0;
+    for (const QString &label : hourLabels) {
+        widths.append(label.isEmpty() ? 0 : metrics.horizontalAdvance(label));
+        total += widths.last();
+    }
+    const double gap = count > 1 ? (w - total) / double(count - 1) : 0;
+    double left = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!hourLabels[i].isEmpty())
+            painter.drawText(QRectF(left, top, widths[i] + 1, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                hourLabels[i]);
+        left += widths[i] + gap;
+    }
+}
+
+TimeRailPainter::TimeRailPainter(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(ThemeTokens::instance(), &ThemeTokens::changed, this, [this] { update(); });
+}
+
+void TimeRailPainter::setModel(TimeRailModel *model)
+{
+    if (model == _model)
+        return;
+    disconnect(_bandConnection);
+    _model = model;
+    if (model)
+        _bandConnection = connect(model, &TimeRailModel::bandChanged, this, [this] { update(); });
+    update();
+    emit modelChanged();
+}
+
+void TimeRailPainter::paint(QPainter *painter)
+{
+    ++_paintCount;
+    if (!_model)
+        return;
+    paintTimeRail(*painter, _model->bandLayout(), _model->blocks(), _model->hourLabels(), _model->labelHeight(),
+        height(), RailPalette::fromTheme());
+}
+
+} // namespace kirt
