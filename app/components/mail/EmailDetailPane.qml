@@ -251,18 +251,11 @@ Item {
                     height: 36
                     enabled: !detail.creating
                     busy: detail.creating
+                    spinning: detail.creating
                     fillColor: detail.createColor
                     leadingIcon: detail.createIcon
                     label: detail.createLabel
                     tapAction: () => detail.create()
-                    AuthSpinner {
-                        objectName: "detailCreateSpinner"
-                        visible: detail.creating
-                        x: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        size: 14
-                        color: "white"
-                    }
                 }
             }
 

@@ -81,18 +81,11 @@ UiDraggableDialog {
             objectName: "meetingConvert"
             enabled: !event.creating
             busy: event.creating
+            spinning: event.creating
             fillColor: event.buttonColor
             leadingIcon: event.buttonIcon
             label: event.buttonLabel
             tapAction: () => event.activate()
-            AuthSpinner {
-                objectName: "meetingConvertSpinner"
-                visible: event.creating
-                x: 12
-                anchors.verticalCenter: parent.verticalCenter
-                size: 14
-                color: "white"
-            }
         }
     ]
 }
