@@ -396,6 +396,8 @@ class InboxPictures : public InboxWindow, public ::testing::WithParamInterface<L
 TEST_P(InboxPictures, WideNarrowEmptyNoMatchAndPickLists)
 {
     const Look look = GetParam();
+    // The app's appearance and the view tokens follow one switch, as in the app.
+    state->setDarkMode(look.dark);
     ThemeTokens::instance()->setDarkMode(look.dark);
     TextLookup::instance()->setGerman(look.german);
     const QString suffix = suffixOf(look);
@@ -564,7 +566,7 @@ TEST_F(MeetingWindows, AFailedConversionKeepsTheWindowAndEnablesTheButtonAgain)
     harness.click(button);
     EXPECT_TRUE(event->creating());
     harness.settle();
-    QQuickItem *spinner = harness.find(u"meetingConvertSpinner"_s);
+    QQuickItem *spinner = ViewHarness::findItem(button, u"filledSpinner"_s);
     ASSERT_NE(spinner, nullptr);
     EXPECT_TRUE(spinner->isVisible() || !event->creating()) << "the spinner shows while the call runs";
     EXPECT_TRUE(ViewHarness::waitFor([&] { return !event->creating(); }));
@@ -647,6 +649,7 @@ class MeetingPictures : public MeetingWindows, public ::testing::WithParamInterf
 TEST_P(MeetingPictures, TimedAllDayNamelessAndCalDav)
 {
     const Look look = GetParam();
+    state.setDarkMode(look.dark);
     ThemeTokens::instance()->setDarkMode(look.dark);
     TextLookup::instance()->setGerman(look.german);
     const QString suffix = suffixOf(look);
