@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -563,12 +564,25 @@ TEST_F(MeetingWindows, AFailedConversionKeepsTheWindowAndEnablesTheButtonAgain)
 
     QQuickItem *button = harness.find(u"meetingConvert"_s);
     ASSERT_NE(button, nullptr);
-    harness.click(button);
-    EXPECT_TRUE(event->creating());
-    harness.settle();
     QQuickItem *spinner = ViewHarness::findItem(button, u"filledSpinner"_s);
     ASSERT_NE(spinner, nullptr);
-    EXPECT_TRUE(spinner->isVisible() || !event->creating()) << "the spinner shows while the call runs";
+    // The refused call may come back before the click returns, so what the window shows while
+    // it runs is noted the moment the model says so (the view's bindings follow first).
+    bool ran = false;
+    bool spinnerWhileRunning = false;
+    bool disabledWhileRunning = false;
+    const QMetaObject::Connection watching = QObject::connect(event, &SyncedEventDetailModel::changed, event, [&] {
+        if (!event->creating())
+            return;
+        ran = true;
+        spinnerWhileRunning = spinner->isVisible();
+        disabledWhileRunning = !button->isEnabled();
+    });
+    const auto stopWatching = qScopeGuard([&watching] { QObject::disconnect(watching); });
+    harness.click(button);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(spinnerWhileRunning) << "the spinner shows while the call runs";
+    EXPECT_TRUE(disabledWhileRunning);
     EXPECT_TRUE(ViewHarness::waitFor([&] { return !event->creating(); }));
     harness.settle();
     EXPECT_TRUE(snackTexts(snacks).contains(AppTranslations::t(u"m365_meeting_detail_error_creating_task"_s, true)));
