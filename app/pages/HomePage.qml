@@ -21,6 +21,14 @@ FocusScope {
         home.pageShown(root)
     }
 
+    // The mail action of the top bar opens the inbox window over the page.
+    Connections {
+        target: home
+        function onInboxRequested() {
+            MailWindows.openInbox(root, () => home.openSettings("email"));
+        }
+    }
+
     UiModalBackdrop {
         anchors.fill: parent
 
