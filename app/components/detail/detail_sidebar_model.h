@@ -220,6 +220,9 @@ public:
     // Opens the inline editor of that row, or closes it when it is the one open.
     Q_INVOKABLE void toggleEditor(const QString &key);
     Q_INVOKABLE void closeEditor();
+    // Opens that row's editor, and closes it only when it is the one open.
+    Q_INVOKABLE void showEditor(const QString &key);
+    Q_INVOKABLE void hideEditor(const QString &key);
     Q_INVOKABLE bool openInBrowser();
     // The file item in its preview, or outside the app when it has none.
     Q_INVOKABLE void openFile();
