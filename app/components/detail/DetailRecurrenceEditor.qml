@@ -58,13 +58,16 @@ Column {
         width: root.width
         spacing: 6
         Repeater {
-            model: root.model.frequencyPills
+            // Counted, not the list itself: the pills stay the same items when the choice
+            // changes, so the one chosen by keyboard keeps its focus.
+            model: root.model.frequencyPills.length
             UiPillButton {
-                required property var modelData
-                objectName: "frequencyPill_" + (modelData.value.length > 0 ? modelData.value : "none")
-                label: modelData.label
-                selected: modelData.selected
-                tapAction: () => root.model.chooseFrequency(modelData.value)
+                required property int index
+                readonly property var pill: root.model.frequencyPills[index]
+                objectName: "frequencyPill_" + (pill.value.length > 0 ? pill.value : "none")
+                label: pill.label
+                selected: pill.selected
+                tapAction: () => root.model.chooseFrequency(pill.value)
             }
         }
     }

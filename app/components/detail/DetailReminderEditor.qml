@@ -14,13 +14,15 @@ Column {
         width: root.width
         spacing: 6
         Repeater {
-            model: root.model.reminderPills
+            // Counted, not the list itself: the pills stay the same items when the choice
+            // changes, so the one chosen by keyboard keeps its focus.
+            model: root.model.reminderPills.length
             UiPillButton {
-                required property var modelData
                 required property int index
+                readonly property var pill: root.model.reminderPills[index]
                 objectName: "reminderPill" + index
-                label: modelData.label
-                selected: modelData.selected
+                label: pill.label
+                selected: pill.selected
                 tapAction: () => root.model.chooseReminder(index)
             }
         }

@@ -20,6 +20,7 @@
 
 #include <QCoroTask>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,55 @@ protected:
         QQuickItem *found = harness.find(name);
         return found && found->isVisible();
     }
+    // Clicks where the user sees the item. An editor unfolds over a few frames inside a
+    // clipping holder, and a press on a part still clipped away reaches nothing; rows below a
+    // folding editor move while it folds. So the click waits until no clipping ancestor cuts
+    // the item's centre off and the item stays put from one frame to the next.
+    void click(QQuickItem *target)
+    {
+        ASSERT_NE(target, nullptr);
+        const std::string name = target->objectName().toStdString();
+        const QPointer<QQuickItem> guarded(target);
+        EXPECT_TRUE(harness.waitFor([&] { return guarded && reachable(guarded) && stillOverAFrame(guarded); })) << name;
+        ASSERT_FALSE(guarded.isNull()) << name << " went away before the click";
+        harness.click(guarded);
+    }
+    static QPointF centreOf(QQuickItem *target)
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    }
+    static bool reachable(QQuickItem *target)
+    {
+        if (!target->isVisible() || !target->window())
+            return false;
+        const QPointF centre = centreOf(target);
+        for (QQuickItem *above = target->parentItem(); above; above = above->parentItem()) {
+            if (above->clip() && !above->contains(above->mapFromScene(centre)))
+                return false;
+        }
+        return QRectF(QPointF(0, 0), QSizeF(target->window()->size())).contains(centre);
+    }
+    // Animations move items once per frame: an item that kept its place while one frame was
+    // drawn is not being moved.
+    static bool stillOverAFrame(const QPointer<QQuickItem> &target)
+    {
+        const QPointF before = centreOf(target);
+        bool drawn = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(target->window(), &QQuickWindow::frameSwapped, target, [&drawn] { drawn = true; });
+        target->window()->update();
+        ViewHarness::waitFor([&] { return drawn || !target; });
+        QObject::disconnect(connection);
+        return drawn && target && centreOf(target) == before;
+    }
+    // Whether the row's editor has unfolded to its whole height (the holder keeps 8 pixels
+    // below the editor).
+    bool unfolded(const QString &row) const
+    {
+        QQuickItem *holder = ViewHarness::findItem(item(row), u"editorHolder"_s);
+        const qreal editor = holder->property("childrenRect").toRectF().height();
+        return editor > 0 && holder->height() >= editor + 8;
+    }
     QString textOf(const QString &name) const { return item(name)->property("text").toString(); }
     QString rowValue(const QString &row) const
     {
@@ -147,18 +197,18 @@ TEST_F(DetailPropertiesView, ClearingTheWorkOnDateAlsoLetsTheHardStartGo)
     load();
     EXPECT_EQ(rowValue(u"workOnRow"_s),
         tr(u"detail_prop_fixed_start"_s, {{u"date"_s, formatRelativeDateLabel(day(3), TextLookup::instance()->isGerman(), clock.now())}}));
-    harness.click(item(u"workOnRow"_s));
+    click(item(u"workOnRow"_s));
     EXPECT_EQ(panel()->openEditor(), u"work"_s);
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"workOnClear"_s); }));
     EXPECT_EQ(textOf(u"workOnChipText"_s), propertyDateText(day(3)));
 
     // A new date from the chip keeps the hard start.
     asker.pickedDate = clock.now().date().addDays(5);
-    harness.click(item(u"workOnChipText"_s));
+    click(item(u"workOnChipText"_s));
     EXPECT_TRUE(harness.waitFor([&] { return stored(u"t1"_s).dueDate == day(5); }));
     EXPECT_TRUE(stored(u"t1"_s).hardStart);
 
-    harness.click(item(u"workOnClear"_s));
+    click(item(u"workOnClear"_s));
     EXPECT_FALSE(stored(u"t1"_s).dueDate.has_value());
     EXPECT_FALSE(stored(u"t1"_s).hardStart);
     EXPECT_EQ(rowValue(u"workOnRow"_s), tr(u"detail_prop_add"_s));
@@ -170,18 +220,18 @@ TEST_F(DetailPropertiesView, TappingTheWorkOnRowWithoutADatePicksOneAndOpensTheE
     setNodes({task});
     load();
     asker.pickedDate = std::nullopt;
-    harness.click(item(u"workOnRow"_s));
+    click(item(u"workOnRow"_s));
     harness.settle();
     EXPECT_EQ(panel()->openEditor(), QString()) << "a cancelled picker opens nothing";
     ASSERT_EQ(asker.ranges.size(), 1);
     EXPECT_EQ(asker.ranges.first().last, day(10).date()) << "the deadline bounds the work-on picker";
 
     asker.pickedDate = clock.now().date().addDays(2);
-    harness.click(item(u"workOnRow"_s));
+    click(item(u"workOnRow"_s));
     EXPECT_TRUE(harness.waitFor([&] { return panel()->openEditor() == u"work"_s; }));
     EXPECT_EQ(stored(u"t1"_s).dueDate, day(2));
     EXPECT_TRUE(harness.waitFor([&] { return shown(u"hardStartSwitch"_s); }));
-    harness.click(item(u"hardStartSwitch"_s));
+    click(item(u"hardStartSwitch"_s));
     EXPECT_TRUE(stored(u"t1"_s).hardStart);
 }
 
@@ -228,24 +278,33 @@ TEST_F(DetailPropertiesView, ReminderPillsStoreTheirChoice)
     load();
     ASSERT_TRUE(shown(u"reminderRow"_s));
     EXPECT_EQ(rowValue(u"reminderRow"_s), reminderLabel(3, TextLookup::instance()->isGerman()));
-    harness.click(item(u"reminderRow"_s));
+    click(item(u"reminderRow"_s));
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"reminderPill0"_s); }));
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(item(u"reminderPill"_s + QString::number(i))->property("selected").toBool()) << "3 matches no pill";
 
-    harness.click(item(u"reminderPill1"_s));
+    click(item(u"reminderPill1"_s));
     EXPECT_EQ(stored(u"t1"_s).reminderDays, 0);
     EXPECT_TRUE(item(u"reminderPill1"_s)->property("selected").toBool());
     EXPECT_FALSE(item(u"reminderPill0"_s)->property("selected").toBool());
-    harness.click(item(u"reminderPill0"_s));
+    click(item(u"reminderPill0"_s));
     EXPECT_FALSE(stored(u"t1"_s).reminderDays.has_value());
     EXPECT_TRUE(item(u"reminderPill0"_s)->property("selected").toBool());
+
+    // Chosen by keyboard, the pill stays the same item and keeps the focus for the next key.
+    QPointer<QQuickItem> oneDay = item(u"reminderPill2"_s);
+    oneDay->forceActiveFocus(Qt::TabFocusReason);
+    harness.press(Qt::Key_Space);
+    EXPECT_EQ(stored(u"t1"_s).reminderDays, 1);
+    ASSERT_FALSE(oneDay.isNull());
+    EXPECT_TRUE(oneDay->hasActiveFocus());
+    EXPECT_TRUE(oneDay->property("selected").toBool());
 
     EXPECT_FALSE(shown(u"reminderHint"_s));
     AppState::of()->setEmailTaskReminders(false);
     harness.settle();
     EXPECT_TRUE(harness.waitFor([&] { return shown(u"reminderHint"_s); }));
-    harness.click(item(u"reminderPill4"_s));
+    click(item(u"reminderPill4"_s));
     EXPECT_EQ(stored(u"t1"_s).reminderDays, 7) << "the choice is stored while reminder mails are off";
     AppState::of()->setEmailTaskReminders(true);
 }
@@ -256,7 +315,7 @@ TEST_F(DetailPropertiesView, TheDeadlineIsPickedClearedAndShownOverdue)
     load();
     EXPECT_FALSE(shown(u"reminderRow"_s));
     asker.pickedDate = clock.now().date().addDays(-2);
-    harness.click(item(u"deadlineRow"_s));
+    click(item(u"deadlineRow"_s));
     EXPECT_TRUE(harness.waitFor([&] { return stored(u"t1"_s).deadline == day(-2); }));
     ASSERT_EQ(asker.ranges.size(), 1);
     EXPECT_EQ(asker.ranges.first().first, clock.now().date().addDays(-365));
@@ -268,7 +327,7 @@ TEST_F(DetailPropertiesView, TheDeadlineIsPickedClearedAndShownOverdue)
     EXPECT_TRUE(shown(u"reminderRow"_s));
 
     harness.moveMouse(item(u"deadlineRow"_s));
-    harness.click(ViewHarness::findItem(item(u"deadlineRow"_s), u"rowClear"_s));
+    click(ViewHarness::findItem(item(u"deadlineRow"_s), u"rowClear"_s));
     EXPECT_FALSE(stored(u"t1"_s).deadline.has_value());
     harness.settle();
     EXPECT_FALSE(shown(u"reminderRow"_s)) << "clearing the deadline hides the reminder row";
@@ -280,15 +339,15 @@ TEST_F(DetailPropertiesView, TheEffortMenuSetsPresetsCustomMinutesAndNone)
     load();
     QQuickItem *row = item(u"effortRow"_s);
     QObject *menu = row->property("menu").value<QObject *>();
-    harness.click(row);
+    click(row);
     ASSERT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
     EXPECT_FALSE(shown(u"effortNone"_s)) << "no effort yet: nothing to remove";
     EXPECT_FALSE(shown(u"effortExplanation"_s));
-    harness.click(item(u"effortPreset60"_s));
+    click(item(u"effortPreset60"_s));
     EXPECT_EQ(stored(u"t1"_s).estimateMin, 60);
     EXPECT_TRUE(harness.waitFor([&] { return !menu->property("visible").toBool(); }));
 
-    harness.click(row);
+    click(row);
     ASSERT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
     QQuickItem *field = item(u"effortCustomField"_s);
     EXPECT_EQ(field->property("text").toString(), QString()) << "a preset effort leaves the field empty";
@@ -302,10 +361,10 @@ TEST_F(DetailPropertiesView, TheEffortMenuSetsPresetsCustomMinutesAndNone)
     harness.press(Qt::Key_Return);
     EXPECT_EQ(stored(u"t1"_s).estimateMin, 75);
 
-    harness.click(row);
+    click(row);
     ASSERT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
     EXPECT_EQ(item(u"effortCustomField"_s)->property("text").toString(), u"75"_s);
-    harness.click(item(u"effortNone"_s));
+    click(item(u"effortNone"_s));
     EXPECT_FALSE(stored(u"t1"_s).estimateMin.has_value());
 }
 
@@ -318,10 +377,10 @@ TEST_F(DetailPropertiesView, AnEffortOnASubtaskAsksAboutTheParentFirst)
     load();
     asker.answer = true;
     QQuickItem *row = item(u"effortRow"_s);
-    harness.click(row);
+    click(row);
     QObject *menu = row->property("menu").value<QObject *>();
     ASSERT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
-    harness.click(item(u"effortPreset30"_s));
+    click(item(u"effortPreset30"_s));
     EXPECT_TRUE(harness.waitFor([&] { return stored(u"t1"_s).estimateMin == 30; }));
     EXPECT_EQ(asker.questions, 1);
     EXPECT_FALSE(stored(u"p"_s).estimateMin.has_value()) << "the parent's own effort was removed on yes";
@@ -335,34 +394,34 @@ TEST_F(DetailPropertiesView, TheRepeatEditorSetsFrequencyIntervalAnchorAndEnd)
     setNodes({parent, task});
     load();
     EXPECT_EQ(rowValue(u"repeatRow"_s), tr(u"detail_prop_add"_s));
-    harness.click(item(u"repeatRow"_s));
+    click(item(u"repeatRow"_s));
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"frequencyPill_none"_s); }));
     EXPECT_TRUE(shown(u"parentRepeatsNotice"_s)) << "a subtask of a repeating task is told so";
     EXPECT_FALSE(shown(u"recurrenceDetails"_s));
     EXPECT_TRUE(item(u"frequencyPill_none"_s)->property("selected").toBool());
 
-    harness.click(item(u"frequencyPill_weekly"_s));
+    click(item(u"frequencyPill_weekly"_s));
     EXPECT_EQ(stored(u"t1"_s).recurrenceFreq, u"weekly"_s);
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"intervalPlus"_s); }));
     EXPECT_TRUE(item(u"anchorFixed"_s)->property("selected").toBool());
-    harness.click(item(u"intervalPlus"_s));
-    harness.click(item(u"intervalPlus"_s));
+    click(item(u"intervalPlus"_s));
+    click(item(u"intervalPlus"_s));
     EXPECT_EQ(stored(u"t1"_s).recurrenceInterval, 3);
     EXPECT_EQ(textOf(u"intervalText"_s), u"3"_s);
     EXPECT_EQ(rowValue(u"repeatRow"_s), recurrenceLabel(stored(u"t1"_s), TextLookup::instance()->isGerman()));
-    harness.click(item(u"anchorCompletion"_s));
+    click(item(u"anchorCompletion"_s));
     EXPECT_EQ(stored(u"t1"_s).recurrenceAnchor, u"completion"_s);
 
     asker.pickedDate = clock.now().date().addDays(40);
-    harness.click(item(u"untilBox"_s));
+    click(item(u"untilBox"_s));
     EXPECT_TRUE(harness.waitFor([&] { return stored(u"t1"_s).recurrenceUntil == day(40); }));
     EXPECT_EQ(asker.ranges.last().start, clock.now().date().addDays(365)) << "without an end the picker opens a year ahead";
     harness.settle();
     EXPECT_EQ(textOf(u"untilText"_s), propertyDateText(day(40)));
-    harness.click(item(u"untilClear"_s));
+    click(item(u"untilClear"_s));
     EXPECT_FALSE(stored(u"t1"_s).recurrenceUntil.has_value());
 
-    harness.click(item(u"frequencyPill_none"_s));
+    click(item(u"frequencyPill_none"_s));
     EXPECT_FALSE(stored(u"t1"_s).isRecurring());
     EXPECT_EQ(stored(u"t1"_s).recurrenceInterval, 3);
     EXPECT_EQ(stored(u"t1"_s).recurrenceAnchor, u"completion"_s);
@@ -412,7 +471,7 @@ TEST_F(DetailPropertiesView, GoalFieldsAreFilledOnlyForAnotherGoal)
     auto *tracker = harness.find<DetailGoalTrackerModel>(u"goalTracker"_s);
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(tracker->currentText(), u"2,5"_s);
-    harness.click(item(u"goalValueRow"_s));
+    click(item(u"goalValueRow"_s));
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"goalCurrentField"_s); }));
 
     QQuickItem *current = item(u"goalCurrentField"_s)->property("input").value<QQuickItem *>();
@@ -457,7 +516,7 @@ TEST_F(DetailPropertiesView, TheManualSliderStoresWholePercentages)
     auto *tracker = harness.find<DetailGoalTrackerModel>(u"goalTracker"_s);
     tracker->moveSlider(62.4);
     EXPECT_EQ(stored(u"g1"_s).goalCurrent, 62.0);
-    harness.click(item(u"goalModeRow"_s));
+    click(item(u"goalModeRow"_s));
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"goalModeSwitch"_s); }));
     tracker->chooseMode(u"subtasks"_s);
     harness.settle();
@@ -532,19 +591,18 @@ TEST_P(DetailPropertiesScreenshots, RenderRowsEditorsAndGoals)
 
     shot(u"rows"_s);
     for (const QString &row : {u"workOnRow"_s, u"reminderRow"_s, u"repeatRow"_s}) {
-        harness.click(item(row));
+        click(item(row));
         harness.waitFor([&] { return !panel()->openEditor().isEmpty(); });
         harness.settle();
         // The unfolding runs its course before the picture.
-        harness.waitFor([&] { return ViewHarness::findItem(item(row), u"editorHolder"_s)->height() > 20; });
-        harness.waitFor([] { return false; }, 300);
+        EXPECT_TRUE(harness.waitFor([&] { return unfolded(row); })) << row.toStdString();
         shot(row);
         panel()->closeEditor();
         harness.settle();
     }
     QQuickItem *effort = item(u"effortRow"_s);
     QObject *menu = effort->property("menu").value<QObject *>();
-    harness.click(effort);
+    click(effort);
     EXPECT_TRUE(harness.waitFor([&] { return menu->property("opened").toBool(); }));
     shot(u"effortMenu"_s);
     QMetaObject::invokeMethod(menu, "close");
@@ -552,9 +610,8 @@ TEST_P(DetailPropertiesScreenshots, RenderRowsEditorsAndGoals)
 
     root->setProperty("shownId", u"sub"_s);
     harness.settle();
-    harness.click(item(u"repeatRow"_s));
-    harness.waitFor([&] { return ViewHarness::findItem(item(u"repeatRow"_s), u"editorHolder"_s)->height() > 20; });
-    harness.waitFor([] { return false; }, 300);
+    click(item(u"repeatRow"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return unfolded(u"repeatRow"_s); }));
     shot(u"subtaskOfRepeating"_s);
 
     root->setProperty("shownId", u"series"_s);
@@ -566,8 +623,10 @@ TEST_P(DetailPropertiesScreenshots, RenderRowsEditorsAndGoals)
         harness.settle();
         auto *tracker = harness.find<DetailGoalTrackerModel>(u"goalTracker"_s);
         ASSERT_NE(tracker, nullptr);
-        tracker->toggleRow(id == u"goal-subtasks" ? u"window"_s : u"value"_s);
-        harness.waitFor([] { return false; }, 400);
+        const bool subtasks = id == u"goal-subtasks";
+        tracker->toggleRow(subtasks ? u"window"_s : u"value"_s);
+        const QString openRow = subtasks ? u"goalWindowRow"_s : u"goalValueRow"_s;
+        EXPECT_TRUE(harness.waitFor([&] { return unfolded(openRow); })) << id.toStdString();
         // The card sits below the properties; the picture shows it.
         auto *body = item(u"body"_s);
         body->setProperty("contentY", item(u"goalSection"_s)->y());
