@@ -160,6 +160,10 @@ protected:
         const qreal editor = holder->property("childrenRect").toRectF().height();
         return editor > 0 && holder->height() >= editor + 8;
     }
+    bool folded(const QString &row) const
+    {
+        return ViewHarness::findItem(item(row), u"editorHolder"_s)->height() == 0;
+    }
     QString textOf(const QString &name) const { return item(name)->property("text").toString(); }
     QString rowValue(const QString &row) const
     {
@@ -587,7 +591,11 @@ TEST_P(DetailPropertiesScreenshots, RenderRowsEditorsAndGoals)
 
     QQuickItem *root = load(QSize(1000, 1000));
     ASSERT_NE(root, nullptr);
-    const auto shot = [&](const QString &name) { harness.screenshot(u"detail-properties-"_s + name + u'-' + suffix); };
+    // The pointer leaves the panel first, so no row shows its hover fill in the picture.
+    const auto shot = [&](const QString &name) {
+        harness.moveMouseTo(QPointF(10, 10));
+        harness.screenshot(u"detail-properties-"_s + name + u'-' + suffix);
+    };
 
     shot(u"rows"_s);
     for (const QString &row : {u"workOnRow"_s, u"reminderRow"_s, u"repeatRow"_s}) {
@@ -598,7 +606,7 @@ TEST_P(DetailPropertiesScreenshots, RenderRowsEditorsAndGoals)
         EXPECT_TRUE(harness.waitFor([&] { return unfolded(row); })) << row.toStdString();
         shot(row);
         panel()->closeEditor();
-        harness.settle();
+        EXPECT_TRUE(harness.waitFor([&] { return folded(row); })) << row.toStdString();
     }
     QQuickItem *effort = item(u"effortRow"_s);
     QObject *menu = effort->property("menu").value<QObject *>();
@@ -616,6 +624,7 @@ TEST_P(DetailPropertiesScreenshots, RenderRowsEditorsAndGoals)
 
     root->setProperty("shownId", u"series"_s);
     harness.settle();
+    EXPECT_TRUE(harness.waitFor([&] { return folded(u"repeatRow"_s); })) << "another node closes the open editor";
     shot(u"seriesRule"_s);
 
     for (const QString &id : {u"goal-subtasks"_s, u"goal-manual"_s, u"goal-metric"_s}) {
