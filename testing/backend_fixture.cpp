@@ -1,5 +1,7 @@
 #include "testing/backend_fixture.h"
 
+#include "testing/child_process.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -175,6 +177,7 @@ bool LocalBackend::launch()
         u"--port"_s, QString::number(_port), u"--data"_s, dataDir(), u"--config"_s, configFile(), u"--test-mode"_s};
     if (!log && !captureLog)
         arguments.append(u"--quiet"_s);
+    endWithTestProgram(*_process);
     _process->start(QStringLiteral(KIRT_BACKEND_EXECUTABLE), arguments);
     if (!_process->waitForStarted(startTimeoutMs))
         return false;

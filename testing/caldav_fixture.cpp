@@ -1,5 +1,7 @@
 #include "testing/caldav_fixture.h"
 
+#include "testing/child_process.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -102,6 +104,7 @@ bool CaldavServer::start()
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process->setStandardOutputFile(QProcess::nullDevice());
+    endWithTestProgram(*_process);
     _process->start(u"radicale"_s, {u"--config"_s, config});
     if (!_process->waitForStarted(10000)) {
         ADD_FAILURE() << "radicale did not start: " << _process->errorString().toStdString();

@@ -1,5 +1,7 @@
 #include "testing/imap_server.h"
 
+#include "testing/child_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -160,6 +162,7 @@ bool ImapServer::start()
 
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTestProgram(*_process);
     _process->start(QStringLiteral("dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), configFile()});
     if (!_process->waitForStarted(10000)) {
         ADD_FAILURE() << "dovecot did not start";

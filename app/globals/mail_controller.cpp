@@ -382,12 +382,15 @@ QCoro::Task<void> MailController::ensureMailExtras(QString messageId)
         co_return;
     const EmailMessage message = *found;
     const QString where = QStringLiteral("describing mail ") + messageId;
+    const std::weak_ptr<bool> alive = _alive;
     _extrasRequested.insert(messageId);
     _extrasLoading.insert(messageId);
     _notify();
     std::exception_ptr failure;
     try {
         const MailExtras extras = co_await EmailService::describeMessage(message);
+        if (alive.expired())
+            co_return;
         if (_mail.setExtras(messageId, extras.attachments, extras.links))
             _notify();
         const QJsonObject extrasRow = _extrasRow(extras);
@@ -395,6 +398,8 @@ QCoro::Task<void> MailController::ensureMailExtras(QString messageId)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (alive.expired())
+        co_return;
     if (failure)
         reportError(where, failure);
     _extrasLoading.remove(messageId);
@@ -403,9 +408,12 @@ QCoro::Task<void> MailController::ensureMailExtras(QString messageId)
 
 QCoro::Task<void> MailController::_updateStored(QString messageId, QJsonObject fields)
 {
+    const std::weak_ptr<bool> alive = _alive;
     try {
         co_await _store.updateEmailMessage(messageId, fields);
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(QStringLiteral("updating mail message"), std::current_exception());
     }
 }

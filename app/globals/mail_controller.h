@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace QCoro {
@@ -105,6 +106,9 @@ private:
     Callbacks _callbacks;
     QSet<QString> _extrasRequested;
     QSet<QString> _extrasLoading;
+    // Expires with the controller: a call still in flight when the application state goes
+    // away touches nothing of it when it comes back.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace kirt

@@ -21,6 +21,14 @@ FocusScope {
         home.pageShown(root)
     }
 
+    // The mail action of the top bar opens the inbox window over the page.
+    Connections {
+        target: home
+        function onInboxRequested() {
+            MailWindows.openInbox(root, () => home.openSettings("email"));
+        }
+    }
+
     UiModalBackdrop {
         anchors.fill: parent
 
@@ -151,9 +159,15 @@ FocusScope {
                         onZoom: (nodeId) => home.openZoom(nodeId)
                         onCreateNode: home.openCreateForm()
                     }
-                    // The day plan, notes, insights, settings, help and the admin console
-                    // take these places as their views arrive.
-                    Item { objectName: "section_band" }
+                    // Made while shown: its 30 s refresh runs only while the plan is in view.
+                    Loader {
+                        objectName: "section_band"
+                        active: home.section === "band"
+                        sourceComponent: DailyBandSection {
+                            onOpenZoom: (nodeId) => home.openZoom(nodeId)
+                        }
+                    }
+                    // Notes, help and the admin console take these places as their views arrive.
                     Item { objectName: "section_notes" }
                     // Made while shown: its figures cost nothing at start or while elsewhere.
                     Loader {

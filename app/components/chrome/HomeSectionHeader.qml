@@ -44,7 +44,18 @@ Rectangle {
         width: content.width
         active: headerModel.showTimeRail
         visible: active
-        sourceComponent: TimeRail {}
+        sourceComponent: TimeRail {
+            id: rail
+            objectName: "timeRail"
+            // A tapped meeting opens its window; "Add as a task" there adds it as the rail does.
+            onMeetingDetailsRequested: request => {
+                const meeting = request.meeting;
+                MailWindows.openMeeting(rail, request.meetingId, () => {
+                    if (rail && rail.model)
+                        rail.model.addMeetingAsTask(meeting);
+                });
+            }
+        }
     }
 
     Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Kirt
 
 // Makes the item it fills a drag source of the daily plan. The drag carries plain text (a node
@@ -15,6 +16,8 @@ Item {
     property real copyOpacity: 0.8
     property bool horizontalOnly: false
     property int cursorShape: Qt.PointingHandCursor
+    // The copy floats with the raised shadow.
+    property bool raised: false
     readonly property bool dragging: handler.active
 
     property point _grab: Qt.point(0, 0)
@@ -60,7 +63,20 @@ Item {
         Drag.hotSpot.x: root._grab.x
         Drag.hotSpot.y: root._grab.y
 
+        DropShadow {
+            objectName: "dragShadow"
+            anchors.fill: picture
+            visible: root.raised
+            source: picture
+            color: Theme.raisedShadow.color
+            horizontalOffset: Theme.raisedShadow.offsetX
+            verticalOffset: Theme.raisedShadow.offsetY
+            radius: Theme.raisedShadow.blur
+            samples: 2 * Theme.raisedShadow.blur + 1
+            transparentBorder: true
+        }
         ShaderEffectSource {
+            id: picture
             anchors.fill: parent
             sourceItem: handler.active ? root.source : null
             live: true

@@ -141,16 +141,28 @@ QString DailyBandRowsModel::suggestAddLabel() const
     return text(QStringLiteral("daily_band_suggest_add"));
 }
 
+void DailyBandRowsModel::setDeriver(std::function<void()> deriver)
+{
+    _deriver = std::move(deriver);
+}
+
 void DailyBandRowsModel::refresh()
 {
-    AppState &state = *AppState::of();
-    _german = TextLookup::instance()->isGerman();
-    DailyBandSnapshot snapshot = dailyBandSnapshotOf(state, Clock::current().now());
-    snapshot.german = _german;
+    if (_deriver) {
+        _deriver();
+        return;
+    }
+    DailyBandSnapshot snapshot = dailyBandSnapshotOf(*AppState::of(), Clock::current().now());
+    snapshot.german = TextLookup::instance()->isGerman();
     DailyBandViewSettings settings;
     settings.showPast = _showPast;
-    const DailyBandDerivation derived = deriveDailyBand(snapshot, settings);
+    show(snapshot, deriveDailyBand(snapshot, settings));
+}
 
+void DailyBandRowsModel::show(const DailyBandSnapshot &snapshot, const DailyBandDerivation &derived)
+{
+    AppState &state = *AppState::of();
+    _german = snapshot.german;
     _isToday = derived.isToday;
     _checked = snapshot.checkedKeys;
     _selectedId = state._selectedNode() ? state._selectedNode()->id : QString();

@@ -8,10 +8,13 @@
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
+
 namespace kirt {
 
 struct DailyBandDerivation;
 struct DailyBandRowData;
+struct DailyBandSnapshot;
 
 // Everything the band shows, row by row, derived from the application state at the clock's
 // present on every change, with each row's texts, heights, colours and labels worked out here;
@@ -68,6 +71,11 @@ public:
 
     // Derives the rows anew; the model does so itself on every change of the state.
     Q_INVOKABLE void refresh();
+    // Hands every refresh to the daily plan section, which derives the whole day once (with its
+    // backlog) and passes the result on through show().
+    void setDeriver(std::function<void()> deriver);
+    // Takes the rows of a derivation made elsewhere.
+    void show(const DailyBandSnapshot &snapshot, const DailyBandDerivation &derived);
     Q_INVOKABLE void toggleShowPast() { setShowPast(!_showPast); }
 
     // Task rows.
@@ -102,6 +110,7 @@ private:
     QVariantMap blockMap(const DailyBandRowData &row, bool past) const;
     QVariantMap breakMap(const DailyBandRowData &row, bool rest) const;
 
+    std::function<void()> _deriver;
     QVariantList _rows;
     QVariantList _restRows;
     QVariantList _suggestions;

@@ -4,6 +4,7 @@
 #include "functions/ranking.h"
 #include "globals/app_state.h"
 #include "models/project.h"
+#include "models/tag.h"
 
 namespace kirt {
 
@@ -24,8 +25,18 @@ DailyBandSnapshot dailyBandSnapshotOf(AppState &state, const QDateTime &now)
     s.pace = state.workPace();
     s.userName = state.userName();
     s.inProgressOnly = state.inProgressOnly();
-    s.projectFilters = state.dayPlanProjectFilters();
-    s.tagFilters = state.dayPlanTagFilters();
+    // A chosen id whose project or tag is gone is neither shown by the filter button nor
+    // applied here, so the backlog is never narrowed by a choice the user cannot see or clear.
+    const QSet<QString> projectFilters = state.dayPlanProjectFilters();
+    const QSet<QString> tagFilters = state.dayPlanTagFilters();
+    for (const Project &project : state.projects()) {
+        if (projectFilters.contains(project.id))
+            s.projectFilters.insert(project.id);
+    }
+    for (const Tag &tag : state.tags()) {
+        if (tagFilters.contains(tag.id))
+            s.tagFilters.insert(tag.id);
+    }
     s.nodes = state.nodes();
 
     const AppState *reader = &state;

@@ -1,5 +1,6 @@
 #include "daily_band_rows_model.h"
 
+#include "font_manager.h"
 #include "functions/daily_band_blocks.h"
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
@@ -262,6 +263,7 @@ TEST_P(DailyBandLooks, Pictures)
 {
     TextLookup::instance()->setGerman(GetParam().german);
     ThemeTokens::instance()->setDarkMode(GetParam().dark);
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     const QString look = QString::fromStdString(testing::lookName({GetParam(), 0}));
 
     load();

@@ -1,10 +1,12 @@
 #include "daily_band_header_model.h"
 #include "daily_band_overview_model.h"
 
+#include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 #include "testing/looks.h"
+#include "testing/run_task.h"
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
@@ -355,6 +357,7 @@ TEST_P(DailyPlanTopLooks, Pictures)
     const bool german = GetParam().german;
     TextLookup::instance()->setGerman(german);
     ThemeTokens::instance()->setDarkMode(GetParam().dark);
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     const QList<Scene> scenes {
         {"Morning", QTime(9, 30), 0,
             {{u"greeting"_s, german ? u"Guten Morgen, Anna"_s : u"Good morning, Anna"_s}, {u"meetingMinutes"_s, 90},

@@ -2,6 +2,7 @@
 #include "time_rail_range_model.h"
 #include "time_rail_rules.h"
 
+#include "font_manager.h"
 #include "functions/date_utils.h"
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
@@ -12,6 +13,7 @@
 #include "models/m365_connection.h"
 #include "testing/looks.h"
 #include "testing/moments.h"
+#include "testing/run_task.h"
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
@@ -580,6 +582,33 @@ TEST_F(TimeRailView, TheRangeButtonOpensTheRangeWindow)
     EXPECT_TRUE(ViewHarness::waitFor([&] { return harness.find(u"fullDayOption"_s) == nullptr; }));
 }
 
+// In the board's header a tapped meeting opens its window, and Escape closes it.
+TEST_F(TimeRailView, TheHeadersRailOpensATappedMeetingsWindow)
+{
+    AppState &state = *AppState::of();
+    const bool calendarWas = state.enableCalendar();
+    state.setEnableCalendar(true);
+    AppState::of()->calendarState().meetings = busyDay();
+    QQuickItem *root = harness.load("import QtQuick\nimport Kirt\nRectangle { color: Theme.page; HomeSectionHeader { width: parent.width } }",
+        QSize(1400, 640));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+    harness.settle();
+    harness.settle();
+    QQuickItem *rail = item(u"timeRail"_s);
+    ASSERT_NE(rail, nullptr);
+    auto *railModel = qobject_cast<TimeRailModel *>(rail->property("model").value<QObject *>());
+    ASSERT_NE(railModel, nullptr);
+    railModel->refresh();
+    harness.settle();
+    ASSERT_FALSE(railModel->bandLayout().blocks.isEmpty());
+    harness.click(ViewHarness::findItem(rail, u"railBand"_s), railModel->bandLayout().blocks[0].rect.center());
+    EXPECT_TRUE(ViewHarness::waitFor([&] { return harness.find(u"meetingAddTask"_s) != nullptr; }));
+    harness.settle();
+    harness.press(Qt::Key_Escape);
+    EXPECT_TRUE(ViewHarness::waitFor([&] { return harness.find(u"meetingAddTask"_s) == nullptr; }));
+    state.setEnableCalendar(calendarWas);
+}
+
 class TimeRailLooks : public TimeRailView, public ::testing::WithParamInterface<testing::Look> { };
 
 // Pictures for review: an empty day, a busy day with overlaps and a tentative meeting, the
@@ -588,6 +617,7 @@ TEST_P(TimeRailLooks, Pictures)
 {
     TextLookup::instance()->setGerman(GetParam().german);
     ThemeTokens::instance()->setDarkMode(GetParam().dark);
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     const QString look = QString::fromStdString(testing::lookName({GetParam(), 0}));
 
     load();

@@ -193,13 +193,10 @@ Item {
                 width: body.width - 32
                 spacing: 20
 
-                Column {
+                DetailPropertiesSection {
                     objectName: "propertiesSection"
-                    visible: detailModel.showAddressRow
                     width: parent.width
-
-                    DetailSectionHeader { text: Tr.t("create_node_properties", Tr.isGerman); color: detailModel.mutedColor }
-                    DetailAddressRow { width: parent.width; model: detailModel }
+                    panel: detailModel
                 }
 
                 Column {
@@ -208,6 +205,14 @@ Item {
                     width: parent.width
                     Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
                     DetailSectionHeader { text: Tr.t("facet_goal_upper", Tr.isGerman); color: detailModel.mutedColor }
+                    Loader {
+                        width: parent.width
+                        active: detailModel.showGoalSection
+                        sourceComponent: DetailGoalTrackerCard {
+                            objectName: "goalTrackerCard"
+                            nodeId: root.nodeId
+                        }
+                    }
                 }
 
                 Column {

@@ -545,6 +545,20 @@ void DetailSidebarModel::closeEditor()
     emit changed();
 }
 
+void DetailSidebarModel::showEditor(const QString &key)
+{
+    if (_openEditor == key)
+        return;
+    _openEditor = key;
+    emit changed();
+}
+
+void DetailSidebarModel::hideEditor(const QString &key)
+{
+    if (_openEditor == key)
+        closeEditor();
+}
+
 bool DetailSidebarModel::openInBrowser()
 {
     if (!_inputs.node)

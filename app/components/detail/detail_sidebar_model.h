@@ -225,6 +225,10 @@ public:
     // Opens the inline editor of that row, or closes it when it is the one open.
     Q_INVOKABLE void toggleEditor(const QString &key);
     Q_INVOKABLE void closeEditor();
+    // Opens that row's editor (leaving it open when it already is).
+    Q_INVOKABLE void showEditor(const QString &key);
+    // Closes that row's editor when it is the one open, and leaves another row's alone.
+    Q_INVOKABLE void hideEditor(const QString &key);
     Q_INVOKABLE bool openInBrowser();
     // The file item in its preview, or outside the app when it has none.
     Q_INVOKABLE void openFile();

@@ -3,12 +3,14 @@ import QtQuick.Controls.Basic
 import Kirt
 
 // Asks for a link text and an address and answers the Markdown link in `result` ("" for
-// none) when it closes.
+// none) when it closes; with `answersFields` it answers the two fields as they were typed
+// instead, for editors that make the link themselves.
 UiCenteredDialog {
     id: root
 
     property string linkText
     property string result
+    property bool answersFields: false
 
     shown: true
     wantedWidth: 420
@@ -17,7 +19,8 @@ UiCenteredDialog {
     readonly property MarkdownLinkModel links: MarkdownLinkModel {}
 
     function insert() {
-        root.result = root.links.linkFor(textField.text, urlField.text);
+        root.result = root.answersFields ? root.links.fieldsFor(textField.text, urlField.text)
+                                         : root.links.linkFor(textField.text, urlField.text);
         root.shown = false;
     }
 

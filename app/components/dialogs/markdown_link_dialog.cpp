@@ -5,6 +5,8 @@
 #include "functions/inline_markdown.h"
 
 #include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -61,6 +63,12 @@ std::optional<QString> markdownLinkFor(const QString &text, const QString &addre
 QString MarkdownLinkModel::linkFor(const QString &text, const QString &address) const
 {
     return markdownLinkFor(text, address).value_or(QString());
+}
+
+QString MarkdownLinkModel::fieldsFor(const QString &text, const QString &address) const
+{
+    const QJsonObject fields {{u"text"_s, text}, {u"url"_s, address}};
+    return QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
 }
 
 QCoro::Task<std::optional<QString>> showMarkdownLinkDialog(QQuickItem *context, QString selectedText)

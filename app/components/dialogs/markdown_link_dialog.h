@@ -32,6 +32,8 @@ public:
     using QObject::QObject;
     // The link, or "" for none.
     Q_INVOKABLE QString linkFor(const QString &text, const QString &address) const;
+    // The two fields as typed, as a JSON object with "text" and "url".
+    Q_INVOKABLE QString fieldsFor(const QString &text, const QString &address) const;
 };
 
 } // namespace kirt

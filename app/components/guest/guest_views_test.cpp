@@ -249,15 +249,25 @@ TEST_P(GuestPictures, RenderEveryState)
     // The demo link names the language, as the sign-in screen's does.
     router.go(look.german ? u"/demo?lang=de"_s : u"/demo?lang=en"_s);
     {
-        QQuickItem *root = harness.load("import QtQuick\nimport Kirt\nGuestStartScreen {}", QSize(720, 520));
+        // The router is handed over before the first frame, when the screen starts the demo
+        // and reads its language from the link.
+        QQuickItem *root = harness.load(R"(
+import QtQuick
+import Kirt
+GuestStartScreen {
+    property QtObject testRouter
+    Component.onCompleted: model.router = testRouter
+})",
+                                        QSize(720, 520), {{u"testRouter"_s, QVariant::fromValue<QObject *>(&router)}});
         ASSERT_NE(root, nullptr);
         QObject *model = harness.findObject(u"guestStartModel"_s);
-        model->setProperty("router", QVariant::fromValue(&router));
         harness.grab();
         harness.screenshot(u"guest-start-loading"_s + tail);
         ASSERT_TRUE(ViewHarness::waitFor([&] { return !model->property("loading").toBool() || backend.client.hasSession(); }));
         backend.run(backend.client.signOut());
         useUpDemos();
+        // The first start went on to the home page; the retry happens on the demo link again.
+        router.go(look.german ? u"/demo?lang=de"_s : u"/demo?lang=en"_s);
         QMetaObject::invokeMethod(model, "start");
         ASSERT_TRUE(ViewHarness::waitFor([&] { return !model->property("loading").toBool(); }));
         harness.settle();

@@ -17,6 +17,8 @@ AbstractButton {
     property var tapAction: null
     // Working on the action: the button stays at full strength although it takes no taps.
     property bool busy: false
+    // A spinner turns in place of the leading icon while the action runs.
+    property bool spinning: false
 
     horizontalPadding: 18
     verticalPadding: 8
@@ -33,8 +35,15 @@ AbstractButton {
             id: row
             anchors.centerIn: parent
             spacing: 8
+            AuthSpinner {
+                objectName: "filledSpinner"
+                visible: root.spinning
+                anchors.verticalCenter: parent.verticalCenter
+                size: 14
+                color: root.textColor
+            }
             UiIcon {
-                visible: root.leadingIcon.length > 0
+                visible: !root.spinning && root.leadingIcon.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: root.leadingIcon
                 size: root.leadingIconSize

@@ -13,6 +13,8 @@ TextField {
     property real prefixIconSize: 18
     property var submitAction: null
     property bool clearable: false
+    property color fillColor: Theme.page
+    property real focusBorderWidth: 1
 
     leftPadding: 12 + (root.prefixIcon.length > 0 ? root.prefixIconSize + 8 : 0)
     rightPadding: 12 + (root.clearable ? 26 : 0)
@@ -28,8 +30,8 @@ TextField {
 
     background: Rectangle {
         radius: Theme.radiusControl
-        color: Theme.page
-        border.width: 1
+        color: root.fillColor
+        border.width: root.activeFocus ? root.focusBorderWidth : 1
         border.color: root.activeFocus ? Theme.primaryAccent : Theme.divider
     }
 
