@@ -396,21 +396,33 @@ bool EmailDetailModel::openLinked()
     return true;
 }
 
+QList<EmailAttachment> EmailDetailModel::pickedAttachments(const EmailMessage &shown) const
+{
+    QList<EmailAttachment> picked;
+    for (const EmailAttachment &attachment : shown.attachments.value_or(QList<EmailAttachment>())) {
+        if (_pickedAttachments.contains(attachment.id) && canTake(attachment))
+            picked.append(attachment);
+    }
+    return picked;
+}
+
+QList<EmailLink> EmailDetailModel::pickedLinks(const EmailMessage &shown) const
+{
+    QList<EmailLink> picked;
+    for (const EmailLink &link : shown.links.value_or(QList<EmailLink>())) {
+        if (_pickedLinks.contains(link.url))
+            picked.append(link);
+    }
+    return picked;
+}
+
 QCoro::Task<std::optional<QString>> EmailDetailModel::createTaskFromEmail()
 {
     const std::optional<EmailMessage> shown = message();
     if (!shown || _creatingTask)
         co_return std::nullopt;
-    QList<EmailAttachment> attachments;
-    for (const EmailAttachment &attachment : shown->attachments.value_or(QList<EmailAttachment>())) {
-        if (_pickedAttachments.contains(attachment.id) && canTake(attachment))
-            attachments.append(attachment);
-    }
-    QList<EmailLink> links;
-    for (const EmailLink &link : shown->links.value_or(QList<EmailLink>())) {
-        if (_pickedLinks.contains(link.url))
-            links.append(link);
-    }
+    const QList<EmailAttachment> attachments = pickedAttachments(*shown);
+    const QList<EmailLink> links = pickedLinks(*shown);
     const std::optional<qint64> estimate = _estimate;
     _creatingTask = true;
     emit changed();
@@ -439,16 +451,8 @@ QCoro::Task<std::optional<QString>> EmailDetailModel::createNoteFromEmail()
     const std::optional<EmailMessage> shown = message();
     if (!shown || _creatingNote)
         co_return std::nullopt;
-    QList<EmailAttachment> attachments;
-    for (const EmailAttachment &attachment : shown->attachments.value_or(QList<EmailAttachment>())) {
-        if (_pickedAttachments.contains(attachment.id) && canTake(attachment))
-            attachments.append(attachment);
-    }
-    QList<EmailLink> links;
-    for (const EmailLink &link : shown->links.value_or(QList<EmailLink>())) {
-        if (_pickedLinks.contains(link.url))
-            links.append(link);
-    }
+    const QList<EmailAttachment> attachments = pickedAttachments(*shown);
+    const QList<EmailLink> links = pickedLinks(*shown);
     // The folder the menu shows: a chosen folder that has been deleted meanwhile is never used.
     const QString folder = shownFolder();
     _creatingNote = true;

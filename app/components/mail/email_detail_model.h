@@ -140,6 +140,9 @@ private:
     AppState &state() const { return *_state; }
     std::optional<EmailMessage> message() const;
     void _askForExtras();
+    // The picked attachments that may still be taken, and the picked links, of the shown mail.
+    QList<EmailAttachment> pickedAttachments(const EmailMessage &shown) const;
+    QList<EmailLink> pickedLinks(const EmailMessage &shown) const;
 
     QPointer<AppState> _state;
     QString _messageId;
