@@ -300,6 +300,9 @@ class SyncedPlan : public ::testing::Test {
 protected:
     SyncedPlan()
     {
+        // The plan's day is the clock's, and the replay passes move the clock on: a run late in
+        // the evening would cross midnight halfway. The tests start on a morning instead.
+        backend.clock->setNow(QDateTime(backend.clock->now().date().addDays(1), QTime(9, 0)));
         recorder.workspace = backend.workspace;
         recorder.userPrefix = u"u_"_s + backend.user.id + u'_';
         recorder.sync = backend.sync.get();
