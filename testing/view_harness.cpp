@@ -1,5 +1,7 @@
 #include "testing/view_harness.h"
 
+#include "globals/text_lookup.h"
+#include "globals/theme_tokens.h"
 #include "qml_module.h"
 
 #include <QDir>
@@ -220,6 +222,22 @@ QString ViewHarness::screenshot(const QString &name)
     const QString path = dir + u'/' + name + u".png";
     grab().save(path);
     return path;
+}
+
+void ViewHarness::screenshotEveryLook(const QString &name)
+{
+    for (const bool dark : {false, true}) {
+        for (const bool german : {false, true}) {
+            ThemeTokens::instance()->setDarkMode(dark);
+            TextLookup::instance()->setGerman(german);
+            settle();
+            grab();
+            screenshot(name + QLatin1String(dark ? "-dark" : "-light") + QLatin1String(german ? "-de" : "-en"));
+        }
+    }
+    ThemeTokens::instance()->setDarkMode(false);
+    TextLookup::instance()->setGerman(false);
+    settle();
 }
 
 QStringList ViewHarness::loadEveryModuleFile()

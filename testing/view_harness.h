@@ -64,6 +64,9 @@ public:
     // Saves the window as NAME.png into the folder that KIRT_SCREENSHOT_DIR names; does nothing
     // when it is unset. Returns the path written.
     QString screenshot(const QString &name);
+    // Saves NAME-light-en.png, NAME-light-de.png, NAME-dark-en.png and NAME-dark-de.png,
+    // switching the app's theme and language for each, and leaves it light and English.
+    void screenshotEveryLook(const QString &name);
 
     // Compiles and creates every QML file of the app's module; returns one line per file that
     // failed or warned.

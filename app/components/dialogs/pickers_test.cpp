@@ -59,21 +59,7 @@ protected:
         return settles([&] { return harness.find(name) == nullptr; });
     }
     // The picture in both themes and both languages.
-    void pictures(const QString &name)
-    {
-        for (const bool dark : {false, true}) {
-            for (const bool german : {false, true}) {
-                ThemeTokens::instance()->setDarkMode(dark);
-                TextLookup::instance()->setGerman(german);
-                harness.settle();
-                harness.grab();
-                harness.screenshot(name + (dark ? u"-dark"_s : u"-light"_s) + (german ? u"-de"_s : u"-en"_s));
-            }
-        }
-        ThemeTokens::instance()->setDarkMode(false);
-        TextLookup::instance()->setGerman(false);
-        harness.settle();
-    }
+    void pictures(const QString &name) { harness.screenshotEveryLook(name); }
     void seed(const QList<Node> &nodes)
     {
         QJsonArray rows;
