@@ -211,6 +211,13 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     ASSERT_TRUE(waitFor([](const Shown &s) {
         return !s.visible(u"stepLoader"_s) && !s.visible(u"blur"_s) && !s.visible(u"shade"_s);
     })) << lastReport();
+    // Home opens on the day plan: its band and its backlog; the rail goes to the board and back.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"bandColumn"_s) && s.visible(u"poolCard"_s); }))
+        << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
+    send(u"click rail_band"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolCard"_s) && !s.visible(u"boardArea"_s); }))
+        << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
 
     // The session outlives the program.
