@@ -3,6 +3,7 @@
 #include "daily_band_rows_model.h"
 #include "daily_band_section_model.h"
 
+#include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/calendar_state.h"
 #include "globals/daily_band_store.h"
@@ -652,6 +653,7 @@ TEST_P(DailyBandSectionLooks, Pictures)
 {
     TextLookup::instance()->setGerman(GetParam().german);
     ThemeTokens::instance()->setDarkMode(GetParam().dark);
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     const QString look = QString::fromStdString(testing::lookName({GetParam(), 0}));
     fillDay();
 
