@@ -49,6 +49,17 @@ inline Node estimatedTask(
     return node;
 }
 
+// An open task with a title, an estimate and, when given, a project.
+inline Node titledTask(
+    const QString &id, const QString &title, std::optional<qint64> estimate, const QString &project = {})
+{
+    Node node = estimatedTask(id, estimate);
+    node.title = title;
+    if (!project.isEmpty())
+        node.projectId = project;
+    return node;
+}
+
 // A task completed at `completed`, created three days before.
 inline Node doneTask(const QString &id, const QDateTime &completed, std::optional<qint64> estimate = std::nullopt)
 {

@@ -176,11 +176,7 @@ Rectangle {
 
 Node task(const QString &id, const QString &title, std::optional<qint64> minutes, const QString &project = {})
 {
-    Node node = testing::estimatedTask(id, minutes);
-    node.title = title;
-    if (!project.isEmpty())
-        node.projectId = project;
-    return node;
+    return testing::titledTask(id, title, minutes, project);
 }
 
 // Monday, 5 January 2026 at 09:45: a review meeting until 10:00 and a planned task behind it; in

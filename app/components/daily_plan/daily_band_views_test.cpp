@@ -68,11 +68,7 @@ Rectangle {
 
 Node task(const QString &id, const QString &title, qint64 minutes, const QString &project = {})
 {
-    Node node = testing::estimatedTask(id, minutes);
-    node.title = title;
-    if (!project.isEmpty())
-        node.projectId = project;
-    return node;
+    return testing::titledTask(id, title, minutes, project);
 }
 
 // A full Monday, 5 January 2026, seen at 10:15: a stand-up and a done break behind, a task done
