@@ -986,6 +986,9 @@ QCoro::Task<void> PreferencesController::persistLanguage()
     try {
         const QJsonObject row = languageRow(code);
         co_await _store.saveUserPreferences(row);
+        // The controller may have gone with its state while the row was saved.
+        if (!self)
+            co_return;
         co_await _store.syncLanguageMetadata(code);
     } catch (...) {
         if (self)
