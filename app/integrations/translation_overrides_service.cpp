@@ -69,9 +69,17 @@ QCoro::Task<void> TranslationOverridesService::refresh()
     QPointer<TranslationOverridesService> self(this);
     try {
         const RestQuery tableQuery = client().from(table).select(u"key, lang, value, base_value"_s);
-        const QJsonArray answer = co_await tableQuery.fetch();
-        if (self)
-            apply(parse(answer), true);
+        // A save that lands while the table is read would be undone by the older answer.
+        for (;;) {
+            const int writes = _writes;
+            const QJsonArray answer = co_await tableQuery.fetch();
+            if (!self)
+                co_return;
+            if (writes == _writes) {
+                apply(parse(answer), true);
+                break;
+            }
+        }
     } catch (...) {
         logStoreFailure(u"TranslationOverridesService.refresh: "_s, std::current_exception());
     }
@@ -101,6 +109,7 @@ QCoro::Task<void> TranslationOverridesService::save(QString key, QString lang, Q
     co_await tableQuery.upsert(tableRows);
     if (!self)
         co_return;
+    ++_writes;
     QList<TextOverride> rows = without(key, lang);
     rows.append(TextOverride {key, lang, text, base});
     apply(std::move(rows), true);
@@ -111,8 +120,10 @@ QCoro::Task<void> TranslationOverridesService::remove(QString key, QString lang)
     QPointer<TranslationOverridesService> self(this);
     const RestQuery tableQuery = client().from(table).eq(u"key"_s, key).eq(u"lang"_s, lang);
     co_await tableQuery.remove();
-    if (self)
-        apply(without(key, lang), true);
+    if (!self)
+        co_return;
+    ++_writes;
+    apply(without(key, lang), true);
 }
 
 QCoro::Task<int> TranslationOverridesService::removeRedundant()

@@ -81,6 +81,8 @@ private:
     QPointer<DeviceStore> _store;
     QList<TextOverride> _rows;
     int _revision = 0;
+    // Counts the writes this service made, so a table read begun before one is read again.
+    int _writes = 0;
     bool _editMode = false;
 };
 

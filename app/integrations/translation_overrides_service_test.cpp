@@ -87,6 +87,8 @@ TEST_F(TranslationOverridesServiceTest, AdminSavesAndResetsTexts)
     TranslationOverridesService service(adminClient.get());
     service.start(backend.prefs);
     backend.run(service.refresh());
+    // The refresh that start began may land later still; the saves are counted after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.revision() == 2; }, 10000));
     QSignalSpy revisions(&service, &TranslationOverridesService::revisionChanged);
 
     backend.run(service.save(todayKey, u"en"_s, u"Right now, {time}"_s));
