@@ -194,14 +194,18 @@ QCoro::Task<void> BackendClient::ensureRefreshed()
     QPointer<BackendClient> self(this);
     if (_refreshing) {
         // One renewal at a time: a rotated refresh token is good for one use only.
-        co_await qCoro(this, &BackendClient::refreshDone);
-        if (self && _refreshError)
+        const std::shared_ptr<RenewalEnd> renewalEnd = _renewalEnd;
+        co_await qCoro(renewalEnd.get(), &RenewalEnd::reached);
+        if (!self)
+            throw BackendError(0, u"client_closed"_s, u"The backend client is gone"_s);
+        if (_refreshError)
             std::rethrow_exception(_refreshError);
         co_return;
     }
     if (!_session)
         throw AuthError(401, u"session_missing"_s, u"Auth session missing"_s);
     _refreshing = true;
+    _renewalEnd = std::make_shared<RenewalEnd>();
     std::exception_ptr error;
     try {
         HttpRequest request = HttpRequest::json("POST", u"/auth/v1/token"_s,
@@ -226,11 +230,18 @@ QCoro::Task<void> BackendClient::ensureRefreshed()
     }
     if (!self)
         co_return;
-    _refreshing = false;
-    _refreshError = error;
-    emit refreshDone();
+    endRenewal(error);
     if (error)
         std::rethrow_exception(error);
+}
+
+void BackendClient::endRenewal(std::exception_ptr error)
+{
+    _refreshing = false;
+    _refreshError = std::move(error);
+    const std::shared_ptr<RenewalEnd> renewalEnd = std::exchange(_renewalEnd, nullptr);
+    emit renewalEnd->reached();
+    emit refreshDone();
 }
 
 QCoro::Task<AuthSession> BackendClient::refreshSession()

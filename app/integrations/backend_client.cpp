@@ -134,6 +134,9 @@ BackendClient::~BackendClient()
     const auto replies = _inFlight;
     for (QNetworkReply *reply : replies)
         reply->abort();
+    // Requests waiting for a renewal that can no longer end would wait forever.
+    if (_refreshing)
+        endRenewal(std::make_exception_ptr(BackendError(0, u"client_closed"_s, u"The backend client is gone"_s)));
 }
 
 QUrl BackendClient::endpoint(const QString &path, const QString &query) const
@@ -167,6 +170,13 @@ QString BackendClient::currentAal() const
 
 QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bearer, bool withApiKey)
 {
+    // A request sent while the client is being destroyed would outlive its network manager
+    // and never resume its caller.
+    if (_closing) {
+        HttpReply closed;
+        closed.transportError = u"ClientClosed"_s;
+        co_return closed;
+    }
     const QUrl url = request.absoluteUrl.isValid() ? request.absoluteUrl : endpoint(request.path, request.query);
     trustRootCertificatesFor(url);
     QNetworkRequest networkRequest(url);

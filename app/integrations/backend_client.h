@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <memory>
+
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -85,6 +87,14 @@ enum class RequestAuth {
 //
 // Failures are exceptions: BackendError (tables, RPC, storage), AuthError (auth),
 // EdgeFunctionError (functions); status 0 when no answer arrived.
+// The end of one session renewal. Those who wait for it hold it, so it outlives a client
+// destroyed while they wait and still wakes them.
+class RenewalEnd : public QObject {
+    Q_OBJECT
+signals:
+    void reached();
+};
+
 class BackendClient : public QObject {
     Q_OBJECT
 public:
@@ -218,6 +228,7 @@ private:
     void forgetFlow(const QString &verifier);
     void persistFlows();
     bool isClosed() const { return _closing; }
+    void endRenewal(std::exception_ptr error);
 
     Options _options;
     QNetworkAccessManager *_network = nullptr;
@@ -226,6 +237,7 @@ private:
     QList<AuthFlow> _flows;
     QPointer<ClockTimer> _refreshTimer;
     bool _refreshing = false;
+    std::shared_ptr<RenewalEnd> _renewalEnd;
     std::exception_ptr _refreshError;
     bool _closing = false;
 };

@@ -14,7 +14,10 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,44 @@ TEST_F(ServiceTest, AfterInitialisationItAnswersFromTheRestoredSession)
     BackendClient *first = SupabaseService::client();
     runTask(SupabaseService::instance().initialize({unreachableBackendAddress(), u"other"_s}, &_secrets));
     EXPECT_EQ(SupabaseService::client(), first);
+}
+
+// Ends once the fetch has failed or answered; a coroutine left waiting forever would never set it.
+QCoro::Task<void> fetchNodes(BackendClient *client, std::shared_ptr<int> finished)
+{
+    try {
+        const RestQuery query = client->from(u"nodes"_s).select(u"id"_s);
+        co_await query.fetch();
+    } catch (const std::exception &) { }
+    ++*finished;
+}
+
+TEST_F(OfflineClientTest, AClientClosedDuringARenewalEndsEveryWaitingRequest)
+{
+    // A backend that takes the renewal and never answers it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] { received += socket->readAll(); });
+    });
+    storeSession(5);
+    auto client = std::make_unique<BackendClient>(BackendClient::Options {
+        {QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort())), u"anon-key"_s}, &_secrets, 5000ms});
+    runTask(client->restoreSession());
+    ASSERT_TRUE(client->hasSession());
+
+    // The first request starts the renewal; the second waits for it.
+    auto finished = std::make_shared<int>(0);
+    QCoro::Task<void> renewing = fetchNodes(client.get(), finished);
+    QCoro::Task<void> waiting = fetchNodes(client.get(), finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.contains("grant_type=refresh_token"); }, 5000));
+    EXPECT_EQ(*finished, 0);
+
+    client.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *finished == 2; }, 5000));
+    EXPECT_FALSE(received.contains("/rest/v1/nodes")) << "nothing is sent once the client is closing";
 }
 
 QCoro::Task<int> failingUntil(std::shared_ptr<int> attempts, int succeedOn)
