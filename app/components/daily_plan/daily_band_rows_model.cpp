@@ -63,10 +63,11 @@ QString kindName(RowKind kind)
 
 } // namespace
 
-DailyBandRowsModel::DailyBandRowsModel(QObject *parent)
-    : QObject(parent)
+DailyBandRowsModel::DailyBandRowsModel(QObject *parent) : DailyBandRowsModel(*AppState::of(), parent) { }
+
+DailyBandRowsModel::DailyBandRowsModel(AppState &appState, QObject *parent) : QObject(parent), _state(&appState)
 {
-    AppState *state = AppState::of();
+    AppState *state = _state;
     connect(state, &AppState::changed, this, &DailyBandRowsModel::refresh);
     connect(state, &AppState::selectedNodeChanged, this, &DailyBandRowsModel::refresh);
     connect(ThemeTokens::instance(), &ThemeTokens::changed, this, &DailyBandRowsModel::refresh);
@@ -152,7 +153,7 @@ void DailyBandRowsModel::refresh()
         _deriver();
         return;
     }
-    DailyBandSnapshot snapshot = dailyBandSnapshotOf(*AppState::of(), Clock::current().now());
+    DailyBandSnapshot snapshot = dailyBandSnapshotOf(*_state, Clock::current().now());
     snapshot.german = TextLookup::instance()->isGerman();
     DailyBandViewSettings settings;
     settings.showPast = _showPast;
@@ -161,7 +162,7 @@ void DailyBandRowsModel::refresh()
 
 void DailyBandRowsModel::show(const DailyBandSnapshot &snapshot, const DailyBandDerivation &derived)
 {
-    AppState &state = *AppState::of();
+    AppState &state = *_state;
     _german = snapshot.german;
     _isToday = derived.isToday;
     _checked = snapshot.checkedKeys;
@@ -281,7 +282,7 @@ QVariantMap DailyBandRowsModel::rowMap(const DailyBandRowData &row, bool rest) c
 QVariantMap DailyBandRowsModel::taskMap(const DailyBandRowData &row, bool rest) const
 {
     const ThemeTokens &theme = *ThemeTokens::instance();
-    AppState &state = *AppState::of();
+    AppState &state = *_state;
     const Node &node = *row.node;
     const std::optional<QString> key = state.projectKeyOf(node);
     const QColor project = key && !key->isEmpty() ? state.getProjectColor(*key) : theme.textMuted();
@@ -396,17 +397,17 @@ void DailyBandRowsModel::tick(const QString &nodeId)
 {
     // Tied to this model, which lives with the section: the row itself is gone once the task is
     // done, and the parent question must still be asked.
-    QCoro::connect(toggleDoneWithPrompt(*AppState::of(), nodeId, nullptr, CallerView(this)), this, [] {});
+    QCoro::connect(toggleDoneWithPrompt(*_state, nodeId, nullptr, CallerView(this)), this, [] {});
 }
 
 void DailyBandRowsModel::partialDone(const QString &nodeId)
 {
-    QCoro::connect(showPartialDoneDialog(*AppState::of(), nodeId), this, [] {});
+    QCoro::connect(showPartialDoneDialog(*_state, nodeId), this, [] {});
 }
 
 void DailyBandRowsModel::select(const QString &nodeId)
 {
-    AppState &state = *AppState::of();
+    AppState &state = *_state;
     const std::optional<Node> &selected = state._selectedNode();
     if (selected && selected->id == nodeId) {
         state.selectNode(std::nullopt);
@@ -419,7 +420,7 @@ void DailyBandRowsModel::select(const QString &nodeId)
 
 void DailyBandRowsModel::remove(const QString &id)
 {
-    AppState::of()->removeFromDailyBand(id);
+    _state->removeFromDailyBand(id);
 }
 
 namespace {
@@ -455,42 +456,42 @@ bool DailyBandRowsModel::drop(
     const QString &kind, const QString &id, const QVariant &startMin, int notBeforeMin, const QString &payload)
 {
     const std::optional<DailyBandDropTarget> target = targetOf(kind, id, startMin, notBeforeMin);
-    return target && dailyBandDrop(*AppState::of(), *target, payload);
+    return target && dailyBandDrop(*_state, *target, payload);
 }
 
 void DailyBandRowsModel::setChecked(const QStringList &keys, bool ticked)
 {
-    AppState::of()->setDailyBandChecked(keys, !ticked);
+    _state->setDailyBandChecked(keys, !ticked);
 }
 
 void DailyBandRowsModel::release(const QStringList &keys)
 {
-    AppState::of()->setDailyBandReleased(keys, true);
+    _state->setDailyBandReleased(keys, true);
 }
 
 void DailyBandRowsModel::relock(const QStringList &keys)
 {
-    AppState::of()->setDailyBandReleased(keys, false);
+    _state->setDailyBandReleased(keys, false);
 }
 
 void DailyBandRowsModel::setBreakDone(const QString &id, bool done)
 {
-    AppState::of()->setDailyBandBreakDone(id, done);
+    _state->setDailyBandBreakDone(id, done);
 }
 
 void DailyBandRowsModel::setBreakPinned(const QString &id, bool pinned, int startMin)
 {
-    AppState::of()->setDailyBandBreakPinned(id, pinned, startMin);
+    _state->setDailyBandBreakPinned(id, pinned, startMin);
 }
 
 void DailyBandRowsModel::planSuggestion(const QString &nodeId)
 {
-    AppState::of()->planOnDailyBand(nodeId);
+    _state->planOnDailyBand(nodeId);
 }
 
 void DailyBandRowsModel::addBreak()
 {
-    AppState::of()->planOnDailyBand(breakPayload());
+    _state->planOnDailyBand(breakPayload());
 }
 
 } // namespace kirt

@@ -12,6 +12,7 @@
 
 namespace kirt {
 
+class AppState;
 struct DailyBandDerivation;
 struct DailyBandRowData;
 struct DailyBandSnapshot;
@@ -46,6 +47,8 @@ class DailyBandRowsModel : public QObject {
     Q_PROPERTY(QString planAddLabel READ planAddLabel NOTIFY changed)
 public:
     explicit DailyBandRowsModel(QObject *parent = nullptr);
+    // Over a given state rather than the app's one.
+    explicit DailyBandRowsModel(AppState &state, QObject *parent = nullptr);
     ~DailyBandRowsModel() override;
 
     QVariantList rows() const { return _rows; }
@@ -104,6 +107,7 @@ signals:
     void changed();
 
 private:
+    AppState *_state;
     QString text(const QString &key) const;
     QVariantMap rowMap(const DailyBandRowData &row, bool rest) const;
     QVariantMap taskMap(const DailyBandRowData &row, bool rest) const;
