@@ -77,10 +77,14 @@ void FormattedNoteModalModel::setState(AppState *state)
         return;
     _changedConnection = connect(shown, &AppState::changed, this, &FormattedNoteModalModel::onStateChanged);
     // A sign-out or a workspace switch sends the waiting edits first: the typing of the last
-    // 400 ms joins them.
+    // 400 ms joins them, and the window, whose note belongs to the session being left, closes.
     _flushConnection = connect(PendingEdits::instance(), &PendingEdits::flushing, this, [this](QObject *flushing) {
-        if (flushing == _state.data() && _saveTimer && _saveTimer->isActive())
+        if (flushing != _state.data() || _closed || !_loaded)
+            return;
+        if (_saveTimer && _saveTimer->isActive())
             saveNow();
+        _closed = true;
+        emit closeRequested();
     });
 }
 
@@ -126,8 +130,6 @@ void FormattedNoteModalModel::load(const Node &note)
     _body = note.body.value_or(QString());
     _folder = note.area.value_or(AppState::generalNotesFolder);
     _parentId = note.parentId;
-    _userId = state()._currentUserIdOrEmpty();
-    _workspaceId = state().activeWorkspaceId();
     emit noteChanged();
     emit fieldsChanged();
 }
@@ -395,18 +397,6 @@ void FormattedNoteModalModel::onStateChanged()
 {
     emit lookChanged();
     emit fieldsChanged();
-    if (_closed || !_loaded)
-        return;
-    const AppState &shown = state();
-    if (shown._currentUserIdOrEmpty() != _userId || shown.activeWorkspaceId() != _workspaceId) {
-        // The note belongs to the session that was left; its waiting edit went out with that
-        // session's flush.
-        if (_saveTimer)
-            _saveTimer->stop();
-        setSaving(false);
-        _closed = true;
-        emit closeRequested();
-    }
 }
 
 } // namespace kirt

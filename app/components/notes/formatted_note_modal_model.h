@@ -175,10 +175,6 @@ private:
     QPointer<ClockTimer> _saveTimer;
     bool _saving = false;
     bool _closed = false;
-    // The session the note was opened in: when the user or the workspace changes, the window
-    // has nothing left to show and closes.
-    QString _userId;
-    std::optional<QString> _workspaceId;
 };
 
 } // namespace kirt

@@ -343,9 +343,8 @@ TEST_F(NoteWindowSaves, SigningOutSendsTheTypingAndClosesTheWindow)
     window.editTitle(u"Before leaving"_s);
     backend.clock->advance(100ms);
     backend.run(state.signOut());
-    QCoreApplication::processEvents();
     EXPECT_FALSE(window.saving());
-    EXPECT_EQ(closing.size(), 1);
+    EXPECT_TRUE(backend.waitUntil([&] { return closing.size() == 1; })) << "the window closes with the session";
     const QJsonArray rows = backend.rows(u"nodes?id=eq.n1"_s);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().toObject().value(u"title"_s).toString(), u"Before leaving"_s);
