@@ -7,6 +7,7 @@
 #include "functions/tombstones.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
+#include "globals/pending_edits.h"
 #include "integrations/backend_client.h"
 #include "integrations/backend_errors.h"
 #include "integrations/sync_coordinator.h"
@@ -391,6 +392,7 @@ void AppState::_settlePendingNodeWritesAtClose()
 
 QCoro::Task<void> AppState::_flushPendingNodeUpserts()
 {
+    emit PendingEdits::instance()->flushing(this);
     if (_nodeWriteTimers.isEmpty())
         co_return;
     const QString userId = _currentUserIdOrEmpty();

@@ -29,6 +29,14 @@ FocusScope {
         }
     }
 
+    // A new note made outside the notes section opens in the note window.
+    Connections {
+        target: home
+        function onNoteEditorRequested(nodeId) {
+            NoteWindows.openNote(root, nodeId);
+        }
+    }
+
     UiModalBackdrop {
         anchors.fill: parent
 

@@ -158,6 +158,22 @@ TEST_F(HomePageView, AfterSignInTheBoardShowsAndTheRailAndTopBarSwitchSections)
     EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"canvas"_s);
 }
 
+TEST_F(HomePageView, ANewNoteOutsideTheNotesSectionOpensInTheNoteWindow)
+{
+    ASSERT_NE(load(1280), nullptr);
+    emitFrom(u"topBar"_s, "newNote");
+    QPointer<QObject> card = harness.findObject(u"noteCard"_s);
+    ASSERT_NE(card, nullptr) << "the note window opens over the board";
+    ASSERT_FALSE(state.nodes().isEmpty());
+    const Node note = state.nodes().constFirst();
+    EXPECT_TRUE(note.id.startsWith(u"note-"_s));
+    EXPECT_EQ(harness.find(u"noteTitleField"_s)->property("text").toString(), note.title);
+    harness.click(item(u"noteClose"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return !card; }));
+    EXPECT_EQ(state.findNodeById(note.id)->title, note.title) << "a note left as it is stays";
+    state._cancelNodeWrites();
+}
+
 TEST_F(HomePageView, OpensOnTheStoredStartSection)
 {
     state.setStartSection(u"band"_s);

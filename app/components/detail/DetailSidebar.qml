@@ -133,6 +133,7 @@ Item {
                         icon: "\ue596" // notebook_pen
                         color: AppState.noteColor
                         tooltip: Tr.t("detail_open_notes_studio", Tr.isGerman)
+                        tapAction: () => NoteWindows.openNote(root, root.nodeId)
                     }
                     DetailToolbarButton {
                         objectName: "openFileButton"

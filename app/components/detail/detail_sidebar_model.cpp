@@ -235,10 +235,7 @@ DetailHeaderState headerOf(const DetailInputs &inputs)
 
 bool DetailSidebarModel::showBack() const { return layoutOf(_inputs, compact()).backControl; }
 bool DetailSidebarModel::showClose() const { return layoutOf(_inputs, compact()).closeButton; }
-// The notes studio and the file opener are not part of the app yet: their buttons stay hidden
-// rather than look live and do nothing. Once a target exists, return the layout's flag and wire
-// the button's action.
-bool DetailSidebarModel::showOpenInNotes() const { return false; }
+bool DetailSidebarModel::showOpenInNotes() const { return layoutOf(_inputs, compact()).openInNotes; }
 bool DetailSidebarModel::showOpenFile() const { return layoutOf(_inputs, compact()).openFile; }
 bool DetailSidebarModel::showOpenInBrowser() const { return layoutOf(_inputs, compact()).openInBrowser; }
 bool DetailSidebarModel::showAddressRow() const { return layoutOf(_inputs, compact()).addressRow; }

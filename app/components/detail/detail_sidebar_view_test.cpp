@@ -237,7 +237,7 @@ TEST_F(DetailSidebarView, SectionsFollowTheKind)
 
     root->setProperty("shownId", u"n1"_s);
     harness.settle();
-    EXPECT_FALSE(shown(u"openNotesButton"_s));
+    EXPECT_TRUE(shown(u"openNotesButton"_s));
     EXPECT_TRUE(shown(u"descriptionSection"_s));
     EXPECT_FALSE(shown(u"addressRow"_s));
 }
@@ -333,6 +333,29 @@ TEST_F(DetailSidebarView, TheScoreDialogExplainsAndChangesNothing)
     EXPECT_TRUE(harness.waitFor([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_EQ(stored(u"t1"_s), task);
     EXPECT_FALSE(AppState::of()->hasPendingNodeWrite(u"t1"_s));
+}
+
+TEST_F(DetailSidebarView, TheOpenInNotesButtonOpensTheNoteWindowWhichSavesOnClose)
+{
+    Node note = testing::openTask(u"n1"_s, clock.now().addDays(-1));
+    note.kind = u"note"_s;
+    note.facets = {u"note"_s};
+    note.title = u"Ideas"_s;
+    note.stars = 2;
+    setNodes({note});
+    QQuickItem *root = load();
+    root->setProperty("shownId", u"n1"_s);
+    harness.settle();
+    harness.click(item(u"openNotesButton"_s));
+    QPointer<QObject> card = harness.findObject(u"noteCard"_s);
+    ASSERT_NE(card, nullptr);
+    harness.settle();
+    clock.advance(std::chrono::minutes(5));
+    harness.click(item(u"noteClose"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return !card; })) << "the close button closes the window";
+    EXPECT_EQ(stored(u"n1"_s).touchedAt, clock.now()) << "closing saves, also without an edit";
+    EXPECT_EQ(stored(u"n1"_s).stars, 2);
+    EXPECT_TRUE(AppState::of()->hasPendingNodeWrite(u"n1"_s));
 }
 
 // Renders the panel for review: every kind and state, both themes and languages, wide and
