@@ -95,17 +95,24 @@ TEST_F(DetailDescriptionSync, AnEditedDescriptionReachesTheBodyOnceAfterThePause
 {
     field.beginEditing();
     field.setEditorFocused(true);
-    type(u" and more "_s);
-    EXPECT_EQ(state.findNodeById(u"t1"_s)->body, u"old notes and more"_s) << "the state holds the trimmed text at once";
-    EXPECT_EQ(field.text(), u"old notes and more "_s) << "the trimmed copy does not overwrite the typing";
+    // Each key is followed by 50 ms, so the last change is 50 ms old when typing ends.
+    type(u" and more"_s);
+    EXPECT_EQ(state.findNodeById(u"t1"_s)->body, u"old notes and more"_s) << "the state holds each change at once";
 
-    backend.clock->advance(599ms);
+    backend.clock->advance(549ms);
     waitForWrites(state, &*backend.clock);
     EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
     backend.clock->advance(1ms);
     waitForWrites(state, &*backend.clock);
     EXPECT_EQ(backend.takeRequests("POST", nodesPath).size(), 1);
     EXPECT_EQ(backendRow(u"t1"_s).value(u"body"_s).toString(), u"old notes and more"_s);
+
+    // A trailing space is kept in the editor but changes nothing stored.
+    type(u" "_s);
+    EXPECT_EQ(field.text(), u"old notes and more "_s) << "the trimmed copy does not overwrite the typing";
+    backend.clock->advance(600ms);
+    waitForWrites(state, &*backend.clock);
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty());
 
     // Emptying the field clears the body.
     field.editorTextEdited(u" \n "_s);

@@ -60,7 +60,7 @@ TEST(RichDescriptionField, FormatKeysTakeCtrlOrCmdAlone)
         {Qt::Key_X, Qt::ControlModifier, QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(descriptionShortcutAction(c.key, c.modifiers), c.action) << c.key << " " << int(c.modifiers);
+        EXPECT_EQ(descriptionShortcutAction(c.key, c.modifiers), c.action) << c.key << " " << c.modifiers.toInt();
 }
 
 // A field as the detail panel sets it up, on a clock the test moves.
