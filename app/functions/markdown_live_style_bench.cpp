@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -46,6 +47,8 @@ void BM_RestyleAfterOneKeystroke(benchmark::State &bench)
     QTextDocument document;
     document.setPlainText(longDescription());
     MarkdownLiveHighlighter highlighter(&document, palette, 1);
+    // The first pass over the whole document runs on the next turn of the event loop.
+    QCoreApplication::processEvents();
     const int middle = int(document.characterCount() / 2);
     bool insert = true;
     for (auto _ : bench) {

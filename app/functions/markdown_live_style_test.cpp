@@ -1,5 +1,6 @@
 #include "markdown_live_style.h"
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -217,6 +218,8 @@ TEST(MarkdownLiveHighlighter, StylesADocumentAndFollowsAFenceTypedAbove)
     QTextDocument document;
     document.setPlainText(u"intro\nint x;\n**b**"_s);
     MarkdownLiveHighlighter highlighter(&document, palette(), 1.5);
+    // The first pass over the whole document runs on the next turn of the event loop.
+    QCoreApplication::processEvents();
 
     const auto formatAt = [&](int blockNumber, int position) {
         const QTextBlock block = document.findBlockByNumber(blockNumber);

@@ -1,9 +1,11 @@
 #include "rich_description_field_model.h"
 
+#include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 #include "testing/node_fixture.h"
+#include "testing/run_task.h"
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
@@ -233,6 +235,7 @@ TEST_F(DescriptionFieldView, TheLargerViewTakesTheFocusAndTheSmallFieldFollowsIt
 // larger view, in both themes and languages.
 TEST_F(DescriptionFieldView, Pictures)
 {
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     load({{u"value"_s, QString()}}, QSize(460, 200));
     harness.screenshotEveryLook(u"description-reading-empty"_s);
     load({{u"value"_s, sampleMarkdown}}, QSize(460, 360));
@@ -240,10 +243,10 @@ TEST_F(DescriptionFieldView, Pictures)
     load({{u"value"_s, sampleMarkdown}}, QSize(460, 420));
     startEditing();
     harness.screenshotEveryLook(u"description-editing"_s);
+    load({{u"value"_s, sampleMarkdown}}, QSize(900, 720));
+    startEditing();
     harness.click(item(u"descExpand"_s));
     ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"expandedField"_s) != nullptr; }));
-    harness.window()->resize(900, 720);
-    harness.settle();
     harness.screenshotEveryLook(u"description-expanded"_s);
     harness.press(Qt::Key_Escape);
     EXPECT_TRUE(harness.waitFor([&] { return !model()->dialogOpen(); }));
