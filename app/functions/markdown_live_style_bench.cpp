@@ -45,6 +45,9 @@ const MarkdownLivePalette palette {.text = Qt::black, .muted = Qt::gray, .note =
 void BM_RestyleAfterOneKeystroke(benchmark::State &bench)
 {
     QTextDocument document;
+    // A document restyles on a change only once it has a layout, as every shown one has; the
+    // layout's own work on the changed line is part of the keystroke.
+    document.documentLayout();
     document.setPlainText(longDescription());
     MarkdownLiveHighlighter highlighter(&document, palette, 1);
     // The first pass over the whole document runs on the next turn of the event loop.

@@ -216,6 +216,8 @@ TEST(MarkdownLiveSpans, LinksAndImages)
 TEST(MarkdownLiveHighlighter, StylesADocumentAndFollowsAFenceTypedAbove)
 {
     QTextDocument document;
+    // A document restyles on a change only once it has a layout, as every shown one has.
+    document.documentLayout();
     document.setPlainText(u"intro\nint x;\n**b**"_s);
     MarkdownLiveHighlighter highlighter(&document, palette(), 1.5);
     // The first pass over the whole document runs on the next turn of the event loop.
