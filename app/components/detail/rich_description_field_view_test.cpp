@@ -10,6 +10,10 @@
 #include "testing/view_harness.h"
 
 #include <QKeyEvent>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -126,6 +130,17 @@ TEST_F(DescriptionFieldView, ATapEditsAndCtrlBTogglesBoldWhileCtrlShiftBDoesNoth
     EXPECT_EQ(editorText(), u"note****"_s);
     typeText(u"big"_s);
     EXPECT_EQ(editorText(), u"note**big**"_s);
+    // The typed word is styled as it is typed: bold, its markers dimmed.
+    const QTextBlock block = textArea()->property("textDocument").value<QQuickTextDocument *>()->textDocument()->firstBlock();
+    const auto weightAt = [&](int position) {
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (position >= range.start && position < range.start + range.length)
+                return range.format.fontWeight();
+        }
+        return -1;
+    };
+    EXPECT_EQ(weightAt(7), 700);
+    EXPECT_EQ(weightAt(4), 400);
     EXPECT_EQ(item(u"root"_s)->property("lastEdit").toString(), u"note**big**"_s);
 
     harness.click(item(u"descDone"_s));
