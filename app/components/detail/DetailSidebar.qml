@@ -222,6 +222,16 @@ Item {
                     width: parent.width
                     Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
                     DetailSectionHeader { text: Tr.t("create_node_description_notes", Tr.isGerman); color: detailModel.mutedColor }
+                    RichDescriptionField {
+                        objectName: "descriptionField"
+                        width: parent.width
+                        value: detailModel.body
+                        sourceKey: root.nodeId
+                        minLines: 5
+                        fontSize: 13
+                        allowExpand: true
+                        onEdited: text => detailModel.editDescription(text)
+                    }
                 }
 
                 Column {

@@ -528,6 +528,17 @@ void DetailSidebarModel::editAddress(const QString &text)
     update(withEditedBody(*_inputs.node, text, now()));
 }
 
+void DetailSidebarModel::editDescription(const QString &text)
+{
+    if (!_inputs.node)
+        return;
+    const Node edited = withEditedBody(*_inputs.node, text, now());
+    // Typing a trailing space or line break changes nothing that is stored.
+    if (edited.body == _inputs.node->body)
+        return;
+    update(edited);
+}
+
 void DetailSidebarModel::toggleEditor(const QString &key)
 {
     _openEditor = _openEditor == key ? QString() : key;

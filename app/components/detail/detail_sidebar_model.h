@@ -234,6 +234,8 @@ public:
     Q_INVOKABLE void openFile();
     // Re-reads the node and everything shown with it.
     Q_INVOKABLE void refresh();
+    // The description field's whole text: saved trimmed at once, a blank text clearing the body.
+    Q_INVOKABLE void editDescription(const QString &text);
 
 signals:
     void nodeIdChanged();

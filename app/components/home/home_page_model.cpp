@@ -389,7 +389,8 @@ bool HomePageModel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == _window && _page && _page->isVisible()
         && ModalFocus::instance()->depth() == 0) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (handleKey(key->keyCombination(), isTypingInTextField(_window->activeFocusItem()))) {
+        const QQuickItem *focus = _window->activeFocusItem();
+        if (handleKey(key->keyCombination(), isTypingInTextField(focus), focusOwnsFormatKeys(focus))) {
             key->accept();
             return true;
         }
@@ -397,12 +398,13 @@ bool HomePageModel::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool HomePageModel::handleKey(QKeyCombination press, bool typing)
+bool HomePageModel::handleKey(QKeyCombination press, bool typing, bool editorOwnsFormatKeys)
 {
     const HomeShortcutContext context {.quickCaptureSpec = _state->quickCaptureShortcut(),
         .typing = typing,
         .canUndo = canUndo && undo && canUndo(),
-        .canRedo = canRedo && redo && canRedo()};
+        .canRedo = canRedo && redo && canRedo(),
+        .editorOwnsFormatKeys = editorOwnsFormatKeys};
     switch (homeShortcutCommand(press, context)) {
     case HomeCommand::QuickCapture:
         openQuickCapture(false);

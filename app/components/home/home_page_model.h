@@ -155,7 +155,7 @@ public:
     // The onboarding dialog closed: a later build may show it again while it is pending.
     Q_INVOKABLE void onboardingClosed();
     // Runs one key press through the page's shortcuts; true when it ran a command.
-    bool handleKey(QKeyCombination press, bool typing);
+    bool handleKey(QKeyCombination press, bool typing, bool editorOwnsFormatKeys = false);
 
     // The note a new note outside the notes section starts as.
     static Node newNoteNode(const QDateTime &now, const QString &title);

@@ -156,6 +156,7 @@ struct ShortcutCase {
     HomeCommand command;
     bool canUndo = true;
     bool canRedo = true;
+    bool editorOwnsFormatKeys = false;
 };
 
 class HomeShortcut : public ::testing::TestWithParam<ShortcutCase> { };
@@ -163,7 +164,7 @@ class HomeShortcut : public ::testing::TestWithParam<ShortcutCase> { };
 TEST_P(HomeShortcut, Command)
 {
     const ShortcutCase &c = GetParam();
-    EXPECT_EQ(homeShortcutCommand(c.press, {c.spec, c.typing, c.canUndo, c.canRedo}), c.command);
+    EXPECT_EQ(homeShortcutCommand(c.press, {c.spec, c.typing, c.canUndo, c.canRedo, c.editorOwnsFormatKeys}), c.command);
 }
 
 constexpr auto ctrl = Qt::ControlModifier;
@@ -193,7 +194,14 @@ INSTANTIATE_TEST_SUITE_P(Home, HomeShortcut,
         ShortcutCase {"ctrl shift z redoes", ctrl | shift | Qt::Key_Z, {}, false, HomeCommand::Redo},
         ShortcutCase {"cmd shift z redoes", meta | shift | Qt::Key_Z, {}, false, HomeCommand::Redo},
         ShortcutCase {"nothing to redo", ctrl | Qt::Key_Y, {}, false, HomeCommand::None, true, false},
-        ShortcutCase {"ctrl alt z is nothing", ctrl | Qt::AltModifier | Qt::Key_Z, {}, false, HomeCommand::None}),
+        ShortcutCase {"ctrl alt z is nothing", ctrl | Qt::AltModifier | Qt::Key_Z, {}, false, HomeCommand::None},
+        ShortcutCase {"ctrl k in the description editor inserts a link there", ctrl | Qt::Key_K, {}, true,
+            HomeCommand::None, true, true, true},
+        ShortcutCase {"cmd k in the description editor", meta | Qt::Key_K, {}, true, HomeCommand::None, true, true, true},
+        ShortcutCase {"a stored ctrl b is bold in the description editor", ctrl | Qt::Key_B, u"ctrl+98"_s, true,
+            HomeCommand::None, true, true, true},
+        ShortcutCase {"a stored ctrl j still captures from the description editor", ctrl | Qt::Key_J, u"ctrl+106"_s,
+            true, HomeCommand::QuickCapture, true, true, true}),
     CaseName());
 
 // --- The model over the application state

@@ -40,6 +40,9 @@ HomeCommand homeShortcutCommand(QKeyCombination press, const HomeShortcutContext
 {
     const Qt::KeyboardModifiers held = press.keyboardModifiers() & ~Qt::KeypadModifier;
     const Qt::Key key = press.key();
+    const bool formatKey = key == Qt::Key_B || key == Qt::Key_I || key == Qt::Key_U || key == Qt::Key_K;
+    if (context.editorOwnsFormatKeys && formatKey && commandHeld(held))
+        return HomeCommand::None;
     if (key == Qt::Key_K && commandHeld(held))
         return HomeCommand::QuickCapture;
 
@@ -67,6 +70,11 @@ bool isTypingInTextField(const QQuickItem *focusItem)
         return false;
     const bool editsText = focusItem->inherits("QQuickTextInput") || focusItem->inherits("QQuickTextEdit");
     return editsText && !focusItem->property("readOnly").toBool();
+}
+
+bool focusOwnsFormatKeys(const QQuickItem *focusItem)
+{
+    return focusItem && focusItem->property("ownsFormatKeys").toBool();
 }
 
 } // namespace kirt

@@ -1,0 +1,271 @@
+#include "rich_description_field_model.h"
+
+#include "font_manager.h"
+#include "globals/app_state.h"
+#include "globals/text_lookup.h"
+#include "globals/theme_tokens.h"
+#include "testing/node_fixture.h"
+#include "testing/run_task.h"
+#include "testing/test_clock.h"
+#include "testing/view_harness.h"
+
+#include <QKeyEvent>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kirt {
+namespace {
+
+using testing::ViewHarness;
+
+constexpr const char *fieldQml = R"(
+import QtQuick
+import Kirt
+Rectangle {
+    id: root
+    objectName: "root"
+    color: Theme.page
+    property string value
+    property int maxLines: 0
+    property int minLines: 5
+    property real fontSize: 13
+    property bool framed: false
+    property bool allowExpand: true
+    property string lastEdit
+    property int edits: 0
+    RichDescriptionField {
+        objectName: "field"
+        x: 20
+        y: 20
+        width: 400
+        value: root.value
+        sourceKey: "n1"
+        minLines: root.minLines
+        maxLines: root.maxLines
+        fontSize: root.fontSize
+        framed: root.framed
+        allowExpand: root.allowExpand
+        onEdited: text => { root.lastEdit = text; root.edits++; }
+    }
+}
+)";
+
+const QString sampleMarkdown = u"# Launch plan\n"
+                               "Ship the **beta** to the *first* testers, see [the brief](https://example.org/brief).\n"
+                               "## Steps\n"
+                               "- Write the <u>release</u> notes\n"
+                               "- [x] Book the room\n"
+                               "1. Invite the team\n"
+                               "> Keep it short\n"
+                               "Run `make dist` and ~~wait~~ check."_s;
+
+class DescriptionFieldView : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(harness.warnings(), QStringList()); }
+
+    QQuickItem *load(const QVariantMap &properties, QSize size = QSize(640, 520))
+    {
+        QQuickItem *root = harness.load(fieldQml, size, properties);
+        EXPECT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+        harness.settle();
+        return root;
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *found = harness.find(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *found = harness.find(name);
+        return found && found->isVisible();
+    }
+    RichDescriptionFieldModel *model() const
+    {
+        return item(u"field"_s)->property("model").value<RichDescriptionFieldModel *>();
+    }
+    QQuickItem *textArea() const { return item(u"descriptionTextArea"_s); }
+    QString editorText() const { return textArea()->property("text").toString(); }
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(harness.window(), &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(harness.window(), &release);
+        }
+        harness.settle();
+    }
+    void startEditing()
+    {
+        harness.click(item(u"descriptionReading"_s), QPointF(60, 10));
+        ASSERT_TRUE(harness.waitFor([&] { return textArea()->hasActiveFocus(); }));
+    }
+
+    testing::TestClock clock {QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
+    ViewHarness harness;
+};
+
+TEST_F(DescriptionFieldView, ATapEditsAndCtrlBTogglesBoldWhileCtrlShiftBDoesNothing)
+{
+    load({{u"value"_s, u"note"_s}});
+    EXPECT_TRUE(shown(u"descriptionReading"_s));
+    EXPECT_FALSE(shown(u"descriptionToolbar"_s));
+    startEditing();
+    EXPECT_TRUE(shown(u"descriptionToolbar"_s));
+    EXPECT_EQ(textArea()->property("cursorPosition").toInt(), 4) << "the caret starts at the end";
+
+    harness.press(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editorText(), u"note"_s);
+    harness.press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(editorText(), u"note****"_s);
+    typeText(u"big"_s);
+    EXPECT_EQ(editorText(), u"note**big**"_s);
+    // The typed word is styled as it is typed: bold, its markers dimmed.
+    const QTextBlock block = textArea()->property("textDocument").value<QQuickTextDocument *>()->textDocument()->firstBlock();
+    const auto weightAt = [&](int position) {
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (position >= range.start && position < range.start + range.length)
+                return range.format.fontWeight();
+        }
+        return -1;
+    };
+    EXPECT_EQ(weightAt(7), 700);
+    EXPECT_EQ(weightAt(4), 400);
+    EXPECT_EQ(item(u"root"_s)->property("lastEdit").toString(), u"note**big**"_s);
+
+    harness.click(item(u"descDone"_s));
+    EXPECT_FALSE(shown(u"descriptionToolbar"_s));
+    EXPECT_FALSE(textArea()->hasActiveFocus());
+}
+
+TEST_F(DescriptionFieldView, TheToolbarKeepsTheFocusInTheEditorAndOffersExpandOnlyWhenAllowed)
+{
+    load({{u"value"_s, u"word"_s}, {u"allowExpand"_s, false}});
+    startEditing();
+    for (const QString &name : {u"descBold"_s, u"descItalic"_s, u"descUnderline"_s, u"descLink"_s, u"descSpacer"_s,
+             u"descDone"_s})
+        EXPECT_TRUE(shown(name)) << name.toStdString();
+    EXPECT_FALSE(shown(u"descExpand"_s));
+
+    textArea()->setProperty("cursorPosition", 0);
+    QMetaObject::invokeMethod(textArea(), "select", Q_ARG(int, 0), Q_ARG(int, 4));
+    harness.click(item(u"descUnderline"_s));
+    EXPECT_EQ(editorText(), u"<u>word</u>"_s);
+    EXPECT_TRUE(textArea()->hasActiveFocus()) << "a toolbar press is no tap outside the editor";
+    EXPECT_EQ(textArea()->property("selectedText").toString(), u"word"_s);
+    clock.advance(1s);
+    EXPECT_TRUE(model()->editing());
+}
+
+TEST_F(DescriptionFieldView, TheLinkDialogReplacesTheSelectionOrLeavesTheTextWhenCancelled)
+{
+    load({{u"value"_s, u"see here now"_s}});
+    startEditing();
+    QMetaObject::invokeMethod(textArea(), "select", Q_ARG(int, 4), Q_ARG(int, 8));
+
+    harness.press(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"linkTextField"_s) != nullptr; }));
+    EXPECT_TRUE(model()->dialogOpen());
+    EXPECT_EQ(item(u"linkTextField"_s)->property("text").toString(), u"here"_s);
+    clock.advance(1s);
+    EXPECT_TRUE(model()->editing()) << "the dialog's focus is no focus loss";
+    harness.press(Qt::Key_Escape);
+    ASSERT_TRUE(harness.waitFor([&] { return !model()->dialogOpen(); }));
+    EXPECT_EQ(editorText(), u"see here now"_s);
+    EXPECT_TRUE(harness.waitFor([&] { return textArea()->hasActiveFocus(); })) << "the focus is back in the editor";
+
+    harness.click(item(u"descLink"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"linkTextField"_s) != nullptr; }));
+    item(u"linkTextField"_s)->setProperty("text", u"site"_s);
+    item(u"linkUrlField"_s)->setProperty("text", u"example.org"_s);
+    harness.settle();
+    harness.click(item(u"primary"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return editorText() == u"see [site](https://example.org) now"_s; }))
+        << editorText().toStdString();
+    EXPECT_EQ(textArea()->property("cursorPosition").toInt(), 31) << "the caret follows the link";
+    EXPECT_EQ(textArea()->property("selectedText").toString(), QString());
+    EXPECT_EQ(item(u"root"_s)->property("lastEdit").toString(), u"see [site](https://example.org) now"_s);
+}
+
+TEST_F(DescriptionFieldView, ABlankDescriptionShowsTheHintWithoutAnExpandButton)
+{
+    load({{u"value"_s, u"   \n  \n"_s}});
+    EXPECT_TRUE(shown(u"readingHint"_s));
+    EXPECT_FALSE(shown(u"readingText"_s));
+    EXPECT_FALSE(shown(u"readingExpand"_s));
+    load({{u"value"_s, u"Some **text**"_s}});
+    EXPECT_FALSE(shown(u"readingHint"_s));
+    EXPECT_TRUE(shown(u"readingText"_s));
+    EXPECT_TRUE(shown(u"readingExpand"_s));
+}
+
+TEST_F(DescriptionFieldView, TheZoomCardKeepsItsReadingBoxAt108PixelsAndScrollsInside)
+{
+    QString longText;
+    for (int i = 1; i <= 12; ++i)
+        longText += u"Line number %1 of a long description\n"_s.arg(i);
+    load({{u"value"_s, longText}, {u"minLines"_s, 2}, {u"maxLines"_s, 4}, {u"fontSize"_s, 14}, {u"framed"_s, true}});
+    QQuickItem *reading = item(u"descriptionReading"_s);
+    EXPECT_DOUBLE_EQ(reading->height(), 108);
+    QQuickItem *scroller = item(u"readingScroller"_s);
+    EXPECT_GT(scroller->property("contentHeight").toDouble(), scroller->height());
+    EXPECT_TRUE(scroller->property("interactive").toBool());
+}
+
+TEST_F(DescriptionFieldView, TheLargerViewTakesTheFocusAndTheSmallFieldFollowsIt)
+{
+    QQuickItem *root = load({{u"value"_s, u"short"_s}}, QSize(900, 700));
+    startEditing();
+    harness.click(item(u"descExpand"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"expandedField"_s) != nullptr; }));
+    EXPECT_TRUE(model()->dialogOpen());
+    QQuickItem *expanded = item(u"expandedField"_s);
+    QQuickItem *largeArea = ViewHarness::findItem(expanded, u"descriptionTextArea"_s);
+    ASSERT_NE(largeArea, nullptr);
+    ASSERT_TRUE(harness.waitFor([&] { return largeArea->hasActiveFocus(); })) << "the large field takes the focus";
+    EXPECT_EQ(largeArea->property("cursorPosition").toInt(), 5) << "with the caret at the end";
+
+    typeText(u" and long"_s);
+    EXPECT_EQ(model()->text(), u"short and long"_s);
+    EXPECT_EQ(root->property("lastEdit").toString(), u"short and long"_s);
+    clock.advance(1s);
+    EXPECT_TRUE(model()->editing()) << "the small field stays in editing while the dialog is open";
+
+    harness.click(item(u"expandedClose"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return !model()->dialogOpen(); }));
+    EXPECT_EQ(editorText(), u"short and long"_s);
+}
+
+// Pictures for review: the reading view empty and filled, the editor with its toolbar, and the
+// larger view, in both themes and languages.
+TEST_F(DescriptionFieldView, Pictures)
+{
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
+    load({{u"value"_s, QString()}}, QSize(460, 200));
+    harness.screenshotEveryLook(u"description-reading-empty"_s);
+    load({{u"value"_s, sampleMarkdown}}, QSize(460, 360));
+    harness.screenshotEveryLook(u"description-reading-filled"_s);
+    load({{u"value"_s, sampleMarkdown}}, QSize(460, 420));
+    startEditing();
+    harness.screenshotEveryLook(u"description-editing"_s);
+    load({{u"value"_s, sampleMarkdown}}, QSize(900, 720));
+    startEditing();
+    harness.click(item(u"descExpand"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"expandedField"_s) != nullptr; }));
+    harness.screenshotEveryLook(u"description-expanded"_s);
+    harness.press(Qt::Key_Escape);
+    EXPECT_TRUE(harness.waitFor([&] { return !model()->dialogOpen(); }));
+}
+
+} // namespace
+} // namespace kirt
