@@ -47,15 +47,19 @@ FocusScope {
         onActivated: form.submit()
     }
 
-    // The project's colour washes down behind the top bar and the header.
+    // The project's colour washes down behind the top bar and the header, and follows a new
+    // project over 200 ms.
     Rectangle {
+        id: wash
         objectName: "projectWash"
+        property color washTop: form.washColor
+        Behavior on washTop { ColorAnimation { duration: 200 } }
         width: root.width
         height: topBar.height + headerHolder.height
         gradient: Gradient {
-            GradientStop { position: 0; color: form.washColor }
-            GradientStop { position: 0.75; color: Theme.alpha(form.washColor, form.washColor.a > 0 ? 0.03 : 0) }
-            GradientStop { position: 1; color: Theme.alpha(form.washColor, 0) }
+            GradientStop { position: 0; color: wash.washTop }
+            GradientStop { position: 0.75; color: Theme.alpha(wash.washTop, Math.min(wash.washTop.a, 0.03)) }
+            GradientStop { position: 1; color: Theme.alpha(wash.washTop, 0) }
         }
     }
 

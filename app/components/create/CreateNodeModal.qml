@@ -33,19 +33,29 @@ UiDialogHost {
     contentItem: Item {
         id: layer
 
+        // Two of the same rules: one sizes the card, the other places it by the size it took, so
+        // the size never waits on its own place.
+        CreateNodeModalModel {
+            id: sizing
+            windowWidth: layer.width
+            windowHeight: layer.height
+            switchMode: root.switchToQuickCaptureAction !== null
+        }
         CreateNodeModalModel {
             id: placement
             objectName: "placement"
             windowWidth: layer.width
             windowHeight: layer.height
             switchMode: root.switchToQuickCaptureAction !== null
+            shownWidth: card.width
+            shownHeight: card.height
         }
 
         Rectangle {
             objectName: "backdrop"
             anchors.fill: parent
             color: "black"
-            opacity: placement.backdropOpacity
+            opacity: sizing.backdropOpacity
 
             MouseArea {
                 anchors.fill: parent
@@ -56,11 +66,11 @@ UiDialogHost {
         UiModalCard {
             id: card
             objectName: "card"
-            wantedWidth: placement.cardWidth
+            wantedWidth: sizing.cardWidth
             windowWidth: layer.width
-            maxHeight: placement.maxCardHeight
-            x: placement.cardPosition(card.width, card.height).x
-            y: placement.cardPosition(card.width, card.height).y
+            maxHeight: sizing.maxCardHeight
+            x: placement.cardX
+            y: placement.cardY
 
             // Taps on the card stay on the card.
             MouseArea {

@@ -62,11 +62,31 @@ void CreateNodeModalModel::drag(double dx, double dy)
     emit changed();
 }
 
-QPointF CreateNodeModalModel::cardPosition(double width, double height) const
+void CreateNodeModalModel::setShownWidth(double width)
 {
-    const double x = (_width - width) / 2;
-    const double y = _switchMode ? topInset() : (_height - height) / 2;
-    return QPointF(x, y) + _offset;
+    if (width == _shownWidth)
+        return;
+    _shownWidth = width;
+    emit changed();
+}
+
+void CreateNodeModalModel::setShownHeight(double height)
+{
+    if (height == _shownHeight)
+        return;
+    _shownHeight = height;
+    emit changed();
+}
+
+double CreateNodeModalModel::cardX() const
+{
+    return (_width - _shownWidth) / 2 + _offset.x();
+}
+
+double CreateNodeModalModel::cardY() const
+{
+    const double top = _switchMode ? topInset() : (_height - _shownHeight) / 2;
+    return top + _offset.y();
 }
 
 } // namespace kirt

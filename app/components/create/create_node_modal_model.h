@@ -20,6 +20,11 @@ class CreateNodeModalModel : public QObject {
     Q_PROPERTY(bool hangsAtTop READ hangsAtTop NOTIFY changed)
     Q_PROPERTY(double backdropOpacity READ backdropOpacity NOTIFY changed)
     Q_PROPERTY(QPointF offset READ offset NOTIFY changed)
+    // The card's size as it is shown, and the place of its top-left corner that follows.
+    Q_PROPERTY(double shownWidth READ shownWidth WRITE setShownWidth NOTIFY changed)
+    Q_PROPERTY(double shownHeight READ shownHeight WRITE setShownHeight NOTIFY changed)
+    Q_PROPERTY(double cardX READ cardX NOTIFY changed)
+    Q_PROPERTY(double cardY READ cardY NOTIFY changed)
 
 public:
     explicit CreateNodeModalModel(QObject *parent = nullptr);
@@ -38,10 +43,15 @@ public:
     double backdropOpacity() const;
     QPointF offset() const { return _offset; }
 
+    double shownWidth() const { return _shownWidth; }
+    void setShownWidth(double width);
+    double shownHeight() const { return _shownHeight; }
+    void setShownHeight(double height);
+    double cardX() const;
+    double cardY() const;
+
     // The top bar was dragged by that much.
     Q_INVOKABLE void drag(double dx, double dy);
-    // The card's top-left corner for a card of that size.
-    Q_INVOKABLE QPointF cardPosition(double width, double height) const;
 
 signals:
     void changed();
@@ -51,6 +61,8 @@ private:
     double _height = 0;
     bool _switchMode = false;
     QPointF _offset;
+    double _shownWidth = 0;
+    double _shownHeight = 0;
 };
 
 } // namespace kirt

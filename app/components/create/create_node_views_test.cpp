@@ -46,7 +46,7 @@ Rectangle {
     property bool switchMode: true
     property string fixedFacet
     property string parentId
-    property var handed: null
+    property var handed: []
     function openWindow() { loader.active = false; loader.active = true; }
     Text { x: 40; y: 40; text: "Board"; font: Theme.headlineSmall; color: Theme.textPrimary }
     Loader {
@@ -58,7 +58,7 @@ Rectangle {
             fixedFacet: root.fixedFacet
             parentId: root.parentId
             createAction: node => { root.created = root.created.concat([node]); }
-            switchToQuickCaptureAction: root.switchMode ? (draft => { root.handed = draft; }) : null
+            switchToQuickCaptureAction: root.switchMode ? (draft => { root.handed = root.handed.concat([draft]); }) : null
             onClosed: { root.closes++; Qt.callLater(() => { loader.active = false; }); }
         }
         onLoaded: loader.item.open()
@@ -68,7 +68,12 @@ Rectangle {
 
 class CreateWindowView : public ::testing::Test {
 protected:
-    CreateWindowView() { CompletionAsker::setCurrent(&asker); }
+    CreateWindowView()
+    {
+        CompletionAsker::setCurrent(&asker);
+        ThemeTokens::instance()->setDarkMode(false);
+        TextLookup::instance()->setGerman(false);
+    }
     ~CreateWindowView() override
     {
         CompletionAsker::clearCurrent(&asker);
@@ -107,7 +112,11 @@ protected:
     int created() const { return owner->property("created").toList().size(); }
     QJsonObject lastCreated() const { return owner->property("created").toList().last().toJsonObject(); }
     int closes() const { return owner->property("closes").toInt(); }
-    bool windowGone() const { return harness.find(u"modal"_s) == nullptr; }
+    bool windowGone() const
+    {
+        QQuickItem *loader = harness.find(u"loader"_s);
+        return !loader || !loader->property("item").value<QObject *>();
+    }
     void type(const QString &text)
     {
         for (const QChar c : text)
@@ -189,10 +198,15 @@ TEST_F(CreateWindowView, TheTopBarMovesTheCardARebuildKeepsItAndReopeningStartsA
     EXPECT_GT(moved->y(), start.y() + 30);
     const QPointF dragged(moved->x(), moved->y());
 
+    auto *placement = harness.find<CreateNodeModalModel>(u"placement"_s);
+    ASSERT_NE(placement, nullptr);
+    const QPointF offset = placement->offset();
+    EXPECT_NEAR(dragged.y() - placement->topInset(), offset.y(), 0.5);
     harness.window()->resize(1280, 820);
     harness.settle();
     EXPECT_EQ(moved->x(), dragged.x()) << "a rebuild keeps the moved place";
-    EXPECT_NEAR(moved->y(), dragged.y() + (820 * 0.16 - 128), 0.5);
+    EXPECT_EQ(placement->offset(), offset);
+    EXPECT_NEAR(moved->y() - placement->topInset(), offset.y(), 0.5);
 
     QPointer<QQuickItem> old(moved);
     QQuickItem *close = harness.find(u"close"_s);
@@ -201,8 +215,11 @@ TEST_F(CreateWindowView, TheTopBarMovesTheCardARebuildKeepsItAndReopeningStartsA
     ASSERT_TRUE(harness.waitFor([&] { return old.isNull(); }));
     EXPECT_EQ(created(), 0);
     QQuickItem *reopened = open(QSize(1280, 820));
-    EXPECT_EQ(reopened->x(), (1280 - 600) / 2);
-    EXPECT_NEAR(reopened->y(), 820 * 0.16, 0.5);
+    auto *again = harness.find<CreateNodeModalModel>(u"placement"_s);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->offset(), QPointF());
+    EXPECT_EQ(reopened->x(), (reopened->window()->width() - 600) / 2);
+    EXPECT_NEAR(reopened->y(), again->topInset(), 0.5);
 }
 
 TEST_F(CreateWindowView, EnterInTheTitleAndCtrlEnterAnywhereCreateAndCloseTheWindow)
@@ -262,7 +279,9 @@ TEST_F(CreateWindowView, ModeSwitchHandsTheDraftToQuickCapture)
     EXPECT_FALSE(windowGone()) << "the form segment is the current mode";
     harness.click(track, QPointF(track->width() * 0.2, track->height() / 2));
     ASSERT_TRUE(harness.waitFor([&] { return windowGone(); }));
-    const QJsonObject handed = owner->property("handed").toJsonObject();
+    const QVariantList handedList = owner->property("handed").toList();
+    ASSERT_EQ(handedList.size(), 1);
+    const QJsonObject handed = handedList.first().toJsonObject();
     EXPECT_EQ(handed.value(u"title"_s).toString(), u"Call mum"_s);
     EXPECT_EQ(handed.value(u"id"_s).toString(), u"draft"_s);
     EXPECT_EQ(created(), 0);
