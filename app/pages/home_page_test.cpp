@@ -304,6 +304,10 @@ TEST_F(HomePageView, TheCreateRequestsOpenTheCreateWindowWhoseNodeIsAddedUnselec
 {
     HomePageModel *home = load(1280);
     ASSERT_NE(home, nullptr);
+    auto windowOpen = [&] {
+        QQuickItem *loader = harness.find(u"createWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
     for (const QString &opener : {u"topBar"_s, u"boardArea"_s}) {
         emitFrom(opener, "createNode");
         QQuickItem *title = nullptr;
@@ -315,9 +319,9 @@ TEST_F(HomePageView, TheCreateRequestsOpenTheCreateWindowWhoseNodeIsAddedUnselec
         for (const QChar c : typed)
             QTest::keyClick(harness.window(), c.toLatin1());
         harness.press(Qt::Key_N);
-        EXPECT_FALSE(harness.find(u"createNodeModal"_s) == nullptr) << "typing stays in the window";
+        EXPECT_TRUE(windowOpen()) << "typing stays in the window";
         harness.press(Qt::Key_Return);
-        ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"createNodeModal"_s) == nullptr; }));
+        ASSERT_TRUE(harness.waitFor([&] { return !windowOpen(); }));
         const Node *added = nullptr;
         for (const Node &node : state.nodes())
             if (node.title == u"From "_s + opener + u"n"_s)
@@ -334,6 +338,10 @@ TEST_F(HomePageView, TheFormsDraftWaitsForQuickCaptureAndTheNextFormStartsEmpty)
     HomePageModel *home = load(1280);
     ASSERT_NE(home, nullptr);
     QSignalSpy quickCapture(home, &HomePageModel::quickCaptureRequested);
+    auto windowOpen = [&] {
+        QQuickItem *loader = harness.find(u"createWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
     home->openCreateForm();
     ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"modeTrack"_s) != nullptr; }));
     harness.settle();
@@ -341,7 +349,7 @@ TEST_F(HomePageView, TheFormsDraftWaitsForQuickCaptureAndTheNextFormStartsEmpty)
         QTest::keyClick(harness.window(), c.toLatin1());
     QQuickItem *track = harness.find(u"modeTrack"_s);
     harness.click(track, QPointF(track->width() * 0.2, track->height() / 2));
-    ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"createNodeModal"_s) == nullptr; }));
+    ASSERT_TRUE(harness.waitFor([&] { return !windowOpen(); }));
     EXPECT_EQ(quickCapture.count(), 1);
     EXPECT_TRUE(harness.waitFor([&] { return state.lastCreateMode() == u"quick"_s; }));
     const QJsonObject handed = home->takeHandedDraft();
