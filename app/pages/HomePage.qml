@@ -285,4 +285,29 @@ FocusScope {
         function onGuestPasswordRequested() { guestPassword.open() }
         function onOnboardingRequested() { onboardingDialog.open() }
     }
+
+    // The create window, made afresh for every opening so its draft and drag start anew. It
+    // continues a draft that quick capture handed over.
+    Loader {
+        id: createWindow
+        objectName: "createWindow"
+        active: false
+        property var draft: ({})
+        sourceComponent: CreateNodeModal {
+            objectName: "createNodeModal"
+            initialDraft: createWindow.draft
+            createAction: node => home.addCreatedNode(node)
+            switchToQuickCaptureAction: draft => home.handFormDraftToQuickCapture(draft)
+            onClosed: Qt.callLater(() => { createWindow.active = false; })
+        }
+        onLoaded: createWindow.item.open()
+    }
+    Connections {
+        target: home
+        function onCreateFormRequested() {
+            createWindow.active = false;
+            createWindow.draft = home.takeHandedDraft();
+            createWindow.active = true;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,63 @@ TEST_F(HomePageView, NarrowSettingsOpenOnTheListEveryTime)
     emitFrom(u"bottomNav"_s, "openSettings", u"tags"_s);
     EXPECT_TRUE(prop(u"settingsFrame"_s, "showNav").toBool()) << "opened again, the frame starts on the list";
     EXPECT_TRUE(prop(u"settingsItem_tags"_s, "selected").toBool());
+}
+
+TEST_F(HomePageView, TheCreateRequestsOpenTheCreateWindowWhoseNodeIsAddedUnselectedAndSpotlighted)
+{
+    HomePageModel *home = load(1280);
+    ASSERT_NE(home, nullptr);
+    auto windowOpen = [&] {
+        QQuickItem *loader = harness.find(u"createWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
+    for (const QString &opener : {u"topBar"_s, u"boardArea"_s}) {
+        emitFrom(opener, "createNode");
+        QQuickItem *title = nullptr;
+        ASSERT_TRUE(harness.waitFor([&] {
+            title = harness.find(u"titleField"_s);
+            return title && title->hasActiveFocus();
+        })) << opener.toStdString();
+        const QString typed = u"From "_s + opener;
+        for (const QChar c : typed)
+            QTest::keyClick(harness.window(), c.toLatin1());
+        harness.press(Qt::Key_N);
+        EXPECT_TRUE(windowOpen()) << "typing stays in the window";
+        harness.press(Qt::Key_Return);
+        ASSERT_TRUE(harness.waitFor([&] { return !windowOpen(); }));
+        const Node *added = nullptr;
+        for (const Node &node : state.nodes())
+            if (node.title == u"From "_s + opener + u"n"_s)
+                added = &node;
+        ASSERT_NE(added, nullptr) << opener.toStdString();
+        EXPECT_TRUE(added->id.startsWith(u"node-"_s));
+        EXPECT_EQ(state.spotlightNodeId(), added->id);
+        EXPECT_FALSE(state._selectedNode());
+    }
+}
+
+TEST_F(HomePageView, TheFormsDraftWaitsForQuickCaptureAndTheNextFormStartsEmpty)
+{
+    HomePageModel *home = load(1280);
+    ASSERT_NE(home, nullptr);
+    QSignalSpy quickCapture(home, &HomePageModel::quickCaptureRequested);
+    auto windowOpen = [&] {
+        QQuickItem *loader = harness.find(u"createWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
+    home->openCreateForm();
+    ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"modeTrack"_s) != nullptr; }));
+    harness.settle();
+    for (const QChar c : u"Half a thought"_s)
+        QTest::keyClick(harness.window(), c.toLatin1());
+    QQuickItem *track = harness.find(u"modeTrack"_s);
+    harness.click(track, QPointF(track->width() * 0.2, track->height() / 2));
+    ASSERT_TRUE(harness.waitFor([&] { return !windowOpen(); }));
+    EXPECT_EQ(quickCapture.count(), 1);
+    EXPECT_TRUE(harness.waitFor([&] { return state.lastCreateMode() == u"quick"_s; }));
+    const QJsonObject handed = home->takeHandedDraft();
+    EXPECT_EQ(handed.value(u"title"_s).toString(), u"Half a thought"_s);
+    EXPECT_TRUE(home->takeHandedDraft().isEmpty()) << "taken once";
 }
 
 } // namespace

@@ -38,6 +38,12 @@ void NodeEditorModel::setEditedNode(std::optional<Node> node, ChangeCallback onC
     refresh();
 }
 
+void NodeEditorModel::replaceEditedNode(Node node)
+{
+    _hostNode = std::move(node);
+    refresh();
+}
+
 void NodeEditorModel::setNodeId(const QString &id)
 {
     if (id == _nodeId)

@@ -36,6 +36,9 @@ public:
     AppState &state() const;
     // Edits a node the host keeps instead of one in the state; the callback receives each edit.
     void setEditedNode(std::optional<Node> node, ChangeCallback onChanged);
+    // The host changed its node (its own rules adjusted an edit, say): shows it, keeping the
+    // callback. Safe to call from inside the callback.
+    void replaceEditedNode(Node node);
     // The dialogs that pick dates and ask questions; the app's dialog host unless set.
     void setAsker(CompletionAsker *asker) { _asker = asker; }
     CompletionAsker *asker() const { return _asker; }

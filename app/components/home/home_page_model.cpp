@@ -10,9 +10,11 @@
 #include "integrations/file_drop.h"
 #include "integrations/window_file_drops.h"
 #include "models/node.h"
+#include "models/row_codec.h"
 #include "support/clock.h"
 
 #include <QCoroTask>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -257,6 +259,29 @@ void HomePageModel::switchFormToQuickCapture()
 {
     QCoro::connect(_state->setLastCreateMode(u"quick"_s), this, [] {});
     openQuickCapture(false);
+}
+
+void HomePageModel::addCreatedNode(const QJsonObject &row)
+{
+    Node node;
+    try {
+        node = Node::fromJson(row);
+    } catch (const RowTypeError &error) {
+        qWarning().noquote() << "The created node could not be read:" << error.what();
+        return;
+    }
+    QCoro::connect(_state->addNode(node, {.selectAfterAdd = false, .spotlight = true}), this, [] {});
+}
+
+void HomePageModel::handFormDraftToQuickCapture(const QJsonObject &draft)
+{
+    _handedDraft = draft;
+    switchFormToQuickCapture();
+}
+
+QJsonObject HomePageModel::takeHandedDraft()
+{
+    return std::exchange(_handedDraft, {});
 }
 
 void HomePageModel::openZoom(const QString &nodeId)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QKeyCombination>
 #include <QObject>
 #include <QPointer>
@@ -146,6 +147,13 @@ public:
     // In the notes section the section makes the note itself; anywhere else a new note is added
     // to the board, selected, and its editor opens.
     Q_INVOKABLE void newNote();
+    // A node made in the create window: added without selecting it, spotlighted on the board.
+    Q_INVOKABLE void addCreatedNode(const QJsonObject &row);
+    // The create form hands its draft (a "nodes" row) to quick capture; the draft waits here
+    // until the window that takes it over asks for it.
+    Q_INVOKABLE void handFormDraftToQuickCapture(const QJsonObject &draft);
+    // The draft handed over between the create windows, once; empty when there is none.
+    Q_INVOKABLE QJsonObject takeHandedDraft();
 
     // --- The page's life
     // The page is shown: it takes the keyboard shortcuts of its window, runs the start-up
@@ -206,6 +214,7 @@ private:
     int _quickCaptureButtonOpens = 0;
     bool _quickCaptureFromButton = false;
     bool _shown = false;
+    QJsonObject _handedDraft;
 };
 
 } // namespace kirt
