@@ -5,12 +5,14 @@ import Kirt
 UiCenteredDialog {
     id: root
 
-    property NotesStudioModel studio: null
-    readonly property bool folder: root.studio !== null && root.studio.dialog === "deleteFolder"
+    property NotesStudioModel notes: null
+    readonly property bool folder: root.notes !== null && root.notes.dialog === "deleteFolder"
+
+    readonly property color noteColor: root.notes ? root.notes.noteColor : Theme.primary
 
     shown: true
     wantedWidth: 420
-    onDismissed: root.studio.closeDialog()
+    onDismissed: if (root.notes) root.notes.closeDialog()
 
     Item {
         implicitHeight: column.implicitHeight + 20 + 20 + footer.implicitHeight
@@ -47,7 +49,7 @@ UiCenteredDialog {
             Text {
                 objectName: "confirmText"
                 width: parent.width
-                text: root.studio.dialogText
+                text: (root.notes ? root.notes.dialogText : "")
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium
                 color: Theme.textSecondary
@@ -61,8 +63,8 @@ UiCenteredDialog {
             width: parent.width
             primaryLabel: Tr.t(root.folder ? "detail_comments_delete" : "note_delete_confirm", Tr.isGerman)
             primaryColor: Theme.danger
-            primaryAction: () => root.studio.submitDialog("")
-            cancelAction: () => root.studio.closeDialog()
+            primaryAction: () => root.notes.submitDialog("")
+            cancelAction: () => root.notes.closeDialog()
         }
     }
 }

@@ -63,7 +63,7 @@ Item {
 
     Rectangle {
         id: ghost
-        objectName: "noteDragCopy"
+        objectName: "noteDragCopy_" + root.noteId
 
         property real startX: 0
         property real startY: 0

@@ -17,7 +17,7 @@ DropArea {
     property bool canRename: false
     property bool canDelete: false
     // Decides and performs the move of a dropped note.
-    property NotesStudioModel studio: null
+    property NotesStudioModel notes: null
 
     signal tapped()
     signal renameRequested()
@@ -32,13 +32,13 @@ DropArea {
     keys: ["kirt-note"]
 
     onEntered: drag => {
-        root.accepting = root.studio !== null && root.studio.acceptsDrop(root.folderId, drag.source.noteId);
+        root.accepting = root.notes !== null && root.notes.acceptsDrop(root.folderId, drag.source.noteId);
         drag.accepted = root.accepting;
     }
     onExited: root.accepting = false
     onDropped: drop => {
         if (root.accepting) {
-            root.studio.dropNote(root.folderId, drop.source.noteId);
+            root.notes.dropNote(root.folderId, drop.source.noteId);
             drop.accept();
         }
         root.accepting = false;

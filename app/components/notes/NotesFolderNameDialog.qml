@@ -6,12 +6,14 @@ import Kirt
 UiCenteredDialog {
     id: root
 
-    property NotesStudioModel studio: null
-    readonly property bool renaming: root.studio !== null && root.studio.dialog === "renameFolder"
+    property NotesStudioModel notes: null
+    readonly property bool renaming: root.notes !== null && root.notes.dialog === "renameFolder"
+
+    readonly property color noteColor: root.notes ? root.notes.noteColor : Theme.primary
 
     shown: true
     wantedWidth: 420
-    onDismissed: root.studio.closeDialog()
+    onDismissed: if (root.notes) root.notes.closeDialog()
 
     Item {
         implicitHeight: column.implicitHeight + 20 + 20 + footer.implicitHeight
@@ -30,12 +32,12 @@ UiCenteredDialog {
                     width: 32
                     height: 32
                     radius: 8
-                    color: Theme.alpha(root.studio.noteColor, 0.15)
+                    color: Theme.alpha(root.noteColor, 0.15)
                     UiIcon {
                         anchors.centerIn: parent
                         glyph: root.renaming ? "\ue1f9" : "\ue0d9" // pencil, folder-plus
                         size: 18
-                        color: root.studio.noteColor
+                        color: root.noteColor
                     }
                 }
                 Text {
@@ -49,7 +51,7 @@ UiCenteredDialog {
             Text {
                 objectName: "folderDialogText"
                 width: parent.width
-                text: root.studio.dialogText
+                text: (root.notes ? root.notes.dialogText : "")
                 wrapMode: Text.Wrap
                 font: Theme.styled(Theme.labelMedium, { weight: 600 })
                 color: Theme.textSecondary
@@ -58,17 +60,17 @@ UiCenteredDialog {
                 id: field
                 objectName: "folderNameField"
                 width: parent.width
-                text: root.renaming ? root.studio.dialogFolder : ""
+                text: root.renaming ? root.notes.dialogFolder : ""
                 hint: root.renaming ? "" : Tr.t("notes_studio_e_g_research_finance", Tr.isGerman)
                 focus: true
-                submitAction: () => root.studio.submitDialog(field.text)
+                submitAction: () => root.notes.submitDialog(field.text)
                 Component.onCompleted: field.forceActiveFocus()
             }
             Text {
                 objectName: "folderDialogError"
                 width: parent.width
                 visible: text.length > 0
-                text: root.studio.dialogError
+                text: (root.notes ? root.notes.dialogError : "")
                 wrapMode: Text.Wrap
                 font: Theme.bodySmall
                 color: Theme.danger
@@ -81,9 +83,9 @@ UiCenteredDialog {
             anchors.bottom: parent.bottom
             width: parent.width
             primaryLabel: Tr.t(root.renaming ? "save" : "create_node_create", Tr.isGerman)
-            primaryColor: root.renaming ? Theme.primary : root.studio.noteColor
-            primaryAction: () => root.studio.submitDialog(field.text)
-            cancelAction: () => root.studio.closeDialog()
+            primaryColor: root.renaming ? Theme.primary : root.noteColor
+            primaryAction: () => root.notes.submitDialog(field.text)
+            cancelAction: () => root.notes.closeDialog()
         }
     }
 }

@@ -29,6 +29,7 @@ Item {
     readonly property string paneNoteId: studio.paneNoteId
     onPaneNoteIdChanged: {
         paneHolder.active = false;
+        paneHolder.noteId = root.paneNoteId;
         paneHolder.active = root.paneNoteId.length > 0;
     }
 
@@ -120,7 +121,7 @@ Item {
             count: studio.totalCount
             icon: "\ue100" // library
             selected: studio.selectedFolder === "all"
-            studio: studio
+            notes: studio
             onTapped: studio.selectFolder("all")
         }
         Rectangle {
@@ -160,7 +161,7 @@ Item {
                         selected: modelData.selected
                         canRename: true
                         canDelete: modelData.canDelete
-                        studio: studio
+                        notes: studio
                         onTapped: studio.selectFolder(modelData.name)
                         onRenameRequested: studio.showRenameFolderDialog(modelData.name)
                         onDeleteRequested: studio.showDeleteFolderDialog(modelData.name)
@@ -372,11 +373,14 @@ Item {
 
         Loader {
             id: paneHolder
+
+            property string noteId
+
             anchors.fill: parent
             active: false
             sourceComponent: NotesReadingPane {
                 objectName: "readingPane"
-                noteId: root.paneNoteId
+                noteId: paneHolder.noteId
                 autofocusTitle: studio.paneAutofocus
                 onDeleteRequested: studio.confirmDeleteNote()
             }
@@ -401,11 +405,11 @@ Item {
     Loader {
         objectName: "folderNameDialog"
         active: studio.dialog === "createFolder" || studio.dialog === "renameFolder"
-        sourceComponent: NotesFolderNameDialog { studio: studio }
+        sourceComponent: NotesFolderNameDialog { notes: studio }
     }
     Loader {
         objectName: "confirmDialog"
         active: studio.dialog === "deleteFolder" || studio.dialog === "deleteNote"
-        sourceComponent: NotesConfirmDialog { studio: studio }
+        sourceComponent: NotesConfirmDialog { notes: studio }
     }
 }

@@ -43,7 +43,9 @@ void NotesReadingPaneModel::setState(AppState *state)
 
 void NotesReadingPaneModel::setNoteId(const QString &id)
 {
-    if (id == _noteId)
+    // A pane belongs to one note: another note gets a pane of its own, so pending edits can
+    // never land on the wrong note.
+    if (id == _noteId || !_noteId.isEmpty())
         return;
     _noteId = id;
     const Node *found = _state ? _state->findNodeById(id) : nullptr;
