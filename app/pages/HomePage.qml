@@ -175,8 +175,17 @@ FocusScope {
                             onOpenZoom: (nodeId) => home.openZoom(nodeId)
                         }
                     }
-                    // Notes, help and the admin console take these places as their views arrive.
-                    Item { objectName: "section_notes" }
+                    // Made while shown: coming back starts at all notes without a note open.
+                    Loader {
+                        objectName: "section_notes"
+                        active: home.section === "notes"
+                        sourceComponent: NotesStudioSection {
+                            searchQuery: home.notesQuery
+                            newNoteRequest: home.noteCreateRequest
+                            onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                        }
+                    }
+                    // Help and the admin console take these places as their views arrive.
                     // Made while shown: its figures cost nothing at start or while elsewhere.
                     Loader {
                         objectName: "section_velocity"

@@ -10,6 +10,8 @@ Rectangle {
     property var primaryAction: null
     property string primaryTooltip
     property var cancelAction: null
+    // The primary button's fill: the danger colour for actions that delete.
+    property color primaryColor: Theme.primary
 
     implicitHeight: Math.max(cancel.implicitHeight, primary.implicitHeight) + 24
     implicitWidth: cancel.implicitWidth + primary.implicitWidth + 48
@@ -52,6 +54,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         horizontalPadding: 24
         label: root.primaryLabel
+        fillColor: root.primaryColor
         labelFont: Theme.titleSmall
         tapAction: () => { if (root.primaryAction) root.primaryAction(); }
 
