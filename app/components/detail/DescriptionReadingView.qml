@@ -64,7 +64,9 @@ Item {
                 objectName: "readingText"
                 visible: root.field !== null && !root.field.blank
                 width: parent.width
-                text: root.field ? root.field.text : ""
+                // Hidden while the text is edited: rendering every keystroke there would
+                // slow typing in a long description.
+                text: root.field && root.visible ? root.field.text : ""
                 baseSize: root.field ? root.field.fontSize : 14
             }
 
