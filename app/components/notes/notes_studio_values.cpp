@@ -6,6 +6,7 @@
 #include "models/edge.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kirt {
 
@@ -23,8 +24,35 @@ constexpr double listCeiling = 1200;
 // The reading pane keeps at least this much of the row before the list grows.
 constexpr double paneReserve = 420;
 
-bool textHolds(const QString &text, const QString &lowerSearch)
+bool isAscii(const QString &text)
 {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the lowered text holds the lowered ASCII search, without making the lowered copy. Only
+// ASCII characters lower to ASCII, apart from the capital I with dot and the Kelvin sign; a text
+// holding either takes the copy.
+std::optional<bool> asciiTextHolds(const QString &text, const QString &lowerAsciiSearch)
+{
+    constexpr char16_t dottedCapitalI = 0x0130;
+    constexpr char16_t kelvin = 0x212A;
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == dottedCapitalI || c == kelvin; }))
+        return std::nullopt;
+    const auto lowered = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    };
+    return std::search(text.cbegin(), text.cend(), lowerAsciiSearch.cbegin(), lowerAsciiSearch.cend(),
+               [&](QChar a, QChar b) { return lowered(a) == b.unicode(); })
+        != text.cend();
+}
+
+bool textHolds(const QString &text, const QString &lowerSearch, bool asciiSearch)
+{
+    if (asciiSearch) {
+        if (const std::optional<bool> held = asciiTextHolds(text, lowerSearch))
+            return *held;
+    }
     // Most texts hold no upper case at all; those are searched without a lowered copy.
     const bool lower = std::none_of(
         text.cbegin(), text.cend(), [](QChar c) { return c.isUpper() || c.isTitleCase() || c.isSurrogate(); });
@@ -44,7 +72,8 @@ bool passesSearch(const Node &note, const QString &lowerSearch)
 {
     if (lowerSearch.isEmpty())
         return true;
-    return textHolds(note.title, lowerSearch) || (note.body && textHolds(*note.body, lowerSearch));
+    const bool ascii = isAscii(lowerSearch);
+    return textHolds(note.title, lowerSearch, ascii) || (note.body && textHolds(*note.body, lowerSearch, ascii));
 }
 
 } // namespace

@@ -79,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Notes, StudioFilter,
         FilterCase {"FolderNamesAreExact", u"work"_s, u""_s, {}}),
     [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
+// The search reads as lowering the text and the search and looking for one in the other, also
+// for the few characters that lower to plain letters or that only look like them.
+TEST(StudioSearch, MatchesWhatLoweringBothFinds)
+{
+    const QStringList texts {u"Quarterly PLAN"_s, u"\u0130stanbul trip"_s, u"0.5 \u212A drift"_s, u"Ma\u017Fs"_s,
+        u"\u00C4RGER im B\u00FCro"_s, u"a\U0001F600b"_s, u"STRASSE"_s, u""_s};
+    const QStringList searches {u"i"_s, u"k"_s, u"s"_s, u"ss"_s, u"plan"_s, u"PLAN "_s, u"\u00E4rger"_s, u"q"_s,
+        u"\u0130"_s, u"ab"_s, u"\U0001F600"_s, u"stra"_s};
+    for (const QString &text : texts) {
+        for (const QString &search : searches) {
+            const Node titled = note(u"n"_s, text, std::nullopt, u"Work"_s);
+            const Node bodied = note(u"n"_s, u"-"_s, text, u"Work"_s);
+            const bool expected = text.toLower().contains(search.toLower());
+            EXPECT_EQ(notePassesStudioFilter(titled, u"all"_s, search), expected)
+                << text.toStdString() << " / " << search.toStdString();
+            EXPECT_EQ(notePassesStudioFilter(bodied, u"all"_s, search), expected || u"-"_s.contains(search.toLower()))
+                << text.toStdString() << " / " << search.toStdString();
+        }
+    }
+}
+
 struct WidthCase {
     const char *name;
     double section;
