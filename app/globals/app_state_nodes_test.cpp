@@ -7,6 +7,7 @@
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "testing/node_fixture.h"
+#include "testing/node_writes.h"
 #include "testing/run_task.h"
 #include "testing/signed_in_backend.h"
 #include "testing/test_clock.h"
@@ -36,25 +37,7 @@ QJsonObject taskRow(const QString &id, const QString &workspace, const QString &
     return node.toJson();
 }
 
-// Lets the writes started so far reach the backend (on the real network, so the event loop
-// has to run), moving the test clock only over the short pause before a second try.
-void waitForWrites(AppState &state, testing::TestClock *clock)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (state.nodeStore().hasInFlight() && waited.elapsed() < 10000) {
-        // A failed write is tried again after a short pause of the test clock.
-        if (clock) {
-            const auto due = clock->timeToNextTimer();
-            if (due && *due <= SyncCoordinator::retryDelay) {
-                clock->advance(*due);
-                continue;
-            }
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    QCoreApplication::processEvents();
-}
+using testing::waitForWrites;
 
 // The application state of a signed-in user with the personal workspace active.
 class NodeWritesTest : public ::testing::Test {

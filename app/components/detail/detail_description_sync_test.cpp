@@ -6,6 +6,7 @@
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "testing/node_fixture.h"
+#include "testing/node_writes.h"
 #include "testing/signed_in_backend.h"
 
 #include <QCoreApplication>
@@ -22,24 +23,7 @@ namespace {
 
 const QString nodesPath = u"/rest/v1/nodes"_s;
 
-// Lets the writes started so far reach the backend, moving the test clock only over the short
-// pause before a second try.
-void waitForWrites(AppState &state, testing::TestClock *clock)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (state.nodeStore().hasInFlight() && waited.elapsed() < 10000) {
-        if (clock) {
-            const auto due = clock->timeToNextTimer();
-            if (due && *due <= SyncCoordinator::retryDelay) {
-                clock->advance(*due);
-                continue;
-            }
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    QCoreApplication::processEvents();
-}
+using testing::waitForWrites;
 
 // The detail panel's description field of a signed-in user's nodes, wired as the panel wires
 // it: the node's body as the value, the node's id as the key, every edit to the panel.

@@ -7,6 +7,7 @@
 #include "integrations/write_tracking_node_store.h"
 #include "integrations/sync_coordinator.h"
 #include "testing/node_fixture.h"
+#include "testing/node_writes.h"
 #include "testing/signed_in_backend.h"
 
 #include <QCoreApplication>
@@ -102,22 +103,7 @@ INSTANTIATE_TEST_SUITE_P(NoteWindow, NoteWindowCompact, ::testing::Values(
     CompactCase {1400, false, 5, 2, 3}, CompactCase {632, false, 5, 2, 3}, CompactCase {631, true, 3, 2, 2},
     CompactCase {400, true, 3, 2, 2}));
 
-// Lets the writes started so far reach the backend, moving the test clock only over the short
-// pause before a second try.
-void waitForWrites(AppState &state, testing::TestClock &clock)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (state.nodeStore().hasInFlight() && waited.elapsed() < 10000) {
-        const auto due = clock.timeToNextTimer();
-        if (due && *due <= SyncCoordinator::retryDelay) {
-            clock.advance(*due);
-            continue;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    QCoreApplication::processEvents();
-}
+using testing::waitForWrites;
 
 // The window over a signed-in user's board on the local backend: a task, a goal, a link, the
 // note being edited and another note.
