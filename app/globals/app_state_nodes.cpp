@@ -267,10 +267,18 @@ void AppState::updateNode(Node node, bool forceSnapshot)
     const QString id = stored.id;
     _nodeWriteTimers.insert(id, {timer, _currentUserIdOrEmpty()});
     connect(timer, &ClockTimer::timeout, this, [this, timer, id, stored] {
-        timer->deleteLater();
         const auto entry = _nodeWriteTimers.constFind(id);
-        if (entry == _nodeWriteTimers.constEnd() || entry->timer != timer)
+        if (entry == _nodeWriteTimers.constEnd() || entry->timer != timer) {
+            timer->deleteLater();
             return;
+        }
+        // An earlier write of this node still on its way (the insert of a new node, say) could
+        // land after this one and undo it: this one waits until that has landed.
+        if (_nodeStore->inFlightCount(id) > 0) {
+            timer->start(nodeWriteDelay);
+            return;
+        }
+        timer->deleteLater();
         const QString userId = entry->userId;
         _nodeWriteTimers.erase(entry);
         // An edit made in one user's session is never written under another's: it waits in
