@@ -220,6 +220,17 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
         << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
 
+    // The empty board's create button opens the create window; a task made there lands on the
+    // board and the window closes.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"boardCreateButton"_s); })) << lastReport();
+    send(u"click boardCreateButton"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"segment_form"_s) && s.visible(u"titleField"_s); }))
+        << lastReport();
+    send(u"type titleField Write the first plan"_s);
+    send(u"click primary"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s) && s.visible(u"tileBody"_s); }))
+        << lastReport();
+
     // The session outlives the program.
     ASSERT_TRUE(quitApp());
     const QString secretFile = path(u"data/Kirt/secrets/session"_s);
@@ -228,6 +239,8 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
     EXPECT_FALSE(shown().visible(u"welcomeStep"_s)) << "the welcome is shown once";
+    // The task made before the restart was stored, not only shown.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"tileBody"_s); })) << lastReport();
     ASSERT_TRUE(quitApp());
 
     // A start while the backend is away: the error and the offline badge, no empty board.

@@ -185,7 +185,7 @@ Item {
         Item { width: 1; height: gridModel.stateButton === "create" ? 24 : 16; visible: gridModel.stateButton !== "" }
 
         UiFilledButton {
-            objectName: "createButton"
+            objectName: "boardCreateButton"
             visible: gridModel.stateButton === "create"
             anchors.horizontalCenter: parent.horizontalCenter
             height: 40

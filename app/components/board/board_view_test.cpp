@@ -309,7 +309,7 @@ TEST_F(BoardView, LoadingAndEmptyStatesOfferTheRightAction)
     BoardGridModel *model = grid();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->boardState(), u"empty"_s);
-    QQuickItem *create = harness.find(u"createButton"_s);
+    QQuickItem *create = harness.find(u"boardCreateButton"_s);
     ASSERT_NE(create, nullptr);
     EXPECT_TRUE(create->isVisible());
     QSignalSpy created(area, SIGNAL(created()));
@@ -344,7 +344,7 @@ TEST_F(BoardView, TheEmptyBoardsButtonWorksByKeyboard)
 {
     seed({});
     QQuickItem *area = loadArea(QSize(900, 600), "signal created()\nonCreateNode: created()");
-    QQuickItem *create = harness.find(u"createButton"_s);
+    QQuickItem *create = harness.find(u"boardCreateButton"_s);
     ASSERT_NE(create, nullptr);
     ASSERT_TRUE(create->isVisible());
     QSignalSpy created(area, SIGNAL(created()));
