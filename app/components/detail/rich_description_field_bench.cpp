@@ -49,24 +49,36 @@ QString longDescription()
 // until the window has drawn it.
 class TypingDescription {
 public:
-    TypingDescription()
+    // The field, or with bare set, a plain text editor of Qt holding a few words in the same
+    // window: the floor that the display and the scene graph alone give a keystroke.
+    explicit TypingDescription(bool bare = false)
     {
         registerQmlModule(_engine);
         QQmlComponent component(&_engine);
-        component.setData("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
-                          "RichDescriptionField { objectName: \"field\"; width: 420; sourceKey: \"n\" } }",
-                          QUrl(u"qrc:/bench/Description.qml"_s));
+        if (bare) {
+            component.setData("import QtQuick\nRectangle { color: \"white\"\n"
+                              "TextEdit { objectName: \"field\"; width: 420; text: \"A few words\"; focus: true } }",
+                              QUrl(u"qrc:/bench/Bare.qml"_s));
+        } else {
+            component.setData("import QtQuick\nimport Kirt\nRectangle { color: Theme.page\n"
+                              "RichDescriptionField { objectName: \"field\"; width: 420; sourceKey: \"n\" } }",
+                              QUrl(u"qrc:/bench/Description.qml"_s));
+        }
         _root.reset(qobject_cast<QQuickItem *>(component.create()));
         if (!_root)
             qFatal("%s", qPrintable(component.errorString()));
         QObject *field = _root->findChild<QObject *>(u"field"_s);
-        field->setProperty("value", longDescription());
+        if (!bare)
+            field->setProperty("value", longDescription());
         _window.resize(440, 800);
         _root->setParentItem(_window.contentItem());
         _root->setSize(QSizeF(440, 800));
         _window.show();
         QObject::connect(&_window, &QQuickWindow::frameSwapped, &_window, [this] { ++_frames; });
-        QMetaObject::invokeMethod(field->property("model").value<QObject *>(), "beginEditing");
+        if (bare)
+            qobject_cast<QQuickItem *>(field)->forceActiveFocus();
+        else
+            QMetaObject::invokeMethod(field->property("model").value<QObject *>(), "beginEditing");
         waitFrames(3);
     }
     void waitFrames(int count)
@@ -101,6 +113,15 @@ void BM_KeystrokeToFrameInALongDescription(benchmark::State &bench)
         field.type();
 }
 BENCHMARK(BM_KeystrokeToFrameInALongDescription)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The same keystroke into a bare text editor: what any keystroke costs on this display.
+void BM_KeystrokeToFrameFloor(benchmark::State &bench)
+{
+    TypingDescription field(true);
+    for (auto _ : bench)
+        field.type();
+}
+BENCHMARK(BM_KeystrokeToFrameFloor)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 } // namespace kirt
