@@ -155,15 +155,24 @@ QCoro::Task<void> AppState::deleteProject(QString id)
 
 QStringList AppState::listedNoteFolders() const
 {
+    // A set beside the list: ten thousand notes over a few hundred folders would otherwise
+    // search the list once a note.
     QStringList folders {generalNotesFolder};
-    for (const QString &name : _noteFolders) {
-        if (!folders.contains(name))
+    QSet<QString> listed {generalNotesFolder};
+    const auto add = [&](const QString &name) {
+        if (!listed.contains(name)) {
+            listed.insert(name);
             folders.append(name);
-    }
+        }
+    };
+    for (const QString &name : _noteFolders)
+        add(name);
     for (const Node &node : _nodeList) {
-        const QString area = node.area.value_or(QString()).trimmed();
-        if (!area.isEmpty() && !folders.contains(area))
-            folders.append(area);
+        if (!node.area || node.area->isEmpty())
+            continue;
+        const QString area = node.area->trimmed();
+        if (!area.isEmpty())
+            add(area);
     }
     return folders;
 }
