@@ -1,7 +1,7 @@
 #include "note_markdown_blocks.h"
 
 #include "functions/note_markdown.h"
-#include "functions/note_markdown_codec.h"
+#include "functions/note_text_document.h"
 #include "models/note_document.h"
 
 #include <QTextBlock>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace kirt {
@@ -145,6 +146,19 @@ void convertBlock(const QTextBlock &block, BlockEntry &entry)
         entry.piece = Piece::Paragraph;
 }
 
+// The Markdown of a piece as the whole conversion writes it inside a note, with the empty lines
+// that end each of its lines' blocks. The writer cuts the line breaks off a note's end, and with
+// them any empty paragraph there; a line "X" after the piece keeps them, and is taken off again.
+std::optional<QString> writtenPiece(QList<NoteOp> ops)
+{
+    ops.append(NoteOp::insert(QStringLiteral("X\n")));
+    QString written = noteMarkdownFromDocument(NoteDocument::fromOps(ops));
+    if (!written.endsWith(QStringLiteral("\n\nX")))
+        return std::nullopt;
+    written.chop(1);
+    return written;
+}
+
 } // namespace
 
 NoteMarkdownBlocks::NoteMarkdownBlocks(QTextDocument *document, QObject *parent)
@@ -217,15 +231,13 @@ QString NoteMarkdownBlocks::markdown()
             stamps.push_back(entries[k]->stamp);
         if (stamps != first.pieceStamps) {
             QList<NoteOp> ops;
-            bool pieceBlank = true;
-            for (size_t k = i; k < end; ++k) {
+            for (size_t k = i; k < end; ++k)
                 ops.append(entries[k]->ops);
-                pieceBlank = pieceBlank && entries[k]->blank;
-            }
-            const NoteDocument piece = NoteDocument::fromOps(ops);
-            // A blank piece has no image; the whole conversion writes it as it stands.
-            first.pieceMarkdown = (pieceBlank ? writeNoteMarkdown(piece) : noteMarkdownFromDocument(piece))
-                + QStringLiteral("\n\n");
+            std::optional<QString> written = writtenPiece(ops);
+            // Never expected; the whole conversion is the answer should it happen.
+            if (!written)
+                return noteMarkdownFromDocument(noteDocumentFromTextDocument(*_document));
+            first.pieceMarkdown = std::move(*written);
             first.pieceStamps = stamps;
         }
         out += first.pieceMarkdown;
