@@ -8,6 +8,7 @@
 #include "functions/note_markdown.h"
 #include "functions/note_text_document.h"
 #include "globals/app_state.h"
+#include "models/note_document.h"
 #include "qml_module.h"
 
 #include <benchmark/benchmark.h>
