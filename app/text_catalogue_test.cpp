@@ -257,7 +257,7 @@ const char *const goalsZoomAndNotesKeys[] = {
     "zoom_view_next_week", "zoom_view_pick_date", "zoom_view_priority_0_3_stars", "zoom_view_rename_group_card",
     "zoom_view_subnodes", "zoom_view_takes", "zoom_view_type_facet", "zoom_view_week", "zoom_view_work",
     "notes_folder_picker_title", "note_delete_body", "note_delete_confirm", "note_delete_title", "notes_folders_hide",
-    "notes_folders_show", "notes_column_resize", "notes_count", "notes_list_meta", "notes_reading_pick",
+    "notes_folders_show", "notes_column_resize", "notes_count", "notes_list_meta", "notes_list_meta_one", "notes_reading_pick",
     "notes_reading_changed", "notes_studio_all_notes", "notes_studio_all_notes_2", "notes_studio_create_new_note_or",
     "notes_studio_create_note", "notes_studio_delete_folder", "notes_studio_e_g_research_finance",
     "notes_studio_empty_note", "notes_studio_enter_name_new_notes", "notes_studio_enter_new_name",
@@ -270,7 +270,7 @@ const char *const goalsZoomAndNotesKeys[] = {
     "note_saving", "note_shortcut_hint", "note_tool_bold", "note_tool_code", "note_tool_bullets", "note_tool_callout",
     "note_tool_checklist", "note_tool_full_width", "note_tool_readable_width", "note_tool_h1", "note_tool_h2",
     "note_tool_h3", "note_tool_headings", "note_tool_italic", "note_tool_underline", "note_tool_numbered",
-    "note_tool_strike", "note_word_count",
+    "note_tool_strike", "note_word_count", "note_word_count_one",
 };
 
 const char *const standardControlKeys[] = {
@@ -293,7 +293,7 @@ const CatalogueArea catalogueAreas[] = {
     {"board and detail", boardAndDetailKeys, 254},
     {"creation and capture", creationAndCaptureKeys, 142},
     {"daily plan and insights", dailyPlanAndInsightsKeys, 195},
-    {"goals, zoom and notes", goalsZoomAndNotesKeys, 154},
+    {"goals, zoom and notes", goalsZoomAndNotesKeys, 156},
     {"standard controls", standardControlKeys, 16},
 };
 

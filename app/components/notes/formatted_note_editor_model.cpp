@@ -44,6 +44,15 @@ constexpr qint64 kImageMaxBytes = 10485760;
 constexpr int uploadErrorMs = 5000;
 constexpr int dropErrorMs = 4000;
 
+// "1 word", else the plural.
+QString wordsText(const QString &markdown, bool german)
+{
+    const qsizetype words = countMarkdownWords(markdown);
+    if (words == 1)
+        return AppTranslations::t(u"note_word_count_one"_s, german);
+    return AppTranslations::t(u"note_word_count"_s, german, {{u"count"_s, QString::number(words)}});
+}
+
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
@@ -205,7 +214,7 @@ void FormattedNoteEditorModel::applyLook()
 
 QString FormattedNoteEditorModel::wordCountText() const
 {
-    return AppTranslations::t(u"note_word_count"_s, isGerman(), {{u"count"_s, QString::number(countMarkdownWords(_lastMarkdown))}});
+    return wordsText(_lastMarkdown, isGerman());
 }
 
 bool FormattedNoteEditorModel::fullWidth() const
@@ -272,7 +281,7 @@ QString NoteStatusLineModel::wordCountText() const
 {
     const AppState *state = AppState::of();
     const bool german = state && state->isGerman();
-    return AppTranslations::t(u"note_word_count"_s, german, {{u"count"_s, QString::number(countMarkdownWords(_markdown))}});
+    return wordsText(_markdown, german);
 }
 
 void FormattedNoteEditorModel::toggle(const QString &format)

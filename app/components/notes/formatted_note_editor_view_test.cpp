@@ -213,11 +213,14 @@ TEST_P(NoteEditorViews, ABlankNoteShowsItsPlaceholderAndEveryFormatDraws)
     edit->forceActiveFocus();
     harness.settle();
     typeText(u"## Intro"_s);
+    harness.settle();
+    EXPECT_EQ(harness.find(u"noteWordCount"_s)->property("text").toString(), german() ? u"1 Wort"_s : u"1 word"_s);
     QTest::keyClick(harness.window(), Qt::Key_Return);
     typeText(u"Body"_s);
     harness.settle();
     ASSERT_FALSE(reported(root).isEmpty());
     EXPECT_EQ(reported(root).last(), u"## Intro\n\nBody"_s);
+    EXPECT_EQ(harness.find(u"noteWordCount"_s)->property("text").toString(), german() ? u"2 Wörter"_s : u"2 words"_s);
 
     // Ctrl+B on a selection, Ctrl+Z takes it back.
     QMetaObject::invokeMethod(edit, "select", Q_ARG(int, 0), Q_ARG(int, 5));

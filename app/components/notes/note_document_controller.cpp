@@ -1,5 +1,6 @@
 #include "note_document_controller.h"
 
+#include "components/notes/note_markdown_blocks.h"
 #include "functions/note_markdown.h"
 #include "functions/note_text_document.h"
 #include "models/note_document.h"
@@ -211,6 +212,7 @@ NoteDocumentController::NoteDocumentController(QTextDocument *document, const QS
     // format waiting at a collapsed cursor depends on that report, so the layout is made now
     // rather than whenever a view first asks for it.
     _document->documentLayout();
+    _markdownBlocks = std::make_unique<NoteMarkdownBlocks>(_document);
     connect(_document, &QTextDocument::contentsChange, this, &NoteDocumentController::onContentsChange);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::onContentsChanged);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::contentChanged);
@@ -232,7 +234,7 @@ std::unique_ptr<NoteDocumentController> createNoteDocumentController(QTextDocume
 
 QString NoteDocumentController::markdown() const
 {
-    return noteMarkdownFromDocument(noteDocumentFromTextDocument(*_document));
+    return _markdownBlocks->markdown();
 }
 
 QString NoteDocumentController::plainText() const

@@ -18,6 +18,7 @@ class QTextDocument;
 namespace kirt {
 
 class NoteLookHighlighter;
+class NoteMarkdownBlocks;
 
 // The inline formats the toolbar and the shortcuts toggle.
 enum class NoteInline { Bold, Italic, Underline, Strike, Code };
@@ -117,6 +118,8 @@ private:
     QPointer<QTextDocument> _document;
     // Owned by the document, which deletes it with itself.
     QPointer<NoteLookHighlighter> _highlighter;
+    // The document's Markdown, kept block by block between conversions.
+    std::unique_ptr<NoteMarkdownBlocks> _markdownBlocks;
     NoteLook _look;
     int _base = 0;
     int _extent = 0;

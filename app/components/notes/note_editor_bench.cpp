@@ -1,11 +1,14 @@
-// A long note must stay quick to edit: every change notification converts the whole document
-// to Markdown and compares it with the last one (goal: under 10 ms on a 5,000-line note with 20
+// A long note must stay quick to edit: every change notification converts the document to
+// Markdown and compares it with the last one (goal: under 10 ms on a 5,000-line note with 20
 // images), and a keystroke must reach the screen in the next frames (run under xvfb-run with
 // QT_QPA_PLATFORM=xcb).
 
 #include "components/notes/formatted_note_editor_model.h"
 #include "components/notes/note_document_controller.h"
+#include "functions/note_markdown.h"
+#include "functions/note_text_document.h"
 #include "globals/app_state.h"
+#include "models/note_document.h"
 #include "qml_module.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +19,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <memory>
@@ -46,18 +51,46 @@ QString longNote()
     return lines.join(u"\n\n"_s);
 }
 
+// One change notification after a keystroke: a character typed into (and, every other time,
+// taken out of) a line in the middle of the note, then the Markdown made and compared with the
+// last one. The conversion keeps what it made of unchanged lines.
 void BM_ChangeNotificationOnALongNote(benchmark::State &bench)
+{
+    QTextDocument document;
+    NoteDocumentController controller(&document, longNote());
+    QString last = controller.markdown();
+    const QTextBlock middle = document.findBlockByNumber(document.blockCount() / 2 + 1);
+    bool typed = false;
+    for (auto _ : bench) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(middle.position() + 4);
+        if (typed)
+            cursor.deleteChar();
+        else
+            cursor.insertText(u"a"_s);
+        typed = !typed;
+        const QString now = controller.markdown();
+        benchmark::DoNotOptimize(now == last);
+        last = now;
+    }
+    bench.counters["blocks"] = document.blockCount();
+}
+BENCHMARK(BM_ChangeNotificationOnALongNote)->Unit(benchmark::kMillisecond);
+
+// The same note converted as a whole, block by block from nothing: what every notification
+// cost before the conversion kept anything, and what the first one after opening still costs.
+void BM_WholeConversionOfALongNote(benchmark::State &bench)
 {
     QTextDocument document;
     NoteDocumentController controller(&document, longNote());
     const QString last = controller.markdown();
     for (auto _ : bench) {
-        const QString now = controller.markdown();
+        const QString now = noteMarkdownFromDocument(noteDocumentFromTextDocument(document));
         benchmark::DoNotOptimize(now == last);
     }
     bench.counters["blocks"] = document.blockCount();
 }
-BENCHMARK(BM_ChangeNotificationOnALongNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeConversionOfALongNote)->Unit(benchmark::kMillisecond);
 
 // The editor in a window, with one key typed per iteration until the window has drawn it.
 class TypingEditor {

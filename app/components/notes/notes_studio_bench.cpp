@@ -1,10 +1,11 @@
-// The notes section derives its folder list, counts and visible notes anew on every change of
-// the state and every keystroke of the search: for ten thousand notes in two hundred folders
-// that must stay well under a frame. The second benchmark scrolls the list of ten thousand
+// The notes section derives its folder list, counts and visible notes on every change of the
+// state and every keystroke of the search: for ten thousand notes in two hundred folders that
+// must stay well under a frame. The second benchmark scrolls the list of ten thousand
 // cards under the X display the views are tested on (run under xvfb-run with
 // QT_QPA_PLATFORM=xcb) and times each frame.
 
 #include "components/notes/notes_studio_model.h"
+#include "components/notes/notes_studio_source.h"
 #include "components/notes/notes_studio_values.h"
 #include "globals/app_state.h"
 #include "testing/scrolling_view.h"
@@ -52,21 +53,22 @@ QList<Node> notesOf(int count, int folders)
     return nodes;
 }
 
-// What a rebuild of the section does: the notes and the folders from the state, then the
-// filter and counts, for the folder and search text of the case.
+// What a rebuild of the section does on a new search or folder choice, or on a state change that
+// leaves the nodes and folders alone: the notes, folders and counts kept from the state, then
+// the filter for the folder and search text of the case.
 void BM_DeriveNotesStudio(benchmark::State &state, const QString &folder, const QString &search)
 {
     AppState appState;
     appState._nodes(notesOf(int(state.range(0)), int(state.range(1))));
+    NotesStudioSource source;
     qsizetype visible = 0;
     qsizetype folders = 0;
     for (auto _ : state) {
-        const QList<Node> notes = appState.allNotes();
-        const QStringList listed = appState.listedNoteFolders();
-        const NotesStudioDerived derived = deriveNotesStudio(notes, folder, search);
+        source.refresh(appState);
+        const NotesStudioDerived derived = source.derive(folder, search);
         benchmark::DoNotOptimize(derived.counts.size());
         visible = derived.visible.size();
-        folders = listed.size();
+        folders = source.folders().size();
     }
     state.counters["visible"] = double(visible);
     state.counters["folders"] = double(folders);
@@ -75,6 +77,23 @@ BENCHMARK_CAPTURE(BM_DeriveNotesStudio, all_no_search, u"all"_s, u""_s)->Args({1
 BENCHMARK_CAPTURE(BM_DeriveNotesStudio, all_search_hit, u"all"_s, u"friday"_s)->Args({10000, 200})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeriveNotesStudio, all_search_miss, u"all"_s, u"zebra crossing"_s)->Args({10000, 200})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeriveNotesStudio, folder_search, u"Folder 17"_s, u"agenda 1"_s)->Args({10000, 200})->Unit(benchmark::kMillisecond);
+
+// The same after a change of the nodes: everything collected from the state again.
+void BM_DeriveNotesStudioAfterANodeChange(benchmark::State &state, const QString &folder, const QString &search)
+{
+    AppState appState;
+    appState._nodes(notesOf(int(state.range(0)), int(state.range(1))));
+    qsizetype visible = 0;
+    for (auto _ : state) {
+        NotesStudioSource source;
+        source.refresh(appState);
+        const NotesStudioDerived derived = source.derive(folder, search);
+        visible = derived.visible.size();
+    }
+    state.counters["visible"] = double(visible);
+}
+BENCHMARK_CAPTURE(BM_DeriveNotesStudioAfterANodeChange, all_no_search, u"all"_s, u""_s)->Args({10000, 200})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeriveNotesStudioAfterANodeChange, all_search_miss, u"all"_s, u"zebra crossing"_s)->Args({10000, 200})->Unit(benchmark::kMillisecond);
 
 // The whole rebuild of the section's model, with its card list, on a state change.
 void BM_RebuildNotesStudioModel(benchmark::State &state)

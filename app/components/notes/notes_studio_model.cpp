@@ -122,6 +122,7 @@ void NotesStudioModel::setState(AppState *state)
     if (_state)
         disconnect(_state, nullptr, this, nullptr);
     _state = state;
+    _source.clear();
     if (_state)
         connect(_state, &AppState::changed, this, &NotesStudioModel::rebuild);
     rebuild();
@@ -178,9 +179,10 @@ void NotesStudioModel::rebuild()
 {
     if (!_state)
         return;
-    const QList<Node> notes = state().allNotes();
-    _folders = state().listedNoteFolders();
-    _derived = deriveNotesStudio(notes, _selectedFolder, _searchQuery);
+    _source.refresh(state());
+    const QList<Node> &notes = _source.notes();
+    _folders = _source.folders();
+    _derived = _source.derive(_selectedFolder, _searchQuery);
     _widths = notesColumnWidths(_sectionWidth, _dragFolderWidth.value_or(state().notesFolderWidth()),
         _dragListWidth.value_or(state().notesListWidth()), foldersShown());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/notes/notes_studio_source.h"
 #include "components/notes/notes_studio_values.h"
 #include "models/node.h"
 
@@ -188,6 +189,7 @@ private:
     std::optional<double> _dragFolderWidth;
     std::optional<double> _dragListWidth;
 
+    NotesStudioSource _source;
     QStringList _folders;
     NotesStudioDerived _derived;
     NotesColumnWidths _widths;

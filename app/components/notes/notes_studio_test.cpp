@@ -178,6 +178,34 @@ TEST_F(NotesStudio, ASearchThatFindsNothingShowsAllNotesZeroWithTheFolderCountsU
     EXPECT_EQ(visibleIds(studio), (QStringList {u"a"_s, u"b"_s, u"c"_s}));
 }
 
+// The section keeps what it collected from the state between rebuilds; every change of the
+// notes or the kept folders still reaches the list, the counts and the folders.
+TEST_F(NotesStudio, EveryChangeOfTheNotesOrFoldersReachesTheListWhileTheSearchStays)
+{
+    seed({note(u"a"_s, u"Standup"_s, u"daily"_s, u"Work"_s), note(u"b"_s, u"Groceries"_s)});
+    NotesStudioModel studio;
+    studio.setSearchQuery(u"plan"_s);
+    EXPECT_EQ(visibleIds(studio), QStringList());
+    // The state tells of its changes after the current event, so each check waits for it.
+    Node edited = *state.findNodeById(u"b"_s);
+    edited.body = u"Plan the week"_s;
+    state.updateNode(edited);
+    EXPECT_TRUE(settles([&] { return visibleIds(studio) == QStringList {u"b"_s}; }));
+    edited.area = u"Home"_s;
+    state.updateNode(edited);
+    EXPECT_TRUE(settles([&] { return studio.folderCount(u"Home"_s) == 1; }));
+    EXPECT_EQ(studio.folderCount(u"General Notes"_s), 0);
+    EXPECT_TRUE(studio.folders().contains(u"Home"_s));
+    backend.run(state.addNoteFolder(u"Research"_s));
+    EXPECT_TRUE(settles([&] { return studio.folders().contains(u"Research"_s); }));
+    backend.run(state.deleteNode(u"a"_s));
+    EXPECT_TRUE(settles([&] { return studio.totalCount() == 1; }));
+    EXPECT_EQ(studio.folderCount(u"Work"_s), 0);
+    studio.setSearchQuery({});
+    EXPECT_EQ(visibleIds(studio), QStringList {u"b"_s});
+    EXPECT_TRUE(settles([&] { return storedNode(u"b"_s)[u"area"_s].toString() == u"Home"_s; }));
+}
+
 TEST_F(NotesStudio, FolderChoiceKeepsTheOpenNoteAndShowsItOnlyWhereItBelongs)
 {
     seed({note(u"a"_s, u"Standup"_s, std::nullopt, u"Work"_s), note(u"b"_s, u"Groceries"_s)});

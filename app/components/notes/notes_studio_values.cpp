@@ -29,34 +29,80 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Whether the lowered text holds the lowered ASCII search, without making the lowered copy. Only
-// ASCII characters lower to ASCII, apart from the capital I with dot and the Kelvin sign; a text
-// holding either takes the copy.
-std::optional<bool> asciiTextHolds(const QString &text, const QString &lowerAsciiSearch)
+char16_t lowerAscii(char16_t u)
 {
-    constexpr char16_t dottedCapitalI = 0x0130;
-    constexpr char16_t kelvin = 0x212A;
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == dottedCapitalI || c == kelvin; }))
-        return std::nullopt;
-    const auto lowered = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
-    };
-    return std::search(text.cbegin(), text.cend(), lowerAsciiSearch.cbegin(), lowerAsciiSearch.cend(),
-               [&](QChar a, QChar b) { return lowered(a) == b.unicode(); })
-        != text.cend();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
 }
 
-bool textHolds(const QString &text, const QString &lowerSearch, bool asciiSearch)
+// The search text as every note is searched for it: lowered once, and for a plain-letter search
+// its first character in both cases, so that the text is scanned for that character alone.
+struct StudioSearch {
+    explicit StudioSearch(const QString &search)
+        : lower(search.toLower())
+        , ascii(isAscii(lower))
+    {
+        if (!lower.isEmpty()) {
+            first = lower.front().unicode();
+            upperFirst = first >= u'a' && first <= u'z' ? char16_t(first - 32) : first;
+        }
+    }
+
+    QString lower;
+    bool ascii = false;
+    char16_t first = 0;
+    char16_t upperFirst = 0;
+};
+
+// Whether the lowered text holds the lowered ASCII search, without making the lowered copy. Only
+// ASCII characters lower to ASCII, apart from the capital I with dot and the Kelvin sign: a match
+// found among the text's own characters is one in the lowered text too, and when none is found,
+// a text holding either of those two is answered by lowering it (nullopt).
+std::optional<bool> asciiTextHolds(QStringView text, const StudioSearch &search)
 {
-    if (asciiSearch) {
-        if (const std::optional<bool> held = asciiTextHolds(text, lowerSearch))
+    const qsizetype length = search.lower.size();
+    const qsizetype last = text.size() - length;
+    const QChar *chars = text.data();
+    const char16_t *wanted = reinterpret_cast<const char16_t *>(search.lower.constData());
+    const auto matchesAt = [&](qsizetype at) {
+        for (qsizetype i = 1; i < length; ++i) {
+            if (lowerAscii(chars[at + i].unicode()) != wanted[i])
+                return false;
+        }
+        return true;
+    };
+    // The next place of the first character in lower and in upper case; each is looked for
+    // again only once the scan has passed it.
+    const bool twoCases = search.upperFirst != search.first;
+    qsizetype lowerAt = text.indexOf(QChar(search.first));
+    qsizetype upperAt = twoCases ? text.indexOf(QChar(search.upperFirst)) : -1;
+    while (lowerAt >= 0 || upperAt >= 0) {
+        const qsizetype at = upperAt < 0 || (lowerAt >= 0 && lowerAt < upperAt) ? lowerAt : upperAt;
+        if (at > last)
+            break;
+        if (matchesAt(at))
+            return true;
+        if (at == lowerAt)
+            lowerAt = text.indexOf(QChar(search.first), at + 1);
+        else
+            upperAt = text.indexOf(QChar(search.upperFirst), at + 1);
+    }
+    constexpr char16_t dottedCapitalI = 0x0130;
+    constexpr char16_t kelvin = 0x212A;
+    if (text.contains(QChar(dottedCapitalI)) || text.contains(QChar(kelvin)))
+        return std::nullopt;
+    return false;
+}
+
+bool textHolds(const QString &text, const StudioSearch &search)
+{
+    if (search.ascii) {
+        if (const std::optional<bool> held = asciiTextHolds(text, search))
             return *held;
     }
     // Most texts hold no upper case at all; those are searched without a lowered copy.
     const bool lower = std::none_of(
         text.cbegin(), text.cend(), [](QChar c) { return c.isUpper() || c.isTitleCase() || c.isSurrogate(); });
-    return lower ? text.contains(lowerSearch) : text.toLower().contains(lowerSearch);
+    return lower ? text.contains(search.lower) : text.toLower().contains(search.lower);
 }
 
 bool passesFolder(const Node &note, const QString &selectedFolder)
@@ -68,12 +114,11 @@ bool passesFolder(const Node &note, const QString &selectedFolder)
     return !note.area->isEmpty() && *note.area == selectedFolder;
 }
 
-bool passesSearch(const Node &note, const QString &lowerSearch)
+bool passesSearch(const Node &note, const StudioSearch &search)
 {
-    if (lowerSearch.isEmpty())
+    if (search.lower.isEmpty())
         return true;
-    const bool ascii = isAscii(lowerSearch);
-    return textHolds(note.title, lowerSearch, ascii) || (note.body && textHolds(*note.body, lowerSearch, ascii));
+    return textHolds(note.title, search) || (note.body && textHolds(*note.body, search));
 }
 
 } // namespace
@@ -85,22 +130,38 @@ QString noteFolderOf(const Node &note)
 
 bool notePassesStudioFilter(const Node &note, const QString &selectedFolder, const QString &search)
 {
-    return passesFolder(note, selectedFolder) && passesSearch(note, search.toLower());
+    return passesFolder(note, selectedFolder) && passesSearch(note, StudioSearch(search));
+}
+
+QHash<QString, int> noteFolderCounts(const QList<Node> &notes)
+{
+    QHash<QString, int> counts;
+    for (const Node &note : notes) {
+        const QString folder = noteFolderOf(note);
+        if (!folder.isEmpty())
+            ++counts[folder];
+    }
+    return counts;
+}
+
+QList<qsizetype> visibleStudioNotes(const QList<Node> &notes, const QString &selectedFolder, const QString &search)
+{
+    const StudioSearch studioSearch(search);
+    QList<qsizetype> visible;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const Node &note = notes.at(i);
+        if (passesFolder(note, selectedFolder) && passesSearch(note, studioSearch))
+            visible.append(i);
+    }
+    return visible;
 }
 
 NotesStudioDerived deriveNotesStudio(const QList<Node> &notes, const QString &selectedFolder, const QString &search)
 {
     NotesStudioDerived derived;
     derived.totalCount = int(notes.size());
-    const QString lowerSearch = search.toLower();
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        const Node &note = notes.at(i);
-        const QString folder = noteFolderOf(note);
-        if (!folder.isEmpty())
-            ++derived.counts[folder];
-        if (passesFolder(note, selectedFolder) && passesSearch(note, lowerSearch))
-            derived.visible.append(i);
-    }
+    derived.counts = noteFolderCounts(notes);
+    derived.visible = visibleStudioNotes(notes, selectedFolder, search);
     return derived;
 }
 
@@ -141,9 +202,9 @@ NoteCardTexts noteCardTexts(const Node &note, bool german)
     texts.preview = markdownToPlainText(body);
     if (texts.preview.isEmpty())
         texts.preview = AppTranslations::t(u"notes_studio_empty_note"_s, german);
-    texts.meta = AppTranslations::t(u"notes_list_meta"_s, german,
-        {{u"date"_s, formatDayMonthYear(note.updatedAt.toLocalTime())},
-         {u"count"_s, QString::number(countMarkdownWords(body))}});
+    const qsizetype words = countMarkdownWords(body);
+    texts.meta = AppTranslations::t(words == 1 ? u"notes_list_meta_one"_s : u"notes_list_meta"_s, german,
+        {{u"date"_s, formatDayMonthYear(note.updatedAt.toLocalTime())}, {u"count"_s, QString::number(words)}});
     return texts;
 }
 

@@ -36,6 +36,10 @@ struct NotesStudioDerived {
     int totalCount = 0;
 };
 NotesStudioDerived deriveNotesStudio(const QList<Node> &notes, const QString &selectedFolder, const QString &search);
+// The two halves of the derivation: the counts hang on the notes alone, so a new search or folder
+// needs only the visible ones.
+QHash<QString, int> noteFolderCounts(const QList<Node> &notes);
+QList<qsizetype> visibleStudioNotes(const QList<Node> &notes, const QString &selectedFolder, const QString &search);
 
 // The widths of the wide layout's folder column and note list. The folder width is clamped to
 // 180 .. max(180, min(800, width / 3)); the list to 260 .. max(260, min(1200, width - taken - 420)),

@@ -80,13 +80,17 @@ INSTANTIATE_TEST_SUITE_P(Notes, StudioFilter,
     [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
 // The search reads as lowering the text and the search and looking for one in the other, also
-// for the few characters that lower to plain letters or that only look like them.
+// for the few characters that lower to plain letters or that only look like them, for the first
+// letter of the search in either case, near misses and matches at the very end.
 TEST(StudioSearch, MatchesWhatLoweringBothFinds)
 {
     const QStringList texts {u"Quarterly PLAN"_s, u"\u0130stanbul trip"_s, u"0.5 \u212A drift"_s, u"Ma\u017Fs"_s,
-        u"\u00C4RGER im B\u00FCro"_s, u"a\U0001F600b"_s, u"STRASSE"_s, u""_s};
+        u"\u00C4RGER im B\u00FCro"_s, u"a\U0001F600b"_s, u"STRASSE"_s, u""_s, u"aaaab"_s, u"AaAaB"_s,
+        u"ends with SEARC"_s, u"ends with SEARCH"_s, u"Mixed CaSe SeArCh here"_s, u"\u212Aelvin"_s, u"D\u0130SK"_s,
+        u"line\nbreak"_s, u"x[y]z"_s};
     const QStringList searches {u"i"_s, u"k"_s, u"s"_s, u"ss"_s, u"plan"_s, u"PLAN "_s, u"\u00E4rger"_s, u"q"_s,
-        u"\u0130"_s, u"ab"_s, u"\U0001F600"_s, u"stra"_s};
+        u"\u0130"_s, u"ab"_s, u"\U0001F600"_s, u"stra"_s, u"aab"_s, u"search"_s, u"case search"_s, u"kelvin"_s,
+        u"disk"_s, u"\n"_s, u"[y]"_s, u"e b"_s};
     for (const QString &text : texts) {
         for (const QString &search : searches) {
             const Node titled = note(u"n"_s, text, std::nullopt, u"Work"_s);
@@ -184,6 +188,15 @@ TEST(NoteCardTexts, PreviewFallsBackAndWordsCountThePlainText)
         EXPECT_EQ(texts.meta, c.meta) << c.body.value_or(u"(none)"_s).toStdString();
     }
     EXPECT_EQ(noteCardTexts(note(u"n"_s, u"T"_s, std::nullopt, std::nullopt), true).meta, u"4.3.2026 · 0 Wörter"_s);
+}
+
+TEST(NoteCardTexts, OneWordIsSingularInBothLanguages)
+{
+    struct Case { QString body; bool german; QString meta; };
+    for (const Case &c : {Case {u"Hello"_s, true, u"4.3.2026 · 1 Wort"_s}, Case {u"Hello"_s, false, u"4.3.2026 · 1 word"_s},
+             Case {u"Hello **you**"_s, true, u"4.3.2026 · 2 Wörter"_s}, Case {u"Hello you"_s, false, u"4.3.2026 · 2 words"_s}}) {
+        EXPECT_EQ(noteCardTexts(note(u"n"_s, u"T"_s, c.body, std::nullopt), c.german).meta, c.meta) << c.body.toStdString();
+    }
 }
 
 TEST(StudioFolderNames, TrimmedNamesMustBeNewAndCompareExactly)
