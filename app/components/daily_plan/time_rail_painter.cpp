@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QVarLengthArray>
 
+#include <cmath>
+
 namespace kirt {
 
 namespace {
@@ -41,6 +43,25 @@ QFont sizedLabelFont(double pixels)
     return theme->styled(base, {{QStringLiteral("scale"), pixels / unscaled}});
 }
 
+// Qt's raster engine hands a fill of more than about a hundred pixel runs to its thread pool;
+// for a band a few dozen pixels high, waking and waiting for those threads costs far more than
+// the fill. A rectangle over the band's height is filled in strips of whole pixel rows, short
+// enough to stay on this thread; as the cuts fall between rows, the pixels are the same.
+constexpr int kStripRows = 16;
+
+void fillRectInStrips(QPainter &painter, const QRectF &rect, const QColor &colour)
+{
+    double top = rect.top();
+    const double bottom = rect.bottom();
+    while (bottom - top > kStripRows) {
+        const double cut = std::floor(top) + kStripRows;
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), cut - top), colour);
+        top = cut;
+    }
+    if (bottom > top)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), bottom - top), colour);
+}
+
 // A line that is never wrapped.
 constexpr double kUnwrappedLineWidth = 0x01000000;
 
@@ -52,7 +73,8 @@ void drawLineIn(QPainter &painter, const QTextLayout &text, const QRectF &rect)
     if (text.lineCount() == 0)
         return;
     const QTextLine line = text.lineAt(0);
-    const double height = line.height();
+    // The line's exact height: QTextLine::height rounds it up to whole pixels, drawText does not.
+    const double height = line.ascent() + line.descent();
     const QPointF at(rect.x(), rect.y() + (rect.height() - height) / 2);
     const bool clip = !rect.contains(QRectF(at, QSizeF(line.naturalTextWidth(), height)));
     if (clip) {
@@ -191,19 +213,19 @@ void paintTimeRail(QPainter &painter, const RailBandLayout &layout, const QList<
 
     for (const std::optional<QRectF> &shade : {layout.shadeBefore, layout.shadeAfter}) {
         if (shade)
-            painter.fillRect(*shade, palette.shade);
+            fillRectInStrips(painter, *shade, palette.shade);
     }
     if (layout.workTint) {
-        painter.fillRect(*layout.workTint, withAlpha(palette.primary, palette.dark ? 0.22 : 0.16));
+        fillRectInStrips(painter, *layout.workTint, withAlpha(palette.primary, palette.dark ? 0.22 : 0.16));
         const QColor edge = withAlpha(palette.primary, palette.dark ? 0.75 : 0.60);
-        painter.fillRect(QRectF(layout.workTint->left(), 0, 1, h), edge);
-        painter.fillRect(QRectF(layout.workTint->right() - 1, 0, 1, h), edge);
+        fillRectInStrips(painter, QRectF(layout.workTint->left(), 0, 1, h), edge);
+        fillRectInStrips(painter, QRectF(layout.workTint->right() - 1, 0, 1, h), edge);
     }
     const QColor halfTick = withAlpha(palette.tick, palette.tick.alphaF() * 0.6);
     for (const double x : layout.halfHourTicks)
-        painter.fillRect(QRectF(x, 4, 1, std::max(0.0, h - 8)), halfTick);
+        fillRectInStrips(painter, QRectF(x, 4, 1, std::max(0.0, h - 8)), halfTick);
     for (const double x : layout.hourTicks)
-        painter.fillRect(QRectF(x, 0, 1, h), palette.tick);
+        fillRectInStrips(painter, QRectF(x, 0, 1, h), palette.tick);
 
     const QFont titleFont = sizedLabelFont(10);
     const QFont smallTitleFont = sizedLabelFont(9);
@@ -212,7 +234,7 @@ void paintTimeRail(QPainter &painter, const RailBandLayout &layout, const QList<
             drawn.fontSize < 10 ? smallTitleFont : titleFont, texts);
 
     if (layout.nowX) {
-        painter.fillRect(QRectF(*layout.nowX, 0, 1.5, h), palette.danger);
+        fillRectInStrips(painter, QRectF(*layout.nowX, 0, 1.5, h), palette.danger);
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette.danger);
         painter.drawEllipse(QPointF(*layout.nowX + 0.75, 2.25), 2.25, 2.25);
