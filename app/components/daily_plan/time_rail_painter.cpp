@@ -7,8 +7,13 @@
 #include "components/kit/ui_hatch_painter.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QVarLengthArray>
+
+#include <cmath>
 
 namespace kirt {
 
@@ -38,8 +43,51 @@ QFont sizedLabelFont(double pixels)
     return theme->styled(base, {{QStringLiteral("scale"), pixels / unscaled}});
 }
 
+// Qt's raster engine hands a fill of more than about a hundred pixel runs to its thread pool;
+// for a band a few dozen pixels high, waking and waiting for those threads costs far more than
+// the fill. A rectangle over the band's height is filled in strips of whole pixel rows, short
+// enough to stay on this thread; as the cuts fall between rows, the pixels are the same.
+constexpr int kStripRows = 16;
+
+void fillRectInStrips(QPainter &painter, const QRectF &rect, const QColor &colour)
+{
+    double top = rect.top();
+    const double bottom = rect.bottom();
+    while (bottom - top > kStripRows) {
+        const double cut = std::floor(top) + kStripRows;
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), cut - top), colour);
+        top = cut;
+    }
+    if (bottom > top)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), bottom - top), colour);
+}
+
+// A line that is never wrapped.
+constexpr double kUnwrappedLineWidth = 0x01000000;
+
+// Draws a text line where QPainter::drawText with the rectangle and left, vertically centred
+// alignment puts it: centred on the line's height, clipped to the rectangle only when it sticks
+// out of it.
+void drawLineIn(QPainter &painter, const QTextLayout &text, const QRectF &rect)
+{
+    if (text.lineCount() == 0)
+        return;
+    const QTextLine line = text.lineAt(0);
+    // The line's exact height: QTextLine::height rounds it up to whole pixels, drawText does not.
+    const double height = line.ascent() + line.descent();
+    const QPointF at(rect.x(), rect.y() + (rect.height() - height) / 2);
+    const bool clip = !rect.contains(QRectF(at, QSizeF(line.naturalTextWidth(), height)));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    line.draw(&painter, at);
+    if (clip)
+        painter.restore();
+}
+
 void paintBlock(QPainter &painter, const RailBandLayout::Block &drawn, const Meeting &meeting,
-    const RailPalette &palette, const QFont &titleFont)
+    const RailPalette &palette, const QFont &titleFont, RailTextCache &texts)
 {
     const QColor colour = hexToColor(meeting.color);
     const bool tentative = meeting.isTentative;
@@ -67,13 +115,65 @@ void paintBlock(QPainter &painter, const RailBandLayout::Block &drawn, const Mee
     const QRectF textRect = drawn.rect.adjusted(5, 0, -4, 0);
     if (textRect.width() <= 4 || drawn.rect.height() < 9)
         return;
-    painter.setFont(titleFont);
     painter.setPen(palette.title);
-    const QString title = QFontMetricsF(titleFont).elidedText(meeting.title, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    drawLineIn(painter, *texts.line(painter, meeting.title, titleFont, textRect.width()).layout, textRect);
 }
 
 } // namespace
+
+RailTextCache::RailTextCache() = default;
+RailTextCache::~RailTextCache() = default;
+
+size_t RailTextCache::KeyHash::operator()(const Key &key) const
+{
+    return qHashMulti(0, key.text, key.font, key.cutWidth);
+}
+
+const RailTextCache::Line &RailTextCache::line(QPainter &painter, const QString &text, const QFont &font,
+    std::optional<double> cutWidth)
+{
+    Key key {text, font, cutWidth.value_or(-1)};
+    auto found = _lines.find(key);
+    if (found == _lines.end()) {
+        const QFontMetricsF metrics(font);
+        Line made;
+        QString shown = text;
+        if (cutWidth) {
+            shown = metrics.elidedText(text, Qt::ElideRight, *cutWidth);
+            // One line: breaks and tabs read as spaces.
+            for (QChar &c : shown) {
+                if (c == u'\n' || c == u'\r' || c == u'\t')
+                    c = u' ';
+            }
+        } else {
+            made.advance = metrics.horizontalAdvance(text);
+        }
+        made.layout = std::make_unique<QTextLayout>(shown, font, painter.device());
+        QTextOption option;
+        option.setTextDirection(painter.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        made.layout->setTextOption(option);
+        made.layout->setCacheEnabled(true);
+        made.layout->beginLayout();
+        if (!shown.isEmpty()) {
+            QTextLine line = made.layout->createLine();
+            line.setLineWidth(kUnwrappedLineWidth);
+            line.setPosition(QPointF(0, 0));
+        }
+        made.layout->endLayout();
+        found = _lines.emplace(std::move(key), std::move(made)).first;
+    }
+    found->second.used = true;
+    return found->second;
+}
+
+void RailTextCache::dropUnused()
+{
+    std::erase_if(_lines, [](const auto &entry) { return !entry.second.used; });
+    for (auto &entry : _lines)
+        entry.second.used = false;
+}
 
 RailPalette RailPalette::fromTheme()
 {
@@ -95,7 +195,8 @@ RailPalette RailPalette::fromTheme()
 }
 
 void paintTimeRail(QPainter &painter, const RailBandLayout &layout, const QList<RailBlock> &blocks,
-    const QStringList &hourLabels, int labelHeight, double railHeight, const RailPalette &palette)
+    const QStringList &hourLabels, int labelHeight, double railHeight, const RailPalette &palette,
+    RailTextCache &texts)
 {
     if (layout.empty)
         return;
@@ -112,27 +213,28 @@ void paintTimeRail(QPainter &painter, const RailBandLayout &layout, const QList<
 
     for (const std::optional<QRectF> &shade : {layout.shadeBefore, layout.shadeAfter}) {
         if (shade)
-            painter.fillRect(*shade, palette.shade);
+            fillRectInStrips(painter, *shade, palette.shade);
     }
     if (layout.workTint) {
-        painter.fillRect(*layout.workTint, withAlpha(palette.primary, palette.dark ? 0.22 : 0.16));
+        fillRectInStrips(painter, *layout.workTint, withAlpha(palette.primary, palette.dark ? 0.22 : 0.16));
         const QColor edge = withAlpha(palette.primary, palette.dark ? 0.75 : 0.60);
-        painter.fillRect(QRectF(layout.workTint->left(), 0, 1, h), edge);
-        painter.fillRect(QRectF(layout.workTint->right() - 1, 0, 1, h), edge);
+        fillRectInStrips(painter, QRectF(layout.workTint->left(), 0, 1, h), edge);
+        fillRectInStrips(painter, QRectF(layout.workTint->right() - 1, 0, 1, h), edge);
     }
     const QColor halfTick = withAlpha(palette.tick, palette.tick.alphaF() * 0.6);
     for (const double x : layout.halfHourTicks)
-        painter.fillRect(QRectF(x, 4, 1, std::max(0.0, h - 8)), halfTick);
+        fillRectInStrips(painter, QRectF(x, 4, 1, std::max(0.0, h - 8)), halfTick);
     for (const double x : layout.hourTicks)
-        painter.fillRect(QRectF(x, 0, 1, h), palette.tick);
+        fillRectInStrips(painter, QRectF(x, 0, 1, h), palette.tick);
 
     const QFont titleFont = sizedLabelFont(10);
     const QFont smallTitleFont = sizedLabelFont(9);
     for (const RailBandLayout::Block &drawn : layout.blocks)
-        paintBlock(painter, drawn, blocks[drawn.index].meeting, palette, drawn.fontSize < 10 ? smallTitleFont : titleFont);
+        paintBlock(painter, drawn, blocks[drawn.index].meeting, palette,
+            drawn.fontSize < 10 ? smallTitleFont : titleFont, texts);
 
     if (layout.nowX) {
-        painter.fillRect(QRectF(*layout.nowX, 0, 1.5, h), palette.danger);
+        fillRectInStrips(painter, QRectF(*layout.nowX, 0, 1.5, h), palette.danger);
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette.danger);
         painter.drawEllipse(QPointF(*layout.nowX + 0.75, 2.25), 2.25, 2.25);
@@ -146,24 +248,22 @@ void paintTimeRail(QPainter &painter, const RailBandLayout &layout, const QList<
     if (hourLabels.isEmpty())
         return;
     const QFont labelFont = sizedLabelFont(kLabelSize);
-    const QFontMetricsF metrics(labelFont);
-    painter.setFont(labelFont);
     painter.setPen(palette.label);
     const double top = railHeight - labelHeight;
     const qsizetype count = hourLabels.size();
-    QList<double> widths;
+    QVarLengthArray<const RailTextCache::Line *, 32> lines;
     double total = 0;
     for (const QString &label : hourLabels) {
-        widths.append(label.isEmpty() ? 0 : metrics.horizontalAdvance(label));
-        total += widths.last();
+        lines.append(label.isEmpty() ? nullptr : &texts.line(painter, label, labelFont));
+        total += lines.last() ? lines.last()->advance : 0;
     }
     const double gap = count > 1 ? (w - total) / double(count - 1) : 0;
     double left = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        if (!hourLabels[i].isEmpty())
-            painter.drawText(QRectF(left, top, widths[i] + 1, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                hourLabels[i]);
-        left += widths[i] + gap;
+        const double width = lines[i] ? lines[i]->advance : 0;
+        if (lines[i])
+            drawLineIn(painter, *lines[i]->layout, QRectF(left, top, width + 1, labelHeight));
+        left += width + gap;
     }
 }
 
@@ -192,7 +292,8 @@ void TimeRailPainter::paint(QPainter *painter)
     if (!_model)
         return;
     paintTimeRail(*painter, _model->bandLayout(), _model->blocks(), _model->hourLabels(), _model->labelHeight(),
-        height(), RailPalette::fromTheme());
+        height(), RailPalette::fromTheme(), _texts);
+    _texts.dropUnused();
 }
 
 } // namespace kirt
