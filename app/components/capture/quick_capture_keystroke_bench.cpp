@@ -8,6 +8,8 @@
 #include "models/project.h"
 #include "models/tag.h"
 
+#include <QCoroTask>
+
 #include <benchmark/benchmark.h>
 
 using namespace kirt;
@@ -44,8 +46,10 @@ void fillBoard(AppState &state)
         g.createdAt = g.updatedAt = g.touchedAt = now;
         nodes.append(g);
     }
-    state._projects = projects;
-    state._tags = tags;
+    for (const Project &p : std::as_const(projects))
+        QCoro::waitFor(state.addProject(p));
+    for (const Tag &t : std::as_const(tags))
+        QCoro::waitFor(state.createTag(t.name));
     state._nodes(nodes);
 }
 

@@ -10,6 +10,7 @@
 #include "models/project.h"
 #include "models/tag.h"
 #include "testing/node_fixture.h"
+#include "testing/run_task.h"
 #include "testing/test_clock.h"
 
 #include <QCoroTask>
@@ -48,14 +49,6 @@ Project project(const QString &id, const QString &name, const QString &color = u
     return p;
 }
 
-Tag tag(const QString &id, const QString &name)
-{
-    Tag t;
-    t.id = id;
-    t.name = name;
-    return t;
-}
-
 Node goal(const QString &id, const QString &title, const QString &status = u"open"_s)
 {
     Node node = testing::openTask(id, monday);
@@ -73,8 +66,9 @@ protected:
     {
         TextLookup::instance()->setGerman(false);
         ThemeTokens::instance()->setDarkMode(false);
-        state._projects = {project(u"p-work"_s, u"Work"_s, u"#AA2233"_s), project(u"p-home"_s, u"Home"_s)};
-        state._tags = {tag(u"t-errand"_s, u"errand"_s)};
+        testing::runTask(state.addProject(project(u"p-work"_s, u"Work"_s, u"#AA2233"_s)));
+        testing::runTask(state.addProject(project(u"p-home"_s, u"Home"_s)));
+        errand = testing::runTask(state.createTag(u"errand"_s))->id;
         state._nodes({goal(u"g-launch"_s, u"Launch day"_s), goal(u"g-fit"_s, u"Fitness"_s)});
         model.setState(&state);
         model.setAsker(&asker);
@@ -96,6 +90,7 @@ protected:
     }
 
     testing::TestClock clock {monday};
+    QString errand;
     AppMessenger messenger;
     AppState state {{.messenger = &messenger}};
     ScriptedAsker asker;
@@ -172,7 +167,7 @@ TEST_F(QuickCapture, CapturesInARowAreNumberedAndKeepOnlyProjectAndGoalLink)
     EXPECT_EQ(nodes[0].estimateMin, 90);
     EXPECT_EQ(nodes[0].dueDate, QDateTime(QDate(2026, 5, 5), QTime(0, 0)));
     EXPECT_EQ(nodes[0].body, u"with numbers"_s);
-    EXPECT_EQ(nodes[1].tagIds, QStringList {u"t-errand"_s});
+    EXPECT_EQ(nodes[1].tagIds, QStringList {errand});
     EXPECT_EQ(nodes[2].tagIds, QStringList());
     for (const Node &node : nodes) {
         EXPECT_EQ(node.projectId, u"p-home"_s) << node.title.toStdString();
@@ -336,10 +331,10 @@ TEST_F(QuickCapture, PickingADateAsksThePickerAndACancelChangesNothing)
 TEST_F(QuickCapture, SuggestionsShowAtMostSixOfOneKindAndTabTakesTheFirst)
 {
     for (int i = 1; i <= 8; ++i)
-        state._projects.append(project(u"p-%1"_s.arg(i), u"Proj %1"_s.arg(i)));
+        testing::runTask(state.addProject(project(u"p-%1"_s.arg(i), u"Proj %1"_s.arg(i))));
     // A word that names one item alone is read at once; suggestions are for the ambiguous.
-    state._tags.append(tag(u"t-urgent"_s, u"urgent"_s));
-    state._tags.append(tag(u"t-urban"_s, u"urban"_s));
+    const QString urgent = testing::runTask(state.createTag(u"urgent"_s))->id;
+    testing::runTask(state.createTag(u"urban"_s));
     state._nodes({goal(u"g-launch"_s, u"Launch day"_s), goal(u"g-party"_s, u"Launch party"_s)});
     model.setState(&state);
 
@@ -359,9 +354,9 @@ TEST_F(QuickCapture, SuggestionsShowAtMostSixOfOneKindAndTabTakesTheFirst)
     model.setText(u"Call Anna #ur"_s);
     ASSERT_EQ(model.tagMatches().size(), 2);
     EXPECT_TRUE(model.projectMatches().isEmpty());
-    model.pickTagSuggestion(u"t-urgent"_s);
+    model.pickTagSuggestion(urgent);
     EXPECT_EQ(model.text(), u"Call Anna #urgent "_s);
-    EXPECT_EQ(model.parsed().tagIds, QStringList {u"t-urgent"_s});
+    EXPECT_EQ(model.parsed().tagIds, QStringList {urgent});
 
     model.setText(u"Call Anna +lau"_s);
     ASSERT_EQ(model.goalMatches().size(), 2);
@@ -387,7 +382,7 @@ TEST_F(QuickCapture, ADraftFromTheFormPassesItsScheduleUnlessTheLineTypesADeadli
     draft.recurrenceUntil = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
     draft.hardStart = true;
     draft.projectId = u"p-work"_s;
-    draft.tagIds = {u"t-errand"_s};
+    draft.tagIds = {errand};
     draft.stars = 2;
     draft.estimateMin = std::nullopt;
     draft.dueDate = QDateTime(QDate(2026, 6, 2), QTime(0, 0));
@@ -418,7 +413,7 @@ TEST_F(QuickCapture, ADraftFromTheFormPassesItsScheduleUnlessTheLineTypesADeadli
         EXPECT_EQ(node.recurrenceUntil, draft.recurrenceUntil);
         EXPECT_TRUE(node.hardStart);
         EXPECT_EQ(node.projectId, u"p-work"_s);
-        EXPECT_EQ(node.tagIds, QStringList {u"t-errand"_s});
+        EXPECT_EQ(node.tagIds, QStringList {errand});
         EXPECT_EQ(node.stars, 2);
         EXPECT_FALSE(node.estimateMin);
         EXPECT_EQ(node.dueDate, draft.dueDate);
@@ -464,7 +459,7 @@ TEST_F(QuickCapture, AGoalCaptureHasNoGoalLinkAndKeepsTheDraftsGoalFields)
     enter(u"goal: Learn Spanish"_s);
     EXPECT_EQ(captured().last().kind, u"goal"_s);
     EXPECT_EQ(captured().last().title, u"Learn Spanish"_s);
-    EXPECT_FALSE(captured().last().goalMode);
+    EXPECT_FALSE(captured().last().goalTarget) << "no draft, no goal fields";
 }
 
 TEST_F(QuickCapture, TheSwitchHandsTheLineToTheFormWithItsNewTagsMade)

@@ -3,6 +3,7 @@
 #include "components/home/home_page_model.h"
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
+#include "integrations/write_tracking_node_store.h"
 #include "models/tag.h"
 #include "testing/node_writes.h"
 #include "testing/signed_in_backend.h"

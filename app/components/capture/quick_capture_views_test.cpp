@@ -7,6 +7,7 @@
 #include "models/project.h"
 #include "models/tag.h"
 #include "testing/node_fixture.h"
+#include "testing/run_task.h"
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
@@ -76,15 +77,6 @@ Project project(const QString &id, const QString &name, const QString &color)
     return p;
 }
 
-Tag tag(const QString &id, const QString &name, const QString &icon = u"hash"_s)
-{
-    Tag t;
-    t.id = id;
-    t.name = name;
-    t.icon = icon;
-    return t;
-}
-
 Node goal(const QString &id, const QString &title)
 {
     Node node = testing::openTask(id, wednesday);
@@ -101,9 +93,13 @@ protected:
         ThemeTokens::instance()->setDarkMode(false);
         TextLookup::instance()->setGerman(false);
         AppState &state = *AppState::of();
-        state._projects = {project(u"p-work"_s, u"Work"_s, u"#C2410C"_s),
-            project(u"p-workshop"_s, u"Workshop"_s, u"#7C3AED"_s), project(u"p-home"_s, u"Home"_s, u"#15803D"_s)};
-        state._tags = {tag(u"t-errand"_s, u"errand"_s, u"shopping_cart"_s), tag(u"t-urgent"_s, u"urgent"_s)};
+        for (const Project &p : {project(u"p-work"_s, u"Work"_s, u"#C2410C"_s),
+                 project(u"p-workshop"_s, u"Workshop"_s, u"#7C3AED"_s), project(u"p-home"_s, u"Home"_s, u"#15803D"_s)}) {
+            if (!state.getProjectById(p.id))
+                testing::runTask(state.addProject(p));
+        }
+        testing::runTask(state.createTag(u"errand"_s, u"shopping_cart"_s));
+        testing::runTask(state.createTag(u"urgent"_s));
         state._nodes({goal(u"g-launch"_s, u"Launch day"_s), goal(u"g-fit"_s, u"Fitness"_s)});
     }
     ~QuickCaptureView() override
@@ -111,8 +107,6 @@ protected:
         CompletionAsker::clearCurrent(&asker);
         AppState &state = *AppState::of();
         state._nodes({});
-        state._projects = {};
-        state._tags = {};
     }
     void TearDown() override { EXPECT_EQ(harness.warnings(), QStringList()); }
 
@@ -320,6 +314,7 @@ TEST_F(QuickCaptureView, TheChipsShowTheEffectiveValuesAndTheirMenus)
 
     // Without open goals the goal chip takes no room.
     AppState::of()->_nodes({});
+    AppState::of()->_notify();
     harness.settle();
     EXPECT_FALSE(shown(u"goalChipHolder"_s));
 }
