@@ -198,6 +198,17 @@ TEST_F(HomePageView, KeysOpenQuickCaptureAndLetTheTextFieldHaveItsLetters)
 
     harness.press(Qt::Key_N);
     EXPECT_EQ(quickCapture.count(), 1) << "plain N on the page";
+    // The window it opens takes the keys until Escape closes it.
+    auto quickOpen = [&] {
+        QQuickItem *loader = harness.find(u"quickCaptureWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
+    ASSERT_TRUE(harness.waitFor([&] {
+        QQuickItem *input = harness.find(u"captureInput"_s);
+        return input && input->hasActiveFocus();
+    }));
+    harness.press(Qt::Key_Escape);
+    ASSERT_TRUE(harness.waitFor([&] { return !quickOpen(); }));
     harness.press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undos, 1);
 
