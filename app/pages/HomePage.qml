@@ -311,8 +311,32 @@ FocusScope {
         }
         onLoaded: createWindow.item.open()
     }
+    // The quick capture window, made afresh for every opening. It continues a draft that the
+    // create form handed over, and hands its own line to the form the same way.
+    Loader {
+        id: quickCaptureWindow
+        objectName: "quickCaptureWindow"
+        active: false
+        property var draft: ({})
+        sourceComponent: QuickCaptureModal {
+            objectName: "quickCaptureModal"
+            initialDraft: quickCaptureWindow.draft
+            createAction: node => home.addCreatedNode(node)
+            switchToFormAction: draft => home.handQuickCaptureDraftToForm(draft)
+            onClosed: {
+                home.quickCaptureClosed();
+                Qt.callLater(() => { quickCaptureWindow.active = false; });
+            }
+        }
+        onLoaded: quickCaptureWindow.item.open()
+    }
     Connections {
         target: home
+        function onQuickCaptureRequested() {
+            quickCaptureWindow.active = false;
+            quickCaptureWindow.draft = home.takeHandedDraft();
+            quickCaptureWindow.active = true;
+        }
         function onCreateFormRequested() {
             createWindow.active = false;
             createWindow.draft = home.takeHandedDraft();

@@ -198,6 +198,17 @@ TEST_F(HomePageView, KeysOpenQuickCaptureAndLetTheTextFieldHaveItsLetters)
 
     harness.press(Qt::Key_N);
     EXPECT_EQ(quickCapture.count(), 1) << "plain N on the page";
+    // The window it opens takes the keys until Escape closes it.
+    auto quickOpen = [&] {
+        QQuickItem *loader = harness.find(u"quickCaptureWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
+    ASSERT_TRUE(harness.waitFor([&] {
+        QQuickItem *input = harness.find(u"captureInput"_s);
+        return input && input->hasActiveFocus();
+    }));
+    harness.press(Qt::Key_Escape);
+    ASSERT_TRUE(harness.waitFor([&] { return !quickOpen(); }));
     harness.press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undos, 1);
 
@@ -368,9 +379,61 @@ TEST_F(HomePageView, TheFormsDraftWaitsForQuickCaptureAndTheNextFormStartsEmpty)
     ASSERT_TRUE(harness.waitFor([&] { return !windowOpen(); }));
     EXPECT_EQ(quickCapture.count(), 1);
     EXPECT_TRUE(harness.waitFor([&] { return state.lastCreateMode() == u"quick"_s; }));
-    const QJsonObject handed = home->takeHandedDraft();
-    EXPECT_EQ(handed.value(u"title"_s).toString(), u"Half a thought"_s);
+    // The quick capture window took the draft over; nothing is left for another window.
+    QQuickItem *input = nullptr;
+    ASSERT_TRUE(harness.waitFor([&] {
+        input = harness.find(u"captureInput"_s);
+        return input && input->hasActiveFocus();
+    }));
+    EXPECT_EQ(input->property("text").toString(), u"Half a thought "_s);
     EXPECT_TRUE(home->takeHandedDraft().isEmpty()) << "taken once";
+}
+
+TEST_F(HomePageView, QuickCaptureOpensFromTheTopBarCapturesToTheBoardAndHandsItsLineToTheForm)
+{
+    HomePageModel *home = load(1280);
+    ASSERT_NE(home, nullptr);
+    auto quickOpen = [&] {
+        QQuickItem *loader = harness.find(u"quickCaptureWindow"_s);
+        return loader && loader->property("item").value<QObject *>() != nullptr;
+    };
+    auto typeLine = [&](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(harness.window(), c.toLatin1());
+        harness.settle();
+    };
+    emitFrom(u"topBar"_s, "quickCapture");
+    QQuickItem *input = nullptr;
+    ASSERT_TRUE(harness.waitFor([&] {
+        input = harness.find(u"captureInput"_s);
+        return input && input->hasActiveFocus();
+    }));
+    typeLine(u"Water plants !"_s);
+    harness.press(Qt::Key_Return);
+    const Node *added = nullptr;
+    for (const Node &node : state.nodes())
+        if (node.title == u"Water plants"_s)
+            added = &node;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->stars, 1);
+    EXPECT_TRUE(added->id.startsWith(u"node-"_s));
+    EXPECT_TRUE(added->id.endsWith(u"-0"_s));
+    EXPECT_EQ(state.spotlightNodeId(), added->id);
+    EXPECT_FALSE(state._selectedNode());
+    EXPECT_TRUE(quickOpen()) << "the window stays for the next line";
+
+    typeLine(u"Buy seeds"_s);
+    QQuickItem *track = harness.find(u"modeTrack"_s);
+    ASSERT_NE(track, nullptr);
+    harness.click(track, QPointF(track->width() * 0.8, track->height() / 2));
+    ASSERT_TRUE(harness.waitFor([&] { return !quickOpen(); }));
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(harness.waitFor([&] {
+        title = harness.find(u"titleField"_s);
+        return title && title->hasActiveFocus();
+    }));
+    EXPECT_EQ(title->property("text").toString(), u"Buy seeds"_s);
+    EXPECT_TRUE(harness.waitFor([&] { return state.lastCreateMode() == u"form"_s; }));
 }
 
 } // namespace

@@ -279,6 +279,12 @@ void HomePageModel::handFormDraftToQuickCapture(const QJsonObject &draft)
     switchFormToQuickCapture();
 }
 
+void HomePageModel::handQuickCaptureDraftToForm(const QJsonObject &draft)
+{
+    _handedDraft = draft;
+    switchQuickCaptureToForm();
+}
+
 QJsonObject HomePageModel::takeHandedDraft()
 {
     return std::exchange(_handedDraft, {});

@@ -152,6 +152,8 @@ public:
     // The create form hands its draft (a "nodes" row) to quick capture; the draft waits here
     // until the window that takes it over asks for it.
     Q_INVOKABLE void handFormDraftToQuickCapture(const QJsonObject &draft);
+    // Quick capture hands its draft (a "nodes" row) to the create form the same way.
+    Q_INVOKABLE void handQuickCaptureDraftToForm(const QJsonObject &draft);
     // The draft handed over between the create windows, once; empty when there is none.
     Q_INVOKABLE QJsonObject takeHandedDraft();
 

@@ -21,6 +21,8 @@ Item {
     readonly property font displayFont: Theme.styled(Theme.titleLarge, { scale: root.fontSize / 18, weight: root.fontWeight, letterSpacing: 0 })
 
     function startEditing() {
+        // The words the title already has stay plain; only added words read as shorthand.
+        highlighter.configureForTitle(root.title);
         field.text = root.title;
         field.visible = true;
         field.forceActiveFocus();
@@ -98,9 +100,9 @@ Item {
         onActiveFocusChanged: if (!activeFocus) root.finishEditing(true)
     }
 
-    DetailTitleHighlighter {
+    QuickCaptureTextController {
+        id: highlighter
         document: field.textDocument
         active: root.quickCapture && field.visible
-        oldTitle: root.title
     }
 }
