@@ -7,8 +7,9 @@ import Kirt
 Item {
     id: root
 
-    required property var comment
-    required property DetailCommentsModel model
+    // One entry of DetailCommentsModel.comments.
+    property var comment: ({ id: "", author: "", initial: "", stamp: "", edited: false, content: "", editing: false })
+    property DetailCommentsModel model: DetailCommentsModel {}
 
     implicitHeight: column.implicitHeight + 8
 

@@ -6,7 +6,7 @@ import Kirt
 DetailToolbarButton {
     id: root
 
-    required property DetailParentCrumbModel model
+    property DetailParentCrumbModel model: DetailParentCrumbModel {}
 
     visible: root.model.canMoveParent
     width: visible ? implicitWidth : 0

@@ -6,7 +6,7 @@ import Kirt
 DetailToolbarButton {
     id: root
 
-    required property DetailParentCrumbModel model
+    property DetailParentCrumbModel model: DetailParentCrumbModel {}
 
     visible: root.model.workspaceTargets.length > 0
     width: visible ? implicitWidth : 0

@@ -7,7 +7,7 @@ import Kirt
 Item {
     id: root
 
-    required property DetailParentCrumbModel model
+    property DetailParentCrumbModel model: DetailParentCrumbModel {}
     property color mutedColor: Theme.textMuted
     property var selectAction: null
 

@@ -7,8 +7,11 @@ import Kirt
 Rectangle {
     id: root
 
-    required property var row
-    required property DetailSubnodesModel model
+    // One row of DetailSubnodesModel.rows.
+    property var row: ({ nodeId: "", title: "", mark: "", kindIcon: "", kindColor: "transparent",
+                         trailingKindIcon: false, done: false, paused: false, note: false, link: false,
+                         file: false, zoomable: false, effort: "", fill: "transparent", border: "transparent" })
+    property DetailSubnodesModel model: DetailSubnodesModel {}
     property bool reorder: false
     property color mutedColor: Theme.textMuted
     signal tapped()

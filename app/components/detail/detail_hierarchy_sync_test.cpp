@@ -4,6 +4,7 @@
 
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
+#include "integrations/write_tracking_node_store.h"
 #include "testing/node_fixture.h"
 #include "testing/node_writes.h"
 #include "testing/signed_in_backend.h"

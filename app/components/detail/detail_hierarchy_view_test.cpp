@@ -175,7 +175,7 @@ TEST_F(DetailHierarchyView, TheCrumbThreeDeepShowsThePathAndOpensTheParent)
     harness.settle();
     EXPECT_FALSE(shown(u"crumbEllipsis"_s));
     EXPECT_FALSE(shown(u"crumbParentChip"_s));
-    EXPECT_EQ(text(u"crumbLabel"_s), u"TASK"_s) << "a top-level task shows only its kind";
+    EXPECT_EQ(text(u"crumbLabel"_s), u"Task"_s) << "a top-level task shows only its kind";
 }
 
 TEST_F(DetailHierarchyView, TheMoveButtonHangsTheTaskUnderAPickedTask)
