@@ -37,13 +37,14 @@ Item {
         return gap;
     }
     function gapY(gap) {
-        if (repeater.count === 0)
+        if (gap < 0 || repeater.count === 0)
             return 0;
         if (gap >= repeater.count) {
             const last = repeater.itemAt(repeater.count - 1);
-            return last.y + last.height - 3;
+            return last ? last.y + last.height - 3 : 0;
         }
-        return Math.max(0, repeater.itemAt(gap).y - 3);
+        const next = repeater.itemAt(gap);
+        return next ? Math.max(0, next.y - 3) : 0;
     }
     function beginDrag(index, grip, y) {
         root.dragFrom = index;
@@ -202,7 +203,7 @@ Item {
             Rectangle {
                 objectName: "dropMarker"
                 visible: root.dragFrom >= 0
-                y: root.gapY(root.dropGap)
+                y: root.dragFrom >= 0 ? root.gapY(root.dropGap) : 0
                 width: parent.width
                 height: 2
                 radius: 1

@@ -2,7 +2,9 @@
 #include "detail_parent_crumb_model.h"
 #include "detail_subnodes_model.h"
 
+#include "app_translations.h"
 #include "globals/app_state.h"
+#include "globals/text_lookup.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
@@ -237,7 +239,8 @@ TEST_F(DetailHierarchyModels, TheHeaderRowAndOrderSwitchComeWithTheSecondComment
     EXPECT_TRUE(comments.showOrderSwitch());
     ASSERT_TRUE(comments.newestFirst()) << "newest first by default";
     EXPECT_EQ(comments.comments().first().toMap().value(u"content"_s), u"second"_s);
-    EXPECT_EQ(comments.comments().first().toMap().value(u"stamp"_s), u"Today, 12:01"_s);
+    EXPECT_EQ(comments.comments().first().toMap().value(u"stamp"_s).toString(),
+        AppTranslations::t(u"stamp_today"_s, TextLookup::instance()->isGerman(), {{u"time"_s, u"12:01"_s}}));
 
     comments.reverseOrder();
     refresh();
@@ -312,7 +315,8 @@ TEST_F(DetailHierarchyModels, ConnectingWithWaitsForStoresTheReversedBlockingEdg
     const QVariantList rows = connections.rows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].toMap().value(u"relation"_s), u"waits_for"_s);
-    EXPECT_EQ(rows[0].toMap().value(u"relationLabel"_s), u"Waits for"_s);
+    EXPECT_EQ(rows[0].toMap().value(u"relationLabel"_s).toString(),
+        AppTranslations::t(u"relation_waits_for"_s, TextLookup::instance()->isGerman()));
     EXPECT_EQ(rows[1].toMap().value(u"relation"_s), u"related"_s);
     EXPECT_EQ(connections.candidateIds(), QStringList({u"c"_s})) << "linked either way is not offered again";
 

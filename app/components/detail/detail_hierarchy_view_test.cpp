@@ -54,6 +54,7 @@ protected:
 
     QQuickItem *load(const QString &shownId, QSize size = QSize(900, 1000))
     {
+        AppState::of()->setLanguage(u"en"_s);
         QQuickItem *root = harness.load(panelQml, size, {{u"shownId"_s, shownId}});
         EXPECT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
         harness.settle();
