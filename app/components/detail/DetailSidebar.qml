@@ -119,29 +119,25 @@ Item {
                     nodeId: root.nodeId
                 }
 
-                Row {
+                DetailParentCrumb {
+                    id: crumb
+                    objectName: "parentCrumb"
                     anchors.left: parent.left
                     anchors.leftMargin: 16
-                    anchors.right: toolbarButtons.left
-                    anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    width: Math.min(implicitWidth, Math.max(0, toolbarButtons.x - 16 - 8 - scoreChip.width - 8))
+                    model: crumbModel
+                    mutedColor: detailModel.mutedColor
+                    selectAction: id => root.selectNodeRequested(id)
+                }
 
-                    DetailParentCrumb {
-                        objectName: "parentCrumb"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - scoreChip.width - parent.spacing)
-                        model: crumbModel
-                        mutedColor: detailModel.mutedColor
-                        selectAction: id => root.selectNodeRequested(id)
-                    }
-
-                    DetailScoreChip {
-                        id: scoreChip
-                        objectName: "scoreChip"
-                        anchors.verticalCenter: parent.verticalCenter
-                        model: detailModel
-                    }
+                DetailScoreChip {
+                    id: scoreChip
+                    objectName: "scoreChip"
+                    anchors.left: crumb.right
+                    anchors.leftMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    model: detailModel
                 }
 
                 Row {

@@ -1,4 +1,5 @@
 #include "globals/app_state.h"
+#include "globals/text_lookup.h"
 #include "testing/node_fixture.h"
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
@@ -54,7 +55,7 @@ protected:
 
     QQuickItem *load(const QString &shownId, QSize size = QSize(900, 1000))
     {
-        AppState::of()->setLanguage(u"en"_s);
+        TextLookup::instance()->setGerman(false);
         QQuickItem *root = harness.load(panelQml, size, {{u"shownId"_s, shownId}});
         EXPECT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
         harness.settle();
@@ -231,7 +232,8 @@ TEST_F(DetailHierarchyView, DraggingARowBelowAnotherGroupsHeaderMovesItThere)
     };
     dragGrip(item(u"row_a"_s), between, [&] {
         EXPECT_TRUE(shown(u"dropMarker"_s));
-        harness.screenshotEveryLook(u"detail-subnodes-drag"_s);
+        // Another look rebuilds the rows (their texts), which would end the drag: one picture here.
+        harness.screenshot(u"detail-subnodes-drag-light-en"_s);
     });
     EXPECT_TRUE(harness.waitFor([&] { return stored(u"a"_s).groupId == u"g"_s; }));
     EXPECT_LT(stored(u"a"_s).sortOrder, stored(u"g1"_s).sortOrder);

@@ -2,6 +2,8 @@
 
 #include "functions/facets.h"
 #include "globals/app_state.h"
+#include "globals/text_lookup.h"
+#include "globals/theme_tokens.h"
 
 #include <QCoroTask>
 
@@ -22,6 +24,9 @@ QCoro::Task<void> detachedWorkspaceMove(QPointer<AppState> state, QString nodeId
 DetailParentCrumbModel::DetailParentCrumbModel(QObject *parent) :
     NodeEditorModel(parent)
 {
+    // The rows hold texts and colours: a new language or theme builds them again.
+    connect(ThemeTokens::instance(), &ThemeTokens::changed, this, &NodeEditorModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &NodeEditorModel::refresh);
 }
 
 void DetailParentCrumbModel::nodeRead(bool)

@@ -7,6 +7,8 @@
 #include "functions/facets.h"
 #include "functions/ranking.h"
 #include "globals/app_state.h"
+#include "globals/text_lookup.h"
+#include "globals/theme_tokens.h"
 #include "models/row_codec.h"
 
 #include <QCoroTask>
@@ -52,6 +54,9 @@ QCoro::Task<void> detachedAdd(QPointer<AppState> state, Node node)
 DetailSubnodesModel::DetailSubnodesModel(QObject *parent) :
     NodeEditorModel(parent)
 {
+    // The rows hold texts and colours: a new language or theme builds them again.
+    connect(ThemeTokens::instance(), &ThemeTokens::changed, this, &NodeEditorModel::refresh);
+    connect(TextLookup::instance(), &TextLookup::changed, this, &NodeEditorModel::refresh);
 }
 
 QList<Node> DetailSubnodesModel::childrenFromState() const
