@@ -4,6 +4,7 @@
 
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
+#include "globals/onboarding_controller.h"
 #include "integrations/write_tracking_node_store.h"
 #include "testing/node_fixture.h"
 #include "testing/node_writes.h"
@@ -112,6 +113,9 @@ TEST_F(DetailHierarchySync, AReorderAReParentingACommentAndALinkSurviveAReload)
     ASSERT_EQ(reloadedLinks.rows().size(), 1);
     EXPECT_EQ(reloadedLinks.rows().first().toMap().value(u"relation"_s), u"waits_for"_s);
     EXPECT_TRUE(restarted.edges().contains(Edge {u"q"_s, u"p"_s, u"blocks"_s}));
+
+    // The restarted state's own start-up reads end before it goes, as they would in the app.
+    EXPECT_TRUE(backend.waitUntil([&] { return !restarted.onboarding().busy(); }));
 }
 
 } // namespace
