@@ -113,15 +113,35 @@ Item {
                 width: parent.width
                 height: 48
 
-                DetailScoreChip {
-                    objectName: "scoreChip"
+                DetailParentCrumbModel {
+                    id: crumbModel
+                    objectName: "crumbModel"
+                    nodeId: root.nodeId
+                }
+
+                DetailParentCrumb {
+                    id: crumb
+                    objectName: "parentCrumb"
                     anchors.left: parent.left
                     anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Math.max(0, toolbarButtons.x - 16 - 8 - scoreChip.width - 8))
+                    model: crumbModel
+                    mutedColor: detailModel.mutedColor
+                    selectAction: id => root.selectNodeRequested(id)
+                }
+
+                DetailScoreChip {
+                    id: scoreChip
+                    objectName: "scoreChip"
+                    anchors.left: crumb.right
+                    anchors.leftMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     model: detailModel
                 }
 
                 Row {
+                    id: toolbarButtons
                     anchors.right: parent.right
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
@@ -150,6 +170,15 @@ Item {
                         color: detailModel.linkColor
                         tooltip: Tr.t("detail_open_browser", Tr.isGerman)
                         tapAction: () => detailModel.openInBrowser()
+                    }
+                    DetailMoveParentButton {
+                        objectName: "moveParentButton"
+                        model: crumbModel
+                    }
+                    DetailMoveWorkspaceButton {
+                        objectName: "moveWorkspaceButton"
+                        visible: root.showMoveToWorkspace && crumbModel.workspaceTargets.length > 0
+                        model: crumbModel
                     }
                     DetailToolbarButton {
                         objectName: "zoomButton"
@@ -246,6 +275,33 @@ Item {
                         width: parent.width
                         nodeId: root.nodeId
                     }
+                }
+
+                Column {
+                    objectName: "subnodesSection"
+                    width: parent.width
+                    spacing: 12
+                    Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
+                    DetailSubnodesSection {
+                        objectName: "subnodes"
+                        width: parent.width
+                        nodeId: root.nodeId
+                        onZoomRequested: id => root.zoomRequested(id)
+                    }
+                }
+
+                Column {
+                    objectName: "linkedSection"
+                    width: parent.width
+                    spacing: 12
+                    Rectangle { width: parent.width; height: 1; color: detailModel.borderColor }
+                    DetailLinkedTabs {
+                        objectName: "linkedTabs"
+                        width: parent.width
+                        nodeId: root.nodeId
+                        onOpenNodeRequested: id => root.zoomRequested(id)
+                    }
+                    Item { width: 1; height: 8 }
                 }
             }
         }
