@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <array>
 
 namespace kirt {
@@ -164,37 +165,49 @@ void fillTextDocument(QTextDocument &target, const NoteDocument &note)
     cursor.endEditBlock();
 }
 
+std::optional<NoteAttributes> appendBlockOps(QList<NoteOp> &ops, const QTextBlock &block, bool *blank)
+{
+    if (blank)
+        *blank = true;
+    if (block.length() == 1 && block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        ops.append(NoteOp::insertEmbed(NoteEmbed::divider()));
+        ops.append(NoteOp::insert(QStringLiteral("\n")));
+        if (blank)
+            *blank = false;
+        return std::nullopt;
+    }
+    const NoteAttributes lineFormat = lineFormatOf(block);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isImageFormat()) {
+            const QTextImageFormat image = format.toImageFormat();
+            for (qsizetype k = 0; k < fragment.length(); ++k)
+                ops.append(
+                    NoteOp::insertEmbed(NoteEmbed::image(image.stringProperty(QTextFormat::ImageAltText), image.name())));
+            if (blank)
+                *blank = false;
+            continue;
+        }
+        const NoteAttributes inlineFormat = lineFormat.codeBlock ? NoteAttributes() : attributesOf(format);
+        const QStringList parts = fragment.text().remove(kObjectChar).split(kLineSeparator);
+        for (qsizetype p = 0; p < parts.size(); ++p) {
+            if (p > 0)
+                ops.append(NoteOp::insert(QStringLiteral("\n"), lineFormat));
+            ops.append(NoteOp::insert(parts[p], inlineFormat));
+            if (blank && !std::all_of(parts[p].cbegin(), parts[p].cend(), [](QChar c) { return c.isSpace(); }))
+                *blank = false;
+        }
+    }
+    ops.append(NoteOp::insert(QStringLiteral("\n"), lineFormat));
+    return lineFormat;
+}
+
 NoteDocument noteDocumentFromTextDocument(const QTextDocument &source)
 {
     QList<NoteOp> ops;
-    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat blockFormat = block.blockFormat();
-        if (block.text().isEmpty() && blockFormat.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-            ops.append(NoteOp::insertEmbed(NoteEmbed::divider()));
-            ops.append(NoteOp::insert(QStringLiteral("\n")));
-            continue;
-        }
-        const NoteAttributes lineFormat = lineFormatOf(block);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat()) {
-                const QTextImageFormat image = format.toImageFormat();
-                for (qsizetype k = 0; k < fragment.length(); ++k)
-                    ops.append(NoteOp::insertEmbed(
-                        NoteEmbed::image(image.stringProperty(QTextFormat::ImageAltText), image.name())));
-                continue;
-            }
-            const NoteAttributes inlineFormat = lineFormat.codeBlock ? NoteAttributes() : attributesOf(format);
-            const QStringList parts = fragment.text().remove(kObjectChar).split(kLineSeparator);
-            for (qsizetype p = 0; p < parts.size(); ++p) {
-                if (p > 0)
-                    ops.append(NoteOp::insert(QStringLiteral("\n"), lineFormat));
-                ops.append(NoteOp::insert(parts[p], inlineFormat));
-            }
-        }
-        ops.append(NoteOp::insert(QStringLiteral("\n"), lineFormat));
-    }
+    for (QTextBlock block = source.begin(); block.isValid(); block = block.next())
+        appendBlockOps(ops, block);
     return NoteDocument::fromOps(ops);
 }
 

@@ -17,49 +17,6 @@ namespace kirt {
 
 namespace {
 
-constexpr int kMaxListLevel = 8;
-constexpr QChar kObjectChar = QChar(0xFFFC);
-constexpr QChar kLineSeparator = QChar(0x2028);
-
-// The block's formats as the note document has them, read as the whole-document conversion
-// reads them (functions/note_text_document.cpp); the two must agree, which the tests of this
-// conversion check against the whole one.
-NoteAttributes attributesOf(const QTextCharFormat &format)
-{
-    NoteAttributes a;
-    a.bold = format.fontWeight() >= QFont::DemiBold;
-    a.italic = format.fontItalic();
-    a.underline = format.fontUnderline();
-    a.strike = format.fontStrikeOut();
-    a.code = format.fontFixedPitch();
-    if (format.isAnchor())
-        a.link = format.anchorHref();
-    return a;
-}
-
-NoteAttributes lineFormatOf(const QTextBlock &block, const QTextBlockFormat &format)
-{
-    NoteAttributes a;
-    a.heading = std::clamp(format.headingLevel(), 0, 6);
-    a.quote = format.intProperty(QTextFormat::BlockQuoteLevel) > 0;
-    a.codeBlock = format.hasProperty(QTextFormat::BlockCodeFence);
-    if (const QTextList *list = block.textList()) {
-        const QTextListFormat listFormat = list->format();
-        a.indent = std::clamp(listFormat.indent() - 1, 0, kMaxListLevel);
-        if (format.marker() == QTextBlockFormat::MarkerType::Checked)
-            a.list = NoteList::Checked;
-        else if (format.marker() == QTextBlockFormat::MarkerType::Unchecked)
-            a.list = NoteList::Unchecked;
-        else if (listFormat.style() <= QTextListFormat::ListDecimal)
-            a.list = NoteList::Ordered;
-        else
-            a.list = NoteList::Bullet;
-    } else {
-        a.indent = std::max(0, format.indent());
-    }
-    return a;
-}
-
 // How the writer groups lines: an embed line, a paragraph and a heading stand alone; runs of
 // code, list or quote lines are written as one piece (a fence around the code, list numbers
 // counting through the run).
@@ -96,44 +53,15 @@ quint64 nextStamp()
     return next++;
 }
 
-bool isBlank(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
-}
-
 void convertBlock(const QTextBlock &block, BlockEntry &entry)
 {
-    QList<NoteOp> &ops = entry.ops;
-    const QTextBlockFormat blockFormat = block.blockFormat();
-    if (block.length() == 1 && blockFormat.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-        ops.append(NoteOp::insertEmbed(NoteEmbed::divider()));
-        ops.append(NoteOp::insert(QStringLiteral("\n")));
+    entry.ops.clear();
+    const std::optional<NoteAttributes> line = appendBlockOps(entry.ops, block, &entry.blank);
+    if (!line) {
         entry.piece = Piece::Embed;
-        entry.blank = false;
         return;
     }
-    const NoteAttributes lineFormat = lineFormatOf(block, blockFormat);
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.isImageFormat()) {
-            const QTextImageFormat image = format.toImageFormat();
-            for (qsizetype k = 0; k < fragment.length(); ++k)
-                ops.append(
-                    NoteOp::insertEmbed(NoteEmbed::image(image.stringProperty(QTextFormat::ImageAltText), image.name())));
-            entry.blank = false;
-            continue;
-        }
-        const NoteAttributes inlineFormat = lineFormat.codeBlock ? NoteAttributes() : attributesOf(format);
-        const QStringList parts = fragment.text().remove(kObjectChar).split(kLineSeparator);
-        for (qsizetype p = 0; p < parts.size(); ++p) {
-            if (p > 0)
-                ops.append(NoteOp::insert(QStringLiteral("\n"), lineFormat));
-            ops.append(NoteOp::insert(parts[p], inlineFormat));
-            entry.blank = entry.blank && isBlank(parts[p]);
-        }
-    }
-    ops.append(NoteOp::insert(QStringLiteral("\n"), lineFormat));
+    const NoteAttributes &lineFormat = *line;
     if (lineFormat.codeBlock)
         entry.piece = Piece::Code;
     else if (lineFormat.list != NoteList::None)
