@@ -61,11 +61,13 @@ template<typename T, typename NameOf> const T *uniqueMatch(const QList<T> &items
 }
 
 template<typename T, typename NameOf>
-QList<T> matchingPrefix(const QString &query, const QList<T> &items, NameOf nameOf)
+QList<T> matchingPrefix(const QString &query, const QList<T> &items, NameOf nameOf, qsizetype limit)
 {
     const QString key = quickCaptureProjectKey(query);
     QList<T> out;
     for (const T &item : items) {
+        if (limit >= 0 && out.size() >= limit)
+            break;
         if (quickCaptureProjectKey(nameOf(item)).startsWith(key))
             out.append(item);
     }
@@ -205,11 +207,19 @@ QStringList quickCaptureWords(const QString &text)
 
 QString quickCaptureProjectKey(const QString &name)
 {
-    QString key;
-    for (QChar c : name.toLower()) {
-        if (!isEcmaSpace(c.unicode()) && c != u'_' && c != u'-')
-            key += c;
-    }
+    // Every keystroke keys every project, tag and goal name, and the names rarely change: the
+    // keys are kept, a bounded number of them, per thread.
+    constexpr qsizetype keptKeys = 16384;
+    thread_local QHash<QString, QString> kept;
+    if (const auto found = kept.constFind(name); found != kept.constEnd())
+        return *found;
+    QString key = name.toLower();
+    const auto dropped = [](QChar c) { return isEcmaSpace(c.unicode()) || c == u'_' || c == u'-'; };
+    if (std::any_of(key.cbegin(), key.cend(), dropped))
+        key.removeIf(dropped);
+    if (kept.size() >= keptKeys)
+        kept.clear();
+    kept.insert(name, key);
     return key;
 }
 
@@ -336,19 +346,19 @@ QuickCaptureResult parseEditedTitle(const QString &oldTitle, const QString &newT
     return parseQuickCapture(newText, projects, goals, tags, false, quickCaptureWords(oldTitle));
 }
 
-QList<Project> matchQuickCaptureProjects(const QString &query, const QList<Project> &projects)
+QList<Project> matchQuickCaptureProjects(const QString &query, const QList<Project> &projects, qsizetype limit)
 {
-    return matchingPrefix(query, projects, projectName);
+    return matchingPrefix(query, projects, projectName, limit);
 }
 
-QList<Tag> matchQuickCaptureTags(const QString &query, const QList<Tag> &tags)
+QList<Tag> matchQuickCaptureTags(const QString &query, const QList<Tag> &tags, qsizetype limit)
 {
-    return matchingPrefix(query, tags, tagName);
+    return matchingPrefix(query, tags, tagName, limit);
 }
 
-QList<Node> matchQuickCaptureGoals(const QString &query, const QList<Node> &goals)
+QList<Node> matchQuickCaptureGoals(const QString &query, const QList<Node> &goals, qsizetype limit)
 {
-    return matchingPrefix(query, goals, goalTitle);
+    return matchingPrefix(query, goals, goalTitle, limit);
 }
 
 QString stripQuickCaptureKind(const QString &text, const QList<Project> &projects, const QString &kind,

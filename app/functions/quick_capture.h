@@ -64,10 +64,11 @@ QStringList quickCaptureWords(const QString &text);
 // The key names are matched by: lower case without whitespace, "_" and "-".
 QString quickCaptureProjectKey(const QString &name);
 
-// The suggestions for an unfinished word: every item whose key starts with the query's key.
-QList<Project> matchQuickCaptureProjects(const QString &query, const QList<Project> &projects);
-QList<Tag> matchQuickCaptureTags(const QString &query, const QList<Tag> &tags);
-QList<Node> matchQuickCaptureGoals(const QString &query, const QList<Node> &goals);
+// The suggestions for an unfinished word: every item whose key starts with the query's key, in
+// their order, or the first `limit` of them when a limit is given.
+QList<Project> matchQuickCaptureProjects(const QString &query, const QList<Project> &projects, qsizetype limit = -1);
+QList<Tag> matchQuickCaptureTags(const QString &query, const QList<Tag> &tags, qsizetype limit = -1);
+QList<Node> matchQuickCaptureGoals(const QString &query, const QList<Node> &goals, qsizetype limit = -1);
 
 // The line without the words of one token kind, the other words joined by single blanks.
 QString stripQuickCaptureKind(const QString &text, const QList<Project> &projects, const QString &kind,

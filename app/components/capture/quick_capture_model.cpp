@@ -29,13 +29,6 @@ QString glyph(int codePoint)
     return QString::fromUcs4(&point, 1);
 }
 
-template<typename T> QList<T> firstFew(QList<T> items)
-{
-    if (items.size() > QuickCaptureModel::maxSuggestions)
-        items.resize(QuickCaptureModel::maxSuggestions);
-    return items;
-}
-
 bool isGerman()
 {
     return TextLookup::instance()->isGerman();
@@ -174,10 +167,11 @@ void QuickCaptureModel::reparse()
     const AppState &app = state();
     const QList<Node> goals = app.openGoals();
     _parsed = parseQuickCapture(_text, app.projects(), goals, app.tags());
-    _projectMatches = _parsed.projectQuery ? firstFew(matchQuickCaptureProjects(*_parsed.projectQuery, app.projects()))
+    constexpr qsizetype few = maxSuggestions;
+    _projectMatches = _parsed.projectQuery ? matchQuickCaptureProjects(*_parsed.projectQuery, app.projects(), few)
                                            : QList<Project>();
-    _tagMatches = _parsed.tagQuery ? firstFew(matchQuickCaptureTags(*_parsed.tagQuery, app.tags())) : QList<Tag>();
-    _goalMatches = _parsed.goalQuery ? firstFew(matchQuickCaptureGoals(*_parsed.goalQuery, goals)) : QList<Node>();
+    _tagMatches = _parsed.tagQuery ? matchQuickCaptureTags(*_parsed.tagQuery, app.tags(), few) : QList<Tag>();
+    _goalMatches = _parsed.goalQuery ? matchQuickCaptureGoals(*_parsed.goalQuery, goals, few) : QList<Node>();
     emit changed();
 }
 
