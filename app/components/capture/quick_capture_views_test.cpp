@@ -117,6 +117,7 @@ protected:
             EXPECT_NE(owner, nullptr) << harness.warnings().join(u'\n').toStdString();
         }
         harness.window()->resize(size);
+        EXPECT_TRUE(harness.waitFor([&] { return harness.window()->size() == size; }));
         harness.settle();
         QMetaObject::invokeMethod(owner, "openWindow");
         EXPECT_TRUE(harness.waitFor([&] {
@@ -200,11 +201,15 @@ TEST_F(QuickCaptureView, TheCardSitsByTheWindowHeightAndWidensForTheTable)
     EXPECT_TRUE(shown(u"syntaxLink"_s));
     EXPECT_FALSE(shown(u"captureCount"_s));
 
+    // The display answers a resize when it gets to it: the card has moved once the window has
+    // its new height, and a click before that would land beside the card and close the window.
     harness.window()->resize(1280, 1200);
-    harness.settle();
-    EXPECT_EQ(shownCard->y(), 160);
+    EXPECT_TRUE(harness.waitFor([&] { return harness.window()->height() == 1200 && shownCard->y() == 160; }))
+        << shownCard->y();
 
     harness.window()->resize(1280, 800);
+    ASSERT_TRUE(harness.waitFor([&] { return harness.window()->height() == 800 && shownCard->y() == 128; }))
+        << shownCard->y();
     harness.settle();
     harness.click(harness.find(u"syntaxLink"_s));
     EXPECT_TRUE(shown(u"syntaxTable"_s));
