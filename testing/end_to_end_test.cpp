@@ -231,6 +231,19 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s) && s.visible(u"tileBody"_s); }))
         << lastReport();
 
+    // The top bar's create menu opens quick capture; its "New task" switch carries the line over
+    // to the create window, which Cancel closes.
+    send(u"click createArrow"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"createEntry_quick"_s); })) << lastReport();
+    send(u"click createEntry_quick"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"captureInput"_s); })) << lastReport();
+    send(u"type captureInput Call Anna"_s);
+    send(u"click segment_form"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"captureInput"_s) && s.visible(u"titleField"_s); }))
+        << lastReport();
+    send(u"click cancel"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s); })) << lastReport();
+
     // The session outlives the program.
     ASSERT_TRUE(quitApp());
     const QString secretFile = path(u"data/Kirt/secrets/session"_s);
