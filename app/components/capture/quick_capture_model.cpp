@@ -29,6 +29,13 @@ QString glyph(int codePoint)
     return QString::fromUcs4(&point, 1);
 }
 
+// The suggestion of that id among the shown ones, if any.
+template<typename T> const T *withId(const QList<T> &items, const QString &id)
+{
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const T &item) { return item.id == id; });
+    return found == items.cend() ? nullptr : &*found;
+}
+
 bool isGerman()
 {
     return TextLookup::instance()->isGerman();
@@ -260,37 +267,28 @@ QVariantList QuickCaptureModel::goalSuggestions() const
     return list;
 }
 
+void QuickCaptureModel::completeSuggestion(QChar prefix, const QString &name)
+{
+    replaceText(completeQuickCaptureLine(_text, prefix, name));
+    emit focusInputRequested();
+}
+
 void QuickCaptureModel::pickProjectSuggestion(const QString &id)
 {
-    for (const Project &project : _projectMatches) {
-        if (project.id == id) {
-            replaceText(completeQuickCaptureLine(_text, u'/', project.name));
-            emit focusInputRequested();
-            return;
-        }
-    }
+    if (const Project *project = withId(_projectMatches, id))
+        completeSuggestion(u'/', project->name);
 }
 
 void QuickCaptureModel::pickTagSuggestion(const QString &id)
 {
-    for (const Tag &tag : _tagMatches) {
-        if (tag.id == id) {
-            replaceText(completeQuickCaptureLine(_text, u'#', tag.name));
-            emit focusInputRequested();
-            return;
-        }
-    }
+    if (const Tag *tag = withId(_tagMatches, id))
+        completeSuggestion(u'#', tag->name);
 }
 
 void QuickCaptureModel::pickGoalSuggestion(const QString &id)
 {
-    for (const Node &goal : _goalMatches) {
-        if (goal.id == id) {
-            replaceText(completeQuickCaptureLine(_text, u'+', goal.title));
-            emit focusInputRequested();
-            return;
-        }
-    }
+    if (const Node *goal = withId(_goalMatches, id))
+        completeSuggestion(u'+', goal->title);
 }
 
 bool QuickCaptureModel::pickFirstSuggestion()

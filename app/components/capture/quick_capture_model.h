@@ -184,6 +184,8 @@ private:
     QuickCaptureLayout layout() const;
     void reparse();
     void replaceText(const QString &text);
+    // Completes the line's last word, typed after `prefix`, to the chosen name.
+    void completeSuggestion(QChar prefix, const QString &name);
     // Strips the typed shorthand of `kind` from the line, then applies the choice.
     void override(const QString &kind, const std::function<void()> &apply);
     QCoro::Task<QStringList> resolveTags(QuickCaptureResult parsed);
