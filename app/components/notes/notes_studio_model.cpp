@@ -180,7 +180,7 @@ void NotesStudioModel::rebuild()
     if (!_state)
         return;
     _source.refresh(state());
-    const QList<Node> &notes = _source.notes();
+    const QList<const Node *> &notes = _source.notes();
     _folders = _source.folders();
     _derived = _source.derive(_selectedFolder, _searchQuery);
     _widths = notesColumnWidths(_sectionWidth, _dragFolderWidth.value_or(state().notesFolderWidth()),
@@ -196,7 +196,7 @@ void NotesStudioModel::rebuild()
     visible.reserve(_derived.visible.size());
     _paneNoteId.clear();
     for (const qsizetype at : std::as_const(_derived.visible)) {
-        const Node &note = notes.at(at);
+        const Node &note = *notes.at(at);
         if (_selectedNoteId && note.id == *_selectedNoteId)
             _paneNoteId = note.id;
         visible.append(note);

@@ -20,7 +20,12 @@ void NotesStudioSource::refresh(const AppState &state)
         return;
     _fromNodes = state.nodes();
     _fromFolders = state.noteFolders();
-    _notes = state.allNotes();
+    _notes.clear();
+    // The notes as the state lists them (`AppState::allNotes`), left where they are.
+    for (const Node &node : std::as_const(_fromNodes)) {
+        if (node.kind == u"note" || node.facets.contains(u"note"))
+            _notes.append(&node);
+    }
     _folders = state.listedNoteFolders();
     _counts = noteFolderCounts(_notes);
     _collected = true;

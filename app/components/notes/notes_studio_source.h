@@ -17,7 +17,9 @@ class AppState;
 // folder choice or a change elsewhere in the state leaves its nodes and kept folders as they
 // are, and then nothing is collected again. Whether they are still the same is told by holding
 // a copy of the state's two lists: the state never changes a list in place while another copy
-// shares it, so a list that still shares the held data is the one collected from.
+// shares it, so a list that still shares the held data is the one collected from. The notes are
+// pointers into the held copy of the nodes, which nothing here ever changes, so they stay valid
+// until the next collection and no node is copied.
 class NotesStudioSource {
 public:
     // Collects anew when the state's nodes or kept folders are not the ones collected from.
@@ -25,7 +27,7 @@ public:
     // Forgets what was collected, so that the next refresh collects.
     void clear();
 
-    const QList<Node> &notes() const { return _notes; }
+    const QList<const Node *> &notes() const { return _notes; }
     // "General Notes" first, then the kept folders, then every other folder a node names.
     const QStringList &folders() const { return _folders; }
     // Per folder name, the number of notes kept in it.
@@ -38,7 +40,7 @@ private:
     bool _collected = false;
     QList<Node> _fromNodes;
     QStringList _fromFolders;
-    QList<Node> _notes;
+    QList<const Node *> _notes;
     QStringList _folders;
     QHash<QString, int> _counts;
 };

@@ -133,27 +133,63 @@ bool notePassesStudioFilter(const Node &note, const QString &selectedFolder, con
     return passesFolder(note, selectedFolder) && passesSearch(note, StudioSearch(search));
 }
 
-QHash<QString, int> noteFolderCounts(const QList<Node> &notes)
+namespace {
+
+const Node &noteAt(const QList<Node> &notes, qsizetype at)
+{
+    return notes.at(at);
+}
+
+const Node &noteAt(const QList<const Node *> &notes, qsizetype at)
+{
+    return *notes.at(at);
+}
+
+template<typename Notes>
+QHash<QString, int> countByFolder(const Notes &notes)
 {
     QHash<QString, int> counts;
-    for (const Node &note : notes) {
-        const QString folder = noteFolderOf(note);
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const QString folder = noteFolderOf(noteAt(notes, i));
         if (!folder.isEmpty())
             ++counts[folder];
     }
     return counts;
 }
 
-QList<qsizetype> visibleStudioNotes(const QList<Node> &notes, const QString &selectedFolder, const QString &search)
+template<typename Notes>
+QList<qsizetype> visibleIndexes(const Notes &notes, const QString &selectedFolder, const QString &search)
 {
     const StudioSearch studioSearch(search);
     QList<qsizetype> visible;
     for (qsizetype i = 0; i < notes.size(); ++i) {
-        const Node &note = notes.at(i);
+        const Node &note = noteAt(notes, i);
         if (passesFolder(note, selectedFolder) && passesSearch(note, studioSearch))
             visible.append(i);
     }
     return visible;
+}
+
+} // namespace
+
+QHash<QString, int> noteFolderCounts(const QList<Node> &notes)
+{
+    return countByFolder(notes);
+}
+
+QHash<QString, int> noteFolderCounts(const QList<const Node *> &notes)
+{
+    return countByFolder(notes);
+}
+
+QList<qsizetype> visibleStudioNotes(const QList<Node> &notes, const QString &selectedFolder, const QString &search)
+{
+    return visibleIndexes(notes, selectedFolder, search);
+}
+
+QList<qsizetype> visibleStudioNotes(const QList<const Node *> &notes, const QString &selectedFolder, const QString &search)
+{
+    return visibleIndexes(notes, selectedFolder, search);
 }
 
 NotesStudioDerived deriveNotesStudio(const QList<Node> &notes, const QString &selectedFolder, const QString &search)

@@ -40,6 +40,9 @@ NotesStudioDerived deriveNotesStudio(const QList<Node> &notes, const QString &se
 // needs only the visible ones.
 QHash<QString, int> noteFolderCounts(const QList<Node> &notes);
 QList<qsizetype> visibleStudioNotes(const QList<Node> &notes, const QString &selectedFolder, const QString &search);
+// The same over notes that stay where they are kept, so that collecting them copies no node.
+QHash<QString, int> noteFolderCounts(const QList<const Node *> &notes);
+QList<qsizetype> visibleStudioNotes(const QList<const Node *> &notes, const QString &selectedFolder, const QString &search);
 
 // The widths of the wide layout's folder column and note list. The folder width is clamped to
 // 180 .. max(180, min(800, width / 3)); the list to 260 .. max(260, min(1200, width - taken - 420)),
