@@ -308,6 +308,7 @@ int rowsWithMarks(const QImage &image, QRect band)
 // into sight. A box that scrolls its text bounds them itself.
 TEST_F(DescriptionFieldView, ALongDescriptionDrawsTheLinesInSightOfItsPage)
 {
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
     const QString text = longMarkdown();
     QQuickItem *root = harness.load(pageQml, QSize(460, 520), {{u"value"_s, text}});
     ASSERT_NE(root, nullptr);
@@ -324,7 +325,8 @@ TEST_F(DescriptionFieldView, ALongDescriptionDrawsTheLinesInSightOfItsPage)
 
     // Scrolled deep into the text, the lines there are drawn, after a keystroke too.
     const QRect band(40, 60, 360, 400);
-    for (const double contentY : {3000.0, 6000.0}) {
+    for (const double share : {0.4, 0.7}) {
+        const double contentY = share * area->height();
         page->setProperty("contentY", contentY);
         harness.settle();
         EXPECT_GT(rowsWithMarks(harness.grab(), band), 120) << "scrolled to " << contentY;
