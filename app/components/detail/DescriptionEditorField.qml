@@ -10,6 +10,7 @@ Item {
     property RichDescriptionFieldModel field: null
     property string placeholder
     readonly property alias textArea: area
+    readonly property bool scrollsInside: root.field !== null && root.field.scrollsInside
 
     function replaceText(text, selectionStart, selectionEnd) {
         area.text = text;
@@ -22,6 +23,13 @@ Item {
     function dropFocus() {
         area.focus = false;
     }
+    function boundView() {
+        if (root.field)
+            root.field.boundEditorView(scroller.contentItem);
+    }
+
+    onFieldChanged: root.boundView()
+    onScrollsInsideChanged: root.boundView()
 
     implicitWidth: 320
     implicitHeight: root.field ? root.field.editorHeightFor(area.implicitHeight) : area.implicitHeight
@@ -38,7 +46,10 @@ Item {
     ScrollView {
         id: scroller
         anchors.fill: parent
-        clip: true
+        // A box as tall as its text leaves cutting it off, and with it the choice of the lines
+        // worth drawing, to the page around it.
+        clip: root.scrollsInside
+        Component.onCompleted: root.boundView()
 
         TextArea {
             id: area

@@ -81,6 +81,13 @@ public:
             QMetaObject::invokeMethod(field->property("model").value<QObject *>(), "beginEditing");
         waitFrames(3);
     }
+    // Puts the caret at `position` of the text, as a click there would.
+    void placeCaret(int position)
+    {
+        QQuickItem *area = _root->findChild<QQuickItem *>(u"descriptionTextArea"_s);
+        QMetaObject::invokeMethod(area, "select", Q_ARG(int, position), Q_ARG(int, position));
+        waitFrames(2);
+    }
     void waitFrames(int count)
     {
         const int target = _frames + count;
@@ -113,6 +120,18 @@ void BM_KeystrokeToFrameInALongDescription(benchmark::State &bench)
         field.type();
 }
 BENCHMARK(BM_KeystrokeToFrameInALongDescription)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The same with the caret in the lines on screen (the text starts at the top of the window), so
+// that every keystroke changes what is drawn.
+void BM_KeystrokeToFrameInSightInALongDescription(benchmark::State &bench)
+{
+    AppState::of();
+    TypingDescription field;
+    field.placeCaret(600);
+    for (auto _ : bench)
+        field.type();
+}
+BENCHMARK(BM_KeystrokeToFrameInSightInALongDescription)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The same keystroke into a bare text editor: what any keystroke costs on this display.
 void BM_KeystrokeToFrameFloor(benchmark::State &bench)

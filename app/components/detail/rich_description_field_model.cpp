@@ -256,6 +256,12 @@ double RichDescriptionFieldModel::editorHeightFor(double contentHeight) const
     return std::max(editorMinHeight(), capped);
 }
 
+void RichDescriptionFieldModel::boundEditorView(QQuickItem *view) const
+{
+    if (view)
+        view->setFlag(QQuickItem::ItemIsViewport, scrollsInside());
+}
+
 double RichDescriptionFieldModel::fontScale() const
 {
     return _fontSize / bodyStyleSize;

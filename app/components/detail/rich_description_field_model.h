@@ -117,6 +117,11 @@ public:
     // smallest and largest height of the mode.
     Q_INVOKABLE double readingHeightFor(double contentHeight) const;
     Q_INVOKABLE double editorHeightFor(double contentHeight) const;
+    // Lets the editor's scroll area `view` mark the end of what is in sight only while the text
+    // scrolls inside it. Qt's text editor builds scene nodes for a long text only within its
+    // nearest such bound; an area as tall as the text, which the page around it scrolls, would
+    // have every keystroke rebuild and redraw the whole text, and lets that page bound it instead.
+    Q_INVOKABLE void boundEditorView(QQuickItem *view) const;
     double fontScale() const;
     double hintScale() const;
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -54,6 +56,34 @@ Rectangle {
         framed: root.framed
         allowExpand: root.allowExpand
         onEdited: text => { root.lastEdit = text; root.edits++; }
+    }
+}
+)";
+
+// The field in a scrolled page, as the detail panel holds it.
+constexpr const char *pageQml = R"(
+import QtQuick
+import Kirt
+Rectangle {
+    id: root
+    color: Theme.page
+    property string value
+    property int maxLines: 0
+    Flickable {
+        objectName: "page"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: field.height + 40
+        RichDescriptionField {
+            id: field
+            objectName: "field"
+            x: 20
+            y: 20
+            width: 400
+            value: root.value
+            maxLines: root.maxLines
+            sourceKey: "n1"
+        }
     }
 }
 )";
@@ -244,6 +274,86 @@ TEST_F(DescriptionFieldView, TheLargerViewTakesTheFocusAndTheSmallFieldFollowsIt
     harness.click(item(u"expandedClose"_s));
     ASSERT_TRUE(harness.waitFor([&] { return !model()->dialogOpen(); }));
     EXPECT_EQ(editorText(), u"short and long"_s);
+}
+
+// Enough lines of Markdown for Qt's text editor to build only the lines in sight.
+QString longMarkdown()
+{
+    QString text;
+    for (int i = 1; text.size() < 14000; ++i)
+        text += i % 10 == 0 ? u"## Part %1\n"_s.arg(i) : u"Line %1 with **bold** and *slanted* words, `code` and more\n"_s.arg(i);
+    return text;
+}
+
+// How many pixel rows of the window across `band` (window coordinates) hold text-like dark or
+// light marks against the page, on a grab of the window.
+int rowsWithMarks(const QImage &image, QRect band)
+{
+    const QColor page = image.pixelColor(band.left(), band.top());
+    int rows = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - page.lightness()) > 60) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// A long description that grows with its text leaves the page around it to bound the lines the
+// editor draws: a keystroke rebuilds only those, and scrolling the page brings the lines coming
+// into sight. A box that scrolls its text bounds them itself.
+TEST_F(DescriptionFieldView, ALongDescriptionDrawsTheLinesInSightOfItsPage)
+{
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
+    const QString text = longMarkdown();
+    QQuickItem *root = harness.load(pageQml, QSize(460, 520), {{u"value"_s, text}});
+    ASSERT_NE(root, nullptr);
+    harness.settle();
+    startEditing();
+    typeText(u"z"_s);
+    ASSERT_EQ(model()->text(), text + u"z"_s);
+
+    QQuickItem *area = textArea();
+    QQuickItem *page = item(u"page"_s);
+    EXPECT_EQ(area->viewportItem(), page) << "the page, not the editor's own box as tall as the text, bounds it";
+    EXPECT_GT(area->height(), 4 * page->height());
+    EXPECT_LE(area->clipRect().height(), page->height());
+
+    // Scrolled deep into the text, the lines there are drawn, after a keystroke too.
+    const QRect band(40, 60, 360, 400);
+    for (const double share : {0.4, 0.7}) {
+        const double contentY = share * area->height();
+        page->setProperty("contentY", contentY);
+        harness.settle();
+        EXPECT_GT(rowsWithMarks(harness.grab(), band), 120) << "scrolled to " << contentY;
+    }
+    const QPointF inSight = area->mapFromScene(QPointF(200, 260));
+    int position = -1;
+    QMetaObject::invokeMethod(area, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, inSight.x()),
+                              Q_ARG(qreal, inSight.y()));
+    ASSERT_GT(position, 5000);
+    QMetaObject::invokeMethod(area, "select", Q_ARG(int, position), Q_ARG(int, position));
+    typeText(u"y"_s);
+    EXPECT_EQ(model()->text().at(position), u'y');
+    EXPECT_GT(rowsWithMarks(harness.grab(), band), 120);
+    harness.screenshotEveryLook(u"description-editing-long"_s);
+
+    // With a line limit the editor's box scrolls the text and bounds it.
+    root = harness.load(pageQml, QSize(460, 520), {{u"value"_s, text}, {u"maxLines"_s, 6}});
+    ASSERT_NE(root, nullptr);
+    harness.settle();
+    startEditing();
+    QQuickItem *box = textArea();
+    EXPECT_NE(box->viewportItem(), item(u"page"_s));
+    EXPECT_LE(box->clipRect().height(), item(u"descriptionEditor"_s)->height());
+    typeText(u"z"_s);
+    EXPECT_EQ(model()->text(), text + u"z"_s);
+    const QRect boxInWindow = item(u"descriptionEditor"_s)->mapRectToScene(item(u"descriptionEditor"_s)->boundingRect()).toRect();
+    EXPECT_GT(rowsWithMarks(harness.grab(), boxInWindow.adjusted(16, 14, -16, -14)), 40);
 }
 
 // Pictures for review: the reading view empty and filled, the editor with its toolbar, and the
