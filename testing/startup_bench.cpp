@@ -10,6 +10,8 @@
 //     testing/own_display.sh build/release/app/startup_bench [--benchmark_repetitions=5]
 // Each benchmark's time is the first frame after the process started (or the board's draw);
 // the figures are its counters, "*_over_floor" beside the bare window's median.
+// KIRT_STARTUP_BENCH_WRAPPER starts the app through another program for a profile, e.g.
+// "perf record -e cpu-clock -g -o /tmp/kirt.perf" or "heaptrack -o /tmp/kirt.heap".
 
 #include "integrations/backend_client.h"
 #include "integrations/secret_store.h"
@@ -91,7 +93,11 @@ public:
         _process.setStandardOutputFile(QProcess::nullDevice());
         if (!reportPath.isEmpty())
             QFile::remove(reportPath);
-        _process.start(program);
+        QStringList command = qEnvironmentVariable("KIRT_STARTUP_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
+        if (program != QStringLiteral(KIRT_APP_EXECUTABLE))
+            command.clear();
+        command << program;
+        _process.start(command.takeFirst(), command);
         _process.waitForStarted(30000);
     }
     ~Launch()
