@@ -413,6 +413,8 @@ void BM_BoardEditsAndCompletions(benchmark::State &bench)
         bench.counters["resident_peak_mb"] = peak;
         bench.counters["growth_mb"] = after - before;
         bench.counters["parent_questions"] = answered;
+        // A click the program found no item for did no edit.
+        bench.counters["missed_clicks"] = double(app.errors().count(u"State report: no visible item"_s));
         reportOverFloor(bench, "resident_after_over_floor_mb", after, floorResident);
         reportOverFloor(bench, "peak_over_floor_mb", peak, floorResident);
     }
