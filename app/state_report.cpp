@@ -4,6 +4,7 @@
 #include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "integrations/supabase_service.h"
+#include "support/process_figures.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,14 +48,16 @@ void collectVisible(QQuickItem *item, QStringList &names, QJsonObject &texts)
         collectVisible(child, names, texts);
 }
 
-QQuickItem *findNamed(QQuickItem *item, const QString &objectName)
+// The first visible item of the name; with `area`, the first whose middle lies in it.
+QQuickItem *findNamed(QQuickItem *item, const QString &objectName, const QRectF &area = {})
 {
     if (!item)
         return nullptr;
-    if (item->objectName() == objectName && item->isVisible())
+    if (item->objectName() == objectName && item->isVisible()
+        && (area.isNull() || area.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)))))
         return item;
     for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, objectName))
+        if (QQuickItem *found = findNamed(child, objectName, area))
             return found;
     }
     return nullptr;
@@ -103,6 +106,11 @@ StateReport::StateReport(QString path, QQuickWindow *window, QObject *parent) :
     ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     _input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(_input, &QSocketNotifier::activated, this, &StateReport::readCommands);
+    if (_window) {
+        connect(_window, &QQuickWindow::afterAnimating, this, &StateReport::checkFrameMarks);
+        // Emitted by the render thread where it has one.
+        connect(_window, &QQuickWindow::frameSwapped, this, &StateReport::recordFrameMarks, Qt::QueuedConnection);
+    }
     scheduleWrite();
 }
 
@@ -147,6 +155,7 @@ void StateReport::write()
     visible.removeDuplicates();
     report.insert(u"visible"_s, QJsonArray::fromStringList(visible));
     report.insert(u"texts"_s, texts);
+    report.insert(u"frames"_s, _frames);
 
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly))
@@ -185,6 +194,14 @@ void StateReport::run(const QString &command)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return;
     }
+    if (verb == u"frame") {
+        FrameMark mark {target, command.section(u' ', 2, 2), {}, false};
+        mark.since.start();
+        _frameMarks.append(mark);
+        if (_window)
+            _window->update();
+        return;
+    }
     QQuickItem *item = findItem(target);
     if (!item) {
         qWarning().noquote() << "State report: no visible item" << target;
@@ -201,7 +218,40 @@ void StateReport::run(const QString &command)
 
 QQuickItem *StateReport::findItem(const QString &objectName) const
 {
-    return _window ? findNamed(_window->contentItem(), objectName) : nullptr;
+    if (!_window)
+        return nullptr;
+    // Items made ahead of a scroll lie outside the window, where a click would miss them.
+    if (QQuickItem *inside = findNamed(_window->contentItem(), objectName, QRectF(QPointF(0, 0), _window->size())))
+        return inside;
+    return findNamed(_window->contentItem(), objectName);
+}
+
+void StateReport::checkFrameMarks()
+{
+    if (_frameMarks.isEmpty() || !_window)
+        return;
+    const bool loaded = _state && !_state->isLoading();
+    for (FrameMark &mark : _frameMarks) {
+        if (!mark.armed && loaded && findNamed(_window->contentItem(), mark.objectName))
+            mark.armed = true;
+    }
+}
+
+void StateReport::recordFrameMarks()
+{
+    if (_frameMarks.isEmpty())
+        return;
+    const qint64 sinceStart = millisSinceProcessStart().value_or(-1);
+    const qint64 resident = residentBytes().value_or(-1);
+    for (qsizetype i = _frameMarks.size() - 1; i >= 0; --i) {
+        const FrameMark &mark = _frameMarks.at(i);
+        if (!mark.armed)
+            continue;
+        _frames.insert(mark.label, QJsonObject {{u"sinceCommandMs"_s, mark.since.elapsed()},
+                                       {u"sinceStartMs"_s, sinceStart}, {u"residentMb"_s, resident / (1024 * 1024)}});
+        _frameMarks.removeAt(i);
+        scheduleWrite();
+    }
 }
 
 bool StateReport::click(QQuickItem *item)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,9 +22,14 @@ class AppState;
 // takes input for the window from standard input, one command a line:
 //     click <objectName>          a left click in the middle of the item
 //     type <objectName> <text>    a click on the item, then the text as key presses
+//     frame <label> <objectName>  times the first frame drawn from now on that shows the item
+//                                 with the app's data loaded (for the start-up measurement)
 //     quit                        ends the app as closing the window does
 // The input travels as the window's own mouse and key events, so the views take it as they
-// take a user's.
+// take a user's. Of items of one name, a click takes the first whose middle lies in the window.
+// A timed frame enters the report under "frames": its label with the milliseconds since the
+// command arrived ("sinceCommandMs") and since the process started ("sinceStartMs"), and the
+// resident memory then ("residentMb").
 class StateReport : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +48,17 @@ private:
     QQuickItem *findItem(const QString &objectName) const;
     bool click(QQuickItem *item);
     void type(const QString &text);
+    void checkFrameMarks();
+    void recordFrameMarks();
+
+    // A frame the measurement waits for: armed when a frame about to be drawn shows the item,
+    // recorded when that frame reaches the screen.
+    struct FrameMark {
+        QString label;
+        QString objectName;
+        QElapsedTimer since;
+        bool armed = false;
+    };
 
     QString _path;
     QPointer<QQuickWindow> _window;
@@ -48,6 +67,8 @@ private:
     QSocketNotifier *_input = nullptr;
     QByteArray _pending;
     QStringList _snackBars;
+    QList<FrameMark> _frameMarks;
+    QJsonObject _frames;
     bool _routerReady = false;
 };
 

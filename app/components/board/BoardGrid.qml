@@ -28,6 +28,7 @@ Item {
         viewWidth: root.width
         viewHeight: root.height
         shown: root.visible
+        window: root.Window.window
         onRevealRequested: rect => Qt.callLater(root.reveal, rect)
         onScrollToStartRequested: {
             revealAnimation.stop();

@@ -163,6 +163,14 @@ void BoardGridModel::setShown(bool shown)
         syncRows(false);
 }
 
+void BoardGridModel::setWindow(QQuickWindow *window)
+{
+    if (window == _window)
+        return;
+    _window = window;
+    emit windowChanged();
+}
+
 int BoardGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(_rows.size());
@@ -285,7 +293,23 @@ void BoardGridModel::syncRows(bool layoutChanged)
     // hidden grid, or one without a size or a viewport yet, makes none.
     const bool nothing = !_shown || _viewport.width() <= 0 || _viewport.height() <= 0 || _viewWidth <= 0
         || _viewHeight <= 0;
-    const QRectF wanted = _viewport.adjusted(-_viewport.width(), -_viewport.height(), _viewport.width(), _viewport.height());
+    // A grid that fills from nothing (the board opened) draws the tiles in view first: the
+    // others follow once that frame is on the screen, so opening the board waits for no more
+    // tiles than it shows.
+    if (!nothing && _rows.isEmpty() && !_layout.tiles.isEmpty() && _window && !_aheadDeferred && !_makingAhead) {
+        _aheadDeferred = true;
+        connect(_window, &QQuickWindow::frameSwapped, this, [this] {
+            _aheadDeferred = false;
+            // No second wait when the view holds no tile at all.
+            _makingAhead = true;
+            syncRows(false);
+            _makingAhead = false;
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        _window->update();
+    }
+    const QRectF wanted = _aheadDeferred
+        ? _viewport
+        : _viewport.adjusted(-_viewport.width(), -_viewport.height(), _viewport.width(), _viewport.height());
     QSet<QString> shown;
     QList<QString> added;
     const double pitch = _metrics.columnWidth + _metrics.gap;

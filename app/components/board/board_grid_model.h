@@ -6,6 +6,8 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
@@ -60,6 +62,9 @@ class BoardGridModel : public QAbstractListModel {
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY geometryChanged)
     // Whether the grid is on screen at all; a hidden grid makes no tile and lays nothing out.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // The window the grid draws in: a grid that fills from nothing makes the tiles around the
+    // view only after the window has drawn the visible ones.
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(double canvasWidth READ canvasWidth NOTIFY geometryChanged)
     Q_PROPERTY(double canvasHeight READ canvasHeight NOTIFY geometryChanged)
     Q_PROPERTY(bool dense READ dense NOTIFY geometryChanged)
@@ -123,6 +128,8 @@ public:
     void setViewHeight(double height);
     bool shown() const { return _shown; }
     void setShown(bool shown);
+    QQuickWindow *window() const { return _window; }
+    void setWindow(QQuickWindow *window);
     double canvasWidth() const { return _canvas.width(); }
     double canvasHeight() const { return _canvas.height(); }
     bool dense() const { return _metrics.isDense(); }
@@ -165,6 +172,7 @@ public:
 signals:
     void geometryChanged();
     void shownChanged();
+    void windowChanged();
     void boardChanged();
     // The spotlighted node's tile was laid out for the first time in this spotlight.
     void revealRequested(const QRectF &rect);
@@ -194,6 +202,11 @@ private:
     // The node ids of the rows, in row order; rows keep their place while they stay visible.
     QList<QString> _rows;
     QString _lastRevealedId;
+    QPointer<QQuickWindow> _window;
+    // The grid filled from nothing and waits for the window's next frame before it makes the
+    // tiles around the view.
+    bool _aheadDeferred = false;
+    bool _makingAhead = false;
     bool _refreshScheduled = false;
     bool _followsState = false;
     bool _shown = true;
