@@ -331,7 +331,7 @@ TEST_F(CompletionTest, UndoAndRedoOfACompletionWriteOnlyTheCompletedNode)
 TEST_F(CompletionTest, AFailedCompletionKeepsAnEditMadeWhileItWaited)
 {
     seed({node(u"task"_s), node(u"other"_s)});
-    backend.server().stop();
+    backend.server().failRequestsContaining({u"complete_node"_s});
     auto completing = state.completeNode(u"task"_s);
     Node typed = *state.findNodeById(u"other"_s);
     typed.title = u"Typed meanwhile"_s;
@@ -339,7 +339,11 @@ TEST_F(CompletionTest, AFailedCompletionKeepsAnEditMadeWhileItWaited)
     EXPECT_EQ(backend.run(std::move(completing)), std::nullopt);
     EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"open"_s) << "the completion is taken back";
     EXPECT_EQ(state.findNodeById(u"other"_s)->title, u"Typed meanwhile"_s) << "the edit stays for its write";
-    state._cancelNodeWrites();
+    backend.server().failRequestsContaining({});
+    backend.clock->advance(AppState::nodeWriteDelay);
+    EXPECT_TRUE(backend.waitUntil([&] { return !state.nodeStore().hasInFlight() && !state.hasPendingNodeWrite(u"other"_s); }));
+    EXPECT_EQ(backendRow(u"other"_s).value(u"title"_s).toString(), u"Typed meanwhile"_s);
+    EXPECT_EQ(backendStatus(u"task"_s), u"open"_s);
 }
 
 TEST_F(CompletionTest, AFailedReopeningPutsTheListBack)
