@@ -532,6 +532,14 @@ public:
     // derived caches are dropped and the selection and zoom follow the new instances. Does not
     // notify; the caller does once its change is complete.
     void _nodes(QList<Node> nodes);
+    // A change of a few nodes where they lie (same ids, same order), in two halves: the first
+    // hands out the list to change at those places, the second takes it back. The undo history
+    // then keeps only those records, and the next ranking scores again only the top-level
+    // nodes above them. Does not notify.
+    QList<Node> _takeNodesForChangeAt(const QList<qsizetype> &positions);
+    void _nodesChangedAt(QList<Node> nodes);
+    // The places of the nodes above the parent (the parent included), up to the place stopAt.
+    QList<qsizetype> _ancestorPositions(const std::optional<QString> &parentId, qsizetype stopAt = -1) const;
     void _invalidateNodeDerived();
     void _invalidateRanking();
     void _invalidateFitting();
@@ -1031,8 +1039,12 @@ public:
     QCoro::Task<void> reopenNode(QString nodeId);
     // Reopens a done node, else completes it without the cascade.
     QCoro::Task<void> toggleDone(QString nodeId);
-    void _applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now);
+    // Shows the node (and with the cascade what is below it) done; answers the nodes it changed
+    // as they were, with their places in the list.
+    QList<std::pair<qsizetype, Node>> _applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now);
     static QString _localTimeZone();
+    // Puts the nodes back as they were, each where it now stands; a node gone since stays gone.
+    void _putNodesBack(const QList<std::pair<qsizetype, Node>> &before);
     // Deletes every done node that holds no open work; the notes below survive as roots.
     QCoro::Task<void> clearAllCompletedTasks();
     // Reopens every done node of any kind.
@@ -1079,6 +1091,10 @@ private:
     struct NodeGraph;
     // Shared so that the type can stay private to the graph's file.
     mutable std::shared_ptr<NodeGraph> _graph;
+    // The summaries of the top-level nodes that a change where the nodes lie left alone, for
+    // the ranking after it.
+    struct ScoreCarry;
+    mutable std::shared_ptr<ScoreCarry> _scoreCarry;
     mutable QPointer<ClockTimer> _midnightTimer;
     std::shared_ptr<NodeFileService> _files;
     QString _facetFilter = QStringLiteral("all");

@@ -73,52 +73,86 @@ std::optional<Node> AppState::_takePendingWrite(const QString &id)
     return *node;
 }
 
-void AppState::_applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now)
+QList<std::pair<qsizetype, Node>> AppState::_applyLocalDone(const QString &nodeId, bool cascadeChildren, const QDateTime &now)
 {
-    QSet<QString> targets {nodeId};
-    if (cascadeChildren) {
-        for (const Node *below : _nodeTree().descendantsOf(nodeId))
-            targets.insert(below->id);
-    }
-    std::optional<QString> parentId;
-    QList<Node> next;
-    next.reserve(_nodeList.size());
-    for (const Node &node : std::as_const(_nodeList)) {
-        if (node.id == nodeId && !parentId)
-            parentId = node.parentId;
-        if (!targets.contains(node.id) || node.status == u"done" || !completable(node)) {
-            next.append(node);
-            continue;
+    QList<const Node *> targets;
+    const Node *completed = findNodeById(nodeId);
+    if (completed)
+        targets.append(completed);
+    if (completed && cascadeChildren)
+        targets.append(_nodeTree().descendantsOf(nodeId));
+    QList<qsizetype> places;
+    QSet<qsizetype> taken;
+    for (const Node *node : std::as_const(targets)) {
+        const qsizetype at = node - _nodeList.constData();
+        if (node->status != u"done" && completable(*node) && !taken.contains(at)) {
+            taken.insert(at);
+            places.append(at);
         }
-        NodeChanges done;
-        done.status = u"done"_s;
-        done.updatedAt = now;
-        done.touchedAt = now;
-        done.completedAt = now;
-        next.append(node.copyWith(done));
     }
-    _invalidateAncestorAggregates(next, parentId);
-    _nodes(std::move(next));
+    const qsizetype doneCount = places.size();
+    // The sums above the node are counted again; the completed nodes keep theirs.
+    for (const qsizetype at : _ancestorPositions(completed ? completed->parentId : std::nullopt)) {
+        if (!taken.contains(at)) {
+            taken.insert(at);
+            places.append(at);
+        }
+    }
+
+    QList<std::pair<qsizetype, Node>> before;
+    before.reserve(places.size());
+    QList<Node> next = _takeNodesForChangeAt(places);
+    NodeChanges done;
+    done.status = u"done"_s;
+    done.updatedAt = now;
+    done.touchedAt = now;
+    done.completedAt = now;
+    NodeChanges clear;
+    clear.unsetNextStepEstimate = true;
+    clear.unsetTotalEstimate = true;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const qsizetype at = places.at(i);
+        before.append({at, next.at(at)});
+        next[at] = next.at(at).copyWith(i < doneCount ? done : clear);
+    }
+    _nodesChangedAt(std::move(next));
     _notify();
+    return before;
+}
+
+void AppState::_putNodesBack(const QList<std::pair<qsizetype, Node>> &before)
+{
+    // Each node goes back where it now stands; other changes made meanwhile stay.
+    QList<std::pair<qsizetype, const Node *>> back;
+    for (const auto &[at, node] : before) {
+        if (const Node *current = findNodeById(node.id))
+            back.append({current - _nodeList.constData(), &node});
+    }
+    QList<qsizetype> places;
+    for (const auto &[at, node] : std::as_const(back))
+        places.append(at);
+    QList<Node> next = _takeNodesForChangeAt(places);
+    for (const auto &[at, node] : std::as_const(back))
+        next[at] = *node;
+    _nodesChangedAt(std::move(next));
 }
 
 QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, bool cascadeChildren)
 {
     const QPointer<AppState> self(this);
-    const QList<Node> before = _nodeList;
     const QDateTime now = Clock::current().now();
     // The waiting edit is taken as it stands before the node shows done.
     const std::optional<Node> edited = _takePendingWrite(nodeId);
     saveSnapshot(true);
-    _applyLocalDone(nodeId, cascadeChildren, now);
+    // Only the nodes the completion changed are kept as they were, to put back on a failure.
+    const QList<std::pair<qsizetype, Node>> before = _applyLocalDone(nodeId, cascadeChildren, now);
     // What the completion changed here the backend must answer as done; its own changes (the
     // next occurrence among them) come with the rows it touched.
     QHash<QString, QString> expected;
-    if (_nodeList.size() == before.size()) {
-        for (qsizetype i = 0; i < before.size(); ++i) {
-            if (_nodeList.at(i).status != before.at(i).status)
-                expected.insert(_nodeList.at(i).id, _nodeList.at(i).status);
-        }
+    for (const auto &[at, was] : before) {
+        const Node &node = _nodeList.at(at);
+        if (node.status != was.status)
+            expected.insert(node.id, node.status);
     }
 
     std::optional<QJsonObject> reply;
@@ -134,7 +168,7 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
         if (!self)
             co_return std::nullopt;
         _reportError(u"completing node"_s, std::current_exception());
-        _nodes(before);
+        _putNodesBack(before);
         _lastError(u"app_state_could_create_next_occurrence"_s);
         _notify();
         co_return std::nullopt;
@@ -164,21 +198,23 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
 QCoro::Task<void> AppState::reopenNode(QString nodeId)
 {
     const QPointer<AppState> self(this);
-    const QList<Node> before = _nodeList;
     const std::optional<Node> edited = _takePendingWrite(nodeId);
     saveSnapshot(true);
     const QDateTime now = Clock::current().now();
     QHash<QString, QString> expected;
+    QList<std::pair<qsizetype, Node>> before;
     if (const Node *node = findNodeById(nodeId)) {
         expected.insert(nodeId, u"open"_s);
+        const qsizetype at = node - _nodeList.constData();
         NodeChanges open;
         open.status = u"open"_s;
         open.unsetCompletedAt = true;
         open.touchedAt = now;
         open.updatedAt = now;
-        QList<Node> next = _nodeList;
-        next[node - _nodeList.constData()] = node->copyWith(open);
-        _nodes(std::move(next));
+        QList<Node> next = _takeNodesForChangeAt({at});
+        before.append({at, next.at(at)});
+        next[at] = next.at(at).copyWith(open);
+        _nodesChangedAt(std::move(next));
         _notify();
     }
     try {
@@ -192,7 +228,7 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
         if (!self)
             co_return;
         _reportError(u"reopening node"_s, std::current_exception());
-        _nodes(before);
+        _putNodesBack(before);
         _lastError(u"app_state_error_update_item"_s);
         _notify();
         co_return;

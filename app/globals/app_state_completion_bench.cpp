@@ -76,6 +76,20 @@ struct SignedInBoard {
         while (state->isLoading() || state->isLoadingUserData())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         QObject::connect(client.get(), &BackendClient::requestSent, [this] { ++requests; });
+        // What the session reads after its load (the capacity, a product event) is over before
+        // the first click, so that only a completion's own requests are counted.
+        QElapsedTimer settling;
+        settling.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        int seen = requests;
+        while (settling.elapsed() < 5000 && quiet.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (requests != seen) {
+                seen = requests;
+                quiet.restart();
+            }
+        }
     }
     ~SignedInBoard()
     {
@@ -139,6 +153,16 @@ void BM_CompletionReadsBackTheChangedRows(benchmark::State &bench)
     });
 }
 BENCHMARK(BM_CompletionReadsBackTheChangedRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A completion taken back: the board shows the task open again and the backend gets its row.
+void BM_CompletionAndItsUndo(benchmark::State &bench)
+{
+    completeEach(bench, [](AppState &state, const QString &id) -> QCoro::Task<void> {
+        co_await state.completeNode(id);
+        co_await state.undo();
+    });
+}
+BENCHMARK(BM_CompletionAndItsUndo)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CompletionReloadsTheWholeBoard(benchmark::State &bench)
 {

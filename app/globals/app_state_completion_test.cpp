@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -295,6 +296,54 @@ TEST_F(CompletionTest, ToggleDoneReopensOnlyTheNode)
 
     backend.run(state.toggleDone(u"parent"_s));
     EXPECT_EQ(backendStatus(u"parent"_s), u"done"_s);
+}
+
+TEST_F(CompletionTest, UndoAndRedoOfACompletionWriteOnlyTheCompletedNode)
+{
+    Node parent = node(u"parent"_s);
+    Node task = node(u"task"_s, u"task"_s, u"parent"_s);
+    task.estimateMin = 30;
+    seed({parent, task, node(u"other"_s)});
+    const QList<Node> before = state.nodes();
+    ASSERT_TRUE(backend.run(state.completeNode(u"task"_s)).has_value());
+    const QList<Node> completed = state.nodes();
+    ASSERT_EQ(backendStatus(u"task"_s), u"done"_s);
+
+    backend.requests.clear();
+    backend.run(state.undo());
+    EXPECT_EQ(state.nodes(), before) << "the board as it was before the click";
+    EXPECT_EQ(backendStatus(u"task"_s), u"open"_s);
+    QStringList written;
+    for (const HttpRequest &request : backend.takeRequests("POST", u"/rest/v1/nodes"_s))
+        written.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"id"_s).toString());
+    EXPECT_EQ(written, QStringList {u"task"_s}) << "only the node the completion changed";
+    EXPECT_EQ(backend.requests.size(), 0) << "nothing else is sent or read";
+
+    backend.run(state.redo());
+    EXPECT_EQ(state.nodes(), completed);
+    EXPECT_EQ(backendStatus(u"task"_s), u"done"_s);
+    backend.run(state.undo());
+    EXPECT_EQ(state.nodes(), before);
+    EXPECT_EQ(backendStatus(u"task"_s), u"open"_s);
+    EXPECT_FALSE(state.lastError().has_value());
+}
+
+TEST_F(CompletionTest, AFailedCompletionKeepsAnEditMadeWhileItWaited)
+{
+    seed({node(u"task"_s), node(u"other"_s)});
+    backend.server().failRequestsContaining({u"complete_node"_s});
+    auto completing = state.completeNode(u"task"_s);
+    Node typed = *state.findNodeById(u"other"_s);
+    typed.title = u"Typed meanwhile"_s;
+    state.updateNode(typed);
+    EXPECT_EQ(backend.run(std::move(completing)), std::nullopt);
+    EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"open"_s) << "the completion is taken back";
+    EXPECT_EQ(state.findNodeById(u"other"_s)->title, u"Typed meanwhile"_s) << "the edit stays for its write";
+    backend.server().failRequestsContaining({});
+    backend.clock->advance(AppState::nodeWriteDelay);
+    EXPECT_TRUE(backend.waitUntil([&] { return !state.nodeStore().hasInFlight() && !state.hasPendingNodeWrite(u"other"_s); }));
+    EXPECT_EQ(backendRow(u"other"_s).value(u"title"_s).toString(), u"Typed meanwhile"_s);
+    EXPECT_EQ(backendStatus(u"task"_s), u"open"_s);
 }
 
 TEST_F(CompletionTest, AFailedReopeningPutsTheListBack)

@@ -12,6 +12,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,9 @@ struct AppState::NodeGraph {
     // a board node by node then asks the time zone once per day, not once per node.
     std::optional<AttentionMoment> scoreMoment;
     std::optional<QList<Node>> rankedRoots;
+    // When the oldest of the top-level summaries was taken; none before the first ranking.
+    std::optional<qint64> rankedAtMs;
+    QDate rankedOn;
     QHash<QString, GoalProgress> goalProgress;
     QDate goalProgressDay;
     std::optional<int> inProgressRoots;
@@ -100,9 +104,86 @@ struct AppState::NodeGraph {
     QDateTime completedHour;
 };
 
+// The top-level summaries that a change of a few nodes where they lie left as they were. Their
+// addresses point into the list's array, which such a change keeps.
+struct AppState::ScoreCarry {
+    const Node *array = nullptr;
+    qsizetype size = 0;
+    qint64 rankedAtMs = 0;
+    QDate rankedOn;
+    QHash<QString, ContainerScoreInfo> scores;
+    // The changed places: the top-level nodes above them after the change are scored again.
+    QList<qsizetype> changed;
+    // The values of that ranking, for the nodes that did not change.
+    QList<Node> ranked;
+};
+
+namespace {
+
+// Summaries older than this are taken again at the next ranking rather than carried over.
+constexpr qint64 kScoreCarryMs = 60'000;
+
+// The top-level node above the node at that place, by the parent links of the list.
+const Node *rootAbove(const AppState &state, const Node &node)
+{
+    const Node *at = &node;
+    QSet<QString> visited {node.id};
+    while (isSet(at->parentId) && !visited.contains(*at->parentId)) {
+        const Node *parent = state.findNodeById(*at->parentId);
+        if (!parent)
+            break;
+        visited.insert(parent->id);
+        at = parent;
+    }
+    return at;
+}
+
+} // namespace
+
+QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
+{
+    // The summaries of the top-level nodes above none of the changed nodes stay valid: their
+    // nodes keep their places, and the list's array is changed where it lies.
+    std::shared_ptr<ScoreCarry> carry = std::exchange(_scoreCarry, nullptr);
+    const bool sameArray = carry && carry->array == _nodeList.constData() && carry->size == _nodeList.size();
+    const qint64 nowMs = Clock::current().epochMicros() / 1000;
+    if (_graph && _graph->rankedAtMs && nowMs - *_graph->rankedAtMs < kScoreCarryMs) {
+        carry = std::make_shared<ScoreCarry>();
+        carry->array = _nodeList.constData();
+        carry->size = _nodeList.size();
+        carry->rankedAtMs = *_graph->rankedAtMs;
+        carry->rankedOn = _graph->rankedOn;
+        carry->changed = positions;
+        if (_graph->rankedRoots)
+            carry->ranked = std::move(*_graph->rankedRoots);
+        QSet<QString> touched;
+        for (const qsizetype at : positions)
+            touched.insert(rootAbove(*this, _nodeList.at(at))->id);
+        for (const Node *root : _graph->tree.roots()) {
+            if (touched.contains(root->id))
+                continue;
+            const auto kept = _graph->containerScores.constFind(root->id);
+            if (kept != _graph->containerScores.constEnd())
+                carry->scores.insert(root->id, *kept);
+        }
+    } else if (sameArray) {
+        // Changed again before a ranking: the summaries wait on, less those above these nodes.
+        for (const qsizetype at : positions)
+            carry->scores.remove(rootAbove(*this, _nodeList.at(at))->id);
+        carry->changed.append(positions);
+    } else {
+        carry.reset();
+    }
+    _history.noteChangedAt(positions);
+    _invalidateNodeDerived();
+    _scoreCarry = std::move(carry);
+    return std::move(_nodeList);
+}
+
 void AppState::_dropNodeGraph()
 {
     _graph.reset();
+    _scoreCarry.reset();
 }
 
 void AppState::_dropRankedRoots()
@@ -338,6 +419,34 @@ const QList<Node> &AppState::rankedRootNodes() const
     const BoardFilters filters = boardFilters();
     const NodeRefs roots = tree.roots();
     _graph->containerScores.reserve(roots.size());
+    // After a change of a few nodes, only the top-level nodes above them are scored again, as
+    // long as the other summaries are fresh and of today.
+    std::shared_ptr<ScoreCarry> carry = std::exchange(_scoreCarry, nullptr);
+    if (carry
+        && (carry->array != _nodeList.constData() || carry->size != _nodeList.size() || carry->rankedOn != now.today()
+            || now.epochMs() - carry->rankedAtMs >= kScoreCarryMs)) {
+        carry.reset();
+    }
+    QSet<qsizetype> changed;
+    if (carry) {
+        QSet<QString> touched;
+        for (const qsizetype at : std::as_const(carry->changed)) {
+            changed.insert(at);
+            touched.insert(rootAbove(*this, _nodeList.at(at))->id);
+        }
+        for (auto kept = carry->scores.cbegin(); kept != carry->scores.cend(); ++kept) {
+            if (!touched.contains(kept.key()))
+                _graph->containerScores.insert(kept.key(), kept.value());
+        }
+        if (!carry->scores.isEmpty()) {
+            _graph->rankedAtMs = carry->rankedAtMs;
+            _graph->rankedOn = carry->rankedOn;
+        }
+    }
+    if (!_graph->rankedAtMs) {
+        _graph->rankedAtMs = now.epochMs();
+        _graph->rankedOn = now.today();
+    }
     const NodeRefs ranked = rankRootNodes(roots, filters, [&](const Node &root) {
         auto memo = _graph->containerScores.constFind(root.id);
         if (memo == _graph->containerScores.constEnd()) {
@@ -346,7 +455,27 @@ const QList<Node> &AppState::rankedRootNodes() const
         }
         return rankingKey(*memo);
     });
-    _graph->rankedRoots = valuesOf(ranked);
+    // The values of the last ranking are moved over for the nodes that did not change since:
+    // copying a whole node costs more than moving it.
+    QList<Node> previous = carry ? std::move(carry->ranked) : QList<Node>();
+    if (!previous.isDetached())
+        previous.clear();
+    QHash<QString, qsizetype> previousAt;
+    previousAt.reserve(previous.size());
+    for (qsizetype i = 0; i < previous.size(); ++i)
+        previousAt.insert(previous.at(i).id, i);
+    QList<Node> values;
+    values.reserve(ranked.size());
+    for (const Node *node : ranked) {
+        const auto found = changed.contains(node - _nodeList.constData()) ? previousAt.end() : previousAt.find(node->id);
+        if (found == previousAt.end()) {
+            values.append(*node);
+        } else {
+            values.append(std::move(previous[*found]));
+            previousAt.erase(found);
+        }
+    }
+    _graph->rankedRoots = std::move(values);
     _armMidnightRefresh();
     return *_graph->rankedRoots;
 }

@@ -243,6 +243,45 @@ TEST_F(GraphQueriesTest, ABoardLeftOpenOvernightRanksForTheNewDay)
     EXPECT_TRUE(state.getContainerScoreInfo(*state.findNodeById(u"due-tomorrow"_s)).isCritical);
 }
 
+TEST_F(GraphQueriesTest, AnEditRanksAsARankingFromNothingWould)
+{
+    // Top-level nodes with work below; an edit deep below one of them changes its rank.
+    QList<Node> nodes;
+    for (int i = 0; i < 6; ++i) {
+        Node root = task(u"root-%1"_s.arg(i));
+        root.stars = i % 3;
+        Node below = task(u"below-%1"_s.arg(i), root.id);
+        below.estimateMin = 10 * (i + 1);
+        nodes << root << below << task(u"deep-%1"_s.arg(i), below.id);
+    }
+    state._nodes(nodes);
+    const QStringList first = idsOf(state.rankedRootNodes());
+    const auto fromNothing = [&] {
+        const QList<Node> kept = state.nodes();
+        state._nodes({});
+        state._nodes(kept);
+        return idsOf(state.rankedRootNodes());
+    };
+    ASSERT_EQ(fromNothing(), first);
+
+    const QString last = first.last();
+    Node urgent = *state.findNodeById(u"deep-"_s + last.mid(5));
+    urgent.deadline = QDateTime(now().date(), QTime(18, 0));
+    state.updateNode(urgent);
+    const QStringList ranked = idsOf(state.rankedRootNodes());
+    EXPECT_EQ(ranked.first(), last) << "the node above the edit is scored again";
+    const ContainerScoreInfo kept = state.getContainerScoreInfo(*state.findNodeById(ranked.at(1)));
+    ASSERT_NE(kept.leader, nullptr);
+    EXPECT_EQ(kept.leader, state.findNodeById(kept.leader->id)) << "a kept summary points into the list";
+    EXPECT_EQ(fromNothing(), ranked);
+
+    // Done and open again, a minute and more later: the others are scored again too.
+    clock.advance(2min);
+    state._applyLocalDone(urgent.id, false, now());
+    EXPECT_EQ(idsOf(state.rankedRootNodes()), fromNothing());
+    state._cancelNodeWrites();
+}
+
 TEST_F(GraphQueriesTest, TotalEstimateCountsOnlyOpenTaskDescendants)
 {
     Node root = task(u"root"_s);

@@ -36,6 +36,7 @@ bool sameOptional(const std::optional<QString> &a, const std::optional<QString> 
 
 void AppState::_nodes(QList<Node> nodes)
 {
+    _history.noteReplaced();
     if (nodes.size() < _nodeList.size()) {
         const QList<Node> gone = tombstonesOfRemoved(_nodeList, nodes);
         if (!gone.isEmpty()) {
@@ -59,6 +60,38 @@ void AppState::_nodes(QList<Node> nodes)
         if (const Node *current = findNodeById(_zoomedNode->id))
             _zoomedNode = *current;
     }
+}
+
+void AppState::_nodesChangedAt(QList<Node> nodes)
+{
+    _nodeList = std::move(nodes);
+    if (_selectedNodeValue) {
+        if (const Node *current = findNodeById(_selectedNodeValue->id))
+            _selectedNode(*current);
+    }
+    if (_zoomedNode) {
+        if (const Node *current = findNodeById(_zoomedNode->id))
+            _zoomedNode = *current;
+    }
+}
+
+QList<qsizetype> AppState::_ancestorPositions(const std::optional<QString> &parentId, qsizetype stopAt) const
+{
+    QList<qsizetype> positions;
+    QSet<QString> visited;
+    std::optional<QString> next = parentId;
+    while (next && !visited.contains(*next)) {
+        visited.insert(*next);
+        const Node *ancestor = findNodeById(*next);
+        if (!ancestor)
+            break;
+        const qsizetype at = ancestor - _nodeList.constData();
+        if (at == stopAt)
+            break;
+        positions.append(at);
+        next = ancestor->parentId;
+    }
+    return positions;
 }
 
 void AppState::_invalidateNodeDerived()
@@ -250,14 +283,18 @@ void AppState::updateNode(Node node, bool forceSnapshot)
     if (pulled)
         showWorkOnPulledNotice(stored);
 
-    // The list is changed where it lies: it is copied only while an undo step still shares it
-    // (the first edit of a run), not on every keystroke of a run. The derived indexes go first,
-    // as they share the list too.
-    _invalidateNodeDerived();
-    QList<Node> next = std::move(_nodeList);
+    // The list is changed where it lies, with the sums of the nodes above it, and never
+    // copied: the undo step keeps only the records it changes.
+    QList<qsizetype> places {at};
+    places.append(_ancestorPositions(stored.parentId, at));
+    QList<Node> next = _takeNodesForChangeAt(places);
     next[at] = stored;
-    _invalidateAncestorAggregates(next, stored.parentId);
-    _nodes(std::move(next));
+    NodeChanges clear;
+    clear.unsetNextStepEstimate = true;
+    clear.unsetTotalEstimate = true;
+    for (qsizetype i = 1; i < places.size(); ++i)
+        next[places.at(i)] = next.at(places.at(i)).copyWith(clear);
+    _nodesChangedAt(std::move(next));
     _notify();
     _onNodeEdited(before, stored);
 

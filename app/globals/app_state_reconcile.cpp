@@ -118,21 +118,26 @@ QCoro::Task<void> AppState::_reloadChangedNodesQuietly(QString where, QDateTime 
     if (replaced.isEmpty() && added.isEmpty())
         co_return;
     // The places are found while the index still stands; then the list is changed where it
-    // lies once the derived indexes, which share it, are gone: a read-back does not copy the
-    // whole board (an undo step still sharing the list is the only reason left to copy it).
+    // lies: a read-back does not copy the whole board.
     QList<std::pair<qsizetype, Node>> replacements;
+    QList<qsizetype> places;
     replacements.reserve(replaced.size());
     for (Node &row : replaced) {
         const qsizetype at = findNodeById(row.id) - _nodeList.constData();
+        places.append(at);
         replacements.append({at, std::move(row)});
     }
-    _invalidateNodeDerived();
-    QList<Node> next = std::move(_nodeList);
+    QList<Node> next = _takeNodesForChangeAt(places);
     for (auto &[at, row] : replacements)
         next[at] = std::move(row);
-    for (const Node &row : std::as_const(added))
-        next.insert(loadPositionOf(next, row), row);
-    _nodes(std::move(next));
+    if (added.isEmpty()) {
+        _nodesChangedAt(std::move(next));
+    } else {
+        // New rows move the others: the list is taken as a new one.
+        for (const Node &row : std::as_const(added))
+            next.insert(loadPositionOf(next, row), row);
+        _nodes(std::move(next));
+    }
     _notify();
 }
 

@@ -28,9 +28,8 @@ QCoro::Task<void> AppState::redo()
 
 QCoro::Task<void> AppState::_step(bool back)
 {
-    const QList<Node> nodes = _nodeList;
-    const QList<Edge> edges = _edges;
-    std::optional<BoardHistory::Step> step = back ? _history.back(nodes, edges) : _history.forward(nodes, edges);
+    // The lists are not held on to: the step changes them where they lie.
+    std::optional<BoardHistory::Step> step = back ? _history.back(_nodeList, _edges) : _history.forward(_nodeList, _edges);
     if (!step)
         co_return;
     co_await _applySnapshot(std::move(*step));
@@ -76,7 +75,18 @@ QCoro::Task<void> AppState::_applySnapshot(BoardHistory::Step step)
     // The selection and the zoom follow the restored instances; _nodes does that, and drops
     // what is gone.
     const bool hadSelection = _selectedNodeValue.has_value();
-    _nodes(std::move(step.snapshot.nodes));
+    if (step.patch) {
+        QList<qsizetype> places;
+        places.reserve(step.patch->size());
+        for (const auto &[at, node] : std::as_const(*step.patch))
+            places.append(at);
+        QList<Node> next = _takeNodesForChangeAt(places);
+        for (auto &[at, node] : *step.patch)
+            next[at] = std::move(node);
+        _nodesChangedAt(std::move(next));
+    } else {
+        _nodes(std::move(step.snapshot.nodes));
+    }
     _edges = std::move(step.snapshot.edges);
     if (hadSelection && _selectedNodeValue && !findNodeById(_selectedNodeValue->id) && !_disposed)
         _selectedNode(std::nullopt);

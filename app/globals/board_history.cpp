@@ -11,6 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace kirt {
 
+namespace {
+
+// Marks places that the owner of the current lists has not yet confirmed: a snapshot just taken
+// or stepped to is compared whole until the owner tells where it changed the lists since.
+constexpr qsizetype kUnconfirmed = -1;
+
+bool confirmed(const std::optional<QSet<qsizetype>> &places)
+{
+    return places && !places->contains(kUnconfirmed);
+}
+
+} // namespace
+
 void BoardHistory::record(const QList<Node> &nodes, const QList<Edge> &edges, bool force, const QDateTime &now)
 {
     // Each coalesced call moves the time on, so a steady stream of edits stays one step.
@@ -18,7 +31,17 @@ void BoardHistory::record(const QList<Node> &nodes, const QList<Edge> &edges, bo
         _lastRecord = now;
         return;
     }
-    _undo.append(_store(nodes, edges, _undo.isEmpty() ? nullptr : &_undo.last()));
+    std::optional<Stored> stored;
+    if (!_undo.isEmpty() && confirmed(_undo.last().towardCurrent))
+        stored = _storeChanged(nodes, edges, _undo.last(), *_undo.last().towardCurrent);
+    if (!stored) {
+        std::optional<QSet<qsizetype>> differs;
+        stored = _store(nodes, edges, _undo.isEmpty() ? nullptr : &_undo.last(), &differs);
+        if (!_undo.isEmpty())
+            _undo.last().towardCurrent = std::move(differs);
+    }
+    stored->towardCurrent = QSet<qsizetype> {kUnconfirmed};
+    _undo.append(std::move(*stored));
     while (_undo.size() > capacity)
         _undo.removeFirst();
     _redo.clear();
@@ -32,12 +55,47 @@ void BoardHistory::clear()
     _lastRecord.reset();
 }
 
+void BoardHistory::noteChangedAt(const QList<qsizetype> &positions)
+{
+    for (QList<Stored> *side : {&_undo, &_redo}) {
+        if (side->isEmpty() || !side->last().towardCurrent)
+            continue;
+        QSet<qsizetype> &places = *side->last().towardCurrent;
+        places.remove(kUnconfirmed);
+        for (const qsizetype at : positions)
+            places.insert(at);
+    }
+}
+
+void BoardHistory::noteReplaced()
+{
+    for (QList<Stored> *side : {&_undo, &_redo}) {
+        if (!side->isEmpty())
+            side->last().towardCurrent.reset();
+    }
+}
+
+namespace {
+
+// The whole lists of a step, also of one that only puts records back.
+BoardSnapshot wholeSnapshot(BoardHistory::Step step, const QList<Node> &nodes)
+{
+    if (step.patch) {
+        step.snapshot.nodes = nodes;
+        for (auto &[at, node] : *step.patch)
+            step.snapshot.nodes[at] = std::move(node);
+    }
+    return std::move(step.snapshot);
+}
+
+} // namespace
+
 std::optional<BoardSnapshot> BoardHistory::stepBack(const QList<Node> &nodes, const QList<Edge> &edges)
 {
     std::optional<Step> step = back(nodes, edges);
     if (!step)
         return std::nullopt;
-    return std::move(step->snapshot);
+    return wholeSnapshot(std::move(*step), nodes);
 }
 
 std::optional<BoardSnapshot> BoardHistory::stepForward(const QList<Node> &nodes, const QList<Edge> &edges)
@@ -45,7 +103,7 @@ std::optional<BoardSnapshot> BoardHistory::stepForward(const QList<Node> &nodes,
     std::optional<Step> step = forward(nodes, edges);
     if (!step)
         return std::nullopt;
-    return std::move(step->snapshot);
+    return wholeSnapshot(std::move(*step), nodes);
 }
 
 std::optional<BoardHistory::Step> BoardHistory::back(const QList<Node> &nodes, const QList<Edge> &edges)
@@ -65,19 +123,64 @@ std::optional<BoardHistory::Step> BoardHistory::_step(
     if (from.isEmpty())
         return std::nullopt;
     _lastRecord.reset();
+    // The snapshot below the target already knows where it differs from the target, which the
+    // current lists turn into; the current lists become the newest of the other side.
     Stored target = from.takeLast();
+    // The newest snapshots of both sides hold once the owner has put the target in place.
+    if (!from.isEmpty() && from.last().towardCurrent)
+        from.last().towardCurrent->insert(kUnconfirmed);
+    // After changes of a few nodes where they lie, only those are put back and compared.
+    std::optional<Stored> current;
+    if (confirmed(target.towardCurrent))
+        current = _storeChanged(nodes, edges, target, *target.towardCurrent);
+    if (current) {
+        Step step = _patchStep(target, *current, nodes, edges, *target.towardCurrent);
+        QSet<qsizetype> places {kUnconfirmed};
+        for (const auto &[at, node] : std::as_const(*step.patch))
+            places.insert(at);
+        current->towardCurrent = std::move(places);
+        to.append(std::move(*current));
+        return step;
+    }
     // The current lists share what they have in common with the snapshot they turn into.
-    to.append(_store(nodes, edges, &target));
-    Step step {_restore(target), {}};
+    std::optional<QSet<qsizetype>> differs;
+    Stored stored = _store(nodes, edges, &target, &differs);
+    if (differs)
+        differs->insert(kUnconfirmed);
+    stored.towardCurrent = std::move(differs);
+    to.append(std::move(stored));
+    Step step {_restore(target), {}, std::nullopt};
     step.diff = diff(BoardSnapshot {nodes, edges}, step.snapshot);
     return step;
 }
 
-BoardHistory::Stored BoardHistory::_store(const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like)
+std::optional<BoardHistory::Stored> BoardHistory::_storeChanged(
+    const QList<Node> &nodes, const QList<Edge> &edges, const Stored &like, const QSet<qsizetype> &positions)
+{
+    if (like.nodes.size() != nodes.size())
+        return std::nullopt;
+    Stored stored {like.nodes, edges, std::nullopt};
+    for (const qsizetype at : positions) {
+        if (at < 0 || at >= nodes.size())
+            return std::nullopt;
+        const Node &node = nodes.at(at);
+        const Record &was = like.nodes.at(at);
+        if (was->id != node.id)
+            return std::nullopt;
+        if (!(*was == node))
+            stored.nodes[at] = std::make_shared<const Node>(node);
+    }
+    return stored;
+}
+
+BoardHistory::Stored BoardHistory::_store(
+    const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like, std::optional<QSet<qsizetype>> *differs)
 {
     Stored stored;
     stored.edges = edges;
     stored.nodes.reserve(nodes.size());
+    bool aligned = like && like->nodes.size() == nodes.size();
+    QSet<qsizetype> places;
     // Most steps change a few records in place; an added node shifts the rest, so a record not
     // found at its own position is looked up by id.
     std::optional<QHash<QString, Record>> byId;
@@ -88,6 +191,7 @@ BoardHistory::Stored BoardHistory::_store(const QList<Node> &nodes, const QList<
             if (i < like->nodes.size() && like->nodes.at(i)->id == node.id) {
                 shared = like->nodes.at(i);
             } else {
+                aligned = false;
                 if (!byId) {
                     byId.emplace();
                     byId->reserve(like->nodes.size());
@@ -97,10 +201,19 @@ BoardHistory::Stored BoardHistory::_store(const QList<Node> &nodes, const QList<
                 shared = byId->value(node.id);
             }
         }
-        if (shared && *shared == node)
+        if (shared && *shared == node) {
             stored.nodes.append(std::move(shared));
-        else
+        } else {
             stored.nodes.append(std::make_shared<const Node>(node));
+            if (aligned)
+                places.insert(i);
+        }
+    }
+    if (differs) {
+        if (aligned)
+            *differs = std::move(places);
+        else
+            differs->reset();
     }
     return stored;
 }
@@ -178,6 +291,58 @@ QByteArray comparableRow(const Node &node)
 }
 
 } // namespace
+
+BoardHistory::Step BoardHistory::_patchStep(const Stored &target, const Stored &current, const QList<Node> &nodes,
+    const QList<Edge> &edges, const QSet<qsizetype> &positions)
+{
+    QList<qsizetype> places(positions.cbegin(), positions.cend());
+    std::sort(places.begin(), places.end());
+    QList<std::pair<qsizetype, Node>> patch;
+    for (const qsizetype at : std::as_const(places)) {
+        // A record the current list shares with the target is the same node.
+        if (target.nodes.at(at) != current.nodes.at(at))
+            patch.append({at, *target.nodes.at(at)});
+    }
+
+    Step step;
+    step.snapshot.edges = target.edges;
+    step.diff = diff(BoardSnapshot {{}, edges}, BoardSnapshot {{}, target.edges});
+    // As the whole comparison would: parents first, by their ancestors in the restored list.
+    QList<const Node *> changed;
+    for (const auto &[at, node] : std::as_const(patch)) {
+        if (comparableRow(nodes.at(at)) != comparableRow(node))
+            changed.append(&node);
+    }
+    QList<std::pair<qsizetype, const Node *>> byDepth;
+    if (changed.size() > 1) {
+        QHash<QString, const Node *> after;
+        after.reserve(target.nodes.size());
+        for (const Record &record : target.nodes)
+            after.insert(record->id, record.get());
+        const qsizetype limit = target.nodes.size();
+        for (const Node *node : std::as_const(changed)) {
+            qsizetype depth = 0;
+            const Node *walk = node;
+            while (walk->parentId && depth <= limit) {
+                const Node *parent = after.value(*walk->parentId);
+                if (!parent)
+                    break;
+                ++depth;
+                walk = parent;
+            }
+            byDepth.append({depth, node});
+        }
+        std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    } else {
+        for (const Node *node : std::as_const(changed))
+            byDepth.append({0, node});
+    }
+    step.diff.upserts.reserve(byDepth.size());
+    for (const auto &entry : std::as_const(byDepth))
+        step.diff.upserts.append(*entry.second);
+    step.patch = std::move(patch);
+    return step;
+}
 
 SnapshotDiff BoardHistory::diff(const BoardSnapshot &from, const BoardSnapshot &to)
 {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -40,6 +41,9 @@ public:
     struct Step {
         BoardSnapshot snapshot;
         SnapshotDiff diff;
+        // Set when the step only puts records back where they lie in the current node list:
+        // then snapshot.nodes is empty and these are the records to put back, with their places.
+        std::optional<QList<std::pair<qsizetype, Node>>> patch;
     };
 
     static constexpr qsizetype capacity = 20;
@@ -48,6 +52,12 @@ public:
     // Keeps a snapshot unless a record less than 600 ms ago already did (never with force).
     void record(const QList<Node> &nodes, const QList<Edge> &edges, bool force, const QDateTime &now);
     void clear();
+    // The current node list changed only at these places, where the nodes lie (same ids, same
+    // order), since the last record or step: the next record, and the step back to it, then
+    // look at those records alone instead of comparing the whole list.
+    void noteChangedAt(const QList<qsizetype> &positions);
+    // The current node list was replaced in a way not told: the next record compares it whole.
+    void noteReplaced();
     // The snapshot to restore, keeping the current lists for the opposite step; none when
     // there is nothing to step to.
     std::optional<BoardSnapshot> stepBack(const QList<Node> &nodes, const QList<Edge> &edges);
@@ -70,11 +80,26 @@ private:
         QList<Record> nodes;
         // Edges are few and small; the list shares its array with the live one until either changes.
         QList<Edge> edges;
+        // The places where the node list differs from its neighbour on the way to the current
+        // lists (the current lists themselves for the newest snapshot of either side), the same
+        // ids standing in the same order; none when that is not known.
+        std::optional<QSet<qsizetype>> towardCurrent;
     };
-    // The lists as a stored snapshot, sharing each record that equals the one of `like`.
-    static Stored _store(const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like);
+    // The lists as a stored snapshot, sharing each record that equals the one of `like`; with
+    // `differs`, also the places where it differs from `like` when both hold the same ids in
+    // the same order.
+    static Stored _store(const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like,
+        std::optional<QSet<qsizetype>> *differs = nullptr);
     static BoardSnapshot _restore(const Stored &stored);
     std::optional<Step> _step(QList<Stored> &from, QList<Stored> &to, const QList<Node> &nodes, const QList<Edge> &edges);
+
+    // The lists as a stored snapshot that differs from `like` only at those places; none when
+    // another node stands at one of them.
+    static std::optional<Stored> _storeChanged(const QList<Node> &nodes, const QList<Edge> &edges, const Stored &like,
+        const QSet<qsizetype> &positions);
+    // The step to `target` when the current lists differ from it only at those places.
+    static Step _patchStep(const Stored &target, const Stored &current, const QList<Node> &nodes,
+        const QList<Edge> &edges, const QSet<qsizetype> &positions);
 
     QList<Stored> _undo;
     QList<Stored> _redo;

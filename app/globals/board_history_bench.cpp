@@ -111,6 +111,66 @@ void BM_UndoThenRedoWithTheirDifferences(benchmark::State &state)
 }
 BENCHMARK(BM_UndoThenRedoWithTheirDifferences)->Unit(benchmark::kMillisecond);
 
+// The same edit made where the node lies, with the history told its place, as the state
+// changes nodes now: a record and a step touch only that record.
+void editInPlace(QList<Node> &nodes, BoardHistory &history, int step)
+{
+    const qsizetype at = (step * 389) % kNodes;
+    nodes[at].title = u"Edited in step %1"_s.arg(step);
+    nodes[at].updatedAt = nodes[at].updatedAt.addSecs(1);
+    history.noteChangedAt({at});
+}
+
+void BM_RecordAfterAToldEdit(benchmark::State &state)
+{
+    const QDateTime start = QDateTime::currentDateTime();
+    QList<Node> nodes = makeBoard();
+    BoardHistory history;
+    int step = 0;
+    for (; step < BoardHistory::capacity; ++step) {
+        history.record(nodes, {}, true, start.addSecs(step));
+        editInPlace(nodes, history, step);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        editInPlace(nodes, history, step);
+        state.ResumeTiming();
+        history.record(nodes, {}, true, start.addSecs(++step));
+    }
+    state.counters["distinct_records"] = double(history.distinctRecordCount());
+}
+BENCHMARK(BM_RecordAfterAToldEdit)->Unit(benchmark::kMillisecond);
+
+void BM_UndoThenRedoOfToldEdits(benchmark::State &state)
+{
+    const QDateTime start = QDateTime::currentDateTime();
+    QList<Node> nodes = makeBoard();
+    BoardHistory history;
+    for (int step = 0; step < BoardHistory::capacity; ++step) {
+        history.record(nodes, {}, true, start.addSecs(step));
+        editInPlace(nodes, history, step);
+    }
+    qsizetype written = 0;
+    const auto apply = [&](BoardHistory::Step &step) {
+        QList<qsizetype> places;
+        for (auto &[at, node] : *step.patch) {
+            nodes[at] = std::move(node);
+            places.append(at);
+        }
+        history.noteChangedAt(places);
+        written += step.diff.upserts.size();
+    };
+    for (auto _ : state) {
+        std::optional<BoardHistory::Step> back = history.back(nodes, {});
+        apply(*back);
+        std::optional<BoardHistory::Step> forward = history.forward(nodes, {});
+        apply(*forward);
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["rows_per_step"] = double(written) / double(2 * state.iterations());
+}
+BENCHMARK(BM_UndoThenRedoOfToldEdits)->Unit(benchmark::kMillisecond);
+
 // The state's own part of a step: the restored list assigned (placeholders checked, derived
 // caches dropped, the selection followed) and the board ranked again for the views.
 void BM_ApplyARestoredListToTheState(benchmark::State &state)

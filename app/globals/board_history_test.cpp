@@ -98,5 +98,87 @@ TEST(BoardHistory, DiffWritesWhatChangedParentsFirst)
     EXPECT_EQ(BoardHistory::diff({}, {{loopA, loopB}, {}}).upserts.size(), 2);
 }
 
+// The list of a step: the whole snapshot, or the current list with the step's records put back.
+QList<Node> restored(const BoardHistory::Step &step, QList<Node> current)
+{
+    if (!step.patch)
+        return step.snapshot.nodes;
+    for (const auto &[at, node] : *step.patch)
+        current[at] = node;
+    return current;
+}
+
+TEST(BoardHistory, ChangesToldByPlaceStepLikeTheWholeComparison)
+{
+    // Two histories see the same changes; one is told where they lie, the other compares the
+    // whole lists. Every step must restore the same list and write the same difference.
+    Node parent = testing::openTask(u"parent"_s, start);
+    Node child = testing::openTask(u"child"_s, start);
+    child.parentId = u"parent"_s;
+    QList<Node> nodes {child, testing::openTask(u"a"_s, start), parent, testing::openTask(u"b"_s, start)};
+    BoardHistory told;
+    BoardHistory whole;
+    const auto change = [&](const QList<std::pair<qsizetype, QString>> &titles, int second) {
+        told.record(nodes, {}, true, start.addSecs(second));
+        whole.record(nodes, {}, true, start.addSecs(second));
+        QList<qsizetype> places;
+        for (const auto &[at, title] : titles) {
+            nodes[at].title = title;
+            nodes[at].status = title.endsWith(u'!') ? u"done"_s : u"open"_s;
+            places.append(at);
+        }
+        told.noteChangedAt(places);
+        whole.noteReplaced();
+    };
+    const auto step = [&](bool back) {
+        std::optional<BoardHistory::Step> fast = back ? told.back(nodes, {}) : told.forward(nodes, {});
+        std::optional<BoardHistory::Step> slow = back ? whole.back(nodes, {}) : whole.forward(nodes, {});
+        EXPECT_TRUE(fast && fast->patch) << "told steps put back records where they lie";
+        EXPECT_TRUE(slow && !slow->patch);
+        if (!fast || !slow)
+            return;
+        const QList<Node> list = restored(*fast, nodes);
+        EXPECT_EQ(list, slow->snapshot.nodes);
+        EXPECT_EQ(fast->diff.deletedIds, slow->diff.deletedIds);
+        EXPECT_EQ(testing::idsOf(fast->diff.upserts), testing::idsOf(slow->diff.upserts));
+        EXPECT_EQ(fast->diff.upserts, slow->diff.upserts);
+        nodes = list;
+        // The lists just restored are what both histories now stand on.
+        told.noteChangedAt({});
+        whole.noteReplaced();
+    };
+
+    change({{0, u"Child done!"_s}, {2, u"Parent done!"_s}}, 1);
+    change({{1, u"A"_s}}, 2);
+    change({{1, u"A again"_s}, {3, u"B!"_s}}, 3);
+    step(true);
+    step(true);
+    // Parents first, also when the child stands before its parent in the list.
+    const std::optional<BoardHistory::Step> first = told.back(nodes, {});
+    ASSERT_TRUE(first && first->patch);
+    EXPECT_EQ(testing::idsOf(first->diff.upserts), (QStringList {u"parent"_s, u"child"_s}));
+    std::optional<BoardHistory::Step> same = whole.back(nodes, {});
+    ASSERT_TRUE(same.has_value());
+    EXPECT_EQ(restored(*first, nodes), same->snapshot.nodes);
+    nodes = same->snapshot.nodes;
+    told.noteChangedAt({});
+    whole.noteReplaced();
+    step(false);
+    step(false);
+    step(false);
+    EXPECT_EQ(told.distinctRecordCount(), whole.distinctRecordCount());
+
+    // A list replaced without a word is compared whole again.
+    nodes.prepend(testing::openTask(u"new"_s, start));
+    told.record(nodes, {}, true, start.addSecs(10));
+    nodes.removeFirst();
+    told.noteReplaced();
+    const std::optional<BoardHistory::Step> replaced = told.back(nodes, {});
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_FALSE(replaced->patch.has_value());
+    EXPECT_EQ(testing::idsOf(replaced->snapshot.nodes).first(), u"new"_s);
+    EXPECT_EQ(replaced->diff.upserts.size(), 1);
+}
+
 } // namespace
 } // namespace kirt
