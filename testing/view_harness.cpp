@@ -1,5 +1,6 @@
 #include "testing/view_harness.h"
 
+#include "globals/modal_focus.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
 #include "qml_module.h"
@@ -82,6 +83,13 @@ ViewHarness::~ViewHarness()
     _root = nullptr;
     _window.reset();
     _engine.reset();
+    // A dialog still closing or torn down with the window lowers the process-wide dialog count
+    // in a later turn of the event loop; the next view must not start dimmed behind it.
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication::sendPostedEvents();
+    while (ModalFocus::instance()->depth() > 0 && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 QQmlEngine &ViewHarness::engine() { return *_engine; }
