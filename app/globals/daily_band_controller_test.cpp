@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -327,17 +329,36 @@ protected:
             return due && *due <= SyncCoordinator::retryDelay;
         });
     }
-    // Runs the replay passes until the queue is empty.
+    // Runs the replay passes until the queue is empty. The clock moves to the next pass only
+    // once the last one has finished: moving it while the backend's answer is on its way would
+    // let a loaded machine run the clock hours ahead, past midnight.
     bool drain(SyncCoordinator &sync)
     {
+        int passesFinished = 0;
+        QObject watcher;
+        QObject::connect(&sync, &SyncCoordinator::replayPassFinished, &watcher, [&] { ++passesFinished; });
+        // Set while a pass started by the clock is under way; a timer that started no pass
+        // holds the clock only for a while.
+        std::optional<QElapsedTimer> pass;
         QElapsedTimer waited;
         waited.start();
         while (sync.pendingCount() > 0 && waited.elapsed() < 30000) {
+            if (pass && (passesFinished > 0 || pass->elapsed() > 5000))
+                pass.reset();
             const auto due = backend.clock->timeToNextTimer();
-            if (due && *due <= SyncCoordinator::replayInterval)
+            // Within a pass only its own short waits (the request pacing) are let pass.
+            const std::chrono::milliseconds limit = pass ? std::chrono::milliseconds(1000)
+                                                         : std::chrono::milliseconds(SyncCoordinator::replayInterval);
+            if (due && *due <= limit) {
+                passesFinished = 0;
                 backend.clock->advance(*due);
-            else
+                if (!pass && passesFinished == 0) {
+                    pass.emplace();
+                    pass->start();
+                }
+            } else {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
         }
         return sync.pendingCount() == 0;
     }
