@@ -19,8 +19,8 @@ struct Column;
 // NULL). The statement comes from the connection's cache (Database::statement), so sql must be
 // fixed text with every outside value among binds. Answers the number of rows written; throws
 // DatabaseError when the statement fails.
-qsizetype appendJsonRows(Database &db, const QString &sql, const QVariantList &binds,
-    const QList<const Column *> &columns, QByteArray &out);
+qsizetype appendJsonRows(
+    Database &db, const QString &sql, const QVariantList &binds, const QList<const Column *> &columns, QByteArray &out);
 
 // UTF-8 text as a JSON string: quotes, backslashes and control characters escaped, every other
 // character kept as it is; a byte that is not part of valid UTF-8 becomes U+FFFD.

@@ -113,8 +113,8 @@ protected:
     {
         db.exec(u"CREATE TABLE items (id TEXT, n INTEGER, tag TEXT)"_s);
         for (int i = 1; i <= 6; ++i)
-            db.exec(u"INSERT INTO items VALUES (?, ?, ?)"_s,
-                {u"i%1"_s.arg(i), i, i % 2 ? QVariant(u"odd"_s) : QVariant()});
+            db.exec(
+                u"INSERT INTO items VALUES (?, ?, ?)"_s, {u"i%1"_s.arg(i), i, i % 2 ? QVariant(u"odd"_s) : QVariant()});
         id.name = u"id"_s;
         id.type = ColumnType::Text;
     }
