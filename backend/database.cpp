@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,9 @@ const char16_t *const internalSchema[] = {
 
 // Enough for every query shape the app sends; beyond it the least recently used goes.
 constexpr qsizetype maxCachedStatements = 256;
+// The same for the statements of SQLite's own API: the table reads, one shape per table,
+// column list, filter set and length of an "in" list.
+constexpr qsizetype maxCachedRawStatements = 128;
 
 } // namespace
 
@@ -121,6 +125,9 @@ Database::Database(const QString &filePath, int busyTimeoutMs, SchemaCheck schem
 
 Database::~Database()
 {
+    // Every statement goes before its connection: a statement left over keeps SQLite from
+    // closing the connection.
+    finalizeRawStatements();
     _statements.clear();
     _db.close();
     _db = QSqlDatabase();
@@ -225,6 +232,78 @@ sqlite3 *Database::handle() const
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DatabaseError(u"the database driver is not SQLite"_s, {});
     return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+sqlite3_stmt *Database::prepareRaw(const QString &sql)
+{
+    sqlite3 *const db = handle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    // Persistent: the statement is meant to live for many uses.
+    const int code
+        = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(code));
+    }
+    if (!statement)
+        throw DatabaseError(u"the SQL text holds no statement"_s, QString::number(SQLITE_MISUSE));
+    return statement;
+}
+
+Database::StatementLease Database::statement(const QString &sql)
+{
+    auto it = _rawStatements.find(sql);
+    if (it != _rawStatements.end()) {
+        if (it->second.leased)
+            return StatementLease(prepareRaw(sql), nullptr);
+        it->second.lastUse = ++_useCount;
+        it->second.leased = true;
+        return StatementLease(it->second.statement, &it->second.leased);
+    }
+    sqlite3_stmt *const prepared = prepareRaw(sql);
+    if (qsizetype(_rawStatements.size()) >= maxCachedRawStatements) {
+        // The least recently used one that nobody holds.
+        auto oldest = _rawStatements.end();
+        for (auto at = _rawStatements.begin(); at != _rawStatements.end(); ++at) {
+            if (!at->second.leased && (oldest == _rawStatements.end() || at->second.lastUse < oldest->second.lastUse))
+                oldest = at;
+        }
+        if (oldest == _rawStatements.end())
+            return StatementLease(prepared, nullptr);
+        sqlite3_finalize(oldest->second.statement);
+        _rawStatements.erase(oldest);
+    }
+    RawStatement &entry = _rawStatements[sql];
+    entry.statement = prepared;
+    entry.lastUse = ++_useCount;
+    entry.leased = true;
+    return StatementLease(prepared, &entry.leased);
+}
+
+void Database::finalizeRawStatements()
+{
+    for (auto &[sql, entry] : _rawStatements)
+        sqlite3_finalize(entry.statement);
+    _rawStatements.clear();
+}
+
+Database::StatementLease::StatementLease(StatementLease &&other) noexcept :
+    _statement(std::exchange(other._statement, nullptr)), _leased(std::exchange(other._leased, nullptr))
+{ }
+
+Database::StatementLease::~StatementLease()
+{
+    if (!_statement)
+        return;
+    if (!_leased) {
+        sqlite3_finalize(_statement);
+        return;
+    }
+    // The reset answers the error of a failed step again; the holder has already reported it.
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+    *_leased = false;
 }
 
 void Database::begin()

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kirt::backend {
 
@@ -61,6 +62,33 @@ public:
     // The connection itself, for read paths written on SQLite's own API (json_rows.h).
     sqlite3 *handle() const;
 
+    // A statement of SQLite's own API for those read paths. It is kept per SQL text like the
+    // driver's statements (bounded, the least recently used goes), so a read repeated with other
+    // values is parsed once per connection. While the lease lives the statement is the holder's;
+    // when it goes, the statement is reset, which ends its read, and its values are cleared, so
+    // nothing of one request reaches the next. A statement already leased is not shared: a
+    // second lease of the same text gets one of its own, finalized when that lease goes.
+    class StatementLease {
+    public:
+        StatementLease(StatementLease &&other) noexcept;
+        StatementLease(const StatementLease &) = delete;
+        StatementLease &operator=(const StatementLease &) = delete;
+        StatementLease &operator=(StatementLease &&) = delete;
+        ~StatementLease();
+        sqlite3_stmt *get() const { return _statement; }
+
+    private:
+        friend class Database;
+        StatementLease(sqlite3_stmt *statement, bool *leased) : _statement(statement), _leased(leased) { }
+        sqlite3_stmt *_statement = nullptr;
+        // The cache entry's flag; null for a statement of the lease's own.
+        bool *_leased = nullptr;
+    };
+    // Throws DatabaseError when the SQL does not prepare.
+    StatementLease statement(const QString &sql);
+    // How many of those statements the connection keeps now (for tests).
+    qsizetype cachedStatementCount() const { return qsizetype(_rawStatements.size()); }
+
     // Nested transactions join the outermost one. A begin that throws leaves no transaction
     // open, and a commit or rollback always ends its level, whatever it throws. Once a nested
     // level rolled back, the outermost commit rolls back and throws.
@@ -78,10 +106,18 @@ private:
         quint64 lastUse = 0;
     };
     void evictLeastRecentlyUsed();
+    struct RawStatement {
+        sqlite3_stmt *statement = nullptr;
+        quint64 lastUse = 0;
+        bool leased = false;
+    };
+    sqlite3_stmt *prepareRaw(const QString &sql);
+    void finalizeRawStatements();
 
     QString _connectionName;
     QSqlDatabase _db;
     std::unordered_map<QString, CachedStatement> _statements;
+    std::unordered_map<QString, RawStatement> _rawStatements;
     quint64 _useCount = 0;
     int _depth = 0;
     bool _failed = false;

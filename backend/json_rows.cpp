@@ -9,18 +9,12 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
 
 namespace {
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void fail(sqlite3 *db, int code)
 {
@@ -251,14 +245,12 @@ void appendJsonUtf8(QByteArray &out, const char *text, qsizetype size)
     putJsonUtf8(writer, text, size);
 }
 
-qsizetype appendJsonRows(sqlite3 *db, const QString &sql, const QVariantList &binds,
+qsizetype appendJsonRows(Database &database, const QString &sql, const QVariantList &binds,
     const QList<const Column *> &columns, QByteArray &out)
 {
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (const int code = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr); code != SQLITE_OK)
-        fail(db, code);
-    const Statement statement(raw);
+    // The same read comes again with other values: its statement is parsed once per connection.
+    const Database::StatementLease statement = database.statement(sql);
+    sqlite3 *const db = sqlite3_db_handle(statement.get());
     for (qsizetype i = 0; i < binds.size(); ++i) {
         if (const int code = bind(statement.get(), int(i + 1), binds.at(i)); code != SQLITE_OK)
             fail(db, code);

@@ -5,10 +5,9 @@
 #include <QString>
 #include <QVariant>
 
-struct sqlite3;
-
 namespace kirt::backend {
 
+class Database;
 struct Column;
 
 // The read path of every table answer: runs one SELECT on SQLite's own API and writes each
@@ -17,9 +16,11 @@ struct Column;
 // through QVariant and UTF-16: a board load is thousands of rows of fifty columns each.
 // columns names the selected columns in the order of the statement's result (none: every
 // row is written as {}). binds are bound as Qt's SQLite driver binds them (a null text is
-// NULL). Answers the number of rows written; throws DatabaseError when the statement fails.
-qsizetype appendJsonRows(sqlite3 *db, const QString &sql, const QVariantList &binds,
-    const QList<const Column *> &columns, QByteArray &out);
+// NULL). The statement comes from the connection's cache (Database::statement), so sql must be
+// fixed text with every outside value among binds. Answers the number of rows written; throws
+// DatabaseError when the statement fails.
+qsizetype appendJsonRows(
+    Database &db, const QString &sql, const QVariantList &binds, const QList<const Column *> &columns, QByteArray &out);
 
 // UTF-8 text as a JSON string: quotes, backslashes and control characters escaped, every other
 // character kept as it is; a byte that is not part of valid UTF-8 becomes U+FFFD.

@@ -296,7 +296,7 @@ HttpResponse readTable(
     // Written straight into the answer: reads are the bulk of the traffic.
     HttpResponse response;
     if (wantsObject(request)) {
-        const qsizetype count = appendJsonRows(ctx.db().handle(), read.sql, read.binds, columns, response.body);
+        const qsizetype count = appendJsonRows(ctx.db(), read.sql, read.binds, columns, response.body);
         if (count != 1)
             throw restError(406, u"PGRST116"_s, u"JSON object requested, multiple (or no) rows returned"_s,
                 u"The result contains %1 rows"_s.arg(count));
@@ -305,7 +305,7 @@ HttpResponse readTable(
     }
     response.setHeader("content-type", "application/json; charset=utf-8");
     response.body.append('[');
-    const qsizetype count = appendJsonRows(ctx.db().handle(), read.sql, read.binds, columns, response.body);
+    const qsizetype count = appendJsonRows(ctx.db(), read.sql, read.binds, columns, response.body);
     response.body.append(']');
     // The rows' place in the whole result, as the hosted backend answers it ("first-last/*",
     // "*/*" for none): a reader paging through a table knows a full page without counting it.
