@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +262,8 @@ protected:
     }
     QQuickItem *find(const QString &name) const
     {
+        // The backlog's list makes the items of new lines when the window polishes.
+        QQuickTest::qWaitForPolish(harness.window());
         QQuickItem *found = ViewHarness::findItem(harness.window()->contentItem(), name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
@@ -650,7 +653,7 @@ TEST_P(PoolListChanges, EndAsGivenWithConsistentSignals)
     const auto linesOf = [](const QStringList &keys, const QString &mark) {
         QList<QVariantMap> lines;
         for (const QString &key : keys)
-            lines.append(QVariantMap {{u"title"_s, key + mark}});
+            lines.append(QVariantMap {{u"title"_s, QVariant(key + mark)}});
         return lines;
     };
     DailyBandPoolListModel model;
