@@ -783,6 +783,7 @@ TEST_F(DailyBandSectionViews, ALongBacklogMakesItemsOnlyForTheLinesInSight)
     const QVariantMap values = model()->poolModel()->line(keys.at(450));
     EXPECT_EQ(textOf(line, u"poolItemTitle"_s), values.value(u"title"_s).toString());
     EXPECT_EQ(textOf(line, u"factEffort"_s), values.value(u"effortText"_s).toString());
+    harness.screenshot(u"DailyBandSection_LongBacklogScrolled"_s);
 
     harness.click(in(line, u"poolItemTitle"_s));
     harness.settle();
