@@ -96,6 +96,8 @@ Item {
                 height: body.height
                 contentWidth: width
                 contentHeight: poolSlot.height + 24
+                // The backlog scrolls its lines by itself; this only holds its place.
+                interactive: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
 
@@ -170,7 +172,9 @@ Item {
         objectName: "poolCard"
         parent: sectionModel.layoutMode === "wide" ? poolSlot : stackPoolSlot
         width: parent ? parent.width : 0
-        height: pool.implicitHeight + 8
+        // At most the section's height, so that its list scrolls within and makes items only
+        // for the lines in sight, in the one scrolling column too.
+        height: Math.min(pool.implicitHeight + 8, Math.max(body.height - 24, 240))
         visible: sectionModel.layoutMode !== "compact" || sectionModel.compactTab === "pool"
         color: Theme.card
         radius: Theme.radiusCard
@@ -183,6 +187,7 @@ Item {
             x: 4
             y: 4
             width: poolCard.width - 8
+            height: poolCard.height - 8
             section: sectionModel
         }
     }

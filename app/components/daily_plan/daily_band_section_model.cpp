@@ -27,8 +27,103 @@ const QString kSortAscendingIcon = QStringLiteral("\ue04c"); // arrow-up-narrow-
 
 } // namespace
 
+// --- The backlog's lines
+
+int DailyBandPoolListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_keys.size());
+}
+
+QVariant DailyBandPoolListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _keys.size())
+        return {};
+    switch (role) {
+    case KeyRole: return _keys.at(index.row());
+    case LineRole: return _lines.at(index.row());
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DailyBandPoolListModel::roleNames() const
+{
+    return {{KeyRole, QByteArrayLiteral("key")}, {LineRole, QByteArrayLiteral("line")}};
+}
+
+QVariantMap DailyBandPoolListModel::line(const QString &key) const
+{
+    const qsizetype row = _keys.indexOf(key);
+    return row < 0 ? QVariantMap() : _lines.at(row);
+}
+
+void DailyBandPoolListModel::show(const QStringList &keys, const QList<QVariantMap> &lines)
+{
+    Q_ASSERT(keys.size() == lines.size());
+    const qsizetype oldCount = _keys.size();
+    const qsizetype newCount = keys.size();
+    // The lines that stay at the start and at the end; what lies between came, went or moved.
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && _keys.at(head) == keys.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+        && _keys.at(oldCount - 1 - tail) == keys.at(newCount - 1 - tail))
+        ++tail;
+    const qsizetype oldMiddle = oldCount - head - tail;
+    const qsizetype newMiddle = newCount - head - tail;
+    if (oldMiddle > 0 && newMiddle > 0 && head == 0 && tail == 0) {
+        // A new order of everything (another sort key): nothing to keep.
+        beginResetModel();
+        _keys = keys;
+        _lines = lines;
+        endResetModel();
+        return;
+    }
+    // The values of the kept lines at the start, before the rows behind them shift.
+    announceChanges(lines, 0, int(head));
+    if (oldMiddle > 0) {
+        beginRemoveRows({}, int(head), int(head + oldMiddle - 1));
+        _keys.remove(head, oldMiddle);
+        _lines.remove(head, oldMiddle);
+        endRemoveRows();
+    }
+    if (newMiddle > 0) {
+        beginInsertRows({}, int(head), int(head + newMiddle - 1));
+        _keys.insert(head, newMiddle, QString());
+        _lines.insert(head, newMiddle, QVariantMap());
+        for (qsizetype row = head; row < head + newMiddle; ++row) {
+            _keys[row] = keys.at(row);
+            _lines[row] = lines.at(row);
+        }
+        endInsertRows();
+    }
+    announceChanges(lines, int(newCount - tail), int(newCount));
+}
+
+// Takes the new values of the kept rows [from, to), numbered alike in both lists, and tells the
+// views of each run of rows whose values changed (a new selection: two rows).
+void DailyBandPoolListModel::announceChanges(const QList<QVariantMap> &lines, int from, int to)
+{
+    int runStart = -1;
+    for (int row = from; row <= to; ++row) {
+        if (row < to && _lines.at(row) != lines.at(row)) {
+            _lines[row] = lines.at(row);
+            if (runStart < 0)
+                runStart = row;
+            continue;
+        }
+        if (runStart >= 0) {
+            emit dataChanged(index(runStart), index(row - 1), {LineRole});
+            runStart = -1;
+        }
+    }
+}
+
+// --- The section
+
 DailyBandSectionModel::DailyBandSectionModel(QObject *parent)
     : QObject(parent)
+    , _poolModel(new DailyBandPoolListModel(this))
 {
     AppState *state = AppState::of();
     // With rows given, these reach the section through the rows' own refresh.
@@ -284,21 +379,16 @@ void DailyBandSectionModel::rebuild()
     }
 
     const QString selectedId = selectedNodeId();
-    _poolItems.clear();
-    _poolItems.reserve(_derived.poolLines.size());
+    QList<QVariantMap> lines;
+    lines.reserve(_derived.poolLines.size());
     QStringList keys;
     keys.reserve(_derived.poolLines.size());
     for (const DailyBandPoolLine &line : std::as_const(_derived.poolLines)) {
-        _poolItems.append(itemMap(line, selectedId, now));
+        lines.append(itemMap(line, selectedId, now));
         keys.append(QStringLiteral("pool-") + line.node.id);
     }
     ++_builds;
-    // The items come and go with the keys before they read their values, so no item ever asks
-    // for a line past the end.
-    if (keys != _poolKeys) {
-        _poolKeys = keys;
-        emit poolKeysChanged();
-    }
+    _poolModel->show(keys, lines);
     emit changed();
 }
 

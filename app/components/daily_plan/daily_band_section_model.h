@@ -2,18 +2,52 @@
 
 #include "daily_band_derivation.h"
 
+#include <QAbstractListModel>
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 namespace kirt {
 
 class ClockTimer;
 class DailyBandRowsModel;
+
+// The backlog's lines for a list view that makes items only for the lines in and near sight.
+// Each line is its key ("pool-" and the node id) and a map with everything its item shows.
+// A new build changes it in place: lines that stay keep their items and hear only of the
+// values that changed, lines that come or go are inserted or removed where they are (so the
+// list keeps its scroll position when a task opens its subtasks), and only a new order of
+// everything resets it.
+class DailyBandPoolListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { KeyRole = Qt::UserRole + 1, LineRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QStringList &keys() const { return _keys; }
+    // The line with that key; empty when there is none.
+    QVariantMap line(const QString &key) const;
+
+    // Takes the lines of a new build; keys and lines run in step.
+    void show(const QStringList &keys, const QList<QVariantMap> &lines);
+
+private:
+    void announceChanges(const QList<QVariantMap> &lines, int from, int to);
+
+    QStringList _keys;
+    QList<QVariantMap> _lines;
+};
 
 // The daily plan section: the backlog's view settings and everything the section shows around
 // the band. It derives the whole day once per build (band, overview, header, backlog and
@@ -53,12 +87,9 @@ class DailyBandSectionModel : public QObject {
     Q_PROPERTY(int overMinutes READ overMinutes NOTIFY changed)
     Q_PROPERTY(int unusedMinutes READ unusedMinutes NOTIFY changed)
 
-    // The backlog: one map per line with everything its item shows.
-    Q_PROPERTY(QVariantList poolItems READ poolItems NOTIFY changed)
-    // The lines' keys ("pool-" and the node id) in order.
-    // Changes only when lines come, go or move, so the shown items stay while their values
-    // change (an item being dragged survives a refresh).
-    Q_PROPERTY(QStringList poolKeys READ poolKeys NOTIFY poolKeysChanged)
+    // The backlog's lines, changed in place by every build, so the shown items stay while
+    // their values change (an item being dragged survives a refresh).
+    Q_PROPERTY(QAbstractItemModel *poolModel READ poolModel CONSTANT)
     Q_PROPERTY(QString sortKey READ sortKey NOTIFY changed)
     Q_PROPERTY(bool sortDescending READ sortDescending NOTIFY changed)
     Q_PROPERTY(QStringList sortValues READ sortValues CONSTANT)
@@ -126,8 +157,9 @@ public:
     int overMinutes() const { return int(_derived.figures.overMinutes); }
     int unusedMinutes() const { return int(_derived.figures.unusedMinutes); }
 
-    QVariantList poolItems() const { return _poolItems; }
-    QStringList poolKeys() const { return _poolKeys; }
+    DailyBandPoolListModel *poolModel() const { return _poolModel; }
+    // The lines' keys in order.
+    QStringList poolKeys() const { return _poolModel->keys(); }
     QString sortKey() const { return _settings.sortKey; }
     bool sortDescending() const { return _settings.sortDescending; }
     QStringList sortValues() const;
@@ -189,7 +221,6 @@ signals:
     void rowsChanged();
     void layoutChanged();
     void compactChanged();
-    void poolKeysChanged();
 
 private:
     QString text(const QString &key) const;
@@ -201,8 +232,7 @@ private:
     ClockTimer *_refreshTimer = nullptr;
     DailyBandViewSettings _settings;
     DailyBandDerivation _derived;
-    QVariantList _poolItems;
-    QStringList _poolKeys;
+    DailyBandPoolListModel *_poolModel = nullptr;
     bool _projectFilter = false;
     bool _tagFilter = false;
     QString _compactTab = QStringLiteral("band");

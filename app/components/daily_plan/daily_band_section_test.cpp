@@ -19,7 +19,10 @@
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -259,6 +262,8 @@ protected:
     }
     QQuickItem *find(const QString &name) const
     {
+        // The backlog's list makes the items of new lines when the window polishes.
+        QQuickTest::qWaitForPolish(harness.window());
         QQuickItem *found = ViewHarness::findItem(harness.window()->contentItem(), name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
@@ -274,14 +279,7 @@ protected:
         QQuickItem *item = in(under, name);
         return item ? item->property("text").toString() : QString();
     }
-    QVariantMap poolItem(const QString &nodeId) const
-    {
-        for (const QVariant &value : model()->poolItems()) {
-            if (value.toMap().value(u"nodeId"_s) == nodeId)
-                return value.toMap();
-        }
-        return {};
-    }
+    QVariantMap poolItem(const QString &nodeId) const { return model()->poolModel()->line(u"pool-"_s + nodeId); }
     QStringList plan()
     {
         QStringList ids;
@@ -639,6 +637,158 @@ TEST_F(DailyBandSectionViews, ABandRowDraggedOntoThePoolLeavesThePlan)
     EXPECT_FALSE(model()->poolHovered());
     release(centreOf(mails) + QPointF(60, 0));
     EXPECT_EQ(plan(), before);
+}
+
+// The backlog's lines change in place whatever comes, goes or moves, and always end as given.
+struct PoolShowCase {
+    const char *name;
+    QStringList before;
+    QStringList after;
+};
+
+class PoolListChanges : public ::testing::TestWithParam<PoolShowCase> { };
+
+TEST_P(PoolListChanges, EndAsGivenWithConsistentSignals)
+{
+    const auto linesOf = [](const QStringList &keys, const QString &mark) {
+        QList<QVariantMap> lines;
+        for (const QString &key : keys)
+            lines.append(QVariantMap {{u"title"_s, QVariant(key + mark)}});
+        return lines;
+    };
+    DailyBandPoolListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.show(GetParam().before, linesOf(GetParam().before, u"1"_s));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.show(GetParam().after, linesOf(GetParam().after, u"2"_s));
+    ASSERT_EQ(model.keys(), GetParam().after);
+    ASSERT_EQ(model.rowCount(), GetParam().after.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        EXPECT_EQ(model.data(index, DailyBandPoolListModel::KeyRole).toString(), GetParam().after.at(row));
+        EXPECT_EQ(model.data(index, DailyBandPoolListModel::LineRole).toMap().value(u"title"_s).toString(),
+            GetParam().after.at(row) + u"2"_s);
+    }
+    // Taking the same lines again tells nobody anything.
+    changed.clear();
+    model.show(GetParam().after, linesOf(GetParam().after, u"2"_s));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DailyBandPoolListModel, PoolListChanges,
+    ::testing::Values(PoolShowCase {"FromNothing", {}, {u"a"_s, u"b"_s}},
+        PoolShowCase {"ToNothing", {u"a"_s, u"b"_s}, {}},
+        PoolShowCase {"SubtasksOpen", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"a1"_s, u"a2"_s, u"b"_s, u"c"_s}},
+        PoolShowCase {"SubtasksClose", {u"a"_s, u"a1"_s, u"a2"_s, u"b"_s}, {u"a"_s, u"b"_s}},
+        PoolShowCase {"OneReplaced", {u"a"_s, u"b"_s, u"c"_s}, {u"a"_s, u"x"_s, u"c"_s}},
+        PoolShowCase {"Reversed", {u"a"_s, u"b"_s, u"c"_s}, {u"c"_s, u"b"_s, u"a"_s}},
+        PoolShowCase {"FirstMovesLast", {u"a"_s, u"b"_s, u"c"_s}, {u"b"_s, u"c"_s, u"a"_s}},
+        PoolShowCase {"AddedAtTheEnd", {u"a"_s}, {u"a"_s, u"b"_s}},
+        PoolShowCase {"Repeated", {u"a"_s, u"a"_s}, {u"a"_s, u"a"_s, u"a"_s}},
+        PoolShowCase {"Same", {u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}}),
+    [](const ::testing::TestParamInfo<PoolShowCase> &info) { return std::string(info.param.name); });
+
+// Opening a task's subtasks inserts their lines under it and closing removes them, a new
+// selection changes only the lines it touches, and the lines always follow the section's build.
+TEST_F(DailyBandSectionViews, TheBacklogsLinesChangeInPlace)
+{
+    fillDay();
+    load();
+    model()->toggleFits();
+    DailyBandPoolListModel *lines = model()->poolModel();
+    const auto followsTheBuild = [&] {
+        QStringList keys;
+        for (const DailyBandPoolLine &line : model()->poolLines())
+            keys.append(u"pool-"_s + line.node.id);
+        return lines->keys() == keys;
+    };
+    ASSERT_TRUE(followsTheBuild());
+    QSignalSpy inserted(lines, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(lines, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(lines, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(lines, &QAbstractItemModel::modelReset);
+    const QStringList before = lines->keys();
+    const int site = int(before.indexOf(u"pool-site"_s));
+    ASSERT_GE(site, 0);
+
+    model()->toggleExpand(u"site"_s);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), site + 1) << "under the opened task";
+    EXPECT_EQ(lines->keys().at(site + 1), u"pool-copy"_s);
+    EXPECT_TRUE(followsTheBuild());
+    EXPECT_TRUE(lines->line(u"pool-site"_s).value(u"expanded"_s).toBool());
+    model()->toggleExpand(u"site"_s);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(lines->keys(), before);
+
+    changed.clear();
+    harness.click(in(find(u"pool-login"_s), u"poolItemTitle"_s));
+    harness.settle();
+    ASSERT_TRUE(state._selectedNode());
+    int touched = 0;
+    for (const QList<QVariant> &signal : std::as_const(changed))
+        touched += signal.at(1).toModelIndex().row() - signal.at(0).toModelIndex().row() + 1;
+    EXPECT_EQ(touched, 1) << "only the selected line";
+    EXPECT_TRUE(lines->line(u"pool-login"_s).value(u"selected"_s).toBool());
+    EXPECT_EQ(in(find(u"pool-login"_s), u"poolItemBox"_s)->property("color").value<QColor>(), state.selectedFillColor());
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+
+    harness.click(find(u"segment_effort"_s));
+    EXPECT_TRUE(followsTheBuild());
+}
+
+// Hundreds of open tasks cost what a screenful does: the backlog makes items only for the
+// lines in and near sight, scrolling brings later lines into being with their own values, and
+// a line far down still selects its task.
+TEST_F(DailyBandSectionViews, ALongBacklogMakesItemsOnlyForTheLinesInSight)
+{
+    QList<Node> nodes;
+    for (int i = 0; i < 500; ++i)
+        nodes.append(task(u"t%1"_s.arg(i, 3, 10, QChar(u'0')), u"Task number %1"_s.arg(i), 30 + i % 7));
+    state._nodes(nodes);
+    load(QSize(1300, 800));
+    if (model()->fitsOnly())
+        model()->toggleFits();
+    harness.settle();
+    const QStringList keys = model()->poolKeys();
+    ASSERT_EQ(keys.size(), 500);
+    QQuickItem *list = find(u"poolList"_s);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 500);
+    EXPECT_LE(find(u"poolCard"_s)->mapToScene({0, find(u"poolCard"_s)->height()}).y(), 800)
+        << "the backlog ends inside the window and scrolls within";
+    const auto made = [&] {
+        QStringList shown;
+        for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (item->objectName().startsWith(u"pool-"_s))
+                shown.append(item->objectName());
+        }
+        return shown;
+    };
+    const QStringList first = made();
+    EXPECT_GE(first.size(), 3);
+    EXPECT_LE(first.size(), 40) << "only the lines in and near sight";
+    EXPECT_TRUE(first.contains(keys.first()));
+    EXPECT_FALSE(first.contains(keys.at(450)));
+
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 450), Q_ARG(int, 0));
+    harness.settle();
+    const QStringList later = made();
+    EXPECT_LE(later.size(), 40);
+    EXPECT_FALSE(later.contains(keys.first()));
+    QQuickItem *line = find(keys.at(450));
+    ASSERT_NE(line, nullptr);
+    const QVariantMap values = model()->poolModel()->line(keys.at(450));
+    EXPECT_EQ(textOf(line, u"poolItemTitle"_s), values.value(u"title"_s).toString());
+    EXPECT_EQ(textOf(line, u"factEffort"_s), values.value(u"effortText"_s).toString());
+    harness.screenshot(u"DailyBandSection_LongBacklogScrolled"_s);
+
+    harness.click(in(line, u"poolItemTitle"_s));
+    harness.settle();
+    ASSERT_TRUE(state._selectedNode());
+    EXPECT_EQ(u"pool-"_s + state._selectedNode()->id, keys.at(450));
 }
 
 class DailyBandSectionLooks : public DailyBandSectionViews, public ::testing::WithParamInterface<testing::Look> { };
