@@ -229,6 +229,20 @@ TEST(BoardHistory, TheFirstChangeAfterALoadStepsLikeTheLaterOnes)
     EXPECT_FALSE(loaded.canUndo());
     EXPECT_EQ(loaded.stepBack(nodes, {}), std::nullopt);
     EXPECT_EQ(loaded.distinctRecordCount(), whole.distinctRecordCount()) << "no copy is held beside the steps";
+
+    // The first step holds the whole list as it stood, also for a step that compares whole.
+    BoardHistory history;
+    QList<Node> list = beforeFirst;
+    history.noteLoaded(list, {});
+    list[1].title = u"Told before the first step"_s;
+    history.noteChangedAt({1});
+    const QList<Node> recorded = list;
+    history.record(list, {}, true, start);
+    list[0].title = u"Later"_s;
+    history.noteReplaced();
+    const std::optional<BoardSnapshot> back = history.stepBack(list, {});
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->nodes, recorded);
 }
 
 TEST(BoardHistory, AListLoadedAgainReplacesTheCopyOfTheLoadBefore)
