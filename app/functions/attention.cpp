@@ -136,14 +136,14 @@ AttentionScoreBreakdown breakdown(const Node &node, const AttentionMoment &now, 
     out.held = node.hold || parent.hold || notStartable(node, now);
 
     if (deadline) {
-        const qint64 d = calendarDaysBetween(now.local(), deadline->toLocalTime());
+        const qint64 d = now.today().daysTo(deadline->toLocalTime().date());
         out.deadlineDays = d;
         out.deadlinePoints = d < 0
             ? std::min(kDeadlineBase + kDeadlinePointsPerOverdueDay * double(-d), kDeadlineCapWhenOverdue)
             : kDeadlineBase * std::pow(kDeadlineDecayPerDayAhead, double(d));
     }
     if (workOn) {
-        const qint64 w = calendarDaysBetween(now.local(), workOn->toLocalTime());
+        const qint64 w = now.today().daysTo(workOn->toLocalTime().date());
         out.workOnDays = w;
         if (w > 0)
             out.workOnPoints = w > kWorkOnHorizonDays

@@ -31,12 +31,27 @@ NodeTree::NodeTree(QList<Node> nodes) : _nodes(std::move(nodes))
             slot = i;
     }
     // Children are kept by the position of their parent, so that building the tree and every
-    // walk hash an id only where the parent is missing from the list.
-    _childrenAt.resize(_nodes.size());
+    // walk hash an id only where the parent is missing from the list. Each parent's list is
+    // allocated once, at the size counted first.
+    std::vector<qsizetype> parentAt(size_t(_nodes.size()), -1);
+    std::vector<qsizetype> childCount(size_t(_nodes.size()), 0);
     for (qsizetype i = 0; i < _nodes.size(); ++i) {
         if (!hasParent(_nodes.at(i)))
             continue;
         const qsizetype parent = _firstPosition.value(*_nodes.at(i).parentId, -1);
+        parentAt[size_t(i)] = parent;
+        if (parent >= 0)
+            ++childCount[size_t(parent)];
+    }
+    _childrenAt.resize(_nodes.size());
+    for (qsizetype i = 0; i < _nodes.size(); ++i) {
+        if (childCount[size_t(i)] > 0)
+            _childrenAt[i].reserve(childCount[size_t(i)]);
+    }
+    for (qsizetype i = 0; i < _nodes.size(); ++i) {
+        if (!hasParent(_nodes.at(i)))
+            continue;
+        const qsizetype parent = parentAt[size_t(i)];
         if (parent >= 0)
             _childrenAt[parent].append(i);
         else
@@ -44,30 +59,45 @@ NodeTree::NodeTree(QList<Node> nodes) : _nodes(std::move(nodes))
     }
 
     // The board order compares creation times, and comparing two local times asks the zone
-    // rules each time; each node's instant is worked out once instead, through the offset
-    // memo of its day. An invalid time comes first, as in the comparison of the times.
+    // rules each time; the instant of a node is worked out once, when first compared, through
+    // the offset memo of its day. An invalid time comes first, as in the comparison of the times.
     LocalDays days;
-    QList<qint64> created;
+    constexpr qint64 unknown = std::numeric_limits<qint64>::max();
+    std::vector<qint64> created;
     const auto createdAt = [&](qsizetype position) {
-        if (created.isEmpty()) {
-            created.resize(_nodes.size());
-            for (qsizetype i = 0; i < _nodes.size(); ++i) {
-                const QDateTime &at = _nodes.at(i).createdAt;
-                created[i] = at.isValid() ? days.epochMsOf(at) : std::numeric_limits<qint64>::min();
-            }
+        if (created.empty())
+            created.assign(size_t(_nodes.size()), unknown);
+        qint64 &at = created[size_t(position)];
+        if (at == unknown) {
+            const QDateTime &time = _nodes.at(position).createdAt;
+            at = time.isValid() ? days.epochMsOf(time) : std::numeric_limits<qint64>::min();
         }
-        return created.at(position);
+        return at;
+    };
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const double orderA = _nodes.at(a).sortOrder;
+        const double orderB = _nodes.at(b).sortOrder;
+        if (orderA < orderB || orderB < orderA)
+            return orderA < orderB;
+        return createdAt(a) < createdAt(b);
     };
     const auto sortChildren = [&](QList<qsizetype> &children) {
         if (children.size() < 2)
             return;
-        std::stable_sort(children.begin(), children.end(), [&](qsizetype a, qsizetype b) {
-            const double orderA = _nodes.at(a).sortOrder;
-            const double orderB = _nodes.at(b).sortOrder;
-            if (orderA < orderB || orderB < orderA)
-                return orderA < orderB;
-            return createdAt(a) < createdAt(b);
-        });
+        // Most nodes have a few children: a stable insertion sort, which needs no buffer, puts
+        // them in the same order as the merge sort does for longer lists.
+        constexpr qsizetype shortList = 16;
+        if (children.size() > shortList) {
+            std::stable_sort(children.begin(), children.end(), before);
+            return;
+        }
+        for (qsizetype i = 1; i < children.size(); ++i) {
+            const qsizetype moving = children.at(i);
+            qsizetype j = i;
+            for (; j > 0 && before(moving, children.at(j - 1)); --j)
+                children[j] = children.at(j - 1);
+            children[j] = moving;
+        }
     };
     for (QList<qsizetype> &children : _childrenAt)
         sortChildren(children);
@@ -114,12 +144,32 @@ QList<const Node *> NodeTree::childrenOf(const QString &id) const
     return out;
 }
 
-QList<const Node *> NodeTree::descendantsOf(const QString &id) const
+qsizetype NodeTree::ownPositionOf(const Node &node) const
+{
+    const Node *first = _nodes.constData();
+    if (_repeatedIds || &node < first || &node >= first + _nodes.size())
+        return -1;
+    return &node - first;
+}
+
+QList<const Node *> NodeTree::childrenOf(const Node &node) const
+{
+    const qsizetype position = ownPositionOf(node);
+    if (position < 0)
+        return childrenOf(node.id);
+    const QList<qsizetype> &positions = _childrenAt.at(position);
+    QList<const Node *> out;
+    out.reserve(positions.size());
+    for (qsizetype at : positions)
+        out.append(&_nodes.at(at));
+    return out;
+}
+
+QList<qsizetype> NodeTree::descendantPositionsOf(const QString &id, qsizetype startPosition) const
 {
     QList<qsizetype> found;
     // Each node has one parent, so with unique ids a walk can only come back to where it started
     // (a cycle of parent links). Only repeated ids can lead it to a node twice by another way.
-    const qsizetype startPosition = _firstPosition.value(id, -1);
     const auto isStart = [&](qsizetype position) {
         return position == startPosition || (_repeatedIds && _nodes.at(position).id == id);
     };
@@ -139,7 +189,7 @@ QList<const Node *> NodeTree::descendantsOf(const QString &id) const
 
     // Each entry is a range of `found` whose nodes still have to list their own descendants;
     // working through the ranges depth first gives each child's whole subtree before the next.
-    take(childPositionsOf(id));
+    take(startPosition >= 0 ? _childrenAt.at(startPosition) : childPositionsOf(id));
     std::vector<std::pair<qsizetype, qsizetype>> pending {{0, found.size()}};
     while (!pending.empty()) {
         auto &[next, end] = pending.back();
@@ -153,19 +203,42 @@ QList<const Node *> NodeTree::descendantsOf(const QString &id) const
         if (found.size() > begin)
             pending.emplace_back(begin, found.size());
     }
+    return found;
+}
 
+QList<const Node *> NodeTree::descendantsOf(const QString &id) const
+{
+    const QList<qsizetype> found = descendantPositionsOf(id, _firstPosition.value(id, -1));
     QList<const Node *> out;
     out.reserve(found.size());
-    for (qsizetype position : std::as_const(found))
+    for (qsizetype position : found)
         out.append(&_nodes.at(position));
+    return out;
+}
+
+QList<const Node *> NodeTree::openNodesAt(const QList<qsizetype> &positions) const
+{
+    QList<const Node *> out;
+    out.reserve(positions.size());
+    for (qsizetype position : positions) {
+        const Node &node = _nodes.at(position);
+        if (node.status == u"open")
+            out.append(&node);
+    }
     return out;
 }
 
 QList<const Node *> NodeTree::openDescendantsOf(const QString &id) const
 {
-    QList<const Node *> out = descendantsOf(id);
-    out.removeIf([](const Node *node) { return node->status != u"open"; });
-    return out;
+    return openNodesAt(descendantPositionsOf(id, _firstPosition.value(id, -1)));
+}
+
+QList<const Node *> NodeTree::openDescendantsOf(const Node &node) const
+{
+    const qsizetype position = ownPositionOf(node);
+    if (position < 0)
+        return openDescendantsOf(node.id);
+    return openNodesAt(descendantPositionsOf(node.id, position));
 }
 
 bool NodeTree::isInProgressInTree(const Node &node) const

@@ -27,6 +27,10 @@ public:
     QList<const Node *> descendantsOf(const QString &id) const;
     // descendantsOf, less the nodes whose status is not "open".
     QList<const Node *> openDescendantsOf(const QString &id) const;
+    // The same for a node of the list itself, found by its place rather than by hashing its id
+    // (any other node is looked up by its id).
+    QList<const Node *> childrenOf(const Node &node) const;
+    QList<const Node *> openDescendantsOf(const Node &node) const;
 
     // The node or one of its descendants is started and open.
     bool isInProgressInTree(const Node &node) const;
@@ -38,6 +42,11 @@ public:
 
 private:
     const QList<qsizetype> &childPositionsOf(const QString &id) const;
+    // The place of a node of the list whose id is not repeated, else -1.
+    qsizetype ownPositionOf(const Node &node) const;
+    // The positions below the node at `startPosition`, or below the id for a node not in the list.
+    QList<qsizetype> descendantPositionsOf(const QString &id, qsizetype startPosition) const;
+    QList<const Node *> openNodesAt(const QList<qsizetype> &positions) const;
 
     QList<Node> _nodes;
     // Positions in _nodes of the children of the node at each position, in board order.

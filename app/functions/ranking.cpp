@@ -3,6 +3,7 @@
 #include "support/clock.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kirt {
 
@@ -57,36 +58,41 @@ ContainerScoreInfo computeContainerScoreInfo(
 
     // The container's own values are handed down to every descendant, however deep.
     const ParentEffective parent {container.deadline, container.dueDate, container.stars, container.hold};
-    // Scores and critical marks by position in openDescendants (the score table of the rule).
-    QList<AttentionScoreBreakdown> breakdowns;
-    QList<bool> critical;
-    breakdowns.reserve(openDescendants.size());
-    critical.reserve(openDescendants.size());
+    // Scores and critical marks by position in openDescendants (the score table of the rule),
+    // in one allocation.
+    struct Scored {
+        AttentionScoreBreakdown breakdown;
+        bool critical = false;
+    };
+    std::vector<Scored> table;
+    table.reserve(size_t(openDescendants.size()));
     for (const Node *descendant : openDescendants) {
         AttentionScoreBreakdown b = computeAttentionBreakdown(*descendant, now, parent);
         const bool scoredAndFree = !b.inactive && !b.held;
-        critical.append(
-            scoredAndFree && (isCriticalDeadline(*descendant, now) || (!descendant->deadline && containerCritical)));
-        breakdowns.append(std::move(b));
+        const bool critical
+            = scoredAndFree && (isCriticalDeadline(*descendant, now) || (!descendant->deadline && containerCritical));
+        table.push_back({std::move(b), critical});
     }
+    const auto breakdowns = [&](qsizetype i) -> const AttentionScoreBreakdown & { return table[size_t(i)].breakdown; };
+    const auto criticalAt = [&](qsizetype i) { return table[size_t(i)].critical; };
 
     const AttentionScoreBreakdown own = computeAttentionBreakdown(container, now);
     double best = own.total;
     qsizetype leaderIndex = -1; // -1: the container leads
     bool leaderCritical = containerCritical && !own.inactive && !own.held;
     for (qsizetype i = 0; i < openDescendants.size(); ++i) {
-        const double s = breakdowns[i].total;
-        if (critical[i] == leaderCritical) {
+        const double s = breakdowns(i).total;
+        if (criticalAt(i) == leaderCritical) {
             if (s > best) {
                 leaderIndex = i;
                 best = s;
             } else if (s == best && best > kTieFloor) {
-                const double currentScore = leaderIndex < 0 ? best : breakdowns[leaderIndex].total;
+                const double currentScore = leaderIndex < 0 ? best : breakdowns(leaderIndex).total;
                 if (leaderIndex < 0
                     || isCandidateMoreUrgent(*openDescendants[i], *openDescendants[leaderIndex], currentScore, s, now))
                     leaderIndex = i;
             }
-        } else if (critical[i]) {
+        } else if (criticalAt(i)) {
             leaderIndex = i;
             best = s;
             leaderCritical = true;
@@ -98,7 +104,7 @@ ContainerScoreInfo computeContainerScoreInfo(
     info.fromDescendant = info.leader->id != container.id;
     info.score = best;
     info.isCritical = leaderCritical;
-    info.breakdown = info.fromDescendant ? breakdowns[leaderIndex] : own;
+    info.breakdown = info.fromDescendant ? breakdowns(leaderIndex) : own;
 
     std::optional<qint64> nextStep;
     if (info.fromDescendant)
@@ -114,9 +120,9 @@ ContainerScoreInfo computeContainerScoreInfo(
             const auto estimate = countedEstimate(descendant.estimateMin);
             if (!estimate || !isTaskLike(descendant))
                 continue;
-            if (!nextStep || breakdowns[i].total > bestTaskScore) {
+            if (!nextStep || breakdowns(i).total > bestTaskScore) {
                 nextStep = estimate;
-                bestTaskScore = breakdowns[i].total;
+                bestTaskScore = breakdowns(i).total;
             }
         }
     }

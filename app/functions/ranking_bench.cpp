@@ -91,7 +91,7 @@ void BM_ScoreAndRankBoard(benchmark::State &state)
         infos.reserve(roots.size());
         for (const Node *root : roots) {
             infos.emplace(root->id,
-                computeContainerScoreInfo(tree.childrenOf(root->id), *root, tree.openDescendantsOf(root->id), moment));
+                computeContainerScoreInfo(tree.childrenOf(*root), *root, tree.openDescendantsOf(*root), moment));
         }
         const NodeRefs ranked
             = rankRootNodes(roots, filters, [&](const Node &root) { return rankingKey(*infos.constFind(root.id)); });

@@ -1,7 +1,9 @@
 // A completion on a signed-in board of ten thousand nodes in the local backend, from the click's
 // local change to the board that agrees with the backend again. "requests" counts what one
 // completion sends; "longest_stall_ms" is the longest the event loop was held up meanwhile, what
-// the user sees as a frame that comes late. The whole-reload variant is the road a completion
+// the user sees as a frame that comes late; "first_stall_ms" is that of the first completion after
+// the board loaded, which once took the undo history's first copy of the whole board, and
+// "later_stall_ms" the longest of the ones after it. The whole-reload variant is the road a completion
 // took before it read back only the rows it changed.
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
@@ -130,7 +132,8 @@ template<typename Complete> void completeEach(benchmark::State &bench, Complete 
     }
     const QStringList ids = board.openRoots();
     StallWatch stalls;
-    double longest = 0;
+    double first = 0;
+    double later = 0;
     int requests = 0;
     int round = 0;
     for (auto _ : bench) {
@@ -139,11 +142,17 @@ template<typename Complete> void completeEach(benchmark::State &bench, Complete 
         stalls.start();
         kirt::testing::runTask(complete(*board.state, id));
         benchmark::DoNotOptimize(board.state->rankedRootNodes().size());
-        longest = std::max(longest, stalls.stop());
+        const double stall = stalls.stop();
+        if (round == 1)
+            first = stall;
+        else
+            later = std::max(later, stall);
         requests = std::max(requests, board.requests);
     }
     bench.counters["requests"] = requests;
-    bench.counters["longest_stall_ms"] = longest;
+    bench.counters["longest_stall_ms"] = std::max(first, later);
+    bench.counters["first_stall_ms"] = first;
+    bench.counters["later_stall_ms"] = later;
 }
 
 void BM_CompletionReadsBackTheChangedRows(benchmark::State &bench)

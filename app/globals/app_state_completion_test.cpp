@@ -328,6 +328,41 @@ TEST_F(CompletionTest, UndoAndRedoOfACompletionWriteOnlyTheCompletedNode)
     EXPECT_FALSE(state.lastError().has_value());
 }
 
+// The undo history takes its copy of the board when the board is loaded, not at the first
+// click; a reload brings a new copy, so that undoing the first click after it never brings back
+// what the list held before.
+TEST_F(CompletionTest, TheFirstUndoAfterAReloadGoesBackToTheReloadedBoard)
+{
+    seed({node(u"a"_s), node(u"b"_s), node(u"gone"_s)});
+    EXPECT_EQ(state.history().distinctRecordCount(), 3) << "the copy is taken at the load";
+    EXPECT_FALSE(state.canUndo());
+
+    // Another device renames one node, deletes another and adds a third.
+    const QString token = backend.user.accessToken;
+    ASSERT_EQ(backend.server().patch(u"/rest/v1/nodes?id=eq.b"_s, QJsonObject {{u"title"_s, u"Renamed elsewhere"_s}}, token).status / 100, 2);
+    ASSERT_EQ(backend.server().del(u"/rest/v1/nodes?id=eq.gone"_s, token).status / 100, 2);
+    backend.seed(u"nodes"_s, QJsonArray {node(u"added"_s).toJson()});
+    backend.run(state._reloadNodesFromServer());
+    const QList<Node> reloaded = state.nodes();
+    ASSERT_FALSE(state.findNodeById(u"gone"_s));
+    ASSERT_EQ(state.findNodeById(u"b"_s)->title, u"Renamed elsewhere"_s);
+    EXPECT_EQ(state.history().distinctRecordCount(), 3) << "the copy of the load before is let go";
+
+    ASSERT_TRUE(backend.run(state.completeNode(u"a"_s)).has_value());
+    EXPECT_EQ(state.history().distinctRecordCount(), 3) << "the first step shares the copy's records";
+    backend.requests.clear();
+    backend.run(state.undo());
+    EXPECT_EQ(state.nodes(), reloaded);
+    EXPECT_EQ(backendStatus(u"a"_s), u"open"_s);
+    EXPECT_TRUE(backendRow(u"gone"_s).isEmpty()) << "nothing of the list before the reload is written back";
+    EXPECT_EQ(backendRow(u"b"_s).value(u"title"_s).toString(), u"Renamed elsewhere"_s);
+    QStringList written;
+    for (const HttpRequest &request : backend.takeRequests("POST", u"/rest/v1/nodes"_s))
+        written.append(QJsonDocument::fromJson(request.body.value_or(QByteArray())).object().value(u"id"_s).toString());
+    EXPECT_EQ(written, QStringList {u"a"_s});
+    EXPECT_FALSE(state.lastError().has_value());
+}
+
 TEST_F(CompletionTest, AFailedCompletionKeepsAnEditMadeWhileItWaited)
 {
     seed({node(u"task"_s), node(u"other"_s)});

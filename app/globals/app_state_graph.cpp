@@ -240,8 +240,9 @@ ContainerScoreInfo AppState::getContainerScoreInfo(const Node &node) const
         _graph->scoreMoment.emplace(Clock::current().now());
     // The summary may point at the container itself, so only the list's own instance is kept.
     const Node *own = findNodeById(node.id);
+    const Node &container = own ? *own : node;
     const ContainerScoreInfo info = computeContainerScoreInfo(
-        tree.childrenOf(node.id), own ? *own : node, tree.openDescendantsOf(node.id), *_graph->scoreMoment);
+        tree.childrenOf(container), container, tree.openDescendantsOf(container), *_graph->scoreMoment);
     if (own)
         _graph->containerScores.insert(node.id, info);
     return info;
@@ -451,7 +452,7 @@ const QList<Node> &AppState::rankedRootNodes() const
         auto memo = _graph->containerScores.constFind(root.id);
         if (memo == _graph->containerScores.constEnd()) {
             memo = _graph->containerScores.insert(root.id,
-                computeContainerScoreInfo(tree.childrenOf(root.id), root, tree.openDescendantsOf(root.id), now));
+                computeContainerScoreInfo(tree.childrenOf(root), root, tree.openDescendantsOf(root), now));
         }
         return rankingKey(*memo);
     });

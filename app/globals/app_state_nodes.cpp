@@ -544,6 +544,7 @@ QCoro::Task<void> AppState::_reloadNodesFromServer()
         co_return;
     _nodes(_withLocalNodesKept(std::move(loaded), *recording));
     _applyPendingNodeWrites();
+    _history.noteLoaded(_nodeList, _edges);
     _notify();
 }
 

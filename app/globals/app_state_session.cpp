@@ -357,6 +357,9 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
         co_return false;
     if (edgeRows)
         _edges = readRows<Edge>(*edgeRows);
+    // The undo history's copy of the loaded board is taken here, off the first click's way.
+    if (loadedNodes)
+        _history.noteLoaded(_nodeList, _edges);
 
     const std::optional<QStringList> areaNames = co_await std::move(areas);
     if (stale())

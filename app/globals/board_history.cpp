@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +32,15 @@ void BoardHistory::record(const QList<Node> &nodes, const QList<Edge> &edges, bo
         _lastRecord = now;
         return;
     }
+    // The first step after a load starts from the copy taken at the load; it ends there.
+    std::optional<Stored> loaded = std::exchange(_loaded, std::nullopt);
+    Stored *like = !_undo.isEmpty() ? &_undo.last() : (loaded ? &*loaded : nullptr);
     std::optional<Stored> stored;
-    if (!_undo.isEmpty() && confirmed(_undo.last().towardCurrent))
-        stored = _storeChanged(nodes, edges, _undo.last(), *_undo.last().towardCurrent);
+    if (like && confirmed(like->towardCurrent))
+        stored = _storeChanged(nodes, edges, *like, *like->towardCurrent);
     if (!stored) {
         std::optional<QSet<qsizetype>> differs;
-        stored = _store(nodes, edges, _undo.isEmpty() ? nullptr : &_undo.last(), &differs);
+        stored = _store(nodes, edges, like, &differs);
         if (!_undo.isEmpty())
             _undo.last().towardCurrent = std::move(differs);
     }
@@ -52,6 +56,7 @@ void BoardHistory::clear()
 {
     _undo.clear();
     _redo.clear();
+    _loaded.reset();
     _lastRecord.reset();
 }
 
@@ -65,6 +70,10 @@ void BoardHistory::noteChangedAt(const QList<qsizetype> &positions)
         for (const qsizetype at : positions)
             places.insert(at);
     }
+    if (_loaded && _loaded->towardCurrent) {
+        for (const qsizetype at : positions)
+            _loaded->towardCurrent->insert(at);
+    }
 }
 
 void BoardHistory::noteReplaced()
@@ -73,6 +82,22 @@ void BoardHistory::noteReplaced()
         if (!side->isEmpty())
             side->last().towardCurrent.reset();
     }
+    // The copy still shares the records that stayed the same; the next record compares whole.
+    if (_loaded)
+        _loaded->towardCurrent.reset();
+}
+
+void BoardHistory::noteLoaded(const QList<Node> &nodes, const QList<Edge> &edges)
+{
+    noteReplaced();
+    if (!_undo.isEmpty()) {
+        _loaded.reset();
+        return;
+    }
+    // A reload shares the records it has in common with the copy of the load before.
+    _loaded = _store(nodes, edges, _loaded ? &*_loaded : nullptr);
+    // The copy is the current lists themselves: nothing differs yet.
+    _loaded->towardCurrent.emplace();
 }
 
 namespace {
@@ -123,6 +148,8 @@ std::optional<BoardHistory::Step> BoardHistory::_step(
     if (from.isEmpty())
         return std::nullopt;
     _lastRecord.reset();
+    // Once a step is kept the copy of the load is of no more use.
+    _loaded.reset();
     // The snapshot below the target already knows where it differs from the target, which the
     // current lists turn into; the current lists become the newest of the other side.
     Stored target = from.takeLast();
@@ -236,6 +263,10 @@ qsizetype BoardHistory::distinctRecordCount() const
             for (const Record &record : stored.nodes)
                 seen.insert(record.get());
         }
+    }
+    if (_loaded) {
+        for (const Record &record : _loaded->nodes)
+            seen.insert(record.get());
     }
     return seen.size();
 }

@@ -58,6 +58,10 @@ public:
     void noteChangedAt(const QList<qsizetype> &positions);
     // The current node list was replaced in a way not told: the next record compares it whole.
     void noteReplaced();
+    // The current lists were just loaded. While no step is kept, the history holds a copy of
+    // them ready, so that the first record after a load looks only at the places changed since,
+    // like every later one, instead of copying the whole board while the user waits.
+    void noteLoaded(const QList<Node> &nodes, const QList<Edge> &edges);
     // The snapshot to restore, keeping the current lists for the opposite step; none when
     // there is nothing to step to.
     std::optional<BoardSnapshot> stepBack(const QList<Node> &nodes, const QList<Edge> &edges);
@@ -103,6 +107,8 @@ private:
 
     QList<Stored> _undo;
     QList<Stored> _redo;
+    // The lists as loaded, kept only while no step is kept; its places are those changed since.
+    std::optional<Stored> _loaded;
     std::optional<QDateTime> _lastRecord;
 };
 

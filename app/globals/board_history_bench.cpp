@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace kirt;
@@ -170,6 +172,47 @@ void BM_UndoThenRedoOfToldEdits(benchmark::State &state)
     state.counters["rows_per_step"] = double(written) / double(2 * state.iterations());
 }
 BENCHMARK(BM_UndoThenRedoOfToldEdits)->Unit(benchmark::kMillisecond);
+
+// The first record after the board loaded, with and without the copy the history takes at the
+// load. Without it that record copies the whole board while the user waits; with it the record
+// looks at the changed places alone, and the copy is paid for once at the load.
+void BM_FirstRecordAfterALoad(benchmark::State &state)
+{
+    const bool copiedAtLoad = state.range(0) != 0;
+    const QDateTime start = QDateTime::currentDateTime();
+    QList<Node> nodes = makeBoard();
+    std::optional<BoardHistory> history;
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        history.reset();
+        history.emplace();
+        if (copiedAtLoad)
+            history->noteLoaded(nodes, {});
+        state.ResumeTiming();
+        history->record(nodes, {}, true, start.addSecs(++step));
+        state.PauseTiming();
+        editInPlace(nodes, *history, step);
+        state.ResumeTiming();
+    }
+    state.counters["distinct_records"] = double(history->distinctRecordCount());
+}
+BENCHMARK(BM_FirstRecordAfterALoad)->ArgName("copied_at_load")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the load pays for that copy.
+void BM_CopyTakenAtALoad(benchmark::State &state)
+{
+    QList<Node> nodes = makeBoard();
+    std::optional<BoardHistory> history;
+    for (auto _ : state) {
+        state.PauseTiming();
+        history.reset();
+        history.emplace();
+        state.ResumeTiming();
+        history->noteLoaded(nodes, {});
+    }
+}
+BENCHMARK(BM_CopyTakenAtALoad)->Unit(benchmark::kMillisecond);
 
 // The state's own part of a step: the restored list assigned (placeholders checked, derived
 // caches dropped, the selection followed) and the board ranked again for the views.

@@ -180,5 +180,107 @@ TEST(BoardHistory, ChangesToldByPlaceStepLikeTheWholeComparison)
     EXPECT_EQ(replaced->diff.upserts.size(), 1);
 }
 
+TEST(BoardHistory, TheFirstChangeAfterALoadStepsLikeTheLaterOnes)
+{
+    // One history holds a copy of the lists as loaded and is told where they change; the other
+    // compares whole lists. The first steps after the load must agree exactly.
+    Node parent = testing::openTask(u"parent"_s, start);
+    Node child = testing::openTask(u"child"_s, start);
+    child.parentId = u"parent"_s;
+    QList<Node> nodes {child, testing::openTask(u"a"_s, start), parent, testing::openTask(u"b"_s, start)};
+    BoardHistory loaded;
+    BoardHistory whole;
+    loaded.noteLoaded(nodes, {});
+    EXPECT_EQ(loaded.distinctRecordCount(), nodes.size()) << "the copy is taken at the load";
+    EXPECT_FALSE(loaded.canUndo());
+    const auto retitle = [&](qsizetype at, const QString &title) {
+        nodes[at].title = title;
+        nodes[at].status = title.endsWith(u'!') ? u"done"_s : u"open"_s;
+        loaded.noteChangedAt({at});
+        whole.noteReplaced();
+    };
+
+    // A change told before the first record is part of what the first step goes back to.
+    retitle(3, u"B before the first step"_s);
+    const QList<Node> beforeFirst = nodes;
+    loaded.record(nodes, {}, true, start);
+    whole.record(nodes, {}, true, start);
+    retitle(0, u"Child done!"_s);
+    retitle(2, u"Parent done!"_s);
+    EXPECT_EQ(loaded.distinctRecordCount(), nodes.size()) << "the first step shares the copy's records";
+    loaded.record(nodes, {}, true, start.addSecs(1));
+    whole.record(nodes, {}, true, start.addSecs(1));
+    retitle(1, u"A"_s);
+
+    for (int i = 0; i < 2; ++i) {
+        std::optional<BoardHistory::Step> fast = loaded.back(nodes, {});
+        std::optional<BoardHistory::Step> slow = whole.back(nodes, {});
+        ASSERT_TRUE(fast && fast->patch) << "step " << i << " puts back records where they lie";
+        ASSERT_TRUE(slow.has_value());
+        const QList<Node> list = restored(*fast, nodes);
+        EXPECT_EQ(list, slow->snapshot.nodes);
+        EXPECT_EQ(fast->diff.upserts, slow->diff.upserts);
+        EXPECT_EQ(fast->diff.deletedIds, slow->diff.deletedIds);
+        nodes = list;
+        loaded.noteChangedAt({});
+        whole.noteReplaced();
+    }
+    EXPECT_EQ(nodes, beforeFirst);
+    EXPECT_FALSE(loaded.canUndo());
+    EXPECT_EQ(loaded.stepBack(nodes, {}), std::nullopt);
+    EXPECT_EQ(loaded.distinctRecordCount(), whole.distinctRecordCount()) << "no copy is held beside the steps";
+
+    // The first step holds the whole list as it stood, also for a step that compares whole.
+    BoardHistory history;
+    QList<Node> list = beforeFirst;
+    history.noteLoaded(list, {});
+    list[1].title = u"Told before the first step"_s;
+    history.noteChangedAt({1});
+    const QList<Node> recorded = list;
+    history.record(list, {}, true, start);
+    list[0].title = u"Later"_s;
+    history.noteReplaced();
+    const std::optional<BoardSnapshot> back = history.stepBack(list, {});
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->nodes, recorded);
+}
+
+TEST(BoardHistory, AListLoadedAgainReplacesTheCopyOfTheLoadBefore)
+{
+    const QList<Node> first {testing::openTask(u"a"_s, start), testing::openTask(u"b"_s, start),
+        testing::openTask(u"gone"_s, start)};
+    // The same ids in the same places with other values, and a list of other ids.
+    QList<Node> retitled = first;
+    for (Node &node : retitled)
+        node.title = u"Changed elsewhere"_s;
+    const QList<Node> others {testing::openTask(u"new"_s, start), testing::openTask(u"a"_s, start),
+        testing::openTask(u"b"_s, start)};
+    enum class Way { LoadedAgain, ReplacedUntold, Cleared };
+    for (const QList<Node> &second : {retitled, others}) {
+        for (const Way way : {Way::LoadedAgain, Way::ReplacedUntold, Way::Cleared}) {
+            SCOPED_TRACE(testing::idsOf(second).join(u',').toStdString() + " way " + std::to_string(int(way)));
+            BoardHistory history;
+            history.noteLoaded(first, {});
+            QList<Node> nodes = second;
+            if (way == Way::LoadedAgain)
+                history.noteLoaded(nodes, {});
+            else if (way == Way::ReplacedUntold)
+                history.noteReplaced();
+            else
+                history.clear();
+            history.record(nodes, {}, true, start);
+            nodes[1].title = u"Edited"_s;
+            history.noteChangedAt({1});
+
+            const std::optional<BoardHistory::Step> back = history.back(nodes, {});
+            ASSERT_TRUE(back.has_value());
+            EXPECT_EQ(restored(*back, nodes), second) << "the list as loaded last, nothing of the one before";
+            EXPECT_EQ(testing::idsOf(back->diff.upserts), QStringList {second.at(1).id});
+            EXPECT_TRUE(back->diff.deletedIds.isEmpty());
+            EXPECT_LE(history.distinctRecordCount(), second.size() + 1);
+        }
+    }
+}
+
 } // namespace
 } // namespace kirt
