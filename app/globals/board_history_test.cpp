@@ -98,6 +98,15 @@ TEST(BoardHistory, DiffWritesWhatChangedParentsFirst)
     EXPECT_EQ(BoardHistory::diff({}, {{loopA, loopB}, {}}).upserts.size(), 2);
 }
 
+// A small board: a child before its parent, with two other tasks between and after.
+QList<Node> boardWithAChild()
+{
+    Node child = testing::openTask(u"child"_s, start);
+    child.parentId = u"parent"_s;
+    return {child, testing::openTask(u"a"_s, start), testing::openTask(u"parent"_s, start),
+        testing::openTask(u"b"_s, start)};
+}
+
 // The list of a step: the whole snapshot, or the current list with the step's records put back.
 QList<Node> restored(const BoardHistory::Step &step, QList<Node> current)
 {
@@ -112,10 +121,7 @@ TEST(BoardHistory, ChangesToldByPlaceStepLikeTheWholeComparison)
 {
     // Two histories see the same changes; one is told where they lie, the other compares the
     // whole lists. Every step must restore the same list and write the same difference.
-    Node parent = testing::openTask(u"parent"_s, start);
-    Node child = testing::openTask(u"child"_s, start);
-    child.parentId = u"parent"_s;
-    QList<Node> nodes {child, testing::openTask(u"a"_s, start), parent, testing::openTask(u"b"_s, start)};
+    QList<Node> nodes = boardWithAChild();
     BoardHistory told;
     BoardHistory whole;
     const auto change = [&](const QList<std::pair<qsizetype, QString>> &titles, int second) {
@@ -184,10 +190,7 @@ TEST(BoardHistory, TheFirstChangeAfterALoadStepsLikeTheLaterOnes)
 {
     // One history holds a copy of the lists as loaded and is told where they change; the other
     // compares whole lists. The first steps after the load must agree exactly.
-    Node parent = testing::openTask(u"parent"_s, start);
-    Node child = testing::openTask(u"child"_s, start);
-    child.parentId = u"parent"_s;
-    QList<Node> nodes {child, testing::openTask(u"a"_s, start), parent, testing::openTask(u"b"_s, start)};
+    QList<Node> nodes = boardWithAChild();
     BoardHistory loaded;
     BoardHistory whole;
     loaded.noteLoaded(nodes, {});
