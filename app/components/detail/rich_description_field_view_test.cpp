@@ -281,7 +281,7 @@ QString longMarkdown()
 {
     QString text;
     for (int i = 1; text.size() < 14000; ++i)
-        text += i % 10 == 0 ? u"## Part %1\n"_s.arg(i) : u"Line %1 with **bold** and *slanted* words, `code` and more\n"_s.arg(i);
+        text += i % 10 == 0 ? u"## Chapter %1\n"_s.arg(i) : u"Line %1 with **bold** and *slanted* words, `code` and more\n"_s.arg(i);
     return text;
 }
 
