@@ -230,6 +230,11 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     send(u"click primary"_s);
     ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s) && s.visible(u"tileBody"_s); }))
         << lastReport();
+    // The new task waits in the day plan's backlog, as a line of its list.
+    send(u"click rail_band"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolList"_s) && s.visible(u"poolItemTitle"_s); }))
+        << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
 
     // The top bar's create menu opens quick capture; its "New task" switch carries the line over
     // to the create window, which Cancel closes.
