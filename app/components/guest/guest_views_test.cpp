@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -205,11 +207,16 @@ TEST_F(GuestViews, TheDialogRefusesTypedInputAndSendsTheLinkOnce)
     harness.press(Qt::Key_A, Qt::ControlModifier);
     typeInto(harness.window(), u"guest@example.com"_s);
     backend.requests.clear();
+    // The server holds its answer while the busy dialog is looked at: a quick answer would
+    // otherwise end the request inside the key press's own event processing.
+    const auto server = pid_t(backend.server().processId());
+    ::kill(server, SIGSTOP);
     harness.press(Qt::Key_Return);
     EXPECT_TRUE(model->property("busy").toBool());
     harness.grab();
     EXPECT_TRUE(harness.find(u"guestAccountSpinner"_s)->isVisible()) << "the main button spins";
     harness.press(Qt::Key_Return);
+    ::kill(server, SIGCONT);
     EXPECT_TRUE(ViewHarness::waitFor([&] { return !model->property("busy").toBool(); }));
     harness.settle();
     EXPECT_EQ(backend.takeRequests("PUT", u"/auth/v1/user"_s).size(), 1);
