@@ -77,6 +77,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
         || userId != account.userId || !account.hasVaultSecret())
         co_return saved;
     const QString accountId = *account.id;
+    // The controller may be gone when a wait ends (the app closing mid-sync aborts the request).
+    const std::weak_ptr<bool> alive = _alive;
     EmailAccountChanges syncing;
     syncing.syncStatus = QStringLiteral("syncing");
     if (_mail.replaceAccount(account.copyWith(syncing)))
@@ -86,11 +88,13 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
     try {
         const QStringList knownIds = _knownIds(accountId);
         const InboxFetch fetch = co_await EmailService::fetchInbox(account, knownIds);
-        if (_callbacks.state.currentUserId() != account.userId)
+        if (alive.expired() || _callbacks.state.currentUserId() != account.userId)
             co_return saved;
         const MailSyncChange change = _mail.applyFetch(accountId, fetch, account.name, account.color);
         // The rows are written before the answer, so a caller that reads the table next sees them.
         co_await _storeChange(change, account.workspaceId);
+        if (alive.expired())
+            co_return saved;
 
         const QDateTime now = Clock::current().now();
         EmailAccountChanges changes;
@@ -109,11 +113,16 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
             co_return saved;
         const EmailAccount updated = current->copyWith(changes);
         const QJsonObject updatedRow = updated.toJson();
+        std::exception_ptr updateFailure;
         try {
             co_await _store.upsertEmailAccount(updatedRow);
         } catch (...) {
-            reportError(QStringLiteral("updating email account in Supabase"), std::current_exception());
+            updateFailure = std::current_exception();
         }
+        if (alive.expired())
+            co_return saved;
+        if (updateFailure)
+            reportError(QStringLiteral("updating email account in Supabase"), updateFailure);
         _mail.replaceAccount(updated);
         _notify();
         const EmailAccountSaveResult synced {
@@ -123,7 +132,7 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
         failure = std::current_exception();
     }
 
-    if (_callbacks.state.currentUserId() != account.userId)
+    if (alive.expired() || _callbacks.state.currentUserId() != account.userId)
         co_return saved;
     const QString key = errorKeyOf(failure);
     EmailAccountChanges errorChanges;
@@ -135,11 +144,16 @@ QCoro::Task<EmailAccountSaveResult> MailController::syncEmailAccount(EmailAccoun
         co_return saved;
     const EmailAccount failed = current->copyWith(errorChanges);
     const QJsonObject failedRow = failed.toJson();
+    std::exception_ptr storeFailure;
     try {
         co_await _store.upsertEmailAccount(failedRow);
     } catch (...) {
-        reportError(QStringLiteral("syncEmailAccount"), std::current_exception());
+        storeFailure = std::current_exception();
     }
+    if (alive.expired())
+        co_return saved;
+    if (storeFailure)
+        reportError(QStringLiteral("syncEmailAccount"), storeFailure);
     _mail.replaceAccount(failed);
     _notify();
     const EmailAccountSaveResult syncFailed {QStringLiteral("sync_failed"), 0, key, accountId};
@@ -152,6 +166,7 @@ QCoro::Task<void> MailController::syncAllEmails(bool silent)
     const bool m365 = _callbacks.m365MailboxShown && _callbacks.m365MailboxShown();
     if (shown.isEmpty() && !m365)
         co_return;
+    const std::weak_ptr<bool> alive = _alive;
     if (!silent) {
         _mail.isSyncingAll = true;
         _notify();
@@ -159,8 +174,12 @@ QCoro::Task<void> MailController::syncAllEmails(bool silent)
     for (const EmailAccount &account : shown) {
         if (account.isActive && account.id)
             co_await syncEmailAccount(account);
+        if (alive.expired())
+            co_return;
     }
     co_await syncM365Mail();
+    if (alive.expired())
+        co_return;
     if (!silent) {
         _mail.isSyncingAll = false;
         _notify();
@@ -177,6 +196,7 @@ QCoro::Task<void> MailController::syncM365Mail()
     if (!_callbacks.m365MailboxShown || !_callbacks.m365MailboxShown() || !_callbacks.mailEnabled
         || !_callbacks.mailEnabled())
         co_return;
+    const std::weak_ptr<bool> alive = _alive;
     _mail.isM365Syncing = true;
     _notify();
     const QString userId = _callbacks.state.currentUserId();
@@ -189,14 +209,17 @@ QCoro::Task<void> MailController::syncM365Mail()
     const QStringList knownIds = _knownIds(QStringLiteral("m365"));
     try {
         const InboxFetch fetch = co_await EmailService::fetchM365Inbox(address, accountName, knownIds);
-        if (_callbacks.state.currentUserId() == userId) {
+        if (!alive.expired() && _callbacks.state.currentUserId() == userId) {
             const MailSyncChange change = _mail.applyFetch(QStringLiteral("m365"), fetch);
             const std::optional<QString> workspaceId = _callbacks.state.activeWorkspaceId();
             co_await _storeChange(change, workspaceId);
         }
     } catch (...) {
-        reportError(QStringLiteral("syncing M365 mail"), std::current_exception());
+        if (!alive.expired())
+            reportError(QStringLiteral("syncing M365 mail"), std::current_exception());
     }
+    if (alive.expired())
+        co_return;
     _mail.isM365Syncing = false;
     _notify();
 }
@@ -206,16 +229,20 @@ QCoro::Task<void> MailController::_storeChange(MailSyncChange change, std::optio
     const QString userId = _callbacks.state.currentUserId();
     if (userId.isEmpty() || !hasWorkspace(workspaceId))
         co_return;
+    const std::weak_ptr<bool> alive = _alive;
     try {
         if (!change.removedIds.isEmpty())
             co_await _store.deleteEmailMessages(change.removedIds);
+        if (alive.expired())
+            co_return;
         QJsonArray rows;
         for (const EmailMessage &message : std::as_const(change.added))
             rows.append(MailState::toRow(message, userId, *workspaceId));
         if (!rows.isEmpty())
             co_await _store.insertEmailMessages(rows);
     } catch (...) {
-        reportError(QStringLiteral("storing mail messages"), std::current_exception());
+        if (!alive.expired())
+            reportError(QStringLiteral("storing mail messages"), std::current_exception());
     }
 }
 
@@ -229,6 +256,7 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
     const std::optional<QString> workspace = _callbacks.state.activeWorkspaceId();
     if (userId.isEmpty() || !hasWorkspace(workspace))
         co_return failed;
+    const std::weak_ptr<bool> alive = _alive;
     try {
         const QDateTime now = Clock::current().now();
         EmailAccount draft;
@@ -248,7 +276,7 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
         draft.updatedAt = now;
         const QJsonObject draftRow = draft.toJson();
         const QJsonObject row = co_await _store.upsertEmailAccount(draftRow);
-        if (row.isEmpty())
+        if (alive.expired() || row.isEmpty())
             co_return failed;
         EmailAccount account = EmailAccount::fromJson(row);
         // The row as the backend stored it must name the account, or nothing can be tied to it.
@@ -263,6 +291,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
         } catch (...) {
             secretFailure = std::current_exception();
         }
+        if (alive.expired())
+            co_return failed;
         if (secretFailure) {
             // An account whose password could not be kept is of no use: it goes again.
             reportError(QStringLiteral("storing email credential"), secretFailure);
@@ -272,6 +302,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
             } catch (...) {
                 deleteFailure = std::current_exception();
             }
+            if (alive.expired())
+                co_return failed;
             if (deleteFailure)
                 reportError(QStringLiteral("addEmailAccount"), deleteFailure);
             _notify();
@@ -285,7 +317,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::addEmailAccount(QString acco
         const EmailAccountSaveResult result = co_await syncEmailAccount(account);
         co_return result;
     } catch (...) {
-        reportError(QStringLiteral("adding email account"), std::current_exception());
+        if (!alive.expired())
+            reportError(QStringLiteral("adding email account"), std::current_exception());
         co_return failed;
     }
 }
@@ -303,6 +336,7 @@ QCoro::Task<EmailAccountSaveResult> MailController::updateEmailAccount(QString a
         [&accountId](const EmailAccount &account) { return account.id == accountId; });
     if (cached == _mail.accounts.cend())
         co_return failed;
+    const std::weak_ptr<bool> alive = _alive;
     try {
         EmailAccountChanges edit;
         edit.name = name;
@@ -318,12 +352,14 @@ QCoro::Task<EmailAccountSaveResult> MailController::updateEmailAccount(QString a
         EmailAccount account = cached->copyWith(edit);
         const QJsonObject editedRow = account.toJson();
         const QJsonObject row = co_await _store.upsertEmailAccount(editedRow);
-        if (row.isEmpty())
+        if (alive.expired() || row.isEmpty())
             co_return failed;
         if (newPassword && !newPassword->isEmpty()) {
             EmailAccountChanges secret;
             secret.passwordSecretId = co_await _store.setEmailSecret(accountId, *newPassword);
             account = account.copyWith(secret);
+            if (alive.expired())
+                co_return failed;
         }
         _mail.replaceAccount(account);
         _notify();
@@ -336,7 +372,8 @@ QCoro::Task<EmailAccountSaveResult> MailController::updateEmailAccount(QString a
         const EmailAccountSaveResult result = co_await syncEmailAccount(account);
         co_return result;
     } catch (...) {
-        reportError(QStringLiteral("updating email account"), std::current_exception());
+        if (!alive.expired())
+            reportError(QStringLiteral("updating email account"), std::current_exception());
         co_return failed;
     }
 }
@@ -352,10 +389,15 @@ QCoro::Task<void> MailController::deleteEmailAccount(QString accountId)
         _notify();
         co_return;
     }
+    const std::weak_ptr<bool> alive = _alive;
     try {
         co_await _store.deleteEmailMessagesOfAccount(accountId);
+        if (alive.expired())
+            co_return;
         co_await _store.deleteEmailAccount(accountId);
     } catch (...) {
+        if (alive.expired())
+            co_return;
         reportError(QStringLiteral("deleting email account"), std::current_exception(),
             QStringLiteral("app_state_error_delete_email_account"));
     }
@@ -477,12 +519,17 @@ QCoro::Task<Node> MailController::_convert(EmailMessage message, QList<EmailAtta
     node.createdAt = now;
     node.updatedAt = now;
     node.touchedAt = now;
+    const std::weak_ptr<bool> alive = _alive;
     co_await _callbacks.addNode(node, false, true);
+    if (alive.expired())
+        co_return node;
     if (_mail.linkToNode(message.id, node.id)) {
         _notify();
         QJsonObject fields;
         fields.insert(QStringLiteral("related_node_id"), node.id);
         co_await _updateStored(message.id, fields);
+        if (alive.expired())
+            co_return node;
     }
     co_await _attachExtras(node.id, message, links, attachments);
     co_return node;
@@ -493,6 +540,7 @@ QCoro::Task<void> MailController::_attachExtras(
 {
     const QDateTime stamp = Clock::current().now();
     const qint64 micros = Clock::current().epochMicros();
+    const std::weak_ptr<bool> alive = _alive;
     int count = 0;
     for (const EmailLink &link : std::as_const(links)) {
         if (!link.isWebLink())
@@ -513,6 +561,8 @@ QCoro::Task<void> MailController::_attachExtras(
         child.updatedAt = stamp;
         child.touchedAt = stamp;
         co_await _callbacks.addNode(child, false, false);
+        if (alive.expired())
+            co_return;
     }
     if (attachments.isEmpty())
         co_return;
@@ -539,6 +589,8 @@ QCoro::Task<void> MailController::_attachExtras(
             file.name = attachment.name;
             file.mimeType = attachment.mime;
             file.bytes = co_await EmailService::fetchAttachment(message, attachment);
+            if (alive.expired())
+                co_return;
             const QString answer = co_await _callbacks.attachFileToNode(nodeId, file);
             if (answer == u"file_attached")
                 ++taken;
@@ -547,6 +599,8 @@ QCoro::Task<void> MailController::_attachExtras(
         } catch (...) {
             failure = std::current_exception();
         }
+        if (alive.expired())
+            co_return;
         if (failure) {
             reportError(QStringLiteral("fetching mail attachment"), failure);
             const QString key = errorKeyOf(failure);

@@ -50,7 +50,6 @@ protected:
         workspace = backend->personalWorkspace(user);
         store = std::make_unique<SupabaseMailStore>();
 
-        MailController::Callbacks callbacks;
         callbacks.state.notify = [this] { ++notifications; };
         callbacks.state.reportError = [this](const QString &where, const std::exception_ptr &, const std::optional<QString> &) {
             reported.append(where);
@@ -98,6 +97,7 @@ protected:
     MailState state;
     WorkspaceAccountLinks links {{[this](const QString &, const QString &) { return std::optional<QString>(workspace); },
         [this] { return user.id; }, [this] { return QStringList {workspace}; }}};
+    MailController::Callbacks callbacks;
     std::unique_ptr<MailController> controller;
     bool m365Shown = false;
     QString m365Address;
@@ -295,6 +295,32 @@ TEST_F(MailControllerOnServer, ASyncKeepsARenameAndADeactivationMadeWhileItRan)
             on.isActive = true;
             return on;
         }()));
+    }
+}
+
+// The app's state, and with it the controller, goes away before the client at close: a sync
+// still waiting then ends, with an answer or aborted with the client, touching nothing of it.
+TEST_F(MailControllerOnServer, ASyncOutlivingItsControllerTouchesNothingOfIt)
+{
+    mail::Sample sample;
+    sample.subject = "Kept";
+    sample.plain = u"x"_s;
+    imap.deliver(mail::compose(sample));
+    ASSERT_EQ(add(imap.password()).status, u"synced");
+    const EmailAccount account = state.accounts[0];
+
+    for (const bool clientClosed : {false, true}) {
+        SCOPED_TRACE(clientClosed ? "the client closes while the sync waits" : "the answer comes after");
+        // Started here, both wait for the inbox until the event loop runs below.
+        QCoro::Task<EmailAccountSaveResult> syncing = controller->syncEmailAccount(account);
+        QCoro::Task<void> syncingAll = controller->syncAllEmails(false);
+        controller.reset();
+        if (clientClosed)
+            SupabaseService::shutdown();
+        EXPECT_EQ(runTask(std::move(syncing)).status, u"saved"_s);
+        runTask(std::move(syncingAll));
+        EXPECT_EQ(infos, QStringList()) << "nothing is announced for a controller that is gone";
+        controller = std::make_unique<MailController>(*store, state, links, callbacks);
     }
 }
 
