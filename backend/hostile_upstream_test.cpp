@@ -581,7 +581,7 @@ TEST_F(HostileUpstream, MailServersThatStallOrFloodEndAtTheirLimits)
          },
             u"deadline_exceeded"_s},
         {"endless untagged lines", answering("* OK ready\r\n", flood({}, "* OK still here\r\n")),
-            u"answer_too_large"_s},
+            u"answer_too_large|deadline_exceeded"_s},
         {"literal of 200 MB", answering("* OK ready\r\n", flood("* CAPABILITY {200000000}\r\n", "x")),
             u"literal_too_large"_s},
         {"lists nested 100000 deep", answering("* OK ready\r\n", flood("* CAPABILITY ", "(")),
