@@ -6,6 +6,12 @@
 // click that opens the board to the frame that draws its tiles; and the resident memory over
 // fifty edits and completions on the shown board.
 //
+// Every program of a benchmark, the bare window too, keeps its caches in a folder of the run that
+// starts empty: the graphics driver's and Qt's compiled shaders make the first start of a
+// program slower than every later one. Each benchmark therefore starts its program once with
+// those caches empty, unmeasured, and prints that cold start beside the bare window's; its
+// measured starts are the everyday ones, with the caches the earlier starts left.
+//
 // Every run starts programs on the display of its environment; run it on an X server of its own:
 //     testing/own_display.sh build/release/app/startup_bench [--benchmark_repetitions=5]
 // Each benchmark's time is the first frame after the process started (or the board's draw);
@@ -34,9 +40,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +71,9 @@ double median(QList<double> values)
 // The bare window's figures of this run, for the distance of the app's figures from them.
 QList<double> floorFrames;
 QList<double> floorResident;
+
+// The bare window's first start with empty caches, for the cold starts of the others.
+std::optional<double> coldFloorFrame;
 
 void reportOverFloor(benchmark::State &bench, const char *name, double value, const QList<double> &floor)
 {
@@ -188,6 +199,33 @@ private:
     std::optional<FirstFrame> _first;
 };
 
+// The cache folder of one program in this run, shared by its starts.
+class Caches {
+public:
+    QString path() const { return _dir.path(); }
+
+    // True once: the caller is to make the program's cold start.
+    bool takeColdStart() { return std::exchange(_cold, false); }
+
+private:
+    QTemporaryDir _dir;
+    bool _cold = true;
+};
+
+QProcessEnvironment withCaches(QProcessEnvironment env, const Caches &caches)
+{
+    env.insert(u"XDG_CACHE_HOME"_s, caches.path());
+    return env;
+}
+
+void printColdStart(const char *program, double firstFrameMs)
+{
+    QString line = u"cold start of %1: first frame after %2 ms"_s.arg(QString::fromLatin1(program)).arg(firstFrameMs, 0, 'f', 0);
+    if (coldFloorFrame)
+        line += u" (%1 ms over the bare window's)"_s.arg(firstFrameMs - *coldFloorFrame, 0, 'f', 0);
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
 // A home folder of the program: its data, settings, cache and runtime folders.
 class Home {
 public:
@@ -255,10 +293,29 @@ struct SignedInWorld {
     QString reportPath() const { return home.path(u"report.json"_s); }
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = home.environment(backend, u"1"_s);
+        QProcessEnvironment env = withCaches(home.environment(backend, u"1"_s), caches);
         env.insert(u"KIRT_STATE_REPORT"_s, reportPath());
         return env;
     }
+
+    // The board's first start with empty caches, up to the shown board, unmeasured.
+    void coldStart()
+    {
+        if (!caches.takeColdStart())
+            return;
+        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), environment(), reportPath());
+        app.send(u"frame plan poolItemTitle"_s);
+        const std::optional<FirstFrame> first = app.firstFrame();
+        if (first)
+            printColdStart("the signed-in app", first->ms);
+        if (app.frame(u"plan"_s).isEmpty())
+            return;
+        app.send(u"frame board tileBody"_s);
+        app.send(u"click rail_board"_s);
+        app.frame(u"board"_s);
+    }
+
+    Caches caches;
 };
 
 void setFirstFrame(benchmark::State &bench, const FirstFrame &first)
@@ -272,8 +329,17 @@ void setFirstFrame(benchmark::State &bench, const FirstFrame &first)
 
 void BM_BareWindow(benchmark::State &bench)
 {
+    static Caches caches;
+    const QProcessEnvironment env = withCaches(QProcessEnvironment::systemEnvironment(), caches);
+    if (caches.takeColdStart()) {
+        Launch bare(QStringLiteral(KIRT_BARE_WINDOW_EXECUTABLE), env);
+        if (const std::optional<FirstFrame> first = bare.firstFrame()) {
+            coldFloorFrame = first->ms;
+            printColdStart("the bare window", first->ms);
+        }
+    }
     for (auto _ : bench) {
-        Launch bare(QStringLiteral(KIRT_BARE_WINDOW_EXECUTABLE), QProcessEnvironment::systemEnvironment());
+        Launch bare(QStringLiteral(KIRT_BARE_WINDOW_EXECUTABLE), env);
         const std::optional<FirstFrame> first = bare.firstFrame();
         if (!first) {
             bench.SkipWithError("the bare window drew no frame");
@@ -289,9 +355,16 @@ BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_SignedOutStart(benchmark::State &bench)
 {
     testing::LocalBackend &backend = SignedInWorld::instance().backend;
+    static Caches caches;
+    if (caches.takeColdStart()) {
+        Home home;
+        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), withCaches(home.environment(backend, u"exit"_s), caches));
+        if (const std::optional<FirstFrame> first = app.firstFrame())
+            printColdStart("the signed-out app", first->ms);
+    }
     for (auto _ : bench) {
         Home home;
-        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), home.environment(backend, u"exit"_s));
+        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), withCaches(home.environment(backend, u"exit"_s), caches));
         const std::optional<FirstFrame> first = app.firstFrame();
         if (!first) {
             bench.SkipWithError(("the app drew no frame: " + app.errors().toStdString()).c_str());
@@ -310,6 +383,7 @@ void BM_SignedInStartThenBoard(benchmark::State &bench)
         bench.SkipWithError("the signed-in user could not be prepared");
         return;
     }
+    world.coldStart();
     for (auto _ : bench) {
         Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), world.environment(), world.reportPath());
         app.send(u"frame plan poolItemTitle"_s);
@@ -357,6 +431,7 @@ void BM_BoardEditsAndCompletions(benchmark::State &bench)
         bench.SkipWithError("the signed-in user could not be prepared");
         return;
     }
+    world.coldStart();
     for (auto _ : bench) {
         Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), world.environment(), world.reportPath());
         app.send(u"frame plan poolItemTitle"_s);
