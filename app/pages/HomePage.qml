@@ -177,18 +177,13 @@ FocusScope {
                     Layout.fillHeight: true
                     currentIndex: home.sectionIndex
 
-                    // Kept once made; a start in another section makes it after the first frame.
-                    Loader {
-                        objectName: "section_board"
-                        active: root.drawn || home.section === "board"
-                        sourceComponent: HomeBoardArea {
-                            objectName: "boardArea"
-                            boardViewMode: home.boardMode
-                            showCompleted: home.showCompletedPanel
-                            onCloseCompleted: home.closeCompletedPanel()
-                            onZoom: (nodeId) => home.openZoom(nodeId)
-                            onCreateNode: home.openCreateForm()
-                        }
+                    HomeBoardArea {
+                        objectName: "boardArea"
+                        boardViewMode: home.boardMode
+                        showCompleted: home.showCompletedPanel
+                        onCloseCompleted: home.closeCompletedPanel()
+                        onZoom: (nodeId) => home.openZoom(nodeId)
+                        onCreateNode: home.openCreateForm()
                     }
                     // Made while shown: its 30 s refresh runs only while the plan is in view.
                     Loader {

@@ -376,8 +376,8 @@ Item {
     property bool blurAtStart: true
     property var dialogs: []
     function madeBlur(item) {
-        for (const child of item.children) {
-            if (child.objectName === "blur" || root.madeBlur(child))
+        for (let i = 0; i < item.children.length; ++i) {
+            if (item.children[i].objectName === "blur" || root.madeBlur(item.children[i]))
                 return true;
         }
         return false;
