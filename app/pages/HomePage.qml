@@ -10,6 +10,24 @@ FocusScope {
 
     focus: true
 
+    // The windows and hosts that no start shows are made once the first frame of the page is
+    // under way, so it waits for none of them; anything that asks for one sooner makes them at once.
+    property bool drawn: false
+    Connections {
+        target: root.drawn ? null : root.Window.window
+        function onAfterAnimating() {
+            Qt.callLater(root.markDrawn)
+        }
+    }
+    function markDrawn() {
+        root.drawn = true;
+    }
+
+    function openGuestAccount() {
+        root.drawn = true;
+        guestAccount.item.open();
+    }
+
     HomePageModel {
         id: home
         objectName: "homeModel"
@@ -105,7 +123,7 @@ FocusScope {
                 onOpenSettings: (key) => home.openSettings(key)
                 onHelp: home.showHelp()
                 onAdmin: home.showAdmin()
-                onCreateAccount: guestAccount.open()
+                onCreateAccount: root.openGuestAccount()
             }
 
             ColumnLayout {
@@ -134,12 +152,12 @@ FocusScope {
                             onCreateNode: home.openCreateForm()
                             onNewNote: home.newNote()
                             onNotesSearchEdited: (text) => home.setNotesQuery(text)
-                            onCreateAccount: guestAccount.open()
+                            onCreateAccount: root.openGuestAccount()
                         }
                         GuestModeBanner {
                             objectName: "guestModeBanner"
                             width: parent.width
-                            onCreateAccount: guestAccount.open()
+                            onCreateAccount: root.openGuestAccount()
                         }
                         HomeSectionHeader {
                             objectName: "sectionHeader"
@@ -201,7 +219,7 @@ FocusScope {
                         sourceComponent: SettingsSection {
                             section: home.settingsSection
                             onSectionPicked: (key) => home.settingsPageChanged(key)
-                            onCreateAccount: guestAccount.open()
+                            onCreateAccount: root.openGuestAccount()
                         }
                     }
                     Item { objectName: "section_help" }
@@ -254,45 +272,74 @@ FocusScope {
     }
 
     // The questions and dialogs of completing, partly finishing and postponing work.
-    CompletionDialogHost {
-        objectName: "completionDialogs"
+    Loader {
         anchors.fill: parent
+        active: root.drawn
+        sourceComponent: CompletionDialogHost {
+            objectName: "completionDialogs"
+        }
     }
 
-    // The preview window of file items.
-    FilePreviewHost { objectName: "filePreview" }
-
-    // Outside pages shown inside the app, such as the feedback board.
-    DesktopWebViewDialog { objectName: "webViewDialog" }
+    // The preview window of file items, and outside pages shown inside the app, such as the
+    // feedback board. Both bring the web engine, which is loaded only when they are made.
+    Loader {
+        active: root.drawn
+        source: "qrc:/qt/qml/Kirt/components/files/FilePreviewHost.qml"
+        onLoaded: item.objectName = "filePreview"
+    }
+    Loader {
+        active: root.drawn
+        source: "qrc:/qt/qml/Kirt/components/web/DesktopWebViewDialog.qml"
+        onLoaded: item.objectName = "webViewDialog"
+    }
 
     // A guest's one-time offer of an account, and the dialogs that turn the guest into one.
-    GuestSavePrompt {
-        objectName: "guestSavePrompt"
+    Loader {
         z: 90
+        width: Math.min(560, root.width - 48)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
-        onCreateAccount: guestAccount.open()
+        active: root.drawn
+        sourceComponent: GuestSavePrompt {
+            objectName: "guestSavePrompt"
+            onCreateAccount: root.openGuestAccount()
+        }
     }
-    GuestAccountDialog {
+    Loader {
         id: guestAccount
-        objectName: "guestAccountDialog"
+        active: root.drawn
+        sourceComponent: GuestAccountDialog {
+            objectName: "guestAccountDialog"
+        }
     }
-    GuestAccountDialog {
+    Loader {
         id: guestPassword
-        objectName: "guestPasswordDialog"
-        passwordMode: true
+        active: root.drawn
+        sourceComponent: GuestAccountDialog {
+            objectName: "guestPasswordDialog"
+            passwordMode: true
+        }
     }
     // The first-run dialog of a new account.
-    OnboardingDialog {
+    Loader {
         id: onboardingDialog
-        objectName: "onboardingDialog"
-        onClosed: home.onboardingClosed()
+        active: root.drawn
+        sourceComponent: OnboardingDialog {
+            objectName: "onboardingDialog"
+            onClosed: home.onboardingClosed()
+        }
     }
     Connections {
         target: home
-        function onGuestPasswordRequested() { guestPassword.open() }
-        function onOnboardingRequested() { onboardingDialog.open() }
+        function onGuestPasswordRequested() {
+            root.drawn = true;
+            guestPassword.item.open();
+        }
+        function onOnboardingRequested() {
+            root.drawn = true;
+            onboardingDialog.item.open();
+        }
     }
 
     // The create window, made afresh for every opening so its draft and drag start anew. It

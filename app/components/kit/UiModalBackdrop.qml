@@ -10,6 +10,9 @@ Item {
     default property alias content: screen.data
     // 0 with no dialog open, 1 with one or more; moves between them over 200 ms.
     property real strength: ModalFocus.depth >= 1 ? 1 : 0
+    // The blur builds its shaders when it is made, which would hold up the screen's first frame:
+    // it is made once that frame is under way, or at once should a dialog open before.
+    property bool blurWanted: false
 
     Behavior on strength {
         id: fade
@@ -18,20 +21,35 @@ Item {
     }
     Component.onCompleted: fade.enabled = true
 
+    // The window hands the screen to the renderer right after this signal; what is asked for
+    // here runs once it has.
+    Connections {
+        target: root.blurWanted ? null : root.Window.window
+        function onAfterAnimating() {
+            Qt.callLater(root.wantBlur)
+        }
+    }
+    function wantBlur() {
+        root.blurWanted = true;
+    }
+
     Item {
         id: screen
         anchors.fill: parent
         visible: root.strength === 0
     }
 
-    GaussianBlur {
-        objectName: "blur"
+    Loader {
         anchors.fill: parent
-        visible: root.strength > 0
-        source: screen
-        deviation: 6 * root.strength
-        radius: Math.ceil(2.5 * 6 * root.strength)
-        samples: 2 * Math.ceil(2.5 * 6 * root.strength) + 1
+        active: root.blurWanted || root.strength > 0
+        sourceComponent: GaussianBlur {
+            objectName: "blur"
+            visible: root.strength > 0
+            source: screen
+            deviation: 6 * root.strength
+            radius: Math.ceil(2.5 * 6 * root.strength)
+            samples: 2 * Math.ceil(2.5 * 6 * root.strength) + 1
+        }
     }
 
     Rectangle {

@@ -9,6 +9,9 @@ Item {
     id: root
 
     readonly property alias model: bar
+    // The shadow builds its shaders when it is made, which would hold up the window's first
+    // frame: it is made once that frame is under way, or at once for a message that comes before.
+    property bool shadowWanted: false
 
     SnackBarModel { id: bar }
 
@@ -22,15 +25,30 @@ Item {
         NumberAnimation { duration: Theme.unfoldMs; easing.type: Easing.OutCubic }
     }
 
-    DropShadow {
+    // The window hands the bar to the renderer right after this signal; what is asked for here
+    // runs once it has.
+    Connections {
+        target: root.shadowWanted ? null : root.Window.window
+        function onAfterAnimating() {
+            Qt.callLater(root.wantShadow)
+        }
+    }
+    function wantShadow() {
+        root.shadowWanted = true;
+    }
+    Loader {
         anchors.fill: card
-        source: card
-        color: Theme.overlayShadow.color
-        verticalOffset: Theme.overlayShadow.offsetY
-        horizontalOffset: Theme.overlayShadow.offsetX
-        radius: Theme.overlayShadow.blur
-        samples: 2 * Theme.overlayShadow.blur + 1
-        transparentBorder: true
+        active: root.shadowWanted || root.visible
+        sourceComponent: DropShadow {
+            objectName: "snackBarShadow"
+            source: card
+            color: Theme.overlayShadow.color
+            verticalOffset: Theme.overlayShadow.offsetY
+            horizontalOffset: Theme.overlayShadow.offsetX
+            radius: Theme.overlayShadow.blur
+            samples: 2 * Theme.overlayShadow.blur + 1
+            transparentBorder: true
+        }
     }
 
     Rectangle {

@@ -158,5 +158,51 @@ Rectangle {
 
 INSTANTIATE_TEST_SUITE_P(Looks, SnackBarLooks, testing::everyLook(), testing::lookName);
 
+// The shadow's shaders are built only after the bar has been drawn; a message that comes
+// before still shows on the card with its shadow.
+TEST(SnackBarStart, AMessageBeforeTheFirstFrameShowsWithItsShadow)
+{
+    ViewHarness harness;
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
+    QQuickItem *root = harness.load(R"(
+import QtQuick
+import Kirt
+Rectangle {
+    color: Theme.page
+    Text { x: 24; y: 24; text: "Board"; font: Theme.textFont("titleLarge"); color: Theme.textPrimary }
+    Loader {
+        objectName: "holder"
+        anchors.fill: parent
+        active: false
+        sourceComponent: Item {
+            UiSnackBar {
+                objectName: "snackBar"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 24
+            }
+        }
+    }
+}
+)", QSize(720, 240));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+    harness.findObject(u"holder"_s)->setProperty("active", true);
+    QQuickItem *barItem = harness.find(u"snackBar"_s);
+    ASSERT_NE(barItem, nullptr);
+    EXPECT_EQ(barItem->findChild<QQuickItem *>(u"snackBarShadow"_s), nullptr) << "no shadow before the first frame";
+
+    const QString text = AppTranslations::t(u"sync_queue_drained"_s, false, {{u"count"_s, 3}});
+    EXPECT_TRUE(AppMessenger::instance().showSnackBar(text, ThemeTokens::instance()->success()));
+    ASSERT_TRUE(harness.waitFor([&] { return barItem->opacity() == 1; }));
+    EXPECT_EQ(harness.find(u"snackBarText"_s)->property("text").toString(), text);
+    auto *shadow = barItem->findChild<QQuickItem *>(u"snackBarShadow"_s);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->size(), harness.find(u"snackBarCard"_s)->size());
+    harness.screenshot(u"snack-bar-at-start"_s);
+    barItem->property("model").value<SnackBarModel *>()->dismiss();
+    EXPECT_EQ(harness.warnings(), QStringList());
+}
+
 } // namespace
 } // namespace kirt

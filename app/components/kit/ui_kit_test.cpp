@@ -365,6 +365,67 @@ TEST_F(KitView, BackdropBlursAndDarkensWhileAnyDialogIsOpen)
     EXPECT_FALSE(backdrop->findChild<QQuickItem *>(QStringLiteral("blur"))->isVisible());
 }
 
+// The blur is made only once the window draws the screen, yet a dialog that opens with the
+// screen, before any frame, still blurs it.
+constexpr const char *backdropWithEarlyDialog = R"(
+import QtQuick.Controls.Basic
+Item {
+    id: root
+    objectName: "root"
+    property bool early: false
+    property bool blurAtStart: true
+    property var dialogs: []
+    function madeBlur(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            if (item.children[i].objectName === "blur" || root.madeBlur(item.children[i]))
+                return true;
+        }
+        return false;
+    }
+    function closeDialogs() { for (const open of root.dialogs) open.close(); }
+    UiModalBackdrop {
+        id: backdrop
+        objectName: "backdrop"
+        anchors.fill: parent
+        Rectangle { anchors.fill: parent; color: "#3366aa"; Text { anchors.centerIn: parent; text: "Screen" } }
+    }
+    Component {
+        id: dialog
+        Popup { width: 120; height: 80; x: 20; y: 20; modal: true; dim: false }
+    }
+    // As the app's pages do, the screen opens its dialog as it enters the window, before any frame.
+    Window.onWindowChanged: {
+        if (!Window.window)
+            return;
+        root.blurAtStart = root.madeBlur(backdrop);
+        if (root.early)
+            root.dialogs = [ModalFocusObserver.open(dialog, root)];
+    }
+}
+)";
+
+TEST_F(KitView, BackdropMakesItsBlurAfterTheScreenYetInTimeForAnEarlyDialog)
+{
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "a dialog opens with the screen" : "no dialog");
+        QQuickItem *root = harness.load(QByteArrayLiteral("import QtQuick\nimport Kirt\n") + backdropWithEarlyDialog,
+                                        QSize(360, 200), {{QStringLiteral("early"), early}});
+        ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+        EXPECT_FALSE(root->property("blurAtStart").toBool()) << "the blur waits for the first frame";
+        QQuickItem *backdrop = item(QStringLiteral("backdrop"));
+        EXPECT_EQ(ModalFocus::instance()->depth(), early ? 1 : 0);
+        EXPECT_TRUE(harness.waitFor([&] { return backdrop->property("strength").toDouble() == (early ? 1.0 : 0.0); }));
+        auto *blur = backdrop->findChild<QQuickItem *>(QStringLiteral("blur"));
+        ASSERT_NE(blur, nullptr) << "made once the screen has been drawn";
+        EXPECT_EQ(blur->isVisible(), early);
+        if (early)
+            harness.screenshot(QStringLiteral("backdrop-dimmed-at-start"));
+        QMetaObject::invokeMethod(root, "closeDialogs");
+        harness.settle();
+        EXPECT_EQ(ModalFocus::instance()->depth(), 0);
+    }
+}
+
 TEST_F(KitView, DialogTornDownByTheAppLeavesTheCount)
 {
     QQuickItem *root = load(backdropScreen);
