@@ -23,7 +23,7 @@ constexpr qint64 anonKeyExpiresAt = 4102444800; // 2100-01-01
 constexpr qint64 activityIntervalMicros = 60LL * 1000000;
 // Tokens and users each thread remembers; past that it starts afresh, so that a stream of
 // distinct tokens cannot pile up memory.
-constexpr qsizetype maxRememberedPerThread = 1024;
+constexpr qsizetype maxRememberedPerThread = 512;
 
 void rememberActivity(QHash<QString, qint64> &seen, const QString &userId, qint64 atMicros)
 {

@@ -317,6 +317,9 @@ public:
         }
     }
 
+    // Work waits in the queue for a worker.
+    bool hasWaiting() const { return _queued.load() > 0; }
+
     void start(std::function<void()> job)
     {
         if (deliverToIdle(job))
@@ -460,12 +463,15 @@ struct ConnectionChannel {
     int handedOver = 0; // replies given to the connection thread that have not left yet
     // Connection thread only: replies written to the socket that it has not yet sent whole.
     int inSocket = 0;
+    // A worker is sending through the copy outside the lock; the copy is then closed by that
+    // worker once it is done, so that its number is never reused under it.
+    bool sending = false;
 
     void closeCopy()
     {
         const QMutexLocker locker(&mutex);
         open = false;
-        if (fd >= 0)
+        if (fd >= 0 && !sending)
             ::close(fd);
         fd = -1;
     }
@@ -524,6 +530,9 @@ private:
     std::shared_ptr<ConnectionChannel> channelOf(QTcpSocket *socket);
     // On a worker: runs the request, sends its reply and starts the connection's next one.
     void run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
+    // One request of run(): answers the next request that this worker runs as well, if any.
+    std::optional<Pending> answer(
+        const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const Pending &pending);
     void startRequest(
         const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
     // On the connection thread: writes what a worker could not send.
@@ -602,6 +611,14 @@ void HttpFront::startRequest(
 
 void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
+    std::optional<Pending> next = std::move(pending);
+    while (next)
+        next = answer(socket, channel, *next);
+}
+
+std::optional<HttpFront::Pending> HttpFront::answer(
+    const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const Pending &pending)
+{
     BackendContext &ctx = *_owner._ctx;
     ctx.setRequestUser({});
     const HttpResponse response = dispatchRequest(ctx, pending.request);
@@ -615,17 +632,40 @@ void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<Co
     }
     ReplyBytes reply = replyBytes(request, response);
 
-    std::optional<Pending> next;
+    // The send itself runs outside the lock: on loopback it carries the reply to the peer at
+    // once, and the peer's next request would otherwise find its connection thread waiting
+    // here for the lock.
+    int direct = -1;
     {
         const QMutexLocker locker(&channel->mutex);
         if (!channel->open)
-            return;
-        bool sent = false;
+            return std::nullopt;
+        // Only this request's worker hands replies over, so none is handed over meanwhile.
         if (channel->fd >= 0 && channel->handedOver == 0) {
-            const std::optional<QByteArray> rest = sendNow(channel->fd, reply.head, reply.body);
+            direct = channel->fd;
+            channel->sending = true;
+        }
+    }
+    std::optional<QByteArray> rest;
+    if (direct >= 0)
+        rest = sendNow(direct, reply.head, reply.body);
+
+    std::optional<Pending> next;
+    {
+        const QMutexLocker locker(&channel->mutex);
+        if (direct >= 0) {
+            channel->sending = false;
+            // The connection went while the reply left: its copy is closed here.
+            if (channel->fd != direct)
+                ::close(direct);
+        }
+        if (!channel->open)
+            return std::nullopt;
+        bool sent = false;
+        if (direct >= 0) {
             // A broken connection is Qt's to notice and close; nothing more goes to it.
             if (!rest)
-                return;
+                return std::nullopt;
             sent = rest->isEmpty();
             if (!sent) {
                 reply.head = *rest;
@@ -646,8 +686,16 @@ void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<Co
         else
             next = channel->waiting.dequeue();
     }
-    if (next)
-        startRequest(socket, channel, std::move(*next));
+    if (!next)
+        return std::nullopt;
+    // The connection's next request runs on this worker when it goes to the same pool and no
+    // other request waits there: it saves waking another thread. Otherwise it queues like any.
+    const bool samePool = waitsOnOtherServers(next->request.path) == waitsOnOtherServers(request.path);
+    WorkerPool &pool = waitsOnOtherServers(request.path) ? *_owner._outboundPool : *_owner._requestPool;
+    if (samePool && !pool.hasWaiting())
+        return next;
+    startRequest(socket, channel, std::move(*next));
+    return std::nullopt;
 }
 
 void HttpFront::writeHandedOver(
