@@ -34,9 +34,10 @@ struct ServerOptions;
 // answered from the database, one for the calendar and mail proxies, whose calls wait on
 // servers elsewhere for up to their whole deadline; however many of those hang, the plain
 // requests keep their own threads. A connection's requests are answered one after the other,
-// in order (a pipelining client gets its replies in the order it asked). A request reaches an
-// idle worker without a lock that all of them share (WorkerPool). Shared services of the
-// context (rate limiter, clock, activity cache) lock for their few steps. On
+// in order (a pipelining client gets its replies in the order it asked); a worker that finds
+// the connection's next request waiting runs it too, unless other requests wait for a worker.
+// A request reaches an idle worker without a lock that all of them share (WorkerPool). Shared
+// services of the context (rate limiter, clock, activity cache) lock for their few steps. On
 // destruction the queued requests are dropped and the running ones finished before the
 // context goes, so every worker's connection closes on its own thread.
 class BackendServer : public QObject {
