@@ -222,7 +222,7 @@ TEST(ServerWorkers, AnswersEveryConnectionWhenTheyOutnumberTheWorkers)
     ASSERT_TRUE(server.start());
     const BackendUser owner = server.createUser();
     const QString ownWorkspace = server.personalWorkspace(owner);
-    const auto request = [&](const QByteArray &target) {
+    const auto request = [&](const QByteArray &target) -> QByteArray {
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + server.anonKey().toLatin1()
             + "\r\nAuthorization: Bearer " + owner.accessToken.toLatin1() + "\r\n\r\n";
     };
