@@ -324,6 +324,40 @@ TEST_F(Auth, SignOutScopes)
     EXPECT_EQ(backend->get(u"/auth/v1/user"_s, third).status, 403);
 }
 
+// The workers remember the claims of the tokens they verified; a remembered token must still
+// end with its session and at its expiry, whichever worker answers. (The users come from the
+// test hook: password sign-ins here would use up the suite's sign-in budget per address.)
+TEST_F(Auth, RememberedTokensEndWithTheirSessionAndExpiry)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> end;
+        QString code;
+    };
+    const Case cases[] = {
+        {"signed out",
+            [](const QString &token) {
+                ASSERT_EQ(backend->post(u"/auth/v1/logout?scope=local"_s, QJsonObject(), token).status, 204);
+            },
+            u"PGRST301"_s},
+        {"expired", [](const QString &) { backend->setClockOffset(3601); }, u"PGRST303"_s},
+    };
+    const QString path = u"/rest/v1/workspaces?select=id"_s;
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.name);
+        const BackendUser user = backend->createUser();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(backend->get(path, user.accessToken).status, 200);
+        item.end(user.accessToken);
+        for (int i = 0; i < 5; ++i) {
+            const BackendReply reply = backend->get(path, user.accessToken);
+            EXPECT_EQ(reply.status, 401);
+            EXPECT_EQ(reply.object().value(u"code"_s).toString(), item.code);
+        }
+        backend->setClockOffset(0);
+    }
+}
+
 TEST_F(Auth, TotpEnrolVerifyAndUnenrol)
 {
     const BackendUser user = backend->createUser();

@@ -21,6 +21,16 @@ namespace {
 constexpr qint64 anonKeyIssuedAt = 1735689600;  // 2025-01-01
 constexpr qint64 anonKeyExpiresAt = 4102444800; // 2100-01-01
 constexpr qint64 activityIntervalMicros = 60LL * 1000000;
+// Tokens and users each thread remembers; past that it starts afresh, so that a stream of
+// distinct tokens cannot pile up memory.
+constexpr qsizetype maxRememberedPerThread = 512;
+
+void rememberActivity(QHash<QString, qint64> &seen, const QString &userId, qint64 atMicros)
+{
+    if (seen.size() >= maxRememberedPerThread)
+        seen.clear();
+    seen.insert(userId, atMicros);
+}
 
 } // namespace
 
@@ -150,34 +160,42 @@ void BackendContext::recordSecurityEvent(
 void BackendContext::recordActivity(const QString &userId)
 {
     const qint64 nowMicros = _clock.nowMicros();
+    QHash<QString, qint64> &seen = local().activitySeen;
+    {
+        const auto known = seen.constFind(userId);
+        if (known != seen.constEnd() && nowMicros - *known < activityIntervalMicros)
+            return;
+    }
     {
         const QMutexLocker locker(&_activityMutex);
         const auto it = _lastActivity.constFind(userId);
-        if (it != _lastActivity.constEnd() && nowMicros - *it < activityIntervalMicros)
+        if (it != _lastActivity.constEnd() && nowMicros - *it < activityIntervalMicros) {
+            rememberActivity(seen, userId, *it);
             return;
+        }
         _lastActivity.insert(userId, nowMicros);
     }
+    rememberActivity(seen, userId, nowMicros);
     const QString stamp = now();
     db().exec(u"INSERT OR IGNORE INTO user_activity (user_id, day) VALUES (?, ?)"_s, {userId, stamp.left(10)});
     db().exec(u"UPDATE users SET last_active_at = ? WHERE id = ?"_s, {stamp, userId});
 }
 
-std::optional<QJsonObject> BackendContext::knownTokenClaims(const QString &token) const
+std::optional<QJsonObject> BackendContext::knownTokenClaims(const QString &token)
 {
-    const QMutexLocker locker(&_tokenMutex);
-    const auto it = _tokenClaims.constFind(token);
-    if (it == _tokenClaims.constEnd())
+    const QHash<QString, QJsonObject> &known = local().tokenClaims;
+    const auto it = known.constFind(token);
+    if (it == known.constEnd())
         return std::nullopt;
     return *it;
 }
 
 void BackendContext::rememberTokenClaims(const QString &token, const QJsonObject &claims)
 {
-    constexpr qsizetype maxRemembered = 4096;
-    const QMutexLocker locker(&_tokenMutex);
-    if (_tokenClaims.size() >= maxRemembered)
-        _tokenClaims.clear();
-    _tokenClaims.insert(token, claims);
+    QHash<QString, QJsonObject> &known = local().tokenClaims;
+    if (known.size() >= maxRememberedPerThread)
+        known.clear();
+    known.insert(token, claims);
 }
 
 const BackendContext::DeleteHook *BackendContext::deleteHook(const QString &table) const

@@ -97,8 +97,9 @@ public:
 
     // The claims of a token whose signature was already checked: verifying and parsing a token
     // on every request costs more than the rest of a small read. Expiry and the session are
-    // still checked each time.
-    std::optional<QJsonObject> knownTokenClaims(const QString &token) const;
+    // still checked each time. Kept per thread, keyed by the token's exact text, so that the
+    // workers never queue for each other's lookups.
+    std::optional<QJsonObject> knownTokenClaims(const QString &token);
     void rememberTokenClaims(const QString &token, const QJsonObject &claims);
 
     // Work run inside the transaction of a REST delete, per table (cascades of later issues).
@@ -121,6 +122,10 @@ private:
         std::unique_ptr<Database> db;
         QString requestUser;
         QList<std::function<void()>> afterCommit;
+        QHash<QString, QJsonObject> tokenClaims;
+        // When this thread last saw each user's activity recorded (a copy of _lastActivity's
+        // entries, which only grow): a user active within the interval needs no shared lock.
+        QHash<QString, qint64> activitySeen;
     };
     ThreadState &local();
 
@@ -145,8 +150,6 @@ private:
     // Shared by the worker threads, each behind its lock.
     QMutex _activityMutex;
     QHash<QString, qint64> _lastActivity;
-    mutable QMutex _tokenMutex;
-    QHash<QString, QJsonObject> _tokenClaims;
 };
 
 } // namespace kirt::backend

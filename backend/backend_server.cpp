@@ -16,10 +16,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -277,6 +280,169 @@ std::optional<QByteArray> sendNow(int fd, const QByteArray &head, const QByteArr
 
 } // namespace
 
+// The worker threads of one kind of request. A worker that has nothing to do marks itself idle
+// in a bit mask and sleeps on its own wake-up; a request goes straight to an idle worker it
+// claims from the mask. Only when none is idle and every thread runs does a request wait in the
+// shared queue, which the workers look at before they go idle. So the connection threads and the
+// workers do not queue behind one lock for every request (a shared pool's lock was where they
+// queued under load). Threads start as they are needed, up to the maximum, and stay.
+class WorkerPool {
+public:
+    WorkerPool(int maxThreads, const QString &name) : _max(std::clamp(maxThreads, 1, maxWorkers)), _name(name) { }
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    // Drops the waiting work, lets the running work finish and ends the threads.
+    ~WorkerPool()
+    {
+        int count = 0;
+        {
+            const std::lock_guard locker(_mutex);
+            _stopping = true;
+            _queue.clear();
+            _queued = 0;
+            count = _count;
+        }
+        for (int i = 0; i < count; ++i) {
+            Worker &worker = *_workers[i];
+            {
+                const std::lock_guard locker(worker.mutex);
+                worker.stop = true;
+            }
+            worker.wake.notify_one();
+        }
+        for (int i = 0; i < count; ++i) {
+            _workers[i]->thread->wait();
+            delete _workers[i]->thread;
+        }
+    }
+
+    // Work waits in the queue for a worker.
+    bool hasWaiting() const { return _queued.load() > 0; }
+
+    void start(std::function<void()> job)
+    {
+        if (deliverToIdle(job))
+            return;
+        {
+            const std::lock_guard locker(_mutex);
+            if (_stopping)
+                return;
+            if (_count < _max) {
+                startWorker(std::move(job));
+                return;
+            }
+            _queue.push_back(std::move(job));
+            ++_queued;
+        }
+        // A worker may have gone idle after the mask was read but before it could see the
+        // queued work: one of the idle ones is woken to take it. (Both sides change one atomic,
+        // then read the other, in one total order: at least one of them sees the other.)
+        std::function<void()> look;
+        deliverToIdle(look);
+    }
+
+private:
+    static constexpr int maxWorkers = 64;
+
+    struct Worker {
+        QThread *thread = nullptr;
+        quint64 bit = 0;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::function<void()> job;
+        bool delivered = false;
+        bool stop = false;
+    };
+
+    // Claims an idle worker and hands it the job (an empty one sends it to the queue); the job
+    // is left as it was when no worker is idle.
+    bool deliverToIdle(std::function<void()> &job)
+    {
+        quint64 idle = _idle.load();
+        while (idle != 0) {
+            const int index = std::countr_zero(idle);
+            const quint64 bit = quint64(1) << index;
+            if (!_idle.compare_exchange_weak(idle, idle & ~bit))
+                continue;
+            Worker &worker = *_workers[index];
+            {
+                const std::lock_guard locker(worker.mutex);
+                worker.job = std::move(job);
+                worker.delivered = true;
+            }
+            worker.wake.notify_one();
+            return true;
+        }
+        return false;
+    }
+
+    // Under _mutex.
+    void startWorker(std::function<void()> first)
+    {
+        const int index = _count++;
+        auto *worker = new Worker;
+        worker->bit = quint64(1) << index;
+        _workers[index].reset(worker);
+        worker->thread = QThread::create([this, worker, first = std::move(first)]() mutable { loop(*worker, std::move(first)); });
+        worker->thread->setObjectName(u"%1-%2"_s.arg(_name).arg(index));
+        // The parsers of the proxies' answers recurse; the stack is not left to the platform.
+        worker->thread->setStackSize(workerStackBytes);
+        worker->thread->start();
+    }
+
+    std::function<void()> takeQueued()
+    {
+        if (_queued.load() == 0)
+            return {};
+        const std::lock_guard locker(_mutex);
+        if (_queue.empty())
+            return {};
+        std::function<void()> job = std::move(_queue.front());
+        _queue.pop_front();
+        --_queued;
+        return job;
+    }
+
+    void loop(Worker &worker, std::function<void()> job)
+    {
+        for (;;) {
+            if (job) {
+                job();
+                job = nullptr;
+            }
+            job = takeQueued();
+            if (job)
+                continue;
+            _idle.fetch_or(worker.bit);
+            if (_queued.load() > 0 && (_idle.fetch_and(~worker.bit) & worker.bit) != 0) {
+                // Still unclaimed: it takes the queued work itself.
+                continue;
+            }
+            std::unique_lock locker(worker.mutex);
+            worker.wake.wait(locker, [&worker] { return worker.delivered || worker.stop; });
+            if (worker.delivered) {
+                // Claimed: the job given, or (empty) a look at the queue.
+                job = std::move(worker.job);
+                worker.job = nullptr;
+                worker.delivered = false;
+                continue;
+            }
+            return;
+        }
+    }
+
+    const int _max;
+    const QString _name;
+    std::unique_ptr<Worker> _workers[maxWorkers];
+    std::atomic<quint64> _idle {0};
+    std::atomic<qsizetype> _queued {0};
+    std::mutex _mutex;
+    std::deque<std::function<void()>> _queue;
+    int _count = 0;
+    bool _stopping = false;
+};
+
 // What a connection's worker and its connection thread share. A plain connection's reply leaves
 // from the worker that made it, through a descriptor of the connection's own (a copy of the
 // socket's, closed only here, so it can never name another connection): the connection thread
@@ -297,12 +463,15 @@ struct ConnectionChannel {
     int handedOver = 0; // replies given to the connection thread that have not left yet
     // Connection thread only: replies written to the socket that it has not yet sent whole.
     int inSocket = 0;
+    // A worker is sending through the copy outside the lock; the copy is then closed by that
+    // worker once it is done, so that its number is never reused under it.
+    bool sending = false;
 
     void closeCopy()
     {
         const QMutexLocker locker(&mutex);
         open = false;
-        if (fd >= 0)
+        if (fd >= 0 && !sending)
             ::close(fd);
         fd = -1;
     }
@@ -361,6 +530,9 @@ private:
     std::shared_ptr<ConnectionChannel> channelOf(QTcpSocket *socket);
     // On a worker: runs the request, sends its reply and starts the connection's next one.
     void run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
+    // One request of run(): answers the next request that this worker runs as well, if any.
+    std::optional<Pending> answer(
+        const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const Pending &pending);
     void startRequest(
         const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
     // On the connection thread: writes what a worker could not send.
@@ -433,11 +605,19 @@ bool HttpFront::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *s
 void HttpFront::startRequest(
     const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
-    QThreadPool &pool = waitsOnOtherServers(pending.request.path) ? *_owner._outboundPool : *_owner._requestPool;
+    WorkerPool &pool = waitsOnOtherServers(pending.request.path) ? *_owner._outboundPool : *_owner._requestPool;
     pool.start([this, socket, channel, pending = std::move(pending)] { run(socket, channel, pending); });
 }
 
 void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
+{
+    std::optional<Pending> next = std::move(pending);
+    while (next)
+        next = answer(socket, channel, *next);
+}
+
+std::optional<HttpFront::Pending> HttpFront::answer(
+    const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const Pending &pending)
 {
     BackendContext &ctx = *_owner._ctx;
     ctx.setRequestUser({});
@@ -452,17 +632,40 @@ void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<Co
     }
     ReplyBytes reply = replyBytes(request, response);
 
-    std::optional<Pending> next;
+    // The send itself runs outside the lock: on loopback it carries the reply to the peer at
+    // once, and the peer's next request would otherwise find its connection thread waiting
+    // here for the lock.
+    int direct = -1;
     {
         const QMutexLocker locker(&channel->mutex);
         if (!channel->open)
-            return;
-        bool sent = false;
+            return std::nullopt;
+        // Only this request's worker hands replies over, so none is handed over meanwhile.
         if (channel->fd >= 0 && channel->handedOver == 0) {
-            const std::optional<QByteArray> rest = sendNow(channel->fd, reply.head, reply.body);
+            direct = channel->fd;
+            channel->sending = true;
+        }
+    }
+    std::optional<QByteArray> rest;
+    if (direct >= 0)
+        rest = sendNow(direct, reply.head, reply.body);
+
+    std::optional<Pending> next;
+    {
+        const QMutexLocker locker(&channel->mutex);
+        if (direct >= 0) {
+            channel->sending = false;
+            // The connection went while the reply left: its copy is closed here.
+            if (channel->fd != direct)
+                ::close(direct);
+        }
+        if (!channel->open)
+            return std::nullopt;
+        bool sent = false;
+        if (direct >= 0) {
             // A broken connection is Qt's to notice and close; nothing more goes to it.
             if (!rest)
-                return;
+                return std::nullopt;
             sent = rest->isEmpty();
             if (!sent) {
                 reply.head = *rest;
@@ -483,8 +686,16 @@ void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<Co
         else
             next = channel->waiting.dequeue();
     }
-    if (next)
-        startRequest(socket, channel, std::move(*next));
+    if (!next)
+        return std::nullopt;
+    // The connection's next request runs on this worker when it goes to the same pool and no
+    // other request waits there: it saves waking another thread. Otherwise it queues like any.
+    const bool samePool = waitsOnOtherServers(next->request.path) == waitsOnOtherServers(request.path);
+    WorkerPool &pool = waitsOnOtherServers(request.path) ? *_owner._outboundPool : *_owner._requestPool;
+    if (samePool && !pool.hasWaiting())
+        return next;
+    startRequest(socket, channel, std::move(*next));
+    return std::nullopt;
 }
 
 void HttpFront::writeHandedOver(
@@ -510,22 +721,17 @@ void HttpFront::writeHandedOver(
 
 BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :
     QObject(parent),
-    _ctx(std::make_unique<BackendContext>(options)),
-    _requestPool(std::make_unique<QThreadPool>()),
-    _outboundPool(std::make_unique<QThreadPool>())
+    _ctx(std::make_unique<BackendContext>(options))
 {
     _clock.start();
     const ServerConfig &config = _ctx->config();
     const int cores = std::max(1, QThread::idealThreadCount());
-    _requestPool->setMaxThreadCount(
-        int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64)));
-    _outboundPool->setMaxThreadCount(int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64)));
-    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()}) {
-        // Threads stay, and with them their database connections and cached statements.
-        pool->setExpiryTimeout(-1);
-        // The parsers of the proxies' answers recurse; the stack is not left to the platform.
-        pool->setStackSize(workerStackBytes);
-    }
+    // Threads stay, and with them their database connections and cached statements.
+    _requestPool = std::make_unique<WorkerPool>(
+        int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64)),
+        u"kirt-worker"_s);
+    _outboundPool = std::make_unique<WorkerPool>(
+        int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64)), u"kirt-proxy"_s);
 }
 
 BackendServer::~BackendServer()
@@ -535,9 +741,8 @@ BackendServer::~BackendServer()
     qDeleteAll(findChildren<AcceptingServer *>(Qt::FindDirectChildrenOnly));
     for (HttpFront *front : _fronts)
         QMetaObject::invokeMethod(front, [front] { front->stop(); }, Qt::BlockingQueuedConnection);
-    for (QThreadPool *pool : {_requestPool.get(), _outboundPool.get()})
-        pool->clear();
-    // Ends the worker threads, which closes their connections, while the context still lives.
+    // Drops the queued requests and ends the worker threads once the running ones finished,
+    // which closes their connections, while the context still lives.
     _requestPool.reset();
     _outboundPool.reset();
     stopFronts();

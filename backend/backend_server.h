@@ -12,12 +12,12 @@ class QSslCertificate;
 class QSslConfiguration;
 class QSslKey;
 class QThread;
-class QThreadPool;
 
 namespace kirt::backend {
 
 class BackendContext;
 class HttpFront;
+class WorkerPool;
 struct ServerOptions;
 
 // The HTTP server: turns Qt's requests into ours, hands them to the dispatcher and writes the
@@ -34,8 +34,10 @@ struct ServerOptions;
 // answered from the database, one for the calendar and mail proxies, whose calls wait on
 // servers elsewhere for up to their whole deadline; however many of those hang, the plain
 // requests keep their own threads. A connection's requests are answered one after the other,
-// in order (a pipelining client gets its replies in the order it asked). Shared services of
-// the context (rate limiter, clock, token and activity caches) lock for their few steps. On
+// in order (a pipelining client gets its replies in the order it asked); a worker that finds
+// the connection's next request waiting runs it too, unless other requests wait for a worker.
+// A request reaches an idle worker without a lock that all of them share (WorkerPool). Shared
+// services of the context (rate limiter, clock, activity cache) lock for their few steps. On
 // destruction the queued requests are dropped and the running ones finished before the
 // context goes, so every worker's connection closes on its own thread.
 class BackendServer : public QObject {
@@ -62,8 +64,8 @@ private:
     QElapsedTimer _clock;
     std::unique_ptr<QSslConfiguration> _tls;
     // Declared after the context: they end (and close their connections) before it does.
-    std::unique_ptr<QThreadPool> _requestPool;
-    std::unique_ptr<QThreadPool> _outboundPool;
+    std::unique_ptr<WorkerPool> _requestPool;
+    std::unique_ptr<WorkerPool> _outboundPool;
     std::vector<QThread *> _ioThreads;
     std::vector<HttpFront *> _fronts;
     std::size_t _nextFront = 0;

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
@@ -40,6 +42,40 @@ std::optional<QJsonObject> verifiedClaims(BackendContext &ctx, const QString &to
     if (claims)
         ctx.rememberTokenClaims(token, *claims);
     return claims;
+}
+
+void bindText(sqlite3 *db, sqlite3_stmt *statement, int index, const QString &text)
+{
+    // As Qt's driver binds it: a null text is NULL.
+    int code = SQLITE_OK;
+    if (text.isNull()) {
+        code = sqlite3_bind_null(statement, index);
+    } else {
+        const QByteArray bytes = text.toUtf8();
+        code = sqlite3_bind_text64(
+            statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (code != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(code));
+}
+
+// Whether the session still exists for the user, and whether that user is anonymous. Every
+// authenticated request asks this, so it runs on SQLite's own API with a cached statement.
+std::optional<bool> liveSessionIsAnonymous(Database &database, const QString &sessionId, const QString &userId)
+{
+    const Database::StatementLease lease
+        = database.statement(u"SELECT u.is_anonymous FROM sessions s JOIN users u ON u.id = s.user_id "
+                             u"WHERE s.id = ? AND s.user_id = ?"_s);
+    sqlite3 *const db = database.handle();
+    sqlite3_stmt *const statement = lease.get();
+    bindText(db, statement, 1, sessionId);
+    bindText(db, statement, 2, userId);
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW)
+        return sqlite3_column_int64(statement, 0) != 0;
+    if (code == SQLITE_DONE)
+        return std::nullopt;
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
 }
 
 } // namespace
@@ -96,11 +132,8 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
         throw unauthorized(family, u"PGRST303"_s, u"JWT expired"_s, SecurityKind::ExpiredToken);
     const QString sessionId = claims->value(u"session_id"_s).toString();
     const QString userId = claims->value(u"sub"_s).toString();
-    const std::optional<Database::Row> session
-        = ctx.db().selectOne(u"SELECT s.aal, u.is_anonymous FROM sessions s JOIN users u ON u.id = s.user_id "
-                             u"WHERE s.id = ? AND s.user_id = ?"_s,
-            {sessionId, userId});
-    if (!session) {
+    const std::optional<bool> anonymousUser = liveSessionIsAnonymous(ctx.db(), sessionId, userId);
+    if (!anonymousUser) {
         const bool userExists = ctx.db().selectOne(u"SELECT 1 FROM users WHERE id = ?"_s, {userId}).has_value();
         if (family == Family::Auth)
             throw authError(403, userExists ? u"session_not_found"_s : u"user_not_found"_s,
@@ -113,7 +146,7 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
     caller.userId = userId;
     caller.sessionId = sessionId;
     caller.aal = claims->value(u"aal"_s).toString(u"aal1"_s);
-    caller.isAnonymousUser = session->at(1).toLongLong() != 0;
+    caller.isAnonymousUser = *anonymousUser;
     caller.claims = *claims;
     ctx.setRequestUser(userId);
     ctx.recordActivity(userId);

@@ -1,8 +1,11 @@
 // What a client sees of one keep-alive connection: pipelined requests answered in the order they
 // were asked, a reply larger than the socket takes at once arriving whole and before the next
-// one, and "Connection: close" ending the connection only after the whole reply.
+// one, and "Connection: close" ending the connection only after the whole reply; and many such
+// connections answered by fewer workers.
 
 #include "testing/backend_fixture.h"
+
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using kirt::testing::BackendUser;
@@ -206,6 +210,41 @@ TEST_F(ServerConnection, ClosesOnRequestOnlyAfterTheWholeReply)
         EXPECT_EQ(reply->status, 200);
         EXPECT_TRUE(reply->head.contains("Connection: close"));
         EXPECT_TRUE(client.endsWithNothingMore());
+    }
+}
+
+// More connections than workers, each with a burst of pipelined requests: the requests wait for
+// a worker, and every one is answered, in each connection's order (a lost hand-over shows as a
+// reply that never comes).
+TEST(ServerWorkers, AnswersEveryConnectionWhenTheyOutnumberTheWorkers)
+{
+    LocalBackend server(QJsonObject {{u"server.worker_threads"_s, 2}});
+    ASSERT_TRUE(server.start());
+    const BackendUser owner = server.createUser();
+    const QString ownWorkspace = server.personalWorkspace(owner);
+    const auto request = [&](const QByteArray &target) -> QByteArray {
+        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + server.anonKey().toLatin1()
+            + "\r\nAuthorization: Bearer " + owner.accessToken.toLatin1() + "\r\n\r\n";
+    };
+    constexpr int connections = 12;
+    constexpr int perConnection = 10;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int c = 0; c < connections; ++c) {
+        clients.push_back(std::make_unique<RawClient>(server.port()));
+        ASSERT_TRUE(clients.back()->connected());
+        QByteArray burst;
+        for (int i = 0; i < perConnection; ++i)
+            burst += request((i + c) % 2 == 0 ? "/rest/v1/workspaces?select=id" : "/rest/v1/no_such_table");
+        ASSERT_TRUE(clients.back()->sendAll(burst));
+    }
+    for (int c = 0; c < connections; ++c) {
+        for (int i = 0; i < perConnection; ++i) {
+            const std::optional<RawClient::Reply> reply = clients[c]->nextReply();
+            ASSERT_TRUE(reply) << "connection " << c << ", reply " << i << " missing";
+            EXPECT_EQ(reply->status, (i + c) % 2 == 0 ? 200 : 404) << "connection " << c << ", reply " << i;
+            if ((i + c) % 2 == 0)
+                EXPECT_TRUE(reply->body.contains(ownWorkspace.toLatin1()));
+        }
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
@@ -34,9 +36,14 @@ HttpError badBody(const QString &reason)
 // read or set them.
 QMutex failingTextsMutex;
 QStringList failingTextsList;
+// Set while the list holds texts: every request asks, and the workers need not queue for the
+// lock to learn that it is empty.
+std::atomic<bool> anyFailingTexts {false};
 
 QStringList failingTexts()
 {
+    if (!anyFailingTexts.load(std::memory_order_acquire))
+        return {};
     const QMutexLocker locker(&failingTextsMutex);
     return failingTextsList;
 }
@@ -45,6 +52,7 @@ void setFailingTextsList(const QStringList &texts)
 {
     const QMutexLocker locker(&failingTextsMutex);
     failingTextsList = texts;
+    anyFailingTexts.store(!texts.isEmpty(), std::memory_order_release);
 }
 
 HttpResponse setFailingTexts(const HttpRequest &request)
