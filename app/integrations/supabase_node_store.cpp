@@ -4,6 +4,7 @@
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
 #include "integrations/sync_coordinator.h"
+#include "models/json_row_view.h"
 #include "models/node.h"
 
 #include <QCoroFuture>
@@ -120,6 +121,8 @@ QFuture<PageNodes> readPageOnPool(const QByteArray &text)
         } catch (...) {
             page.failure = std::current_exception();
         }
+        // The next page may be a while: its parse buffers are made again rather than kept.
+        releaseKeptJsonParser();
         promise->addResult(std::move(page));
         promise->finish();
     });
