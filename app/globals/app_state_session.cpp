@@ -33,10 +33,28 @@
 #include <algorithm>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace kirt {
+
+namespace {
+
+// A large board is read into nodes on the thread pool, and each worker thread allocates from a
+// heap of its own: the page texts and rows it freed stay with that heap, where the main thread
+// never reuses them. Once the board is in place that memory goes back to the system.
+void returnFreedLoadMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 namespace {
 
@@ -358,8 +376,11 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (edgeRows)
         _edges = readRows<Edge>(*edgeRows);
     // The undo history's copy of the loaded board is taken here, off the first click's way.
-    if (loadedNodes)
+    if (loadedNodes) {
         _history.noteLoaded(_nodeList, _edges);
+        loadedNodes.reset();
+        returnFreedLoadMemory();
+    }
 
     const std::optional<QStringList> areaNames = co_await std::move(areas);
     if (stale())

@@ -4,6 +4,7 @@
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
 #include "integrations/sync_coordinator.h"
+#include "models/json_row_view.h"
 #include "models/node.h"
 
 #include <QCoroFuture>
@@ -89,7 +90,23 @@ struct PageNodes {
     std::exception_ptr failure;
 };
 
-// Reads a page on the thread pool: reading rows into nodes costs more than the server takes to
+// The threads that read pages. A page's parse takes about fourteen times its text (some ten
+// megabytes for a page of a thousand rows) while it lasts: on a thread for every core, every
+// page of a large board would be parsed at once and the start's memory would peak at all of
+// them together. Two threads keep ahead of the pages arriving one after another; they end soon
+// after the load, taking their parse buffers with them.
+QThreadPool &pageReaders()
+{
+    static QThreadPool *pool = [] {
+        auto *readers = new QThreadPool;
+        readers->setMaxThreadCount(2);
+        readers->setExpiryTimeout(2000);
+        return readers;
+    }();
+    return *pool;
+}
+
+// Reads a page on the page readers: reading rows into nodes costs more than the server takes to
 // write the next page, so pages are read side by side while the next ones arrive, and the
 // interface stays responsive during a large load.
 QFuture<PageNodes> readPageOnPool(const QByteArray &text)
@@ -97,13 +114,15 @@ QFuture<PageNodes> readPageOnPool(const QByteArray &text)
     auto promise = std::make_shared<QPromise<PageNodes>>();
     QFuture<PageNodes> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, text] {
+    pageReaders().start([promise, text] {
         PageNodes page;
         try {
             page.nodes = Node::listFromJsonText(text);
         } catch (...) {
             page.failure = std::current_exception();
         }
+        // The next page may be a while: its parse buffers are made again rather than kept.
+        releaseKeptJsonParser();
         promise->addResult(std::move(page));
         promise->finish();
     });
@@ -119,15 +138,23 @@ QCoro::Task<QList<Node>> readNodePages(RestQuery query)
         pages.append(readPageOnPool(text));
     };
     co_await query.fetchAllPageTexts(std::move(readPage), SupabaseNodeStore::pageSize);
-    QList<Node> nodes;
+    // The board is kept for the whole session: its list is made once at its exact size, where
+    // growing it page by page would leave up to half of it again unused.
+    QList<QList<Node>> read;
+    read.reserve(pages.size());
+    qsizetype total = 0;
     for (QFuture<PageNodes> &future : pages) {
         PageNodes page = co_await future;
         if (page.failure)
             std::rethrow_exception(page.failure);
-        if (nodes.isEmpty())
-            nodes = std::move(page.nodes);
-        else
-            nodes.append(std::move(page.nodes));
+        total += page.nodes.size();
+        read.append(std::move(page.nodes));
+    }
+    QList<Node> nodes;
+    nodes.reserve(total);
+    for (QList<Node> &page : read) {
+        nodes.append(std::move(page));
+        page = QList<Node>();
     }
     co_return nodes;
 }

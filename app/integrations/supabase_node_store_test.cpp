@@ -75,7 +75,8 @@ TEST_P(PagedNodeLoad, ReadsPagesOfAThousandUntilAShortPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeStore, PagedNodeLoad,
-    ::testing::Values(PageCase {0, 1}, PageCase {999, 1}, PageCase {1000, 2}, PageCase {1001, 2}),
+    ::testing::Values(PageCase {0, 1}, PageCase {999, 1}, PageCase {1000, 2}, PageCase {1001, 2},
+        PageCase {2500, 3}),
     [](const ::testing::TestParamInfo<PageCase> &info) { return std::to_string(info.param.nodes) + "Nodes"; });
 
 // Pages the local backend never writes: a loopback server that answers each page read with the

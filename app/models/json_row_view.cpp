@@ -47,6 +47,11 @@ ParsedJson::~ParsedJson()
         keptParser = std::move(_parser);
 }
 
+void releaseKeptJsonParser()
+{
+    keptParser.reset();
+}
+
 ParsedJson::ParsedJson(ParsedJson &&) noexcept = default;
 ParsedJson &ParsedJson::operator=(ParsedJson &&) noexcept = default;
 

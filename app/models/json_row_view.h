@@ -45,6 +45,10 @@ private:
     simdjson::dom::element _root;
 };
 
+// Lets go of the parser this thread keeps for its next text, with the buffers its largest text
+// made: for a thread that reads no more for a while.
+void releaseKeptJsonParser();
+
 // Texts that repeat from row to row (a kind, a status, the workspace, a tag), kept once while
 // the rows of one parsed text are read: equal texts then share one string instead of each row
 // allocating its own. The parsed text must outlive it.
