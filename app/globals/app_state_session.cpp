@@ -54,10 +54,6 @@ void returnFreedLoadMemory()
 #endif
 }
 
-} // namespace
-
-namespace {
-
 // How long a workspace switch waits for a running load before loading the new workspace.
 constexpr int switchWaitSteps = 50;
 constexpr std::chrono::milliseconds switchWaitStep {100};
