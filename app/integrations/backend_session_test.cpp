@@ -245,6 +245,13 @@ QCoro::Task<int> failingUntil(std::shared_ptr<int> attempts, int succeedOn)
     co_return *attempts * 10;
 }
 
+QCoro::Task<int> closedClient(std::shared_ptr<int> attempts)
+{
+    ++*attempts;
+    throw BackendError(0, u"client_closed"_s, u"The backend client is gone"_s);
+    co_return 0;
+}
+
 TEST(RetryRefused, WaitsFourHundredThenEightHundredMilliseconds)
 {
     TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
@@ -277,6 +284,16 @@ TEST(RetryRefused, RethrowsTheThirdError)
     } catch (const BackendError &error) {
         EXPECT_EQ(error.message(), u"attempt 3"_s);
     }
+}
+
+TEST(RetryRefused, AClosedClientIsNotTriedAgain)
+{
+    TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
+    auto attempts = std::make_shared<int>(0);
+    auto task = SupabaseService::retryRefused<int>([attempts] { return closedClient(attempts); });
+    EXPECT_EQ(clock.pendingTimers(), 0) << "no wait for a second attempt";
+    EXPECT_THROW(runTask(std::move(task)), BackendError);
+    EXPECT_EQ(*attempts, 1);
 }
 
 TEST(RetryRefused, TheFirstSuccessEndsTheCallAtOnce)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integrations/backend_errors.h"
 #include "support/clock.h"
 
 #include <QCoroTask>
@@ -40,7 +41,8 @@ public:
     static BackendClient &requireClient(BackendClient *client);
 
     // Runs operation up to three times, waiting 400 ms before the second attempt and 800 ms
-    // before the third; the first result wins, the third failure is rethrown.
+    // before the third; the first result wins, the third failure is rethrown. A closed client's
+    // failure is rethrown at once.
     template<typename T> static QCoro::Task<T> retryRefused(std::function<QCoro::Task<T>()> operation);
 
     // True when the session's user is an anonymous (guest) user; false without a session or
@@ -70,6 +72,11 @@ template<typename T> QCoro::Task<T> SupabaseService::retryRefused(std::function<
     for (int attempt = 1;; ++attempt) {
         try {
             co_return co_await operation();
+        } catch (const BackendError &error) {
+            // A client that is gone answers no later attempt either, and waiting for one would
+            // leave this call pending after its caller.
+            if (attempt >= attempts || error.code() == u"client_closed")
+                throw;
         } catch (...) {
             if (attempt >= attempts)
                 throw;
