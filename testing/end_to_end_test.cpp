@@ -47,10 +47,13 @@ struct Shown {
         return texts;
     }
     // The home screen of a signed-in user, its data loaded.
-    bool onLoadedHome() const
+    bool onLoadedHome() const { return onLoadedHomeShowing(u"sections"_s); }
+    // The loaded home page with this item in sight: a dialog over it blurs the sections in its
+    // backdrop.
+    bool onLoadedHomeShowing(const QString &item) const
     {
         return signedIn() && location() == u"/home-page" && report.contains(u"loading"_s) && !loading()
-            && !loadFailed() && visible(u"sections"_s);
+            && !loadFailed() && visible(item);
     }
 };
 
@@ -197,7 +200,10 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     std::unique_ptr<QProcess> second = launch({deepLink.toString(QUrl::FullyEncoded)});
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitCode(), 0);
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome(); })) << lastReport();
+    // A new account's welcome opens as soon as the load is done, and its backdrop may hide the
+    // sections before any report shows them.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() || s.onLoadedHomeShowing(u"welcomeStep"_s); }))
+        << lastReport();
 
     // A new account is welcomed first: a name, no calendar for now, and an empty board.
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"welcomeStep"_s); })) << lastReport();

@@ -245,9 +245,12 @@ QCoro::Task<int> failingUntil(std::shared_ptr<int> attempts, int succeedOn)
     co_return *attempts * 10;
 }
 
-QCoro::Task<int> closedClient(std::shared_ptr<int> attempts)
+// A client closed before the request, and one closed while it waited for its answer.
+QCoro::Task<int> closedClient(std::shared_ptr<int> attempts, bool whileWaiting)
 {
     ++*attempts;
+    if (whileWaiting)
+        throw BackendError(0, u"network_error"_s, u"ClientClosed"_s);
     throw BackendError(0, u"client_closed"_s, u"The backend client is gone"_s);
     co_return 0;
 }
@@ -289,11 +292,13 @@ TEST(RetryRefused, RethrowsTheThirdError)
 TEST(RetryRefused, AClosedClientIsNotTriedAgain)
 {
     TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
-    auto attempts = std::make_shared<int>(0);
-    auto task = SupabaseService::retryRefused<int>([attempts] { return closedClient(attempts); });
-    EXPECT_EQ(clock.pendingTimers(), 0) << "no wait for a second attempt";
-    EXPECT_THROW(runTask(std::move(task)), BackendError);
-    EXPECT_EQ(*attempts, 1);
+    for (const bool whileWaiting : {false, true}) {
+        auto attempts = std::make_shared<int>(0);
+        auto task = SupabaseService::retryRefused<int>([=] { return closedClient(attempts, whileWaiting); });
+        EXPECT_EQ(clock.pendingTimers(), 0) << "no wait for a second attempt; closed while waiting: " << whileWaiting;
+        EXPECT_THROW(runTask(std::move(task)), BackendError);
+        EXPECT_EQ(*attempts, 1);
+    }
 }
 
 TEST(RetryRefused, TheFirstSuccessEndsTheCallAtOnce)

@@ -73,9 +73,10 @@ template<typename T> QCoro::Task<T> SupabaseService::retryRefused(std::function<
         try {
             co_return co_await operation();
         } catch (const BackendError &error) {
-            // A client that is gone answers no later attempt either, and waiting for one would
-            // leave this call pending after its caller.
-            if (attempt >= attempts || error.code() == u"client_closed")
+            // A client that is gone, before the request or while it ran, answers no later
+            // attempt either, and waiting for one would leave this call pending after its caller.
+            const bool clientGone = error.code() == u"client_closed" || error.message() == u"ClientClosed";
+            if (attempt >= attempts || clientGone)
                 throw;
         } catch (...) {
             if (attempt >= attempts)
