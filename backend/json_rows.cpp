@@ -37,7 +37,9 @@ bool isNullValue(const QVariant &value)
     }
 }
 
-int bind(sqlite3_stmt *statement, int index, const QVariant &value)
+} // namespace
+
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
     if (isNullValue(value))
         return sqlite3_bind_null(statement, index);
@@ -61,6 +63,8 @@ int bind(sqlite3_stmt *statement, int index, const QVariant &value)
     }
     }
 }
+
+namespace {
 
 // The length of the valid UTF-8 sequence that starts at s (its first byte at least 0x80), or
 // 0 when it is not one: overlong forms, surrogates and code points past U+10FFFF are not.
@@ -252,7 +256,7 @@ qsizetype appendJsonRows(Database &database, const QString &sql, const QVariantL
     const Database::StatementLease statement = database.statement(sql);
     sqlite3 *const db = sqlite3_db_handle(statement.get());
     for (qsizetype i = 0; i < binds.size(); ++i) {
-        if (const int code = bind(statement.get(), int(i + 1), binds.at(i)); code != SQLITE_OK)
+        if (const int code = bindValue(statement.get(), int(i + 1), binds.at(i)); code != SQLITE_OK)
             fail(db, code);
     }
 

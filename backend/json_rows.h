@@ -5,10 +5,17 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3_stmt;
+
 namespace kirt::backend {
 
 class Database;
 struct Column;
+
+// Binds one value to a prepared statement as Qt's SQLite driver binds it: a null text or byte
+// array is NULL, whole numbers and booleans are integers, byte arrays are blobs, and everything
+// else is UTF-8 text. Answers SQLite's result code.
+int bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
 
 // The read path of every table answer: runs one SELECT on SQLite's own API and writes each
 // row as a JSON object straight into out, the rows separated by commas. The column names are

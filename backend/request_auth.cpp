@@ -1,5 +1,6 @@
 #include "request_auth.h"
 
+#include "json_rows.h"
 #include "jwt.h"
 
 #include <QJsonArray>
@@ -46,16 +47,7 @@ std::optional<QJsonObject> verifiedClaims(BackendContext &ctx, const QString &to
 
 void bindText(sqlite3 *db, sqlite3_stmt *statement, int index, const QString &text)
 {
-    // As Qt's driver binds it: a null text is NULL.
-    int code = SQLITE_OK;
-    if (text.isNull()) {
-        code = sqlite3_bind_null(statement, index);
-    } else {
-        const QByteArray bytes = text.toUtf8();
-        code = sqlite3_bind_text64(
-            statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    if (code != SQLITE_OK)
+    if (const int code = bindValue(statement, index, text); code != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(code));
 }
 
