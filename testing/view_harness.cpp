@@ -171,10 +171,19 @@ void ViewHarness::click(QQuickItem *item, QPointF at)
 {
     // Positioners and layouts place their children when the window polishes, which a busy
     // machine may not have reached yet; the click aims at where the item will be drawn.
-    if (_window)
-        QQuickTest::qWaitForPolish(_window.get());
-    const QPoint pos = centreOr(item, at).toPoint();
+    const auto aim = [&] {
+        if (_window)
+            QQuickTest::qWaitForPolish(_window.get());
+        return centreOr(item, at).toPoint();
+    };
+    QPoint pos = aim();
     moveMouseTo(pos);
+    // Moving the pointer lets queued work run, such as a model update that re-lays the item's
+    // row; a user clicks where the item then is, so the click aims again.
+    if (const QPoint moved = aim(); moved != pos) {
+        pos = moved;
+        moveMouseTo(pos);
+    }
     QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, pos);
     settle();
 }
