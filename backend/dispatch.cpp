@@ -135,11 +135,25 @@ HttpResponse route(BackendContext &ctx, const HttpRequest &request, const Route 
 {
     switch (route.family) {
     case Family::Rest: {
-        const Caller caller = authenticate(ctx, request, Family::Rest);
-        checkRestRate(ctx, caller, Family::Rest);
-        if (route.rest.isEmpty() || route.rest.contains(u'/'))
-            throw restError(404, u"PGRST205"_s, u"Could not find the table in the schema cache"_s);
-        return handleRestTable(ctx, request, caller, route.rest);
+        // A read keeps its session check open until the table read has run: one read
+        // transaction for both. A write checks and lets go at once, since its own
+        // transaction must start from the newest state of the file.
+        const bool readOnly = request.method == "GET" || request.method == "HEAD";
+        HeldSessionCheck held(ctx);
+        const Caller caller = authenticate(ctx, request, Family::Rest, readOnly ? &held : nullptr);
+        std::optional<HttpResponse> response;
+        try {
+            checkRestRate(ctx, caller, Family::Rest);
+            if (route.rest.isEmpty() || route.rest.contains(u'/'))
+                throw restError(404, u"PGRST205"_s, u"Could not find the table in the schema cache"_s);
+            response = handleRestTable(ctx, request, caller, route.rest);
+        } catch (const HttpError &) {
+            // A refused read still counts as the user's activity, as it did before it ran.
+            held.finish();
+            throw;
+        }
+        held.finish();
+        return std::move(*response);
     }
     case Family::Rpc:
         return runRpc(ctx, request, route.rest);

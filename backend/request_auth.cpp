@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -53,9 +55,12 @@ void bindText(sqlite3 *db, sqlite3_stmt *statement, int index, const QString &te
 
 // Whether the session still exists for the user, and whether that user is anonymous. Every
 // authenticated request asks this, so it runs on SQLite's own API with a cached statement.
-std::optional<bool> liveSessionIsAnonymous(Database &database, const QString &sessionId, const QString &userId)
+// With keep, a live session's statement stays on its row there: SQLite's read stays open, on
+// the one snapshot it saw, until keep lets the statement go.
+std::optional<bool> liveSessionIsAnonymous(Database &database, const QString &sessionId, const QString &userId,
+    std::optional<Database::StatementLease> *keep)
 {
-    const Database::StatementLease lease
+    Database::StatementLease lease
         = database.statement(u"SELECT u.is_anonymous FROM sessions s JOIN users u ON u.id = s.user_id "
                              u"WHERE s.id = ? AND s.user_id = ?"_s);
     sqlite3 *const db = database.handle();
@@ -63,8 +68,12 @@ std::optional<bool> liveSessionIsAnonymous(Database &database, const QString &se
     bindText(db, statement, 1, sessionId);
     bindText(db, statement, 2, userId);
     const int code = sqlite3_step(statement);
-    if (code == SQLITE_ROW)
-        return sqlite3_column_int64(statement, 0) != 0;
+    if (code == SQLITE_ROW) {
+        const bool anonymous = sqlite3_column_int64(statement, 0) != 0;
+        if (keep)
+            keep->emplace(std::move(lease));
+        return anonymous;
+    }
     if (code == SQLITE_DONE)
         return std::nullopt;
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)));
@@ -100,7 +109,14 @@ bool hasValidApiKey(BackendContext &ctx, const HttpRequest &request)
     return claims && claims->value(u"role"_s).toString() == u"anon";
 }
 
-Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family family)
+void HeldSessionCheck::finish()
+{
+    _read.reset();
+    if (!_activityUser.isEmpty())
+        _ctx.recordActivity(std::exchange(_activityUser, QString()));
+}
+
+Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family family, HeldSessionCheck *held)
 {
     Caller caller;
     caller.remote = request.remote;
@@ -124,7 +140,7 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
         throw unauthorized(family, u"PGRST303"_s, u"JWT expired"_s, SecurityKind::ExpiredToken);
     const QString sessionId = claims->value(u"session_id"_s).toString();
     const QString userId = claims->value(u"sub"_s).toString();
-    const std::optional<bool> anonymousUser = liveSessionIsAnonymous(ctx.db(), sessionId, userId);
+    const std::optional<bool> anonymousUser = liveSessionIsAnonymous(ctx.db(), sessionId, userId, held ? &held->_read : nullptr);
     if (!anonymousUser) {
         const bool userExists = ctx.db().selectOne(u"SELECT 1 FROM users WHERE id = ?"_s, {userId}).has_value();
         if (family == Family::Auth)
@@ -141,7 +157,10 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
     caller.isAnonymousUser = *anonymousUser;
     caller.claims = *claims;
     ctx.setRequestUser(userId);
-    ctx.recordActivity(userId);
+    if (held)
+        held->_activityUser = userId;
+    else
+        ctx.recordActivity(userId);
     return caller;
 }
 
