@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -356,6 +358,44 @@ TEST_F(Auth, RememberedTokensEndWithTheirSessionAndExpiry)
         }
         backend->setClockOffset(0);
     }
+}
+
+// Reads stamp the user's activity once their read has ended, refused ones too, and at most
+// once a minute; the stamp is the server clock's own.
+TEST_F(Auth, ReadsStampTheActivityAtMostOncePerMinute)
+{
+    const BackendUser user = backend->createUser();
+    const auto lastActive = [&] {
+        QString stamp;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"activity"_s);
+            db.setDatabaseName(backend->dataDir() + u"/kirt.sqlite"_s);
+            EXPECT_TRUE(db.open());
+            QSqlQuery query(db);
+            query.prepare(u"SELECT last_active_at FROM users WHERE id = ?"_s);
+            query.addBindValue(user.id);
+            if (query.exec() && query.next())
+                stamp = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(u"activity"_s);
+        return stamp;
+    };
+    ASSERT_EQ(backend->get(u"/rest/v1/workspaces?select=id"_s, user.accessToken).status, 200);
+    const QString first = lastActive();
+    ASSERT_FALSE(first.isEmpty());
+
+    backend->setClockOffset(30);
+    ASSERT_EQ(backend->get(u"/rest/v1/workspaces?select=id"_s, user.accessToken).status, 200);
+    EXPECT_EQ(lastActive(), first);
+
+    backend->setClockOffset(65);
+    ASSERT_EQ(backend->get(u"/rest/v1/no_such_table"_s, user.accessToken).status, 404);
+    const QString refused = lastActive();
+    EXPECT_GT(refused, first);
+
+    backend->setClockOffset(130);
+    ASSERT_EQ(backend->send({"HEAD", u"/rest/v1/workspaces?select=id"_s, {}, {}, user.accessToken}).status, 200);
+    EXPECT_GT(lastActive(), refused);
 }
 
 TEST_F(Auth, TotpEnrolVerifyAndUnenrol)

@@ -57,8 +57,8 @@ void bindText(sqlite3 *db, sqlite3_stmt *statement, int index, const QString &te
 // authenticated request asks this, so it runs on SQLite's own API with a cached statement.
 // With keep, a live session's statement stays on its row there: SQLite's read stays open, on
 // the one snapshot it saw, until keep lets the statement go.
-std::optional<bool> liveSessionIsAnonymous(Database &database, const QString &sessionId, const QString &userId,
-    std::optional<Database::StatementLease> *keep)
+std::optional<bool> liveSessionIsAnonymous(
+    Database &database, const QString &sessionId, const QString &userId, std::optional<Database::StatementLease> *keep)
 {
     Database::StatementLease lease
         = database.statement(u"SELECT u.is_anonymous FROM sessions s JOIN users u ON u.id = s.user_id "
@@ -140,7 +140,8 @@ Caller authenticate(BackendContext &ctx, const HttpRequest &request, Family fami
         throw unauthorized(family, u"PGRST303"_s, u"JWT expired"_s, SecurityKind::ExpiredToken);
     const QString sessionId = claims->value(u"session_id"_s).toString();
     const QString userId = claims->value(u"sub"_s).toString();
-    const std::optional<bool> anonymousUser = liveSessionIsAnonymous(ctx.db(), sessionId, userId, held ? &held->_read : nullptr);
+    const std::optional<bool> anonymousUser
+        = liveSessionIsAnonymous(ctx.db(), sessionId, userId, held ? &held->_read : nullptr);
     if (!anonymousUser) {
         const bool userExists = ctx.db().selectOne(u"SELECT 1 FROM users WHERE id = ?"_s, {userId}).has_value();
         if (family == Family::Auth)

@@ -153,6 +153,35 @@ TEST_F(ServerConnection, AnswersPipelinedRequestsInTheOrderAsked)
     }
 }
 
+// A session signed out by one request of a pipelined burst is refused to every later request on
+// the same connection (which one worker may answer in a row), while another user's reads go on.
+TEST_F(ServerConnection, RefusesASessionSignedOutEarlierInTheSameBurst)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const BackendUser leaving = backend->createUser();
+        const auto as = [](const BackendUser &who, const QByteArray &method, const QByteArray &target,
+                            const QByteArray &body = {}) {
+            return method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + backend->anonKey().toLatin1()
+                + "\r\nAuthorization: Bearer " + who.accessToken.toLatin1()
+                + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\n\r\n" + body;
+        };
+        RawClient client(backend->port());
+        ASSERT_TRUE(client.connected());
+        const QByteArray read = "/rest/v1/workspaces?select=id";
+        ASSERT_TRUE(client.sendAll(as(leaving, "GET", read) + as(leaving, "POST", "/auth/v1/logout?scope=local", "{}")
+            + as(leaving, "GET", read) + as(user, "GET", read) + as(leaving, "GET", read)));
+        for (const int expected : {200, 204, 401, 200, 401}) {
+            const std::optional<RawClient::Reply> reply = client.nextReply();
+            ASSERT_TRUE(reply) << "a reply is missing";
+            EXPECT_EQ(reply->status, expected) << reply->body.constData();
+            if (expected == 401)
+                EXPECT_TRUE(reply->body.contains("PGRST301")) << reply->body.constData();
+        }
+    }
+}
+
 TEST_F(ServerConnection, SendsAReplyLargerThanTheSocketTakesWholeAndBeforeTheNextOne)
 {
     // Larger than any socket buffer on loopback, towards a reader whose window is tiny: the
