@@ -161,7 +161,7 @@ TEST_F(ServerConnection, RefusesASessionSignedOutEarlierInTheSameBurst)
         SCOPED_TRACE(round);
         const BackendUser leaving = backend->createUser();
         const auto as = [](const BackendUser &who, const QByteArray &method, const QByteArray &target,
-                            const QByteArray &body = {}) {
+                            const QByteArray &body = {}) -> QByteArray {
             return method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + backend->anonKey().toLatin1()
                 + "\r\nAuthorization: Bearer " + who.accessToken.toLatin1()
                 + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
