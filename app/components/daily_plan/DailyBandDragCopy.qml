@@ -10,7 +10,7 @@ Item {
     objectName: "dragCopy"
 
     // The drag source this copy belongs to, and the handler whose pointer it follows.
-    property Item origin
+    property DailyBandDragSource origin
     property DragHandler handler
     // Where the pointer grabbed the source, in the source's coordinates.
     property point grab: Qt.point(0, 0)
