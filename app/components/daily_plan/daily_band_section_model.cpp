@@ -29,6 +29,37 @@ const QString kSortAscendingIcon = QStringLiteral("\ue04c"); // arrow-up-narrow-
 
 // --- The backlog's lines
 
+QVariantMap DailyBandPoolItemValues::toMap() const
+{
+    return QVariantMap {
+        {QStringLiteral("key"), QString(QStringLiteral("pool-") + nodeId)},
+        {QStringLiteral("nodeId"), nodeId},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("color"), color},
+        {QStringLiteral("projectName"), projectName},
+        {QStringLiteral("stars"), stars},
+        {QStringLiteral("effortText"), effortText},
+        {QStringLiteral("deadlineText"), deadlineText},
+        {QStringLiteral("deadlineColor"), deadlineColor},
+        {QStringLiteral("deadlineWeight"), deadlineWeight},
+        {QStringLiteral("hasFacts"), hasFacts},
+        {QStringLiteral("metricText"), metricText},
+        {QStringLiteral("metricColor"), metricColor},
+        {QStringLiteral("metricWeight"), metricWeight},
+        {QStringLiteral("metricTooltip"), metricTooltip},
+        {QStringLiteral("indent"), indent},
+        {QStringLiteral("depth"), depth},
+        {QStringLiteral("hasChevron"), hasChevron},
+        {QStringLiteral("expanded"), expanded},
+        {QStringLiteral("planned"), planned},
+        {QStringLiteral("opacity"), opacity},
+        {QStringLiteral("draggable"), !planned},
+        {QStringLiteral("showPlus"), showPlus},
+        {QStringLiteral("selected"), selected},
+        {QStringLiteral("fill"), fill},
+    };
+}
+
 int DailyBandPoolListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(_keys.size());
@@ -40,7 +71,7 @@ QVariant DailyBandPoolListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case KeyRole: return _keys.at(index.row());
-    case LineRole: return _lines.at(index.row());
+    case LineRole: return _lines.at(index.row()).toMap();
     default: return {};
     }
 }
@@ -53,10 +84,10 @@ QHash<int, QByteArray> DailyBandPoolListModel::roleNames() const
 QVariantMap DailyBandPoolListModel::line(const QString &key) const
 {
     const qsizetype row = _keys.indexOf(key);
-    return row < 0 ? QVariantMap() : _lines.at(row);
+    return row < 0 ? QVariantMap() : _lines.at(row).toMap();
 }
 
-void DailyBandPoolListModel::show(const QStringList &keys, const QList<QVariantMap> &lines)
+void DailyBandPoolListModel::show(const QStringList &keys, const QList<DailyBandPoolItemValues> &lines)
 {
     Q_ASSERT(keys.size() == lines.size());
     const qsizetype oldCount = _keys.size();
@@ -90,7 +121,7 @@ void DailyBandPoolListModel::show(const QStringList &keys, const QList<QVariantM
     if (newMiddle > 0) {
         beginInsertRows({}, int(head), int(head + newMiddle - 1));
         _keys.insert(head, newMiddle, QString());
-        _lines.insert(head, newMiddle, QVariantMap());
+        _lines.insert(head, newMiddle, DailyBandPoolItemValues());
         for (qsizetype row = head; row < head + newMiddle; ++row) {
             _keys[row] = keys.at(row);
             _lines[row] = lines.at(row);
@@ -102,7 +133,7 @@ void DailyBandPoolListModel::show(const QStringList &keys, const QList<QVariantM
 
 // Takes the new values of the kept rows [from, to), numbered alike in both lists, and tells the
 // views of each run of rows whose values changed (a new selection: two rows).
-void DailyBandPoolListModel::announceChanges(const QList<QVariantMap> &lines, int from, int to)
+void DailyBandPoolListModel::announceChanges(const QList<DailyBandPoolItemValues> &lines, int from, int to)
 {
     int runStart = -1;
     for (int row = from; row <= to; ++row) {
@@ -379,12 +410,12 @@ void DailyBandSectionModel::rebuild()
     }
 
     const QString selectedId = selectedNodeId();
-    QList<QVariantMap> lines;
+    QList<DailyBandPoolItemValues> lines;
     lines.reserve(_derived.poolLines.size());
     QStringList keys;
     keys.reserve(_derived.poolLines.size());
     for (const DailyBandPoolLine &line : std::as_const(_derived.poolLines)) {
-        lines.append(itemMap(line, selectedId, now));
+        lines.append(itemValues(line, selectedId, now));
         keys.append(QStringLiteral("pool-") + line.node.id);
     }
     ++_builds;
@@ -392,7 +423,7 @@ void DailyBandSectionModel::rebuild()
     emit changed();
 }
 
-QVariantMap DailyBandSectionModel::itemMap(
+DailyBandPoolItemValues DailyBandSectionModel::itemValues(
     const DailyBandPoolLine &line, const QString &selectedId, const QDateTime &now) const
 {
     AppState &state = *AppState::of();
@@ -410,33 +441,31 @@ QVariantMap DailyBandSectionModel::itemMap(
         metricColor = theme.danger();
     else if (metric.score)
         metricColor = theme.textMuted();
-    return QVariantMap {
-        {QStringLiteral("key"), QString(QStringLiteral("pool-") + node.id)},
-        {QStringLiteral("nodeId"), node.id},
-        {QStringLiteral("title"), node.title},
-        {QStringLiteral("color"), project},
-        {QStringLiteral("projectName"), record ? record->name : QString()},
-        {QStringLiteral("stars"), qint64(std::max<qint64>(0, node.stars))},
-        {QStringLiteral("effortText"), facts.effort},
-        {QStringLiteral("deadlineText"), facts.deadline},
-        {QStringLiteral("deadlineColor"), facts.deadlineCritical ? theme.danger() : theme.textMuted()},
-        {QStringLiteral("deadlineWeight"), facts.deadlineCritical ? 600 : 400},
-        {QStringLiteral("hasFacts"),
-            (record && !record->name.isEmpty()) || node.stars > 0 || !facts.effort.isEmpty() || !facts.deadline.isEmpty()},
-        {QStringLiteral("metricText"), metric.text},
-        {QStringLiteral("metricColor"), metricColor},
-        {QStringLiteral("metricWeight"), metric.score ? 500 : 600},
-        {QStringLiteral("metricTooltip"), metric.tooltip},
-        {QStringLiteral("indent"), kItemPadding + kIndentPerLevel * line.depth},
-        {QStringLiteral("depth"), line.depth},
-        {QStringLiteral("hasChevron"), line.hasUnplannedChildren},
-        {QStringLiteral("expanded"), line.expanded},
-        {QStringLiteral("planned"), line.planned},
-        {QStringLiteral("opacity"), line.planned ? kPlannedOpacity : 1.0},
-        {QStringLiteral("draggable"), !line.planned},
-        {QStringLiteral("showPlus"), compact() && !line.planned},
-        {QStringLiteral("selected"), selected},
-        {QStringLiteral("fill"), selected ? state.selectedFillColor() : QColor(Qt::transparent)},
+    return DailyBandPoolItemValues {
+        .nodeId = node.id,
+        .title = node.title,
+        .color = project,
+        .projectName = record ? record->name : QString(),
+        .stars = qint64(std::max<qint64>(0, node.stars)),
+        .effortText = facts.effort,
+        .deadlineText = facts.deadline,
+        .deadlineColor = facts.deadlineCritical ? theme.danger() : theme.textMuted(),
+        .deadlineWeight = facts.deadlineCritical ? 600 : 400,
+        .hasFacts = (record && !record->name.isEmpty()) || node.stars > 0 || !facts.effort.isEmpty()
+            || !facts.deadline.isEmpty(),
+        .metricText = metric.text,
+        .metricColor = metricColor,
+        .metricWeight = metric.score ? 500 : 600,
+        .metricTooltip = metric.tooltip,
+        .indent = kItemPadding + kIndentPerLevel * line.depth,
+        .depth = line.depth,
+        .hasChevron = line.hasUnplannedChildren,
+        .expanded = line.expanded,
+        .planned = line.planned,
+        .opacity = line.planned ? kPlannedOpacity : 1.0,
+        .showPlus = compact() && !line.planned,
+        .selected = selected,
+        .fill = selected ? state.selectedFillColor() : QColor(Qt::transparent),
     };
 }
 

@@ -17,8 +17,39 @@ namespace kirt {
 class ClockTimer;
 class DailyBandRowsModel;
 
+// What a backlog item shows, in plain fields: a long backlog keeps one of these per line, and
+// the map the item reads is made only when a view asks for it.
+struct DailyBandPoolItemValues {
+    QString nodeId;
+    QString title;
+    QColor color;
+    QString projectName;
+    qint64 stars = 0;
+    QString effortText;
+    QString deadlineText;
+    QColor deadlineColor;
+    int deadlineWeight = 400;
+    bool hasFacts = false;
+    QString metricText;
+    QColor metricColor;
+    int metricWeight = 600;
+    QString metricTooltip;
+    int indent = 0;
+    int depth = 0;
+    bool hasChevron = false;
+    bool expanded = false;
+    bool planned = false;
+    double opacity = 1.0;
+    bool showPlus = false;
+    bool selected = false;
+    QColor fill;
+
+    bool operator==(const DailyBandPoolItemValues &) const = default;
+    QVariantMap toMap() const;
+};
+
 // The backlog's lines for a list view that makes items only for the lines in and near sight.
-// Each line is its key ("pool-" and the node id) and a map with everything its item shows.
+// Each line is its key ("pool-" and the node id) and the values its item shows.
 // A new build changes it in place: lines that stay keep their items and hear only of the
 // values that changed, lines that come or go are inserted or removed where they are (so the
 // list keeps its scroll position when a task opens its subtasks), and only a new order of
@@ -40,13 +71,13 @@ public:
     QVariantMap line(const QString &key) const;
 
     // Takes the lines of a new build; keys and lines run in step.
-    void show(const QStringList &keys, const QList<QVariantMap> &lines);
+    void show(const QStringList &keys, const QList<DailyBandPoolItemValues> &lines);
 
 private:
-    void announceChanges(const QList<QVariantMap> &lines, int from, int to);
+    void announceChanges(const QList<DailyBandPoolItemValues> &lines, int from, int to);
 
     QStringList _keys;
-    QList<QVariantMap> _lines;
+    QList<DailyBandPoolItemValues> _lines;
 };
 
 // The daily plan section: the backlog's view settings and everything the section shows around
@@ -225,7 +256,7 @@ signals:
 private:
     QString text(const QString &key) const;
     int topLevelCount() const;
-    QVariantMap itemMap(const DailyBandPoolLine &line, const QString &selectedId, const QDateTime &now) const;
+    DailyBandPoolItemValues itemValues(const DailyBandPoolLine &line, const QString &selectedId, const QDateTime &now) const;
     void rebuild();
 
     QPointer<DailyBandRowsModel> _rows;

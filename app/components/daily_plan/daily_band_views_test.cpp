@@ -17,11 +17,14 @@
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -216,6 +219,57 @@ TEST_F(DailyBandViews, ATaskDraggedOntoAGapLandsThere)
     EXPECT_EQ(in(gap, u"airText"_s)->property("text").toString(), u"Drop here"_s);
     release(target);
     EXPECT_EQ(plan().indexOf(u"mails"_s), plan().size() - 1) << "appended with the gap's not-before minute";
+}
+
+// A long plan must not hold a floating copy per row: the copy is made when a drag starts, carries
+// the payload, reaches the drop target and is gone once the drop has been delivered.
+TEST_F(DailyBandViews, TheDragCopyExistsOnlyWhileADragRuns)
+{
+    load();
+    const auto copies = [this] {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == u"dragCopy")
+                    found.append(child);
+                walk(child);
+            }
+        };
+        walk(harness.window()->contentItem());
+        return found;
+    };
+    EXPECT_EQ(copies().size(), 0) << "no row holds a copy at rest";
+
+    const QString gapKey = firstGapKey();
+    ASSERT_FALSE(gapKey.isEmpty());
+    const QPointF from = centreOf(row(u"band-mails-0"_s));
+    const QPointF target = centreOf(row(gapKey));
+    dragTo(from, target);
+    const QList<QQuickItem *> during = copies();
+    ASSERT_EQ(during.size(), 1);
+    QPointer<QQuickItem> copy = during.first();
+    EXPECT_EQ(copy->parentItem(), harness.window()->contentItem()) << "above every row and clip";
+    EXPECT_EQ(copy->property("payload").toString(), u"mails"_s);
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_NEAR(copy->opacity(), 0.8, 0.001);
+    // The copy follows the pointer at the offset where it grabbed the row.
+    const QPointF grabbed = row(u"band-mails-0"_s)->mapFromScene(from);
+    EXPECT_NEAR(copy->x(), target.x() - grabbed.x(), 2.0);
+    EXPECT_NEAR(copy->y(), target.y() - grabbed.y(), 2.0);
+
+    release(target);
+    EXPECT_EQ(plan().indexOf(u"mails"_s), plan().size() - 1) << "the drop was delivered";
+    EXPECT_EQ(copies().size(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(copy.isNull()) << "the copy is released, not only hidden";
+
+    // A second drag makes a fresh copy again.
+    const QPointF notes = centreOf(row(u"band-notes-0"_s));
+    dragTo(notes, notes + QPointF(40, 6));
+    ASSERT_EQ(copies().size(), 1);
+    EXPECT_EQ(copies().first()->property("payload").toString(), u"notes"_s);
+    release(notes + QPointF(40, 6));
+    EXPECT_EQ(copies().size(), 0);
 }
 
 TEST_F(DailyBandViews, ATaskRowDroppedOnItselfChangesNothing)
