@@ -651,9 +651,9 @@ class PoolListChanges : public ::testing::TestWithParam<PoolShowCase> { };
 TEST_P(PoolListChanges, EndAsGivenWithConsistentSignals)
 {
     const auto linesOf = [](const QStringList &keys, const QString &mark) {
-        QList<QVariantMap> lines;
+        QList<DailyBandPoolItemValues> lines;
         for (const QString &key : keys)
-            lines.append(QVariantMap {{u"title"_s, QVariant(key + mark)}});
+            lines.append(DailyBandPoolItemValues {.nodeId = key, .title = key + mark});
         return lines;
     };
     DailyBandPoolListModel model;
