@@ -141,19 +141,18 @@ HttpResponse route(BackendContext &ctx, const HttpRequest &request, const Route 
         const bool readOnly = request.method == "GET" || request.method == "HEAD";
         HeldSessionCheck held(ctx);
         const Caller caller = authenticate(ctx, request, Family::Rest, readOnly ? &held : nullptr);
-        std::optional<HttpResponse> response;
         try {
             checkRestRate(ctx, caller, Family::Rest);
             if (route.rest.isEmpty() || route.rest.contains(u'/'))
                 throw restError(404, u"PGRST205"_s, u"Could not find the table in the schema cache"_s);
-            response = handleRestTable(ctx, request, caller, route.rest);
+            HttpResponse response = handleRestTable(ctx, request, caller, route.rest);
+            held.finish();
+            return response;
         } catch (const HttpError &) {
             // A refused read still counts as the user's activity, as it did before it ran.
             held.finish();
             throw;
         }
-        held.finish();
-        return std::move(*response);
     }
     case Family::Rpc:
         return runRpc(ctx, request, route.rest);
