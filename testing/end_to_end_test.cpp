@@ -236,8 +236,14 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     send(u"click primary"_s);
     ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s) && s.visible(u"tileBody"_s); }))
         << lastReport();
-    // The new task waits in the day plan's backlog, as a line of its list.
+    // The new task waits in the day plan's backlog, as a line of its list. Late in the day it no
+    // longer fits what is left of the day, and the backlog's "fits" filter hides it until the
+    // filter is switched off.
     send(u"click rail_band"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolItemTitle"_s) || s.visible(u"poolEmpty"_s); }))
+        << lastReport();
+    if (!shown().visible(u"poolItemTitle"_s))
+        send(u"click fitsToggle"_s);
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolList"_s) && s.visible(u"poolItemTitle"_s); }))
         << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
