@@ -48,6 +48,7 @@ public:
     }
     ~SignedInBackend()
     {
+        runOutShortWaits();
         sync.reset();
         setSharedPrefs(nullptr);
     }
@@ -147,6 +148,33 @@ public:
     }
 
 private:
+    // A failed read is tried again after a short wait on the test clock. A test that ends
+    // during such a wait would leave the read and its callers waiting for good, since the clock
+    // goes with the fixture: the waits are run out here, each further attempt against the
+    // backend as the test left it.
+    void runOutShortWaits()
+    {
+        constexpr std::chrono::seconds shortWait {2};
+        constexpr int quietTurns = 4;
+        QElapsedTimer waited;
+        waited.start();
+        bool advanced = false;
+        int quiet = 0;
+        while (waited.elapsed() < 10000) {
+            const auto due = clock->timeToNextTimer();
+            if (due && *due <= shortWait) {
+                clock->advance(*due);
+                advanced = true;
+                quiet = 0;
+            } else if (!advanced || ++quiet > quietTurns) {
+                return;
+            } else {
+                // An attempt's answer may arm the next wait.
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+        }
+    }
+
     LocalBackend _server;
     bool _started = false;
     QTemporaryDir _dir;

@@ -245,13 +245,10 @@ QCoro::Task<int> failingUntil(std::shared_ptr<int> attempts, int succeedOn)
     co_return *attempts * 10;
 }
 
-// A client closed before the request, and one closed while it waited for its answer.
-QCoro::Task<int> closedClient(std::shared_ptr<int> attempts, bool whileWaiting)
+QCoro::Task<int> failingWith(std::shared_ptr<int> attempts, BackendError error)
 {
     ++*attempts;
-    if (whileWaiting)
-        throw BackendError(0, u"network_error"_s, u"ClientClosed"_s);
-    throw BackendError(0, u"client_closed"_s, u"The backend client is gone"_s);
+    throw error;
     co_return 0;
 }
 
@@ -289,15 +286,26 @@ TEST(RetryRefused, RethrowsTheThirdError)
     }
 }
 
-TEST(RetryRefused, AClosedClientIsNotTriedAgain)
+TEST(RetryRefused, AClosedClientOrAChangedSessionIsNotTriedAgain)
 {
     TestClock clock(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
-    for (const bool whileWaiting : {false, true}) {
+    const QList<std::pair<const char *, BackendError>> cases {
+        {"closed before the request", BackendError(0, u"client_closed"_s, u"The backend client is gone"_s)},
+        {"closed while the request waited", BackendError(0, u"network_error"_s, u"ClientClosed"_s)},
+        {"signed out or switched before the request left",
+            BackendError(0, BackendClient::sessionChangedCode, u"The session changed"_s)},
+    };
+    for (const auto &[name, error] : cases) {
         auto attempts = std::make_shared<int>(0);
-        auto task = SupabaseService::retryRefused<int>([=] { return closedClient(attempts, whileWaiting); });
-        EXPECT_EQ(clock.pendingTimers(), 0) << "no wait for a second attempt; closed while waiting: " << whileWaiting;
-        EXPECT_THROW(runTask(std::move(task)), BackendError);
-        EXPECT_EQ(*attempts, 1);
+        auto task = SupabaseService::retryRefused<int>([=] { return failingWith(attempts, error); });
+        EXPECT_EQ(clock.pendingTimers(), 0) << "no wait for a second attempt: " << name;
+        try {
+            runTask(std::move(task));
+            ADD_FAILURE() << name;
+        } catch (const BackendError &thrown) {
+            EXPECT_EQ(thrown.code(), error.code()) << name;
+        }
+        EXPECT_EQ(*attempts, 1) << name;
     }
 }
 

@@ -103,4 +103,13 @@ void SupabaseService::shutdown()
     service._ownSecrets.reset();
 }
 
+bool SupabaseService::isFinalFailure(const BackendError &error)
+{
+    // A client that is gone, before the request or while it ran, answers no later attempt
+    // either, and waiting for one would leave the call pending after its caller. A request
+    // whose session changed under it would be tried again as another user.
+    return error.code() == u"client_closed" || error.message() == u"ClientClosed"
+        || error.code() == BackendClient::sessionChangedCode;
+}
+
 } // namespace kirt

@@ -41,8 +41,8 @@ public:
     static BackendClient &requireClient(BackendClient *client);
 
     // Runs operation up to three times, waiting 400 ms before the second attempt and 800 ms
-    // before the third; the first result wins, the third failure is rethrown. A closed client's
-    // failure is rethrown at once.
+    // before the third; the first result wins, the third failure is rethrown. The failure of a
+    // closed client, or of a request whose session changed under it, is rethrown at once.
     template<typename T> static QCoro::Task<T> retryRefused(std::function<QCoro::Task<T>()> operation);
 
     // True when the session's user is an anonymous (guest) user; false without a session or
@@ -60,6 +60,8 @@ public:
 
 private:
     SupabaseService() = default;
+    // True for a failure that no later attempt can mend.
+    static bool isFinalFailure(const BackendError &error);
     // Hands every incoming link, the one the app started with first, to the client.
     static void watchIncomingLinks(BackendClient &client);
     std::unique_ptr<SecretStore> _ownSecrets;
@@ -73,10 +75,7 @@ template<typename T> QCoro::Task<T> SupabaseService::retryRefused(std::function<
         try {
             co_return co_await operation();
         } catch (const BackendError &error) {
-            // A client that is gone, before the request or while it ran, answers no later
-            // attempt either, and waiting for one would leave this call pending after its caller.
-            const bool clientGone = error.code() == u"client_closed" || error.message() == u"ClientClosed";
-            if (attempt >= attempts || clientGone)
+            if (attempt >= attempts || isFinalFailure(error))
                 throw;
         } catch (...) {
             if (attempt >= attempts)
