@@ -164,8 +164,10 @@ TEST_F(TranslationOverridesServiceTest, RevisionRisesOnEveryApplyAndRebuild)
     backend.run(service.refresh());
     backend.run(service.refresh());
     service.requestRebuild();
-    // The refresh that start began applies too, whenever it lands.
     backend.run(service.refresh());
+    // The refresh that start began applies too, whenever it lands: on a busy machine that may
+    // be after the others.
+    EXPECT_TRUE(backend.waitUntil([&] { return service.revision() >= 5; }));
     EXPECT_EQ(service.revision(), 5);
     EXPECT_EQ(revisions.size(), service.revision());
     EXPECT_EQ(revisions.last().first().toInt(), service.revision());
