@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The rounded card every modal window sits on: never wider than the window allows, never taller
@@ -17,15 +16,13 @@ Item {
     implicitWidth: root.width
     implicitHeight: root.height
 
-    DropShadow {
+    UiShadow {
         anchors.fill: card
-        source: card
+        radius: card.radius
         color: Theme.modalShadow.color
-        verticalOffset: Theme.modalShadow.offsetY
-        horizontalOffset: Theme.modalShadow.offsetX
-        radius: Theme.modalShadow.blur
-        samples: 2 * Theme.modalShadow.blur + 1
-        transparentBorder: true
+        offsetX: Theme.modalShadow.offsetX
+        offsetY: Theme.modalShadow.offsetY
+        blur: Theme.modalShadow.blur
     }
 
     Rectangle {
