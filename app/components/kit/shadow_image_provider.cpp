@@ -146,7 +146,7 @@ QImage ShadowImageProvider::shadow(double radius, double blur, const QColor &col
     }
     const QString key = QString::number(radius) + u'/' + QString::number(blur) + u'/'
                         + color.name(QColor::HexArgb) + u'/' + QString::number(shape.width()) + u'x'
-                        + QString::number(shape.height()) + (ninePatch ? u"/9" : u"");
+                        + QString::number(shape.height()) + (ninePatch ? QStringLiteral("/9") : QString());
     {
         const QMutexLocker lock(&cacheMutex);
         const auto found = cache.constFind(key);
