@@ -53,17 +53,19 @@ TEST(ShadowPicture, NinePatchFadesFromTheShapeOutwardAndStretchesEvenly)
 TEST(ShadowPicture, SmallShapesArePaintedAtTheirSizeAndEveryPictureOnce)
 {
     const QColor color(0, 0, 0, 80);
-    const QImage small = ShadowImageProvider::shadow(16, 16, color, QSize(32, 32));
+    // A 16 pixel dot under a blur of 16.
+    const QImage small = ShadowImageProvider::shadow(8, 16, color, QSize(16, 16));
     const int margin = ShadowImageProvider::margin(16);
-    ASSERT_EQ(small.size(), QSize(32 + 2 * margin, 32 + 2 * margin));
-    EXPECT_LT(alphaAt(small, margin + 16, margin + 16), 80) << "the blur reaches across a shape this small";
-    EXPECT_GT(alphaAt(small, margin + 16, margin + 16), alphaAt(small, margin, margin + 16));
+    ASSERT_EQ(small.size(), QSize(16 + 2 * margin, 16 + 2 * margin));
+    const int centre = alphaAt(small, margin + 8, margin + 8);
+    EXPECT_LT(centre, 70) << "the blur reaches across a shape this small";
+    EXPECT_GT(centre, alphaAt(small, margin, margin + 8));
 
     const int painted = ShadowImageProvider::paintCount();
-    const QImage again = ShadowImageProvider::shadow(16, 16, color, QSize(32, 32));
+    const QImage again = ShadowImageProvider::shadow(8, 16, color, QSize(16, 16));
     EXPECT_EQ(again.cacheKey(), small.cacheKey()) << "kept, not painted again";
     EXPECT_EQ(ShadowImageProvider::paintCount(), painted);
-    ShadowImageProvider::shadow(16, 16, QColor(0, 0, 0, 81), QSize(32, 32));
+    ShadowImageProvider::shadow(8, 16, QColor(0, 0, 0, 81), QSize(16, 16));
     EXPECT_EQ(ShadowImageProvider::paintCount(), painted + 1) << "another colour is another picture";
 }
 
