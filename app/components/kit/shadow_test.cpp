@@ -93,7 +93,7 @@ constexpr const char *shadowedCards = R"(
 import QtQuick
 import Kirt
 Rectangle {
-    color: Theme.isDarkMode ? "#17181a" : "#ffffff"
+    color: Theme.isDarkMode ? "#303236" : "#ffffff"
     Rectangle {
         id: card
         objectName: "card"
