@@ -15,6 +15,8 @@ Item {
     height: Math.min(root.maxHeight, root.content ? root.content.implicitHeight : 0)
     implicitWidth: root.width
     implicitHeight: root.height
+    // The content's mask comes from its own file, read when a card is made.
+    readonly property Component cornerMask: Qt.createComponent(Qt.resolvedUrl("UiModalCardMask.qml"))
 
     UiShadow {
         anchors.fill: card
@@ -37,9 +39,7 @@ Item {
         anchors.fill: parent
         children: root.content ? [root.content] : []
         layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: holder.width; height: holder.height; radius: Theme.radiusModal }
-        }
+        layer.effect: root.cornerMask
 
         Binding {
             target: root.content
