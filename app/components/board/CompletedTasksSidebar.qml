@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The completed tasks, newest first, with a search; each can be opened, reopened or deleted,
@@ -21,15 +20,12 @@ Item {
         objectName: "completedModel"
     }
 
-    DropShadow {
+    UiShadow {
         anchors.fill: panel
-        source: panel
         color: Theme.overlayShadow.color
-        horizontalOffset: Theme.overlayShadow.offsetX
-        verticalOffset: Theme.overlayShadow.offsetY
-        radius: Theme.overlayShadow.blur
-        samples: 2 * Theme.overlayShadow.blur + 1
-        transparentBorder: true
+        offsetX: Theme.overlayShadow.offsetX
+        offsetY: Theme.overlayShadow.offsetY
+        blur: Theme.overlayShadow.blur
     }
 
     Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The floating round button that opens the feedback board's messages, with the dot of unread
@@ -21,13 +20,14 @@ Item {
         color: Theme.card
         border.width: 1
         border.color: Theme.divider
-        layer.enabled: true
-        layer.effect: DropShadow {
+
+        UiShadow {
+            z: -1
+            anchors.fill: parent
+            radius: circle.radius
             color: Theme.overlayShadow.color
-            verticalOffset: Theme.overlayShadow.offsetY
-            radius: Theme.overlayShadow.blur
-            samples: 2 * Theme.overlayShadow.blur + 1
-            transparentBorder: true
+            offsetY: Theme.overlayShadow.offsetY
+            blur: Theme.overlayShadow.blur
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The coloured create button: a primary part that runs one action and, with menu values, a
@@ -40,10 +39,6 @@ Item {
     Row {
         id: row
         height: 34
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: row.width; height: row.height; radius: 8 }
-        }
 
         AbstractButton {
             id: primary
@@ -72,7 +67,9 @@ Item {
                     color: root.foreground
                 }
             }
-            background: Rectangle {
+            background: UiSideRoundedFill {
+                radius: fill.radius
+                roundRight: !root.hasMenu
                 color: primary.pressed ? Qt.rgba(0, 0, 0, 0.12) : primary.hovered || primary.visualFocus ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -105,7 +102,9 @@ Item {
                 size: 18
                 color: root.foreground
             }
-            background: Rectangle {
+            background: UiSideRoundedFill {
+                radius: fill.radius
+                roundLeft: false
                 color: arrow.pressed ? Qt.rgba(0, 0, 0, 0.12) : arrow.hovered || arrow.visualFocus ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

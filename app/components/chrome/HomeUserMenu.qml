@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The avatar of the signed-in user with the menu of the account, signing out and the version.
@@ -67,11 +66,13 @@ Item {
                 visible: false
                 asynchronous: true
             }
-            OpacityMask {
+            Loader {
                 anchors.fill: parent
-                visible: avatar.status === Image.Ready
-                source: avatar
-                maskSource: circle
+                source: avatar.status === Image.Ready ? Qt.resolvedUrl("HomeUserAvatarMask.qml") : ""
+                onLoaded: {
+                    item.source = avatar;
+                    item.maskSource = circle;
+                }
             }
         }
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The side panel of one node: toolbar, header, the sections its kind calls for, and a footer
@@ -28,16 +27,13 @@ Item {
         windowWidth: root.Window.window ? root.Window.window.width : 1280
     }
 
-    DropShadow {
+    UiShadow {
         anchors.fill: panel
-        source: panel
         visible: !detailModel.compact
         color: Theme.overlayShadow.color
-        horizontalOffset: Theme.overlayShadow.offsetX
-        verticalOffset: Theme.overlayShadow.offsetY
-        radius: Theme.overlayShadow.blur
-        samples: 2 * Theme.overlayShadow.blur + 1
-        transparentBorder: true
+        offsetX: Theme.overlayShadow.offsetX
+        offsetY: Theme.overlayShadow.offsetY
+        blur: Theme.overlayShadow.blur
     }
 
     Rectangle {

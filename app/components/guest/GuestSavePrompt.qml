@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The one-time offer to a guest, a minute after the home page first shows: a floating bar at
@@ -25,15 +24,13 @@ Item {
         NumberAnimation { duration: Theme.unfoldMs; easing.type: Easing.OutCubic }
     }
 
-    DropShadow {
+    UiShadow {
         anchors.fill: card
-        source: card
+        radius: card.radius
         color: Theme.overlayShadow.color
-        verticalOffset: Theme.overlayShadow.offsetY
-        horizontalOffset: Theme.overlayShadow.offsetX
-        radius: Theme.overlayShadow.blur
-        samples: 2 * Theme.overlayShadow.blur + 1
-        transparentBorder: true
+        offsetX: Theme.overlayShadow.offsetX
+        offsetY: Theme.overlayShadow.offsetY
+        blur: Theme.overlayShadow.blur
     }
 
     Rectangle {

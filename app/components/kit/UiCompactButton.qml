@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // A 28 px outlined button with icon and label; with menu values it is split, and its arrow opens
@@ -27,11 +26,6 @@ Item {
         id: row
         anchors.fill: parent
 
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: row.width; height: row.height; radius: Theme.radiusControl }
-        }
-
         AbstractButton {
             id: main
             objectName: "main"
@@ -56,7 +50,8 @@ Item {
                     color: Theme.textPrimary
                 }
             }
-            background: Rectangle {
+            background: UiSideRoundedFill {
+                roundRight: !root.split
                 color: main.pressed ? Theme.selectedFill : main.hovered || main.visualFocus ? Theme.hoverFill : "transparent"
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -85,7 +80,8 @@ Item {
                 size: 14
                 color: Theme.textMuted
             }
-            background: Rectangle {
+            background: UiSideRoundedFill {
+                roundLeft: false
                 color: arrow.pressed ? Theme.selectedFill : arrow.hovered || arrow.visualFocus ? Theme.hoverFill : "transparent"
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // A card with an accent icon, a title and a subtitle, followed by its rows, each under a line.
@@ -18,9 +17,9 @@ Rectangle {
     border.width: 1
     border.color: Theme.divider
     layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle { width: root.width; height: root.height; radius: root.radius }
-    }
+    layer.effect: root.cornerMask
+    // The mask comes from its own file, read when a card is made.
+    readonly property Component cornerMask: Qt.createComponent(Qt.resolvedUrl("UiHelpCardMask.qml"))
 
     Column {
         id: column

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The bubble of the current one-time hint. A new hint slides in and fades in; a hint that stays
@@ -56,13 +55,15 @@ Item {
         color: Theme.card
         border.width: 1.4
         border.color: Theme.alpha(Theme.primaryAccent, 0.65)
-        layer.enabled: root.visible
-        layer.effect: DropShadow {
+
+        // Beneath the card, moving and fading with it.
+        UiShadow {
+            z: -1
+            anchors.fill: parent
+            radius: card.radius
             color: Theme.overlayShadow.color
-            verticalOffset: Theme.overlayShadow.offsetY
-            radius: Theme.overlayShadow.blur
-            samples: 2 * Theme.overlayShadow.blur + 1
-            transparentBorder: true
+            offsetY: Theme.overlayShadow.offsetY
+            blur: Theme.overlayShadow.blur
         }
 
         // The accent stripe along the left edge, rounded with the card's left corners.

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // Wraps a main screen: while any dialog is open the screen is blurred and darkened, fading in
@@ -11,7 +10,8 @@ Item {
     // 0 with no dialog open, 1 with one or more; moves between them over 200 ms.
     property real strength: ModalFocus.depth >= 1 ? 1 : 0
     // The blur builds its shaders when it is made, which would hold up the screen's first frame:
-    // it is made once that frame is under way, or at once should a dialog open before.
+    // it is made once that frame is under way, or at once should a dialog open before. It lives
+    // in its own file, so merely using the backdrop does not load the graphical effects.
     property bool blurWanted: false
 
     Behavior on strength {
@@ -40,16 +40,17 @@ Item {
     }
 
     Loader {
+        id: blur
         anchors.fill: parent
         active: root.blurWanted || root.strength > 0
-        sourceComponent: GaussianBlur {
-            objectName: "blur"
-            visible: root.strength > 0
-            source: screen
-            deviation: 6 * root.strength
-            radius: Math.ceil(2.5 * 6 * root.strength)
-            samples: 2 * Math.ceil(2.5 * 6 * root.strength) + 1
-        }
+        source: Qt.resolvedUrl("UiModalBackdropBlur.qml")
+        onLoaded: blur.item.source = screen
+    }
+    Binding {
+        target: blur.item
+        property: "strength"
+        value: root.strength
+        when: blur.status === Loader.Ready
     }
 
     Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The rounded card every modal window sits on: never wider than the window allows, never taller
@@ -16,16 +15,16 @@ Item {
     height: Math.min(root.maxHeight, root.content ? root.content.implicitHeight : 0)
     implicitWidth: root.width
     implicitHeight: root.height
+    // The content's mask comes from its own file, read when a card is made.
+    readonly property Component cornerMask: Qt.createComponent(Qt.resolvedUrl("UiModalCardMask.qml"))
 
-    DropShadow {
+    UiShadow {
         anchors.fill: card
-        source: card
+        radius: card.radius
         color: Theme.modalShadow.color
-        verticalOffset: Theme.modalShadow.offsetY
-        horizontalOffset: Theme.modalShadow.offsetX
-        radius: Theme.modalShadow.blur
-        samples: 2 * Theme.modalShadow.blur + 1
-        transparentBorder: true
+        offsetX: Theme.modalShadow.offsetX
+        offsetY: Theme.modalShadow.offsetY
+        blur: Theme.modalShadow.blur
     }
 
     Rectangle {
@@ -40,9 +39,7 @@ Item {
         anchors.fill: parent
         children: root.content ? [root.content] : []
         layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: holder.width; height: holder.height; radius: Theme.radiusModal }
-        }
+        layer.effect: root.cornerMask
 
         Binding {
             target: root.content

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The one popup menu of the app: a card with a border and the overlay shadow, its entries in a
@@ -95,13 +94,14 @@ Popup {
         radius: root.radius
         border.width: root.borderWidth
         border.color: root.borderColor
-        layer.enabled: true
-        layer.effect: DropShadow {
+
+        UiShadow {
+            z: -1
+            anchors.fill: parent
+            radius: root.radius
             color: root.shadowColor
-            verticalOffset: Theme.overlayShadow.offsetY
-            radius: Theme.overlayShadow.blur
-            samples: 2 * Theme.overlayShadow.blur + 1
-            transparentBorder: true
+            offsetY: Theme.overlayShadow.offsetY
+            blur: Theme.overlayShadow.blur
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Kirt
 
 // The floating snack bar at the foot of the window: one message at a time, on the colour its
@@ -9,8 +8,8 @@ Item {
     id: root
 
     readonly property alias model: bar
-    // The shadow builds its shaders when it is made, which would hold up the window's first
-    // frame: it is made once that frame is under way, or at once for a message that comes before.
+    // Nothing of the shadow is needed for the window's first frame: it is made once that frame
+    // is under way, or at once for a message that comes before.
     property bool shadowWanted: false
 
     SnackBarModel { id: bar }
@@ -39,15 +38,13 @@ Item {
     Loader {
         anchors.fill: card
         active: root.shadowWanted || root.visible
-        sourceComponent: DropShadow {
+        sourceComponent: UiShadow {
             objectName: "snackBarShadow"
-            source: card
+            radius: card.radius
             color: Theme.overlayShadow.color
-            verticalOffset: Theme.overlayShadow.offsetY
-            horizontalOffset: Theme.overlayShadow.offsetX
-            radius: Theme.overlayShadow.blur
-            samples: 2 * Theme.overlayShadow.blur + 1
-            transparentBorder: true
+            offsetX: Theme.overlayShadow.offsetX
+            offsetY: Theme.overlayShadow.offsetY
+            blur: Theme.overlayShadow.blur
         }
     }
 

@@ -1,0 +1,154 @@
+#include "components/kit/shadow_image_provider.h"
+#include "globals/theme_tokens.h"
+#include "testing/view_harness.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace kirt {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+int alphaAt(const QImage &image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
+
+TEST(ShadowPicture, NinePatchFadesFromTheShapeOutwardAndStretchesEvenly)
+{
+    const QColor color = QColor::fromRgbF(0.1F, 0.2F, 0.3F, 0.5F);
+    const double radius = 12;
+    const double blur = 16;
+    const int margin = ShadowImageProvider::margin(blur);
+    const int border = ShadowImageProvider::border(radius, blur);
+    EXPECT_EQ(border, 2 * margin + 12);
+
+    const QImage image = ShadowImageProvider::shadow(radius, blur, color);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(2 * border + 1, 2 * border + 1)) << "two borders and a middle of one pixel";
+
+    const int middle = image.height() / 2;
+    EXPECT_LE(alphaAt(image, 0, middle), 3) << "nearly nothing where the blur ends";
+    EXPECT_NEAR(alphaAt(image, middle, middle), 128, 2) << "the colour's own opacity under the shape";
+    const int atEdge = alphaAt(image, margin, middle);
+    EXPECT_GT(atEdge, 40);
+    EXPECT_LT(atEdge, 90) << "about half at the shape's edge";
+    for (int x = 1; x <= middle; ++x)
+        EXPECT_GE(alphaAt(image, x, middle), alphaAt(image, x - 1, middle)) << "rises towards the shape, x " << x;
+    // The corners end within the borders: the first stretched row and column are the middle's.
+    for (int i = 0; i < image.width(); ++i) {
+        EXPECT_NEAR(alphaAt(image, i, border), alphaAt(image, i, middle), 1) << i;
+        EXPECT_NEAR(alphaAt(image, border, i), alphaAt(image, middle, i), 1) << i;
+    }
+    // The corner is rounder than the straight edge: fainter on the diagonal than beside the edge.
+    EXPECT_LT(alphaAt(image, margin + 2, margin + 2), alphaAt(image, margin + 2, middle));
+
+    const QRgb centre = image.pixel(middle, middle);
+    EXPECT_NEAR(qRed(centre), 0.1 * 128, 1) << "premultiplied colour";
+    EXPECT_NEAR(qBlue(centre), 0.3 * 128, 1);
+}
+
+TEST(ShadowPicture, SmallShapesArePaintedAtTheirSizeAndEveryPictureOnce)
+{
+    const QColor color(0, 0, 0, 80);
+    // A 16 pixel dot under a blur of 16.
+    const QImage small = ShadowImageProvider::shadow(8, 16, color, QSize(16, 16));
+    const int margin = ShadowImageProvider::margin(16);
+    ASSERT_EQ(small.size(), QSize(16 + 2 * margin, 16 + 2 * margin));
+    const int centre = alphaAt(small, margin + 8, margin + 8);
+    EXPECT_LT(centre, 70) << "the blur reaches across a shape this small";
+    EXPECT_GT(centre, alphaAt(small, margin, margin + 8));
+
+    const int painted = ShadowImageProvider::paintCount();
+    const QImage again = ShadowImageProvider::shadow(8, 16, color, QSize(16, 16));
+    EXPECT_EQ(again.cacheKey(), small.cacheKey()) << "kept, not painted again";
+    EXPECT_EQ(ShadowImageProvider::paintCount(), painted);
+    ShadowImageProvider::shadow(8, 16, QColor(0, 0, 0, 81), QSize(16, 16));
+    EXPECT_EQ(ShadowImageProvider::paintCount(), painted + 1) << "another colour is another picture";
+}
+
+TEST(ShadowPicture, ProviderReadsItsIdsAndRefusesOthers)
+{
+    ShadowImageProvider provider;
+    QSize size;
+    const QImage patch = provider.requestImage(u"8/16/14000000"_s, &size, {});
+    EXPECT_EQ(size, QSize(2 * ShadowImageProvider::border(8, 16) + 1, 2 * ShadowImageProvider::border(8, 16) + 1));
+    EXPECT_EQ(patch.cacheKey(), ShadowImageProvider::shadow(8, 16, QColor(0, 0, 0, 0x14)).cacheKey());
+    const QImage sized = provider.requestImage(u"17/16/000000/34x34"_s, &size, {});
+    EXPECT_EQ(size, QSize(34 + 2 * ShadowImageProvider::margin(16), 34 + 2 * ShadowImageProvider::margin(16)));
+    EXPECT_EQ(sized.cacheKey(), ShadowImageProvider::shadow(17, 16, Qt::black, QSize(34, 34)).cacheKey());
+
+    for (const QString &bad : {u""_s, u"8/16"_s, u"x/16/000000"_s, u"8/16/zzzzzz"_s, u"8/-1/000000"_s,
+                               u"8/16/000000/0x5"_s, u"8/16/000000/5"_s, u"8/16/000000/99999x99999"_s}) {
+        size = QSize(7, 7);
+        EXPECT_TRUE(provider.requestImage(bad, &size, {}).isNull()) << bad.toStdString();
+        EXPECT_EQ(size, QSize(0, 0)) << bad.toStdString();
+    }
+}
+
+// A card with the kit shadow, and a modal card (which brings its own), on a plain page.
+constexpr const char *shadowedCards = R"(
+import QtQuick
+import Kirt
+Rectangle {
+    color: Theme.isDarkMode ? "#303236" : "#ffffff"
+    Rectangle {
+        id: card
+        objectName: "card"
+        x: 40; y: 40; width: 160; height: 100
+        radius: Theme.radiusCard
+        color: Theme.card
+        UiShadow {
+            z: -1
+            anchors.fill: parent
+            radius: card.radius
+            color: Theme.overlayShadow.color
+            offsetX: Theme.overlayShadow.offsetX
+            offsetY: Theme.overlayShadow.offsetY
+            blur: Theme.overlayShadow.blur
+        }
+    }
+    UiModalCard {
+        objectName: "modal"
+        x: 260; y: 40
+        wantedWidth: 200
+        windowWidth: 600
+        content: Item { implicitHeight: 100 }
+    }
+}
+)";
+
+TEST(ShadowView, DrawsBesideTheCardsInBothThemes)
+{
+    ThemeTokens *theme = ThemeTokens::instance();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme->setDarkMode(dark);
+        testing::ViewHarness harness;
+        QQuickItem *root = harness.load(shadowedCards, QSize(520, 220));
+        ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+        harness.settle();
+        const QImage shot = harness.grab();
+        const auto lightness = [&](QPointF at) { return qGray(shot.pixel(at.toPoint())); };
+        for (const QString &name : {u"card"_s, u"modal"_s}) {
+            SCOPED_TRACE(name.toStdString());
+            QQuickItem *card = harness.find(name);
+            ASSERT_NE(card, nullptr);
+            const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            const int far = lightness(QPointF(box.center().x(), 205));
+            EXPECT_LT(lightness(QPointF(box.center().x(), box.bottom() + 4)), far - 3) << "darker just below";
+            EXPECT_LT(lightness(QPointF(box.right() + 3, box.center().y())), far) << "darker beside";
+            EXPECT_EQ(lightness(QPointF(box.center().x(), 8)), far) << "nothing above, beyond the blur";
+        }
+        const QColor cardColor = theme->card();
+        EXPECT_EQ(QColor(shot.pixel(120, 90)).rgb(), cardColor.rgb()) << "the card covers its shadow";
+        harness.screenshot(dark ? u"kit-shadow-dark"_s : u"kit-shadow-light"_s);
+        EXPECT_EQ(harness.warnings(), QStringList());
+    }
+    theme->setDarkMode(false);
+}
+
+} // namespace
+} // namespace kirt
