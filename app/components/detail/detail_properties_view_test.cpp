@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -144,13 +146,15 @@ protected:
     static bool stillOverAFrame(const QPointer<QQuickItem> &target)
     {
         const QPointF before = centreOf(target);
-        bool drawn = false;
+        // The frame is swapped on the render thread, so the call comes through the event queue
+        // and may still arrive after the disconnect: it must not point into this frame's stack.
+        const auto drawn = std::make_shared<bool>(false);
         const QMetaObject::Connection connection =
-            QObject::connect(target->window(), &QQuickWindow::frameSwapped, target, [&drawn] { drawn = true; });
+            QObject::connect(target->window(), &QQuickWindow::frameSwapped, target, [drawn] { *drawn = true; });
         target->window()->update();
-        ViewHarness::waitFor([&] { return drawn || !target; });
+        ViewHarness::waitFor([&] { return *drawn || !target; });
         QObject::disconnect(connection);
-        return drawn && target && centreOf(target) == before;
+        return *drawn && target && centreOf(target) == before;
     }
     // Whether the row's editor has unfolded to its whole height (the holder keeps 8 pixels
     // below the editor).
