@@ -39,14 +39,35 @@ function(kirt_add_folder_tests root)
       # the strict string check reports although strndup reads no further than the bound.
       list(APPEND env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
     endif()
+    set(command ${target})
     if(platform STREQUAL "xcb")
-      add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/testing/own_display.sh" $<TARGET_FILE:${target}>)
-    else()
-      add_test(NAME ${name} COMMAND ${target})
+      set(command "${CMAKE_SOURCE_DIR}/testing/own_display.sh" $<TARGET_FILE:${target}>)
     endif()
-    # One program runs a whole folder's tests: on a loaded machine a large view folder takes
-    # several minutes, which is slowness, not a hang.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    # A folder named in KIRT_TEST_SHARDS_<name> runs as that many processes, each a share of
+    # its tests (name_1, name_2, ...), so that its run is no longer the suite's longest.
+    set(shards 1)
+    if(DEFINED KIRT_TEST_SHARDS_${name})
+      set(shards ${KIRT_TEST_SHARDS_${name}})
+    endif()
+    set(runs ${name})
+    if(shards GREATER 1)
+      set(runs "")
+      foreach(index RANGE 1 ${shards})
+        list(APPEND runs ${name}_${index})
+      endforeach()
+    endif()
+    set(index 0)
+    foreach(run IN LISTS runs)
+      add_test(NAME ${run} COMMAND ${command})
+      set(run_env ${env})
+      if(shards GREATER 1)
+        list(APPEND run_env "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
+      endif()
+      # One program runs a whole folder's tests: on a loaded machine a large view folder takes
+      # several minutes, which is slowness, not a hang.
+      set_tests_properties(${run} PROPERTIES ENVIRONMENT "${run_env}" TIMEOUT 900)
+      math(EXPR index "${index} + 1")
+    endforeach()
   endforeach()
 endfunction()
 
