@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -295,6 +296,11 @@ struct SignedInWorld {
     {
         QProcessEnvironment env = withCaches(home.environment(backend, u"1"_s), caches);
         env.insert(u"KIRT_STATE_REPORT"_s, reportPath());
+        // The day plan's backlog lists what still fits into the working day, so in the evening
+        // it stays empty. The program runs where it is mid-morning now: every run, at any hour,
+        // measures the same plan with its lines.
+        const int hoursBehindUtc = (QDateTime::currentDateTimeUtc().time().hour() - 10 + 24) % 24;
+        env.insert(u"TZ"_s, u"KRT"_s + QString::number(hoursBehindUtc));
         return env;
     }
 
