@@ -1,5 +1,7 @@
 #include "shadow_image_provider.h"
 
+#include "functions/box_blur.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -22,24 +24,6 @@ constexpr int maxCached = 128;
 QMutex cacheMutex;
 QHash<QString, QImage> cache;
 std::atomic<int> painted{0};
-
-// Widths of three box blurs whose sum approximates a Gaussian of `sigma`.
-std::vector<int> boxWidths(double sigma)
-{
-    constexpr int passes = 3;
-    const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
-    int lower = int(std::floor(ideal));
-    if (lower % 2 == 0)
-        --lower;
-    const int upper = lower + 2;
-    const double lowerCount = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes)
-                              / (-4.0 * lower - 4);
-    const int count = int(std::lround(lowerCount));
-    std::vector<int> widths;
-    for (int i = 0; i < passes; ++i)
-        widths.push_back(i < count ? lower : upper);
-    return widths;
-}
 
 // One pass of a box blur of `width` (odd) along rows (`step` 1) or columns, treating everything
 // outside the picture as empty.
@@ -95,7 +79,7 @@ QImage paint(double radius, double blur, const QColor &color, QSize shape)
     // The same softness as a Gaussian blur of that radius: deviation (radius + 1) / 3.3333.
     if (blur > 0) {
         std::vector<float> scratch(alpha.size());
-        for (const int width : boxWidths((blur + 1) / 3.3333)) {
+        for (const int width : gaussianBoxWidths((blur + 1) / 3.3333)) {
             if (width <= 1)
                 continue;
             boxPass(alpha, scratch, w, h, width, true);

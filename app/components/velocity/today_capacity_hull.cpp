@@ -1,5 +1,7 @@
 #include "today_capacity_hull.h"
 
+#include "functions/box_blur.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
@@ -202,22 +204,6 @@ std::optional<QPainterPath> buildTodayCapacityHullPath(
 
 namespace {
 
-// The widths of three boxes whose repeated blur approaches a Gaussian of that sigma.
-std::array<int, 3> boxWidths(double sigma)
-{
-    constexpr int n = 3;
-    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
-    int lower = int(std::floor(ideal));
-    if (lower % 2 == 0)
-        --lower;
-    const int upper = lower + 2;
-    const double m = std::round((12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n) / (-4 * lower - 4));
-    std::array<int, 3> widths {};
-    for (int i = 0; i < n; ++i)
-        widths[i] = i < m ? lower : upper;
-    return widths;
-}
-
 // One box pass along rows (or columns), outside the image counting as transparent.
 void boxPass(QImage &image, int radius, bool horizontal)
 {
@@ -260,7 +246,7 @@ void boxPass(QImage &image, int radius, bool horizontal)
 QImage blurredImage(const QImage &image, double sigma)
 {
     QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (const int width : boxWidths(sigma)) {
+    for (const int width : gaussianBoxWidths(sigma)) {
         const int radius = (width - 1) / 2;
         boxPass(out, radius, true);
         boxPass(out, radius, false);
