@@ -281,7 +281,7 @@ FocusScope {
     }
 
     // The preview window of file items, and outside pages shown inside the app, such as the
-    // feedback board. Both bring the web engine, which is loaded only when they are made.
+    // feedback board. Neither brings the web engine before it shows a first page.
     Loader {
         active: root.drawn
         source: "qrc:/qt/qml/Kirt/components/files/FilePreviewHost.qml"

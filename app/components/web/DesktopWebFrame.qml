@@ -1,5 +1,4 @@
 import QtQuick
-import QtWebEngine
 import Kirt
 
 // One outside address in a frame, without scripts, with a spinner until it has loaded. Every
@@ -26,11 +25,27 @@ Item {
         opacity: 0.7
     }
 
+    // The page is loaded by address, so that the web engine comes with the first page shown and
+    // never with a screen that merely holds a frame (see DesktopWebFrameView). A new address keeps
+    // the page and leads it there.
     Loader {
+        id: viewLoader
         anchors.fill: parent
         active: !frame.failed
-        // Keyed by the address: a new address builds a new view.
-        sourceComponent: frame.address.toString().length > 0 ? view : null
+
+        function follow() {
+            const wanted = frame.address.toString().length > 0
+            if (wanted && viewLoader.source.toString().length === 0)
+                viewLoader.setSource("qrc:/qt/qml/Kirt/components/web/DesktopWebFrameView.qml", { frame: frame })
+            else if (!wanted)
+                viewLoader.source = ""
+        }
+
+        Component.onCompleted: viewLoader.follow()
+    }
+    Connections {
+        target: frame
+        function onAddressChanged() { viewLoader.follow() }
     }
 
     AuthSpinner {
@@ -38,30 +53,5 @@ Item {
         anchors.centerIn: parent
         visible: frame.loading && !frame.failed
         size: 18
-    }
-
-    Component {
-        id: view
-        WebEngineView {
-            objectName: "webFrameView"
-            url: frame.address
-            backgroundColor: "transparent"
-            settings.javascriptEnabled: false
-            settings.javascriptCanOpenWindows: false
-            onLoadingChanged: function (info) {
-                if (info.status === WebEngineView.LoadSucceededStatus)
-                    frame.loadFinished(true)
-                else if (info.status === WebEngineView.LoadFailedStatus)
-                    frame.loadFinished(false)
-            }
-            onLoadProgressChanged: frame.loadProgress(loadProgress)
-            onNavigationRequested: function (request) {
-                if (!frame.allowNavigation(request.url, request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation))
-                    request.reject()
-            }
-            onNewWindowRequested: function (request) {
-                frame.allowNavigation(request.requestedUrl, true)
-            }
-        }
     }
 }

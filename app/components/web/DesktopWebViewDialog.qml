@@ -1,6 +1,4 @@
 import QtQuick
-import QtWebEngine
-import QtWebChannel
 import Kirt
 
 // The large modal window that shows an outside page with its scripts, such as the feedback
@@ -107,51 +105,17 @@ UiDialogHost {
             }
 
             Loader {
+                id: pageLoader
                 anchors.top: divider.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 1
                 anchors.topMargin: 0
-                // A new page for every opening.
+                // A new page for every opening. By address: the web engine comes with the first
+                // page shown (see DesktopWebViewPage).
                 active: host.shown
-                sourceComponent: page
-            }
-        }
-    }
-
-    Component {
-        id: page
-        WebEngineView {
-            id: view
-            objectName: "webViewPage"
-            url: host.address
-            backgroundColor: "transparent"
-            webChannel: channel
-            Component.onCompleted: {
-                view.userScripts.collection = [
-                    { name: "qwebchannel", sourceUrl: "qrc:///qtwebchannel/qwebchannel.js",
-                      injectionPoint: WebEngineScript.DocumentCreation, worldId: WebEngineScript.MainWorld },
-                    { name: "kirt", sourceCode: host.adapterScript,
-                      injectionPoint: WebEngineScript.DocumentCreation, worldId: WebEngineScript.MainWorld }
-                ]
-            }
-            onUrlChanged: host.bridge.pageUrl = view.url
-            onLoadingChanged: function (info) {
-                if (info.status === WebEngineView.LoadSucceededStatus || info.status === WebEngineView.LoadFailedStatus)
-                    host.loadFinished()
-            }
-            onNavigationRequested: function (request) {
-                if (!host.allowNavigation(request.url, request.isMainFrame))
-                    request.reject()
-            }
-            onNewWindowRequested: function (request) {
-                host.openNewWindow(request.requestedUrl)
-            }
-
-            WebChannel {
-                id: channel
-                Component.onCompleted: channel.registerObjects({ kirtBridge: host.bridge })
+                Component.onCompleted: pageLoader.setSource("qrc:/qt/qml/Kirt/components/web/DesktopWebViewPage.qml", { host: host })
             }
         }
     }

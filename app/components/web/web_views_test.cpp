@@ -9,12 +9,15 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +128,45 @@ TEST(WebViewBridge, PageDataGoesOnlyToThePageThatStillShows)
     ASSERT_TRUE(ViewHarness::waitFor([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers.at(2).at(0).toInt(), 3);
     EXPECT_FALSE(answers.at(2).at(1).isValid() && !answers.at(2).at(1).isNull());
+}
+
+// Whether this process has loaded the web engine's library.
+bool webEngineLoaded()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// The web engine weighs tens of megabytes: the screens that hold a web frame, the web page window
+// or the file preview load it only when a first page is shown. A process of its own, since any
+// earlier test here may have loaded it already.
+TEST(WebEngineOnDemand, LoadedWithTheFirstPageShownNotWithTheWindowsThatHoldOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackPages pages;
+            pages.pages.insert(u"/page"_s, "<html><body>A page</body></html>");
+            ViewHarness harness;
+            QQuickItem *root = harness.load(R"(
+import QtQuick
+import Kirt
+Rectangle {
+    property url address
+    DesktopWebViewDialog {}
+    FilePreviewHost {}
+    DesktopWebFrame { objectName: "frame"; width: 300; height: 200; address: parent.address }
+}
+)",
+                QSize(640, 420));
+            const bool heldWithoutPage = root && harness.warnings().isEmpty() && !webEngineLoaded();
+            if (root)
+                root->setProperty("address", pages.url(u"/page"_s));
+            const bool shown = harness.waitFor([&] { return harness.find(u"webFrameView"_s) != nullptr; });
+            // Straight out: the engine's threads are not taken down in this short-lived process.
+            std::_Exit(heldWithoutPage && shown && webEngineLoaded() && harness.warnings().isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 class WebViews : public ::testing::TestWithParam<Look> {
@@ -277,6 +319,26 @@ Rectangle {
     ASSERT_TRUE(harness.waitFor([&] { return done; }));
     EXPECT_FALSE(host->shown());
     EXPECT_EQ(messages.last(), u"done"_s);
+
+    // Opened again, the window makes a new page of its own.
+    EXPECT_TRUE(harness.waitFor([&] { return harness.find(u"webViewPage"_s) == nullptr; }));
+    WebViewRequest again;
+    again.title = u"Feedback"_s;
+    again.address = pages.url(u"/feedback"_s);
+    again.pageData = [&asked](QUrl url) { return tokenFor(&asked, std::move(url)); };
+    again.onMessage = [&messages](const QString &text) { messages << text; };
+    again.closeOn = {u"done"_s};
+    done = false;
+    messages.clear();
+    QCoro::connect(showAndRecord(host, std::move(again), &done), host, [] {});
+    ASSERT_TRUE(host->shown());
+    ASSERT_TRUE(harness.waitFor([&] { return messages.size() >= 2; }, 60000));
+    EXPECT_EQ(messages.first(), u"got:t-1"_s) << "the new page asks for its data again";
+    QQuickItem *second = harness.find(u"webViewPage"_s);
+    ASSERT_NE(second, nullptr);
+    harness.click(second, QPointF(200, 180));
+    ASSERT_TRUE(harness.waitFor([&] { return done; }));
+    EXPECT_FALSE(host->shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, WebViews, testing::everyLook(), testing::lookName);
