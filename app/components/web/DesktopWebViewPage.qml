@@ -5,39 +5,43 @@ import Kirt
 
 // The outside page of the web page window, with its scripts and its channel to the app. It is a
 // file of its own, loaded by address, so that the web engine is loaded only when a first page is
-// shown, never with the home screen that holds the window.
+// shown, never with the home screen that holds the window. The window gives its model as the
+// page is made; without one the page stays blank and goes nowhere.
 WebEngineView {
     id: view
 
-    required property DesktopWebViewHostModel host
+    property DesktopWebViewHostModel host
 
     objectName: "webViewPage"
-    url: host.address
+    url: view.host ? view.host.address : ""
     backgroundColor: "transparent"
     webChannel: channel
     Component.onCompleted: {
+        if (!view.host)
+            return
         view.userScripts.collection = [
             { name: "qwebchannel", sourceUrl: "qrc:///qtwebchannel/qwebchannel.js",
               injectionPoint: WebEngineScript.DocumentCreation, worldId: WebEngineScript.MainWorld },
-            { name: "kirt", sourceCode: host.adapterScript,
+            { name: "kirt", sourceCode: view.host.adapterScript,
               injectionPoint: WebEngineScript.DocumentCreation, worldId: WebEngineScript.MainWorld }
         ]
     }
-    onUrlChanged: host.bridge.pageUrl = view.url
+    onUrlChanged: if (view.host) view.host.bridge.pageUrl = view.url
     onLoadingChanged: function (info) {
-        if (info.status === WebEngineView.LoadSucceededStatus || info.status === WebEngineView.LoadFailedStatus)
-            host.loadFinished()
+        if (view.host && (info.status === WebEngineView.LoadSucceededStatus || info.status === WebEngineView.LoadFailedStatus))
+            view.host.loadFinished()
     }
     onNavigationRequested: function (request) {
-        if (!host.allowNavigation(request.url, request.isMainFrame))
+        if (!view.host || !view.host.allowNavigation(request.url, request.isMainFrame))
             request.reject()
     }
     onNewWindowRequested: function (request) {
-        host.openNewWindow(request.requestedUrl)
+        if (view.host)
+            view.host.openNewWindow(request.requestedUrl)
     }
 
     WebChannel {
         id: channel
-        Component.onCompleted: channel.registerObjects({ kirtBridge: view.host.bridge })
+        Component.onCompleted: if (view.host) channel.registerObjects({ kirtBridge: view.host.bridge })
     }
 }
