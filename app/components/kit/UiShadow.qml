@@ -16,10 +16,12 @@ Item {
 
     readonly property int margin: Math.ceil(Math.max(0, root.blur)) + 1
     readonly property int border: 2 * root.margin + Math.ceil(Math.max(0, root.radius))
-    // Narrower than the nine-patch's corners and edges, the blur reaches across the shape: the
-    // picture is then painted for the shape's own size.
-    readonly property bool small: root.width < 2 * (root.border - root.margin) + 1
-                                  || root.height < 2 * (root.border - root.margin) + 1
+    // Narrower or lower than the nine-patch's corners and edges, the blur reaches across the
+    // shape: the picture then takes the shape's own size on that axis and stretches along the
+    // other only, so a long, low shape costs a picture of one stretched strip.
+    readonly property int side: 2 * (root.border - root.margin) + 1
+    readonly property bool narrow: root.width < root.side
+    readonly property bool low: root.height < root.side
     readonly property string colorDigits: root.color.toString().substring(1)
 
     BorderImage {
@@ -28,12 +30,13 @@ Item {
         y: root.offsetY - root.margin
         width: root.width + 2 * root.margin
         height: root.height + 2 * root.margin
-        border.left: root.small ? 0 : root.border
-        border.right: root.small ? 0 : root.border
-        border.top: root.small ? 0 : root.border
-        border.bottom: root.small ? 0 : root.border
+        border.left: root.narrow ? 0 : root.border
+        border.right: root.narrow ? 0 : root.border
+        border.top: root.low ? 0 : root.border
+        border.bottom: root.low ? 0 : root.border
         source: root.color.a <= 0 || root.width <= 0 || root.height <= 0 ? ""
               : "image://shadow/" + root.radius + "/" + root.blur + "/" + root.colorDigits
-                + (root.small ? "/" + Math.round(root.width) + "x" + Math.round(root.height) : "")
+                + (root.narrow || root.low ? "/" + (root.narrow ? Math.max(1, Math.round(root.width)) : 0)
+                                             + "x" + (root.low ? Math.max(1, Math.round(root.height)) : 0) : "")
     }
 }

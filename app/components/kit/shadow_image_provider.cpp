@@ -122,12 +122,14 @@ QImage ShadowImageProvider::shadow(double radius, double blur, const QColor &col
 {
     if (!color.isValid() || !std::isfinite(radius) || !std::isfinite(blur) || blur > 200 || radius > 1000)
         return {};
-    const bool ninePatch = shape.isEmpty();
-    if (ninePatch) {
-        // The shape of a nine-patch: its corners and straight edges, and a one pixel middle.
-        const int side = 2 * (border(radius, blur) - margin(blur)) + 1;
-        shape = QSize(side, side);
-    }
+    // A side not given is a nine-patch's side: its corners and straight edges, and a one pixel
+    // middle that is stretched. Given one side, the picture stretches along the other only.
+    const bool ninePatch = shape.width() <= 0 && shape.height() <= 0;
+    const int side = 2 * (border(radius, blur) - margin(blur)) + 1;
+    if (shape.width() <= 0)
+        shape.setWidth(side);
+    if (shape.height() <= 0)
+        shape.setHeight(side);
     const QString key = QString::number(radius) + u'/' + QString::number(blur) + u'/'
                         + color.name(QColor::HexArgb) + u'/' + QString::number(shape.width()) + u'x'
                         + QString::number(shape.height()) + (ninePatch ? QStringLiteral("/9") : QString());
@@ -171,7 +173,9 @@ QImage ShadowImageProvider::requestImage(const QString &id, QSize *size, const Q
             bool heightOk = false;
             if (sides.size() == 2)
                 shape = QSize(sides[0].toInt(&widthOk), sides[1].toInt(&heightOk));
-            shapeOk = widthOk && heightOk && !shape.isEmpty();
+            // One side may be 0 (stretched along it), not both.
+            shapeOk = widthOk && heightOk && shape.width() >= 0 && shape.height() >= 0
+                      && (shape.width() > 0 || shape.height() > 0);
         }
         if (radiusOk && blurOk && shapeOk && radius >= 0 && blur >= 0)
             image = shadow(radius, blur, color, shape);

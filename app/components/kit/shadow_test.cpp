@@ -69,6 +69,45 @@ TEST(ShadowPicture, SmallShapesArePaintedAtTheirSizeAndEveryPictureOnce)
     EXPECT_EQ(ShadowImageProvider::paintCount(), painted + 1) << "another colour is another picture";
 }
 
+// A long shape too low (or too narrow) for a nine-patch: a strip of the nine-patch's length,
+// stretched along the shape, gives the same shadow as a picture of the whole shape.
+TEST(ShadowPicture, LongLowShapesStretchAStripOfTheirOwnHeight)
+{
+    const QColor color(0, 0, 0, 120);
+    const double radius = 6;
+    const double blur = 20;
+    const int margin = ShadowImageProvider::margin(blur);
+    const int border = ShadowImageProvider::border(radius, blur);
+    struct Case {
+        QSize asked;
+        QSize whole;
+        bool alongX;
+    };
+    for (const Case &c : {Case {QSize(0, 12), QSize(900, 12), true}, Case {QSize(12, 0), QSize(12, 700), false}}) {
+        const QImage strip = ShadowImageProvider::shadow(radius, blur, color, c.asked);
+        const QImage whole = ShadowImageProvider::shadow(radius, blur, color, c.whole);
+        ASSERT_FALSE(strip.isNull());
+        ASSERT_FALSE(whole.isNull());
+        const int across = 12 + 2 * margin;
+        EXPECT_EQ(strip.size(), c.alongX ? QSize(2 * border + 1, across) : QSize(across, 2 * border + 1));
+        EXPECT_LT(qint64(strip.sizeInBytes()) * 5, qint64(whole.sizeInBytes())) << "a fraction of the whole";
+        // The strip's ends are the whole picture's ends, its middle any of the whole's middle.
+        const int length = c.alongX ? whole.width() : whole.height();
+        for (int i = 0; i < across; ++i) {
+            for (int along = 0; along <= border; ++along) {
+                const auto at = [&](const QImage &image, int a) {
+                    return c.alongX ? alphaAt(image, a, i) : alphaAt(image, i, a);
+                };
+                EXPECT_NEAR(at(strip, along), at(whole, along), 1) << along << " " << i;
+                EXPECT_NEAR(at(strip, 2 * border - along), at(whole, length - 1 - along), 1) << along << " " << i;
+            }
+            const int stripMiddle = c.alongX ? alphaAt(strip, border, i) : alphaAt(strip, i, border);
+            const int wholeMiddle = c.alongX ? alphaAt(whole, length / 2, i) : alphaAt(whole, i, length / 2);
+            EXPECT_NEAR(stripMiddle, wholeMiddle, 1) << i;
+        }
+    }
+}
+
 TEST(ShadowPicture, ProviderReadsItsIdsAndRefusesOthers)
 {
     ShadowImageProvider provider;
@@ -80,8 +119,13 @@ TEST(ShadowPicture, ProviderReadsItsIdsAndRefusesOthers)
     EXPECT_EQ(size, QSize(34 + 2 * ShadowImageProvider::margin(16), 34 + 2 * ShadowImageProvider::margin(16)));
     EXPECT_EQ(sized.cacheKey(), ShadowImageProvider::shadow(17, 16, Qt::black, QSize(34, 34)).cacheKey());
 
+    const QImage strip = provider.requestImage(u"17/16/000000/0x5"_s, &size, {});
+    EXPECT_EQ(size.height(), 5 + 2 * ShadowImageProvider::margin(16));
+    EXPECT_EQ(strip.cacheKey(), ShadowImageProvider::shadow(17, 16, Qt::black, QSize(0, 5)).cacheKey());
+
     for (const QString &bad : {u""_s, u"8/16"_s, u"x/16/000000"_s, u"8/16/zzzzzz"_s, u"8/-1/000000"_s,
-                               u"8/16/000000/0x5"_s, u"8/16/000000/5"_s, u"8/16/000000/99999x99999"_s}) {
+                               u"8/16/000000/0x0"_s, u"8/16/000000/-3x5"_s, u"8/16/000000/5"_s,
+                               u"8/16/000000/99999x99999"_s}) {
         size = QSize(7, 7);
         EXPECT_TRUE(provider.requestImage(bad, &size, {}).isNull()) << bad.toStdString();
         EXPECT_EQ(size, QSize(0, 0)) << bad.toStdString();
@@ -117,6 +161,23 @@ Rectangle {
         windowWidth: 600
         content: Item { implicitHeight: 100 }
     }
+    Rectangle {
+        id: bar
+        objectName: "bar"
+        x: 40; y: 240; width: 440; height: 8
+        radius: 4
+        color: Theme.card
+        UiShadow {
+            objectName: "barShadow"
+            z: -1
+            anchors.fill: parent
+            radius: bar.radius
+            color: Theme.overlayShadow.color
+            offsetX: Theme.overlayShadow.offsetX
+            offsetY: Theme.overlayShadow.offsetY
+            blur: Theme.overlayShadow.blur
+        }
+    }
 }
 )";
 
@@ -127,7 +188,7 @@ TEST(ShadowView, DrawsBesideTheCardsInBothThemes)
         SCOPED_TRACE(dark ? "dark" : "light");
         theme->setDarkMode(dark);
         testing::ViewHarness harness;
-        QQuickItem *root = harness.load(shadowedCards, QSize(520, 220));
+        QQuickItem *root = harness.load(shadowedCards, QSize(520, 340));
         ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
         harness.settle();
         const QImage shot = harness.grab();
@@ -142,6 +203,16 @@ TEST(ShadowView, DrawsBesideTheCardsInBothThemes)
             EXPECT_LT(lightness(QPointF(box.right() + 3, box.center().y())), far) << "darker beside";
             EXPECT_EQ(lightness(QPointF(box.center().x(), 8)), far) << "nothing above, beyond the blur";
         }
+        // A long, low bar: a strip of its own height, stretched along it, and a shadow all along.
+        QQuickItem *bar = harness.find(u"bar"_s);
+        ASSERT_NE(bar, nullptr);
+        const QObject *barShadow = harness.findObject(u"barShadow"_s)->findChild<QObject *>(u"shadowImage"_s);
+        ASSERT_NE(barShadow, nullptr);
+        EXPECT_TRUE(barShadow->property("source").toUrl().toString().endsWith(u"/0x8"_s))
+            << barShadow->property("source").toUrl().toString().toStdString();
+        const int farBelow = lightness(QPointF(260, 335));
+        for (const qreal x : {60.0, 260.0, 460.0})
+            EXPECT_LT(lightness(QPointF(x, 248 + 4)), farBelow - 3) << "darker just below the bar at " << x;
         const QColor cardColor = theme->card();
         EXPECT_EQ(QColor(shot.pixel(120, 90)).rgb(), cardColor.rgb()) << "the card covers its shadow";
         harness.screenshot(dark ? u"kit-shadow-dark"_s : u"kit-shadow-light"_s);
