@@ -34,9 +34,18 @@ Item {
         border.right: root.narrow ? 0 : root.border
         border.top: root.low ? 0 : root.border
         border.bottom: root.low ? 0 : root.border
-        source: root.color.a <= 0 || root.width <= 0 || root.height <= 0 ? ""
-              : "image://shadow/" + root.radius + "/" + root.blur + "/" + root.colorDigits
-                + (root.narrow || root.low ? "/" + (root.narrow ? Math.max(1, Math.round(root.width)) : 0)
-                                             + "x" + (root.low ? Math.max(1, Math.round(root.height)) : 0) : "")
+        // Reckoned from the size itself, not from `narrow` and `low`: those may still hold the
+        // last size while a new one comes in, and would ask for a picture of the whole shape.
+        source: {
+            if (root.color.a <= 0 || root.width <= 0 || root.height <= 0)
+                return ""
+            const narrow = root.width < root.side
+            const low = root.height < root.side
+            const base = "image://shadow/" + root.radius + "/" + root.blur + "/" + root.colorDigits
+            if (!narrow && !low)
+                return base
+            return base + "/" + (narrow ? Math.max(1, Math.round(root.width)) : 0)
+                   + "x" + (low ? Math.max(1, Math.round(root.height)) : 0)
+        }
     }
 }

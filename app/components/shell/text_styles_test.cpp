@@ -29,10 +29,13 @@ bool isTextItem(const QObject *object)
 }
 
 // Every text item below `object`, found through both the visual and the object tree, so popups
-// and delegates that are not yet parented visually are seen as well.
+// and delegates that are not yet parented visually are seen as well. A web view's page draws its
+// own text; what the engine hangs below the view is its own and not walked.
 void collectTexts(QObject *object, std::set<QObject *> &seen, QList<QObject *> &texts)
 {
     if (!object || !seen.insert(object).second)
+        return;
+    if (object->inherits("QQuickWebEngineView"))
         return;
     if (isTextItem(object))
         texts << object;
