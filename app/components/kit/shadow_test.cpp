@@ -3,6 +3,7 @@
 #include "testing/view_harness.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,47 @@ TEST(ShadowPicture, LongLowShapesStretchAStripOfTheirOwnHeight)
             EXPECT_NEAR(stripMiddle, wholeMiddle, 1) << i;
         }
     }
+}
+
+// A shape that grows out of a small size in one step (a popup laid out as it opens) asks for
+// the nine-patch, never for a picture of its whole new size.
+TEST(ShadowView, AShapeGrowingAtOnceAsksForTheNinePatch)
+{
+    testing::ViewHarness harness;
+    QQuickItem *root = harness.load(R"(
+import QtQuick
+import Kirt
+Item {
+    property real shapeWidth: 10
+    property real shapeHeight: 10
+    UiShadow {
+        objectName: "shadow"
+        x: 40; y: 40
+        width: parent.shapeWidth
+        height: parent.shapeHeight
+        radius: 16
+        color: "#1a000000"
+        blur: 24
+    }
+}
+)",
+        QSize(700, 500));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+    QObject *image = harness.findObject(u"shadow"_s)->findChild<QObject *>(u"shadowImage"_s);
+    ASSERT_NE(image, nullptr);
+    // Every source the picture is asked for, as it is set.
+    QSignalSpy spy(image, SIGNAL(sourceChanged(QUrl)));
+    ASSERT_TRUE(spy.isValid());
+    root->setProperty("shapeWidth", 600);
+    root->setProperty("shapeHeight", 400);
+    harness.settle();
+    ASSERT_FALSE(spy.isEmpty());
+    EXPECT_EQ(spy.last().first().toUrl().toString(), u"image://shadow/16/24/1a000000"_s);
+    for (const QList<QVariant> &call : std::as_const(spy)) {
+        const QString source = call.first().toUrl().toString();
+        EXPECT_FALSE(source.contains(u"600x"_s) || source.contains(u"x400"_s)) << source.toStdString();
+    }
+    EXPECT_EQ(harness.warnings(), QStringList());
 }
 
 TEST(ShadowPicture, ProviderReadsItsIdsAndRefusesOthers)
