@@ -32,8 +32,17 @@ Item {
         border.right: root.small ? 0 : root.border
         border.top: root.small ? 0 : root.border
         border.bottom: root.small ? 0 : root.border
-        source: root.color.a <= 0 || root.width <= 0 || root.height <= 0 ? ""
-              : "image://shadow/" + root.radius + "/" + root.blur + "/" + root.colorDigits
-                + (root.small ? "/" + Math.round(root.width) + "x" + Math.round(root.height) : "")
+        // Painted only while shown: a shadow of a closed popup or a hidden page costs nothing,
+        // and opening one loads its picture at once, before that frame is drawn. The shape's
+        // size is read here, not through `small`, which may still hold the size before a change
+        // of both sides and would paint a picture for a size the shape never had.
+        source: {
+            if (!root.visible || root.color.a <= 0 || root.width <= 0 || root.height <= 0)
+                return "";
+            const core = 2 * (root.border - root.margin) + 1;
+            const sized = root.width < core || root.height < core;
+            return "image://shadow/" + root.radius + "/" + root.blur + "/" + root.colorDigits
+                   + (sized ? "/" + Math.round(root.width) + "x" + Math.round(root.height) : "");
+        }
     }
 }
