@@ -10,13 +10,15 @@ FocusScope {
 
     focus: true
 
-    // The windows and hosts that no start shows are made once the first frame of the page is
-    // under way, so it waits for none of them; anything that asks for one sooner makes them at once.
+    // The windows and hosts that no start shows are made once the first frame of the page is on
+    // screen, so it waits for none of them; anything that asks for one sooner makes them at once.
+    // They wait for the frame's swap, not for its start: the first frame holds this thread until
+    // it is drawn, and work queued at its start would only hold back what waits for that frame.
     property bool drawn: false
     Connections {
-        target: root.drawn ? null : root.Window.window
-        function onAfterAnimating() {
-            Qt.callLater(root.markDrawn)
+        target: home
+        function onFirstFrameShown() {
+            root.markDrawn()
         }
     }
     function markDrawn() {

@@ -29,7 +29,7 @@ Item {
 
             UiIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: KirtIcons.tagIcon("file")
+                glyph: "\ue0c0" // file
                 size: 14
                 color: Theme.card
             }

@@ -402,6 +402,19 @@ void HomePageModel::watchWindow(QQuickWindow *window)
     if (_window)
         _window->installEventFilter(this);
 
+    // The frame is swapped on the render thread; the page hears of it through this thread's
+    // queue, after whatever that frame queued here before.
+    disconnect(_firstFrame);
+    if (_window && !_firstFrameDone) {
+        _firstFrame = connect(_window, &QQuickWindow::frameSwapped, this, [this] {
+            if (_firstFrameDone)
+                return;
+            _firstFrameDone = true;
+            disconnect(_firstFrame);
+            emit firstFrameShown();
+        }, Qt::QueuedConnection);
+    }
+
     FileDropHub &hub = FileDropHub::instance();
     const bool listening = hub.isStarted();
     if (listening)

@@ -189,6 +189,8 @@ signals:
     void onboardingRequested();
     void guestPasswordRequested();
     void announcementRequested(const QString &announcementId);
+    // Once, when the first frame of the page's window since the page was shown is on screen.
+    void firstFrameShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -216,6 +218,8 @@ private:
     int _quickCaptureButtonOpens = 0;
     bool _quickCaptureFromButton = false;
     bool _shown = false;
+    QMetaObject::Connection _firstFrame;
+    bool _firstFrameDone = false;
     QJsonObject _handedDraft;
 };
 

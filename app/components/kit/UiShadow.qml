@@ -34,10 +34,12 @@ Item {
         border.right: root.narrow ? 0 : root.border
         border.top: root.low ? 0 : root.border
         border.bottom: root.low ? 0 : root.border
-        // Reckoned from the size itself, not from `narrow` and `low`: those may still hold the
-        // last size while a new one comes in, and would ask for a picture of the whole shape.
+        // Painted only while shown: a shadow of a closed popup or a hidden page costs nothing,
+        // and opening one loads its picture at once, before that frame is drawn. Reckoned from
+        // the size itself, not from `narrow` and `low`: those may still hold the last size while
+        // a new one comes in, and would ask for a picture of the whole shape.
         source: {
-            if (root.color.a <= 0 || root.width <= 0 || root.height <= 0)
+            if (!root.visible || root.color.a <= 0 || root.width <= 0 || root.height <= 0)
                 return ""
             const narrow = root.width < root.side
             const low = root.height < root.side

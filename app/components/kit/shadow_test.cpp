@@ -263,5 +263,70 @@ TEST(ShadowView, DrawsBesideTheCardsInBothThemes)
     theme->setDarkMode(false);
 }
 
+// A shadow whose colour no other test uses, under a card that starts hidden and of no size, as
+// the content of a popup does.
+constexpr const char *hiddenCard = R"(
+import QtQuick
+import Kirt
+Rectangle {
+    property bool big: false
+    color: "#ffffff"
+    Rectangle {
+        objectName: "card"
+        visible: false
+        x: 40; y: 40
+        width: parent.big ? 420 : 0
+        height: parent.big ? 260 : 0
+        radius: 12
+        UiShadow {
+            z: -1
+            anchors.fill: parent
+            radius: 12
+            blur: 16
+            color: "#17000000"
+        }
+    }
+}
+)";
+
+TEST(ShadowView, PaintsOnlyWhileShownAndOnlyForSizesTheShapeHas)
+{
+    testing::ViewHarness harness;
+    QQuickItem *root = harness.load(hiddenCard, QSize(520, 360));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
+    auto *card = harness.find(u"card"_s);
+    auto *image = harness.find(u"shadowImage"_s);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(image, nullptr);
+    const int before = ShadowImageProvider::paintCount();
+    const QUrl ninePatch(u"image://shadow/12/16/17000000"_s);
+
+    // A closed popup or a page not shown paints no shadow, whatever size it takes.
+    root->setProperty("big", true);
+    harness.settle();
+    EXPECT_EQ(image->property("source").toUrl(), QUrl());
+    EXPECT_EQ(ShadowImageProvider::paintCount(), before);
+
+    // Shown while of no size: nothing yet. Both sides growing at once: the nine-patch alone,
+    // and no picture of the full size for a moment when only one side had changed.
+    root->setProperty("big", false);
+    card->setVisible(true);
+    harness.settle();
+    EXPECT_EQ(image->property("source").toUrl(), QUrl());
+    root->setProperty("big", true);
+    EXPECT_EQ(image->property("source").toUrl(), ninePatch);
+    harness.settle();
+    EXPECT_EQ(ShadowImageProvider::paintCount(), before + 1);
+
+    // Hidden and shown again, it has its shadow at once, from the kept picture.
+    card->setVisible(false);
+    EXPECT_EQ(image->property("source").toUrl(), QUrl());
+    card->setVisible(true);
+    EXPECT_EQ(image->property("source").toUrl(), ninePatch);
+    harness.settle();
+    EXPECT_EQ(ShadowImageProvider::paintCount(), before + 1);
+    EXPECT_EQ(harness.warnings(), QStringList());
+}
+
 } // namespace
 } // namespace kirt
