@@ -56,10 +56,13 @@ void MaintenanceService::start(DeviceStore &store)
 QCoro::Task<void> MaintenanceService::refresh()
 {
     QPointer<MaintenanceService> self(this);
+    // Only the newest read may apply, and none begun before a save landed: an older answer
+    // coming late would put back what the save replaced, on screen and in the kept copy.
+    const quint64 generation = ++_generation;
     try {
         const RestQuery tableQuery = client().from(u"app_maintenance"_s).select(u"*"_s);
         const std::optional<QJsonObject> row = co_await tableQuery.fetchMaybeSingle();
-        if (!self)
+        if (!self || generation != _generation)
             co_return;
         // No row means maintenance is off.
         apply(MaintenanceNotice::fromJson(row.value_or(QJsonObject())));
@@ -80,14 +83,15 @@ QCoro::Task<void> MaintenanceService::save(MaintenanceNotice notice)
             throw;
         throw OperatorChangeRefused(error.message());
     }
-    if (self)
-        apply(notice);
+    if (!self)
+        co_return;
+    ++_generation;
+    apply(notice);
 }
 
 void MaintenanceService::apply(const MaintenanceNotice &notice)
 {
-    // The start's own refresh and a later one may answer in either order: after the first
-    // notice, an answer that changes nothing tells the screens nothing.
+    // After the first notice, an answer that changes nothing tells the screens nothing.
     const bool changed = !_applied || notice != _notice;
     _applied = true;
     _notice = notice;

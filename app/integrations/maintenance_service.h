@@ -63,6 +63,9 @@ private:
     QPointer<DeviceStore> _store;
     MaintenanceNotice _notice;
     bool _applied = false;
+    // Rises with every read begun and every save that landed; a read whose number is no longer
+    // the newest drops its answer.
+    quint64 _generation = 0;
 };
 
 } // namespace kirt

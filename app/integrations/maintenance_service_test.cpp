@@ -98,6 +98,23 @@ TEST_F(MaintenanceServiceTest, AdminSavePublishesForEveryoneAndIsKept)
     EXPECT_EQ(userService.notice(), adminService.notice());
 }
 
+// The start's own read may answer after a save has landed (it did on a busy machine): its older
+// answer must not put back the notice the save replaced, on screen or in the kept copy.
+TEST_F(MaintenanceServiceTest, AReadBegunBeforeASaveNeverUndoesIt)
+{
+    signInAdmin();
+    MaintenanceService service(&*adminClient);
+    service.start(backend.prefs);
+    QCoro::Task<void> early = service.refresh();
+    backend.run(service.save(enabledNotice()));
+    backend.run(std::move(early));
+    EXPECT_EQ(service.notice(), enabledNotice());
+    EXPECT_EQ(cachedNotice(backend.prefs), enabledNotice());
+    // A read begun after the save applies as usual.
+    backend.run(service.refresh());
+    EXPECT_EQ(service.notice(), enabledNotice());
+}
+
 TEST_F(MaintenanceServiceTest, RefusedSaveReportsOnlyTheBackendsReasonAndAppliesNothing)
 {
     signInAdmin();
