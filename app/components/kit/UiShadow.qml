@@ -16,12 +16,10 @@ Item {
 
     readonly property int margin: Math.ceil(Math.max(0, root.blur)) + 1
     readonly property int border: 2 * root.margin + Math.ceil(Math.max(0, root.radius))
-    // Narrower or lower than the nine-patch's corners and edges, the blur reaches across the
-    // shape: the picture then takes the shape's own size on that axis and stretches along the
-    // other only, so a long, low shape costs a picture of one stretched strip.
+    // Narrower or lower than the nine-patch's corners and edges (its side), the blur reaches
+    // across the shape: the picture then takes the shape's own size on that axis and stretches
+    // along the other only, so a long, low shape costs a picture of one stretched strip.
     readonly property int side: 2 * (root.border - root.margin) + 1
-    readonly property bool narrow: root.width < root.side
-    readonly property bool low: root.height < root.side
     readonly property string colorDigits: root.color.toString().substring(1)
 
     BorderImage {
@@ -30,14 +28,14 @@ Item {
         y: root.offsetY - root.margin
         width: root.width + 2 * root.margin
         height: root.height + 2 * root.margin
-        border.left: root.narrow ? 0 : root.border
-        border.right: root.narrow ? 0 : root.border
-        border.top: root.low ? 0 : root.border
-        border.bottom: root.low ? 0 : root.border
+        border.left: root.width < root.side ? 0 : root.border
+        border.right: root.width < root.side ? 0 : root.border
+        border.top: root.height < root.side ? 0 : root.border
+        border.bottom: root.height < root.side ? 0 : root.border
         // Painted only while shown: a shadow of a closed popup or a hidden page costs nothing,
         // and opening one loads its picture at once, before that frame is drawn. Reckoned from
-        // the size itself, not from `narrow` and `low`: those may still hold the last size while
-        // a new one comes in, and would ask for a picture of the whole shape.
+        // the size itself in this one binding: a property of its own could still hold the last
+        // size while a new one comes in, and ask for a picture of the whole shape.
         source: {
             if (!root.visible || root.color.a <= 0 || root.width <= 0 || root.height <= 0)
                 return ""

@@ -289,14 +289,17 @@ Rectangle {
 
     QUrl asked;
     QStringList messages;
-    WebViewRequest request;
-    request.title = u"Feedback"_s;
-    request.address = pages.url(u"/feedback"_s);
-    request.pageData = [&asked](QUrl url) { return tokenFor(&asked, std::move(url)); };
-    request.onMessage = [&messages](const QString &text) { messages << text; };
-    request.closeOn = {u"done"_s};
+    const auto feedbackRequest = [&] {
+        WebViewRequest request;
+        request.title = u"Feedback"_s;
+        request.address = pages.url(u"/feedback"_s);
+        request.pageData = [&asked](QUrl url) { return tokenFor(&asked, std::move(url)); };
+        request.onMessage = [&messages](const QString &text) { messages << text; };
+        request.closeOn = {u"done"_s};
+        return request;
+    };
     bool done = false;
-    QCoro::connect(showAndRecord(host, std::move(request), &done), host, [] {});
+    QCoro::connect(showAndRecord(host, feedbackRequest(), &done), host, [] {});
     ASSERT_TRUE(host->shown());
     EXPECT_EQ(harness.find(u"webViewBox"_s)->size(), QSizeF(936, 576));
 
@@ -322,15 +325,9 @@ Rectangle {
 
     // Opened again, the window makes a new page of its own.
     EXPECT_TRUE(harness.waitFor([&] { return harness.find(u"webViewPage"_s) == nullptr; }));
-    WebViewRequest again;
-    again.title = u"Feedback"_s;
-    again.address = pages.url(u"/feedback"_s);
-    again.pageData = [&asked](QUrl url) { return tokenFor(&asked, std::move(url)); };
-    again.onMessage = [&messages](const QString &text) { messages << text; };
-    again.closeOn = {u"done"_s};
     done = false;
     messages.clear();
-    QCoro::connect(showAndRecord(host, std::move(again), &done), host, [] {});
+    QCoro::connect(showAndRecord(host, feedbackRequest(), &done), host, [] {});
     ASSERT_TRUE(host->shown());
     ASSERT_TRUE(harness.waitFor([&] { return messages.size() >= 2; }, 60000));
     EXPECT_EQ(messages.first(), u"got:t-1"_s) << "the new page asks for its data again";
