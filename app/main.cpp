@@ -186,5 +186,6 @@ int main(int argc, char **argv)
     PendingOAuthConsent::start(nullptr);
     setSharedPrefs(nullptr);
     SupabaseService::shutdown();
+    finishReadingRootCertificates();
     return code;
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -95,6 +96,18 @@ void startReadingRootCertificates()
 {
     if (!rootsTrusted)
         rootsRead(std::launch::async);
+}
+
+void finishReadingRootCertificates()
+{
+    std::shared_future<QList<QSslCertificate>> read;
+    {
+        const std::lock_guard lock(rootsMutex);
+        read = pendingRoots;
+    }
+    // A read left for the first TLS connection (deferred) has not started and is not run now.
+    if (read.valid() && read.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+        read.wait();
 }
 
 void trustRootCertificatesFor(const QUrl &url)

@@ -20,6 +20,9 @@ QList<QSslCertificate> bundledRootCertificates();
 void trustBundledRootCertificates();
 // Starts reading the system's and the carried roots on a worker thread; returns at once.
 void startReadingRootCertificates();
+// Waits for a read that startReadingRootCertificates began, if it still runs. Called before the
+// app ends: the read runs inside the TLS library, which the ending process takes down.
+void finishReadingRootCertificates();
 // Before a request to `url`: a TLS address gets the roots in place (waiting for the background
 // read when it is still running); any other address is left alone.
 void trustRootCertificatesFor(const QUrl &url);
