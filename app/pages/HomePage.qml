@@ -179,13 +179,25 @@ FocusScope {
                     Layout.fillHeight: true
                     currentIndex: home.sectionIndex
 
-                    HomeBoardArea {
-                        objectName: "boardArea"
-                        boardViewMode: home.boardMode
-                        showCompleted: home.showCompletedPanel
-                        onCloseCompleted: home.closeCompletedPanel()
-                        onZoom: (nodeId) => home.openZoom(nodeId)
-                        onCreateNode: home.openCreateForm()
+                    // Made the first time the board is shown, and kept with its places from then on.
+                    HomeSectionLoader {
+                        id: boardSection
+                        objectName: "section_canvas"
+                        wanted: home.section === "canvas"
+                        keep: true
+                        address: "qrc:/qt/qml/Kirt/components/board/HomeBoardArea.qml"
+                        initial: ({ objectName: "boardArea", boardViewMode: home.boardMode,
+                                    showCompleted: home.showCompletedPanel })
+                        onMade: (area) => {
+                            area.boardViewMode = Qt.binding(() => home.boardMode);
+                            area.showCompleted = Qt.binding(() => home.showCompletedPanel);
+                        }
+                        Connections {
+                            target: boardSection.item
+                            function onCloseCompleted() { home.closeCompletedPanel() }
+                            function onZoom(nodeId) { home.openZoom(nodeId) }
+                            function onCreateNode() { home.openCreateForm() }
+                        }
                     }
                     // Made while shown: its 30 s refresh runs only while the plan is in view.
                     Loader {
@@ -196,32 +208,45 @@ FocusScope {
                         }
                     }
                     // Made while shown: coming back starts at all notes without a note open.
-                    Loader {
+                    HomeSectionLoader {
+                        id: notesSection
                         objectName: "section_notes"
-                        active: home.section === "notes"
-                        sourceComponent: NotesStudioSection {
-                            searchQuery: home.notesQuery
-                            newNoteRequest: home.noteCreateRequest
-                            onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                        wanted: home.section === "notes"
+                        address: "qrc:/qt/qml/Kirt/components/notes/NotesStudioSection.qml"
+                        initial: ({ searchQuery: home.notesQuery, newNoteRequest: home.noteCreateRequest })
+                        onMade: (notes) => {
+                            notes.searchQuery = Qt.binding(() => home.notesQuery);
+                            notes.newNoteRequest = Qt.binding(() => home.noteCreateRequest);
+                        }
+                        Connections {
+                            target: notesSection.item
+                            function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
                         }
                     }
                     // Help and the admin console take these places as their views arrive.
                     // Made while shown: its figures cost nothing at start or while elsewhere.
-                    Loader {
+                    HomeSectionLoader {
+                        id: velocitySection
                         objectName: "section_velocity"
-                        active: home.section === "velocity"
-                        sourceComponent: VelocitySection {
-                            onOpenTask: (nodeId) => home.openNodeOnBoard(nodeId)
+                        wanted: home.section === "velocity"
+                        address: "qrc:/qt/qml/Kirt/components/velocity/VelocitySection.qml"
+                        Connections {
+                            target: velocitySection.item
+                            function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
                         }
                     }
                     // Made afresh each time settings open, so a narrow window starts on the list.
-                    Loader {
+                    HomeSectionLoader {
+                        id: settingsSection
                         objectName: "section_settings"
-                        active: home.section === "settings"
-                        sourceComponent: SettingsSection {
-                            section: home.settingsSection
-                            onSectionPicked: (key) => home.settingsPageChanged(key)
-                            onCreateAccount: root.openGuestAccount()
+                        wanted: home.section === "settings"
+                        address: "qrc:/qt/qml/Kirt/components/settings/SettingsSection.qml"
+                        initial: ({ section: home.settingsSection })
+                        onMade: (settings) => settings.section = Qt.binding(() => home.settingsSection)
+                        Connections {
+                            target: settingsSection.item
+                            function onSectionPicked(key) { home.settingsPageChanged(key) }
+                            function onCreateAccount() { root.openGuestAccount() }
                         }
                     }
                     Item { objectName: "section_help" }
@@ -277,9 +302,8 @@ FocusScope {
     Loader {
         anchors.fill: parent
         active: root.drawn
-        sourceComponent: CompletionDialogHost {
-            objectName: "completionDialogs"
-        }
+        source: "qrc:/qt/qml/Kirt/components/dialogs/CompletionDialogHost.qml"
+        onLoaded: item.objectName = "completionDialogs"
     }
 
     // The preview window of file items, and outside pages shown inside the app, such as the
@@ -302,34 +326,36 @@ FocusScope {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
+        id: guestSavePrompt
         active: root.drawn
-        sourceComponent: GuestSavePrompt {
-            objectName: "guestSavePrompt"
-            onCreateAccount: root.openGuestAccount()
+        source: "qrc:/qt/qml/Kirt/components/guest/GuestSavePrompt.qml"
+        onLoaded: item.objectName = "guestSavePrompt"
+        Connections {
+            target: guestSavePrompt.item
+            function onCreateAccount() { root.openGuestAccount() }
         }
     }
     Loader {
         id: guestAccount
         active: root.drawn
-        sourceComponent: GuestAccountDialog {
-            objectName: "guestAccountDialog"
-        }
+        source: "qrc:/qt/qml/Kirt/components/guest/GuestAccountDialog.qml"
+        onLoaded: item.objectName = "guestAccountDialog"
     }
     Loader {
         id: guestPassword
         active: root.drawn
-        sourceComponent: GuestAccountDialog {
-            objectName: "guestPasswordDialog"
-            passwordMode: true
-        }
+        Component.onCompleted: guestPassword.setSource("qrc:/qt/qml/Kirt/components/guest/GuestAccountDialog.qml",
+                                                       { objectName: "guestPasswordDialog", passwordMode: true })
     }
     // The first-run dialog of a new account.
     Loader {
         id: onboardingDialog
         active: root.drawn
-        sourceComponent: OnboardingDialog {
-            objectName: "onboardingDialog"
-            onClosed: home.onboardingClosed()
+        source: "qrc:/qt/qml/Kirt/components/onboarding/OnboardingDialog.qml"
+        onLoaded: item.objectName = "onboardingDialog"
+        Connections {
+            target: onboardingDialog.item
+            function onClosed() { home.onboardingClosed() }
         }
     }
     Connections {
@@ -345,51 +371,56 @@ FocusScope {
     }
 
     // The create window, made afresh for every opening so its draft and drag start anew. It
-    // continues a draft that quick capture handed over.
+    // continues a draft that quick capture handed over. Both windows are made by their address,
+    // so that the page loads their types only when one first opens.
     Loader {
         id: createWindow
         objectName: "createWindow"
-        active: false
-        property var draft: ({})
-        sourceComponent: CreateNodeModal {
-            objectName: "createNodeModal"
-            initialDraft: createWindow.draft
-            createAction: node => home.addCreatedNode(node)
-            switchToQuickCaptureAction: draft => home.handFormDraftToQuickCapture(draft)
-            onClosed: Qt.callLater(() => { createWindow.active = false; })
+        function openWith(draft) {
+            createWindow.source = "";
+            createWindow.setSource("qrc:/qt/qml/Kirt/components/create/CreateNodeModal.qml", {
+                objectName: "createNodeModal",
+                initialDraft: draft,
+                createAction: node => home.addCreatedNode(node),
+                switchToQuickCaptureAction: draft => home.handFormDraftToQuickCapture(draft)
+            });
         }
         onLoaded: createWindow.item.open()
+        Connections {
+            target: createWindow.item
+            function onClosed() { Qt.callLater(() => { createWindow.source = ""; }) }
+        }
     }
     // The quick capture window, made afresh for every opening. It continues a draft that the
     // create form handed over, and hands its own line to the form the same way.
     Loader {
         id: quickCaptureWindow
         objectName: "quickCaptureWindow"
-        active: false
-        property var draft: ({})
-        sourceComponent: QuickCaptureModal {
-            objectName: "quickCaptureModal"
-            initialDraft: quickCaptureWindow.draft
-            createAction: node => home.addCreatedNode(node)
-            switchToFormAction: draft => home.handQuickCaptureDraftToForm(draft)
-            onClosed: {
-                home.quickCaptureClosed();
-                Qt.callLater(() => { quickCaptureWindow.active = false; });
-            }
+        function openWith(draft) {
+            quickCaptureWindow.source = "";
+            quickCaptureWindow.setSource("qrc:/qt/qml/Kirt/components/capture/QuickCaptureModal.qml", {
+                objectName: "quickCaptureModal",
+                initialDraft: draft,
+                createAction: node => home.addCreatedNode(node),
+                switchToFormAction: draft => home.handQuickCaptureDraftToForm(draft)
+            });
         }
         onLoaded: quickCaptureWindow.item.open()
+        Connections {
+            target: quickCaptureWindow.item
+            function onClosed() {
+                home.quickCaptureClosed();
+                Qt.callLater(() => { quickCaptureWindow.source = ""; });
+            }
+        }
     }
     Connections {
         target: home
         function onQuickCaptureRequested() {
-            quickCaptureWindow.active = false;
-            quickCaptureWindow.draft = home.takeHandedDraft();
-            quickCaptureWindow.active = true;
+            quickCaptureWindow.openWith(home.takeHandedDraft());
         }
         function onCreateFormRequested() {
-            createWindow.active = false;
-            createWindow.draft = home.takeHandedDraft();
-            createWindow.active = true;
+            createWindow.openWith(home.takeHandedDraft());
         }
     }
 }

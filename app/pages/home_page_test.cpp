@@ -187,6 +187,55 @@ TEST_F(HomePageView, OpensOnTheStoredStartSection)
     EXPECT_TRUE(shown(u"boardArea"_s)) << "a start section switched off gives the board";
 }
 
+// The sections other than the one shown first are made by their address when first shown; each
+// still follows the page's values and reaches the page with its signals.
+TEST_F(HomePageView, SectionsAreMadeWhenFirstShownAndFollowThePage)
+{
+    state.setStartSection(u"band"_s);
+    nextTurn();
+    HomePageModel *home = load(1280);
+    ASSERT_NE(home, nullptr);
+    auto section = [&](const QString &name) {
+        QObject *loader = harness.findObject(name);
+        return loader ? loader->property("item").value<QObject *>() : nullptr;
+    };
+    EXPECT_EQ(harness.findObject(u"boardArea"_s), nullptr) << "a start on the day plan makes no board";
+    EXPECT_EQ(section(u"section_notes"_s), nullptr);
+
+    home->showBoard();
+    harness.settle();
+    QPointer<QObject> board = harness.findObject(u"boardArea"_s);
+    ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(shown(u"boardArea"_s));
+    home->showDayPlan();
+    harness.settle();
+    EXPECT_NE(board, nullptr) << "the board, once made, is kept with its places";
+    home->toggleCompletedPanel();
+    harness.settle();
+    EXPECT_TRUE(board->property("showCompleted").toBool()) << "a kept board still follows the page";
+    home->closeCompletedPanel();
+
+    home->setNotesQuery(u"first"_s);
+    home->showNotes();
+    harness.settle();
+    QObject *notes = section(u"section_notes"_s);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->property("searchQuery").toString(), u"first"_s) << "made with the page's query";
+    home->setNotesQuery(u"second"_s);
+    harness.settle();
+    EXPECT_EQ(notes->property("searchQuery").toString(), u"second"_s) << "and following it";
+
+    home->openSettings(u"general"_s);
+    harness.settle();
+    EXPECT_EQ(section(u"section_notes"_s), nullptr) << "a section left is let go";
+    QObject *settings = section(u"section_settings"_s);
+    ASSERT_NE(settings, nullptr);
+    QMetaObject::invokeMethod(settings, "sectionPicked", Q_ARG(QString, u"design"_s));
+    harness.settle();
+    EXPECT_EQ(home->settingsSection(), u"design"_s) << "the section's signal reaches the page";
+    EXPECT_EQ(settings->property("section").toString(), u"design"_s);
+}
+
 TEST_F(HomePageView, KeysOpenQuickCaptureAndLetTheTextFieldHaveItsLetters)
 {
     HomePageModel *home = load(1280);

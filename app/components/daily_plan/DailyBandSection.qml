@@ -205,10 +205,21 @@ Item {
         property string key: sectionModel.panelKey
         // Each panel is made for one node and keeps it: the one sliding out goes on showing its
         // node while the new one slides in.
-        onKeyChanged: panel.replace(null, sectionModel.selectedNodeId !== "" ? detailPanel : noPanel,
-                                    { nodeId: sectionModel.selectedNodeId })
-        Component.onCompleted: panel.push(sectionModel.selectedNodeId !== "" ? detailPanel : noPanel,
-                                          { nodeId: sectionModel.selectedNodeId }, StackView.Immediate)
+        onKeyChanged: panel.show(false)
+        Component.onCompleted: panel.show(true)
+
+        // The detail panel is made by its address, so that a plan shown without a selection
+        // loads none of its types.
+        function show(first) {
+            const nodeId = sectionModel.selectedNodeId
+            const detail = nodeId !== ""
+            const properties = detail ? { nodeId: nodeId, objectName: "bandDetailPanel" } : { nodeId: nodeId }
+            const made = detail ? "qrc:/qt/qml/Kirt/components/detail/DetailSidebar.qml" : noPanel
+            if (first)
+                panel.push(made, properties, StackView.Immediate)
+            else
+                panel.replace(null, made, properties)
+        }
 
         replaceEnter: Transition {
             ParallelAnimation {
@@ -224,14 +235,13 @@ Item {
         }
     }
 
-    Component {
-        id: detailPanel
-        DetailSidebar {
-            objectName: "bandDetailPanel"
-            onZoomRequested: id => root.openZoom(id)
-            onCloseRequested: sectionModel.closeDetail()
-            onSelectNodeRequested: id => sectionModel.selectNode(id)
-        }
+    // The signals of the panel in view; one made by address has no handlers of its own.
+    Connections {
+        target: panel.currentItem
+        ignoreUnknownSignals: true
+        function onZoomRequested(id) { root.openZoom(id) }
+        function onCloseRequested() { sectionModel.closeDetail() }
+        function onSelectNodeRequested(id) { sectionModel.selectNode(id) }
     }
     Component {
         id: noPanel
