@@ -331,3 +331,12 @@ TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
 
 } // namespace
 } // namespace kirt
+
+// The walk drives the app as a program of its own and shows no window itself: a plain
+// application object does, without the graphics stack that the view tests' main loads.
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
