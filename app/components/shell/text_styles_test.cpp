@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QFont>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -90,9 +91,14 @@ TEST_F(TextStyles, EveryViewTakesTheThemesFamilyAndFollowsTheUiScale)
         QList<int> before;
         for (QObject *text : texts)
             before << text->property("font").value<QFont>().pixelSize();
+        // A list may make its delegates anew as the larger texts change its layout; those that
+        // are gone by then are not read again.
+        QList<QPointer<QObject>> kept(texts.begin(), texts.end());
         theme->setTextScale(1.2);
         harness.settle();
         for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (!kept[i])
+                continue;
             const QFont font = texts[i]->property("font").value<QFont>();
             if (iconFamilies.contains(font.family()))
                 continue;
