@@ -206,27 +206,38 @@ QCoro::Task<void> BackendClient::ensureRefreshed()
         throw AuthError(401, u"session_missing"_s, u"Auth session missing"_s);
     _refreshing = true;
     _renewalEnd = std::make_shared<RenewalEnd>();
+    // The session may end, and another begin, while the renewal is on its way (a sign-out and a
+    // sign-in): its answer then belongs to a session that is gone and must neither replace nor
+    // end the one there is now.
+    const QString sentToken = _session->refreshToken;
+    const auto stillSent = [this, &self, &sentToken] { return self && _session && _session->refreshToken == sentToken; };
     std::exception_ptr error;
     try {
         HttpRequest request = HttpRequest::json("POST", u"/auth/v1/token"_s,
-            QJsonObject {{u"refresh_token"_s, _session->refreshToken}}, u"grant_type=refresh_token"_s);
+            QJsonObject {{u"refresh_token"_s, sentToken}}, u"grant_type=refresh_token"_s);
         const QJsonValue answer = co_await authCall(std::move(request), RequestAuth::Anonymous);
         if (!self)
             co_return;
-        auto session = AuthSession::fromAnswer(answer.toObject(), clockNow());
-        if (!session)
-            throw AuthError(500, u"invalid_answer"_s, u"The refresh answer holds no session"_s);
-        setSession(*session, AuthChangeEvent::TokenRefreshed);
+        if (stillSent()) {
+            auto session = AuthSession::fromAnswer(answer.toObject(), clockNow());
+            if (!session)
+                throw AuthError(500, u"invalid_answer"_s, u"The refresh answer holds no session"_s);
+            setSession(*session, AuthChangeEvent::TokenRefreshed);
+        }
     } catch (const AuthError &failure) {
-        error = std::current_exception();
-        if (self && endsSession(failure)) {
+        if (!stillSent()) {
+            // Nothing to renew for a session that has gone.
+        } else if (endsSession(failure)) {
+            error = std::current_exception();
             qWarning("BackendClient: the backend no longer accepts the session: %s", failure.what());
             clearSession();
         } else {
+            error = std::current_exception();
             qWarning("BackendClient: the session could not be renewed now: %s", failure.what());
         }
     } catch (...) {
-        error = std::current_exception();
+        if (stillSent())
+            error = std::current_exception();
     }
     if (!self)
         co_return;
