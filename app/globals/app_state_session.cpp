@@ -44,6 +44,45 @@ namespace kirt {
 
 namespace {
 
+// The edits that waited for their write when a read went out, over the rows read: the rows of
+// the edited nodes as written, without the deleted ones, and the new nodes of this workspace.
+// Edits still waiting when the rows come are put on top of these afterwards.
+QList<Node> withWritesLandedMeanwhile(QList<Node> loaded, const QSet<QString> &deleted,
+    const QList<QJsonObject> &upserted, const QString &workspaceId)
+{
+    if (deleted.isEmpty() && upserted.isEmpty())
+        return loaded;
+    QList<Node> written;
+    try {
+        for (const QJsonObject &row : upserted)
+            written.append(Node::fromJson(row));
+    } catch (...) {
+        // A row that cannot be read leaves the rows as they were read.
+        written.clear();
+    }
+    QHash<QString, qsizetype> at;
+    QList<Node> kept;
+    kept.reserve(loaded.size());
+    for (Node &node : loaded) {
+        if (deleted.contains(node.id))
+            continue;
+        at.insert(node.id, kept.size());
+        kept.append(std::move(node));
+    }
+    for (Node &node : written) {
+        if (deleted.contains(node.id))
+            continue;
+        const auto found = at.constFind(node.id);
+        if (found != at.constEnd()) {
+            kept[*found] = std::move(node);
+        } else if (node.workspaceId == workspaceId) {
+            at.insert(node.id, kept.size());
+            kept.append(std::move(node));
+        }
+    }
+    return kept;
+}
+
 // A large board is read into nodes on the thread pool, and each worker thread allocates from a
 // heap of its own: the page texts and rows it freed stay with that heap, where the main thread
 // never reuses them. Once the board is in place that memory goes back to the system.
@@ -329,6 +368,10 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     const QPointer<AppState> self(this);
     auto projects = readOrNull(self, u"loading projects"_s, _boardStore->loadProjects(workspaceId));
     auto tags = readOrNull(self, u"loading tags"_s, _boardStore->loadTags(workspaceId));
+    // The edits still waiting for their write as the read goes out. One that lands while the
+    // read is on its way is neither in the rows read nor in the queue any more when they come.
+    const QSet<QString> deletesWaiting = sync().pendingNodeDeletes();
+    const QList<QJsonObject> upsertsWaiting = sync().pendingNodeUpserts();
     QCoro::Task<std::optional<QList<Node>>> nodes = readNodes(self, workspaceId);
     auto edges = readOrNull(self, u"loading edges"_s, _nodeStore->loadEdges(workspaceId));
     auto areas = readOrNull(self, u"loading areas"_s, _boardStore->loadAreas(workspaceId));
@@ -362,7 +405,8 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (stale())
         co_return false;
     if (loadedNodes) {
-        _nodes(_withLocalNodesKept(std::move(*loadedNodes)));
+        _nodes(_withLocalNodesKept(
+            withWritesLandedMeanwhile(std::move(*loadedNodes), deletesWaiting, upsertsWaiting, workspaceId)));
         _applyPendingNodeWrites();
     }
 

@@ -220,7 +220,10 @@ TEST_F(SessionTest, AnEditWaitingWhenTheSessionEndsIsWrittenWhenTheUserReturns)
     backend.clock->advance(SyncCoordinator::replayInterval);
     waitUntil([&] { return backendTitle(u"t1"_s) == u"Typed as the session ended"_s; });
     waitUntil([&] { return !state.isLoadingUserData() && state.findNodeById(u"t1"_s); });
-    EXPECT_EQ(state.findNodeById(u"t1"_s)->title, u"Typed as the session ended"_s);
+    const Node *shown = state.findNodeById(u"t1"_s);
+    ASSERT_NE(shown, nullptr);
+    // Also when the replay's write landed while the returning user's board was being read.
+    EXPECT_EQ(shown->title, u"Typed as the session ended"_s);
 }
 
 TEST_F(SessionTest, TheWorkspaceLoadsItsWholeContentInPhases)
