@@ -321,12 +321,12 @@ FocusScope {
 
     // A guest's one-time offer of an account, and the dialogs that turn the guest into one.
     Loader {
+        id: guestSavePrompt
         z: 90
         width: Math.min(560, root.width - 48)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
-        id: guestSavePrompt
         active: root.drawn
         source: "qrc:/qt/qml/Kirt/components/guest/GuestSavePrompt.qml"
         onLoaded: item.objectName = "guestSavePrompt"
