@@ -564,23 +564,11 @@ void AppState::_applyPendingNodeWrites()
         const QList<QJsonObject> upserts = sync().pendingNodeUpserts();
         if (deletes.isEmpty() && upserts.isEmpty())
             return;
-        QList<Node> next;
-        next.reserve(_nodeList.size());
-        for (const Node &node : std::as_const(_nodeList)) {
-            if (!deletes.contains(node.id))
-                next.append(node);
-        }
-        for (const QJsonObject &row : upserts) {
-            const Node node = Node::fromJson(row);
-            if (deletes.contains(node.id))
-                continue;
-            const auto same = std::find_if(next.begin(), next.end(), [&](const Node &n) { return n.id == node.id; });
-            if (same != next.end())
-                *same = node;
-            else
-                next.append(node);
-        }
-        _nodes(std::move(next));
+        QList<Node> written;
+        written.reserve(upserts.size());
+        for (const QJsonObject &row : upserts)
+            written.append(Node::fromJson(row));
+        _nodes(withQueuedNodeWrites(_nodeList, deletes, std::move(written)));
     } catch (...) {
         _reportError(u"reapplying pending offline writes"_s, std::current_exception());
     }

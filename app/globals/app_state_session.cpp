@@ -44,43 +44,17 @@ namespace kirt {
 
 namespace {
 
-// The edits that waited for their write when a read went out, over the rows read: the rows of
-// the edited nodes as written, without the deleted ones, and the new nodes of this workspace.
-// Edits still waiting when the rows come are put on top of these afterwards.
-QList<Node> withWritesLandedMeanwhile(QList<Node> loaded, const QSet<QString> &deleted,
-    const QList<QJsonObject> &upserted, const QString &workspaceId)
+// The queued edits' rows as nodes; none when one cannot be read, so the rows read stay as they are.
+QList<Node> nodesOfRows(const QList<QJsonObject> &rows)
 {
-    if (deleted.isEmpty() && upserted.isEmpty())
-        return loaded;
-    QList<Node> written;
+    QList<Node> nodes;
     try {
-        for (const QJsonObject &row : upserted)
-            written.append(Node::fromJson(row));
+        for (const QJsonObject &row : rows)
+            nodes.append(Node::fromJson(row));
     } catch (...) {
-        // A row that cannot be read leaves the rows as they were read.
-        written.clear();
+        nodes.clear();
     }
-    QHash<QString, qsizetype> at;
-    QList<Node> kept;
-    kept.reserve(loaded.size());
-    for (Node &node : loaded) {
-        if (deleted.contains(node.id))
-            continue;
-        at.insert(node.id, kept.size());
-        kept.append(std::move(node));
-    }
-    for (Node &node : written) {
-        if (deleted.contains(node.id))
-            continue;
-        const auto found = at.constFind(node.id);
-        if (found != at.constEnd()) {
-            kept[*found] = std::move(node);
-        } else if (node.workspaceId == workspaceId) {
-            at.insert(node.id, kept.size());
-            kept.append(std::move(node));
-        }
-    }
-    return kept;
+    return nodes;
 }
 
 // A large board is read into nodes on the thread pool, and each worker thread allocates from a
@@ -405,8 +379,9 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (stale())
         co_return false;
     if (loadedNodes) {
+        // Edits still waiting now are laid over these afterwards, as over any load.
         _nodes(_withLocalNodesKept(
-            withWritesLandedMeanwhile(std::move(*loadedNodes), deletesWaiting, upsertsWaiting, workspaceId)));
+            withQueuedNodeWrites(std::move(*loadedNodes), deletesWaiting, nodesOfRows(upsertsWaiting), workspaceId)));
         _applyPendingNodeWrites();
     }
 

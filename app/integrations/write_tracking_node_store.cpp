@@ -220,4 +220,32 @@ QList<Node> keepNodesWrittenDuringReload(
     return nodes;
 }
 
+QList<Node> withQueuedNodeWrites(
+    QList<Node> nodes, const QSet<QString> &deleted, QList<Node> written, const std::optional<QString> &newNodesOf)
+{
+    if (deleted.isEmpty() && written.isEmpty())
+        return nodes;
+    QHash<QString, qsizetype> at;
+    QList<Node> kept;
+    kept.reserve(nodes.size());
+    for (Node &node : nodes) {
+        if (deleted.contains(node.id))
+            continue;
+        at.insert(node.id, kept.size());
+        kept.append(std::move(node));
+    }
+    for (Node &node : written) {
+        if (deleted.contains(node.id))
+            continue;
+        const auto found = at.constFind(node.id);
+        if (found != at.constEnd()) {
+            kept[*found] = std::move(node);
+        } else if (!newNodesOf || node.workspaceId == *newNodesOf) {
+            at.insert(node.id, kept.size());
+            kept.append(std::move(node));
+        }
+    }
+    return kept;
+}
+
 } // namespace kirt

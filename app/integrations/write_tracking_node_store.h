@@ -90,4 +90,10 @@ private:
 QList<Node> keepNodesWrittenDuringReload(
     const QList<Node> &local, const QList<Node> &loaded, const QSet<QString> &recorded);
 
+// The nodes with queued writes laid over them: the deleted ones gone, each written one in place
+// of the node of its id or, when it has none, added at the end (only when it belongs to
+// `newNodesOf`, if that is given).
+QList<Node> withQueuedNodeWrites(QList<Node> nodes, const QSet<QString> &deleted, QList<Node> written,
+    const std::optional<QString> &newNodesOf = std::nullopt);
+
 } // namespace kirt
