@@ -246,6 +246,23 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
         send(u"click fitsToggle"_s);
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolList"_s) && s.visible(u"poolItemTitle"_s); }))
         << lastReport();
+    // The backlog's line opens the task's detail panel over the plan; its close button closes it.
+    send(u"click poolItemTitle"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"bandDetailPanel"_s); })) << lastReport();
+    // While it slides in the panel takes no clicks: the close button is pressed until it answers.
+    ASSERT_TRUE(waitFor([this](const Shown &s) {
+        if (!s.visible(u"bandDetailPanel"_s))
+            return true;
+        send(u"click closeButton"_s);
+        return false;
+    })) << lastReport();
+    // Each of the rail's other sections opens what it names.
+    send(u"click rail_notes"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"noteList"_s); })) << lastReport();
+    send(u"click rail_insights"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"velocityFlick"_s); })) << lastReport();
+    send(u"click rail_settings"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"settingsNav"_s); })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
 
     // The top bar's create menu opens quick capture; its "New task" switch carries the line over
