@@ -12,6 +12,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +139,21 @@ const Node *rootAbove(const AppState &state, const Node &node)
     return at;
 }
 
+// A summary points at nodes of the list's array. When the array has just been copied whole, the
+// same nodes stand at the same places in the copy.
+void pointIntoCopy(ContainerScoreInfo &info, const Node *was, const Node *now, qsizetype size)
+{
+    const auto moved = [&](const Node *node) {
+        const std::less_equal<const Node *> atOrBefore;
+        if (!node || !atOrBefore(was, node) || !atOrBefore(node, was + size - 1))
+            return node;
+        return now + (node - was);
+    };
+    info.leader = moved(info.leader);
+    for (const Node *&child : info.openChildren)
+        child = moved(child);
+}
+
 } // namespace
 
 QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
@@ -145,12 +161,23 @@ QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
     // The summaries of the top-level nodes above none of the changed nodes stay valid: their
     // nodes keep their places, and the list's array is changed where it lies.
     std::shared_ptr<ScoreCarry> carry = std::exchange(_scoreCarry, nullptr);
-    const bool sameArray = carry && carry->array == _nodeList.constData() && carry->size == _nodeList.size();
+    // The undo history may share the array since the load: the copy is made here, where the
+    // carried summaries can be pointed into it, and not by the caller's first write to it.
+    const Node *was = _nodeList.constData();
+    _nodeList.detach();
+    const Node *array = _nodeList.constData();
+    const qsizetype size = _nodeList.size();
+    const auto carried = [&](ContainerScoreInfo info) {
+        if (array != was)
+            pointIntoCopy(info, was, array, size);
+        return info;
+    };
+    const bool sameArray = carry && carry->array == was && carry->size == size;
     const qint64 nowMs = Clock::current().epochMicros() / 1000;
     if (_graph && _graph->rankedAtMs && nowMs - *_graph->rankedAtMs < kScoreCarryMs) {
         carry = std::make_shared<ScoreCarry>();
-        carry->array = _nodeList.constData();
-        carry->size = _nodeList.size();
+        carry->array = array;
+        carry->size = size;
         carry->rankedAtMs = *_graph->rankedAtMs;
         carry->rankedOn = _graph->rankedOn;
         carry->changed = positions;
@@ -164,13 +191,18 @@ QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
                 continue;
             const auto kept = _graph->containerScores.constFind(root->id);
             if (kept != _graph->containerScores.constEnd())
-                carry->scores.insert(root->id, *kept);
+                carry->scores.insert(root->id, carried(*kept));
         }
     } else if (sameArray) {
         // Changed again before a ranking: the summaries wait on, less those above these nodes.
         for (const qsizetype at : positions)
             carry->scores.remove(rootAbove(*this, _nodeList.at(at))->id);
         carry->changed.append(positions);
+        if (array != was) {
+            for (ContainerScoreInfo &info : carry->scores)
+                info = carried(std::move(info));
+            carry->array = array;
+        }
     } else {
         carry.reset();
     }

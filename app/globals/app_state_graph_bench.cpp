@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 using namespace kirt;
 using namespace Qt::StringLiterals;
 
@@ -77,6 +79,29 @@ void BM_RerankAfterEditingOneNode(benchmark::State &bench)
     board.state._cancelNodeWrites();
 }
 BENCHMARK(BM_RerankAfterEditingOneNode)->Unit(benchmark::kMillisecond);
+
+// The same edit as the first after a load, while the undo history still shares the list's
+// array: the edit copies the array once and carries the kept summaries over into the copy.
+void BM_RerankAfterTheFirstEditAfterALoad(benchmark::State &bench)
+{
+    Board board;
+    int round = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::optional<QList<Node>> asLoaded = board.state.nodes();
+        bench.ResumeTiming();
+        Node edited = board.state.nodes().at((round * 37) % kNodes);
+        edited.title = u"Edited %1"_s.arg(round++);
+        board.state.updateNode(edited);
+        benchmark::DoNotOptimize(board.state.rankedRootNodes().size());
+        benchmark::DoNotOptimize(board.state.inProgressRootCount());
+        bench.PauseTiming();
+        asLoaded.reset();
+        bench.ResumeTiming();
+    }
+    board.state._cancelNodeWrites();
+}
+BENCHMARK(BM_RerankAfterTheFirstEditAfterALoad)->Unit(benchmark::kMillisecond);
 
 void BM_RerankAfterAssigningTheList(benchmark::State &bench)
 {

@@ -94,8 +94,7 @@ void BoardHistory::noteLoaded(const QList<Node> &nodes, const QList<Edge> &edges
         _loaded.reset();
         return;
     }
-    // A reload shares the records it has in common with the copy of the load before.
-    _loaded = _store(nodes, edges, _loaded ? &*_loaded : nullptr);
+    _loaded = _alias(nodes, edges);
     // The copy is the current lists themselves: nothing differs yet.
     _loaded->towardCurrent.emplace();
 }
@@ -242,6 +241,20 @@ BoardHistory::Stored BoardHistory::_store(
         else
             differs->reset();
     }
+    return stored;
+}
+
+BoardHistory::Stored BoardHistory::_alias(const QList<Node> &nodes, const QList<Edge> &edges)
+{
+    // The copy shares the list's array until the owner changes the list, which then copies it.
+    // Each record points into that array and keeps it alive, so a board that is only looked at
+    // is held once.
+    const auto array = std::make_shared<const QList<Node>>(nodes);
+    Stored stored;
+    stored.edges = edges;
+    stored.nodes.reserve(array->size());
+    for (const Node &node : *array)
+        stored.nodes.append(Record(array, &node));
     return stored;
 }
 

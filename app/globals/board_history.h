@@ -60,7 +60,9 @@ public:
     void noteReplaced();
     // The current lists were just loaded. While no step is kept, the history holds a copy of
     // them ready, so that the first record after a load looks only at the places changed since,
-    // like every later one, instead of copying the whole board while the user waits.
+    // like every later one, instead of copying the whole board while the user waits. The copy
+    // shares the node list's array: the owner's first change of the list copies the array once,
+    // and a board that is never changed is never held twice.
     void noteLoaded(const QList<Node> &nodes, const QList<Edge> &edges);
     // The snapshot to restore, keeping the current lists for the opposite step; none when
     // there is nothing to step to.
@@ -94,6 +96,9 @@ private:
     // the same order.
     static Stored _store(const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like,
         std::optional<QSet<qsizetype>> *differs = nullptr);
+    // The lists as a stored snapshot without copying a record: each points into the node list's
+    // own array.
+    static Stored _alias(const QList<Node> &nodes, const QList<Edge> &edges);
     static BoardSnapshot _restore(const Stored &stored);
     std::optional<Step> _step(QList<Stored> &from, QList<Stored> &to, const QList<Node> &nodes, const QList<Edge> &edges);
 
