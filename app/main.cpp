@@ -31,6 +31,10 @@
 #include <ctime>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace kirt;
 
@@ -53,6 +57,30 @@ void pinSystemTimeZone()
     if (!qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", ":/etc/localtime");
         tzset();
+    }
+}
+
+// Large blocks that live only for a while (a page of the board being read, a reply's text) go
+// back to the system when they are freed. The C library would otherwise raise its bar for
+// mapping a block on its own after the first such block is freed, and the later ones would then
+// stay resident in the reading threads' heaps for the rest of the run.
+void returnLargeBlocksToTheSystem()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
+
+// The scene graph packs small images (the icons) into one texture, made whole at its first
+// image. At its default of 2048 by 1024 pixels that texture holds 8 MB for a few dozen icons,
+// in the software renderer's memory as well; a quarter of it holds them all, and an image that
+// no longer fits gets a texture of its own.
+void sizeImageAtlas()
+{
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "1024");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
     }
 }
 
@@ -105,7 +133,9 @@ void reportFirstFrame(QQuickView &view)
 
 int main(int argc, char **argv)
 {
+    returnLargeBlocksToTheSystem();
     pinSystemTimeZone();
+    sizeImageAtlas();
     // The embedded web views draw through OpenGL contexts shared with the windows'; the web
     // engine loads with its QML module, after the application exists, so sharing is asked for here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
