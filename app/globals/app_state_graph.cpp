@@ -161,22 +161,13 @@ QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
     // The summaries of the top-level nodes above none of the changed nodes stay valid: their
     // nodes keep their places, and the list's array is changed where it lies.
     std::shared_ptr<ScoreCarry> carry = std::exchange(_scoreCarry, nullptr);
-    // The undo history may share the array since the load: the copy is made here, where the
-    // carried summaries can be pointed into it, and not by the caller's first write to it.
     const Node *was = _nodeList.constData();
-    _nodeList.detach();
-    const Node *array = _nodeList.constData();
     const qsizetype size = _nodeList.size();
-    const auto carried = [&](ContainerScoreInfo info) {
-        if (array != was)
-            pointIntoCopy(info, was, array, size);
-        return info;
-    };
     const bool sameArray = carry && carry->array == was && carry->size == size;
     const qint64 nowMs = Clock::current().epochMicros() / 1000;
     if (_graph && _graph->rankedAtMs && nowMs - *_graph->rankedAtMs < kScoreCarryMs) {
         carry = std::make_shared<ScoreCarry>();
-        carry->array = array;
+        carry->array = was;
         carry->size = size;
         carry->rankedAtMs = *_graph->rankedAtMs;
         carry->rankedOn = _graph->rankedOn;
@@ -191,23 +182,28 @@ QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
                 continue;
             const auto kept = _graph->containerScores.constFind(root->id);
             if (kept != _graph->containerScores.constEnd())
-                carry->scores.insert(root->id, carried(*kept));
+                carry->scores.insert(root->id, *kept);
         }
     } else if (sameArray) {
         // Changed again before a ranking: the summaries wait on, less those above these nodes.
         for (const qsizetype at : positions)
             carry->scores.remove(rootAbove(*this, _nodeList.at(at))->id);
         carry->changed.append(positions);
-        if (array != was) {
-            for (ContainerScoreInfo &info : carry->scores)
-                info = carried(std::move(info));
-            carry->array = array;
-        }
     } else {
         carry.reset();
     }
     _history.noteChangedAt(positions);
+    // The node tree shares the list's array until it is dropped here.
     _invalidateNodeDerived();
+    // The undo history may still share the array since the load: it is copied here, where the
+    // carried summaries can be pointed into the copy, and not by the caller's first write.
+    _nodeList.detach();
+    const Node *array = _nodeList.constData();
+    if (carry && array != was) {
+        for (ContainerScoreInfo &info : carry->scores)
+            pointIntoCopy(info, was, array, size);
+        carry->array = array;
+    }
     _scoreCarry = std::move(carry);
     return std::move(_nodeList);
 }

@@ -282,6 +282,49 @@ TEST_F(GraphQueriesTest, AnEditRanksAsARankingFromNothingWould)
     state._cancelNodeWrites();
 }
 
+// An edit changes the list's array where it lies. While another list shares the array (the undo
+// history holds the board as loaded), the edit copies it once, and the summaries carried over to
+// the next ranking point into the copy, not into the array the other list keeps.
+TEST_F(GraphQueriesTest, AnEditCopiesTheBoardOnlyWhileItIsShared)
+{
+    QList<Node> nodes;
+    for (int i = 0; i < 6; ++i) {
+        Node root = task(u"root-%1"_s.arg(i));
+        root.stars = i % 3;
+        Node below = task(u"below-%1"_s.arg(i), root.id);
+        below.estimateMin = 10 * (i + 1);
+        nodes << root << below;
+    }
+    state._nodes(std::move(nodes));
+    state.rankedRootNodes();
+    const Node *array = state.nodes().constData();
+    const auto retitle = [&](const QString &id, const QString &title) {
+        Node edited = *state.findNodeById(id);
+        edited.title = title;
+        state.updateNode(edited);
+    };
+    retitle(u"below-2"_s, u"Edited"_s);
+    EXPECT_EQ(state.nodes().constData(), array) << "one edit does not copy the board";
+    state.rankedRootNodes();
+
+    const QList<Node> asLoaded = state.nodes();
+    retitle(u"below-4"_s, u"Edited again"_s);
+    EXPECT_NE(state.nodes().constData(), asLoaded.constData());
+    EXPECT_EQ(asLoaded.at(9).title, u"below-4"_s) << "the shared list keeps its values";
+    const QStringList ranked = idsOf(state.rankedRootNodes());
+    const Node *begin = state.nodes().constData();
+    const Node *end = begin + state.nodes().size();
+    const auto inList = [&](const Node *node) { return node && !(node < begin) && node < end; };
+    for (const QString &id : ranked) {
+        const ContainerScoreInfo info = state.getContainerScoreInfo(*state.findNodeById(id));
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(!info.leader || inList(info.leader)) << "the leader is a node of the list";
+        for (const Node *child : info.openChildren)
+            EXPECT_TRUE(inList(child));
+    }
+    state._cancelNodeWrites();
+}
+
 TEST_F(GraphQueriesTest, TotalEstimateCountsOnlyOpenTaskDescendants)
 {
     Node root = task(u"root"_s);
