@@ -959,6 +959,9 @@ public:
     // The done nodes, newest completion first; the same list until the nodes change or the
     // local hour turns. Copy it to keep it, as the ranking.
     const QList<Node> &completedTasks() const;
+    // How many nodes completedTasks() holds, counted without copying them: the header shows
+    // the count after every edit, the list only while the completed sidebar is open.
+    int completedTaskCount() const;
     // Open top-level tasks and goals with work in progress somewhere in their tree.
     int inProgressRootCount() const;
     // Whether a task or goal below the node is not done yet (the node may not be cleared).

@@ -529,6 +529,11 @@ const QList<Node> &AppState::completedTasks() const
     return *_graph->completed;
 }
 
+int AppState::completedTaskCount() const
+{
+    return int(std::count_if(_nodeList.cbegin(), _nodeList.cend(), [](const Node &node) { return node.status == u"done"; }));
+}
+
 int AppState::inProgressRootCount() const
 {
     const NodeTree &tree = _nodeTree();

@@ -393,6 +393,7 @@ TEST_F(GraphQueriesTest, CompletedTasksAreNewestFirstAndKeptForTheHour)
 
     const QList<Node> &done = state.completedTasks();
     EXPECT_EQ(idsOf(done), (QStringList {u"newer"_s, u"no-stamp"_s, u"older"_s}));
+    EXPECT_EQ(state.completedTaskCount(), 3);
     clock.advance(30min);
     EXPECT_EQ(&state.completedTasks(), &done);
     EXPECT_EQ(state.completedTasks().constData(), done.constData()) << "the same list within the hour";

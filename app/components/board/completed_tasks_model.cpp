@@ -68,7 +68,7 @@ void CompletedTasksModel::setSearchQuery(const QString &text)
 
 int CompletedTasksModel::totalCount() const
 {
-    return int(state().completedTasks().size());
+    return state().completedTaskCount();
 }
 
 QVariantList CompletedTasksModel::rows() const

@@ -102,7 +102,7 @@ BoardHeaderFacts SectionHeaderModel::facts() const
     facts.inProgressOnly = state.inProgressOnly();
     facts.inProgressRootCount = state.inProgressRootCount();
     facts.boardCompact = state.isBoardCompact();
-    facts.completedCount = int(state.completedTasks().size());
+    facts.completedCount = state.completedTaskCount();
     facts.capacityFeature = state.capacityFeatureEnabled();
     facts.capacityOutlineShown = state.showTodayCapacityOutline();
     // The figures are only read while the toggle shows.
