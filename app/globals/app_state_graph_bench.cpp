@@ -65,43 +65,35 @@ struct Board {
     AppState state {{.messenger = &messenger}};
 };
 
+// With shared_with_the_history, the edit is the first after a load: the undo history still
+// shares the list's array, so the edit copies the array once and carries the kept summaries over
+// into the copy.
 void BM_RerankAfterEditingOneNode(benchmark::State &bench)
 {
+    const bool sharedWithTheHistory = bench.range(0) != 0;
     Board board;
     int round = 0;
     for (auto _ : bench) {
+        std::optional<QList<Node>> asLoaded;
+        if (sharedWithTheHistory) {
+            bench.PauseTiming();
+            asLoaded = board.state.nodes();
+            bench.ResumeTiming();
+        }
         Node edited = board.state.nodes().at((round * 37) % kNodes);
         edited.title = u"Edited %1"_s.arg(round++);
         board.state.updateNode(edited);
         benchmark::DoNotOptimize(board.state.rankedRootNodes().size());
         benchmark::DoNotOptimize(board.state.inProgressRootCount());
+        if (sharedWithTheHistory) {
+            bench.PauseTiming();
+            asLoaded.reset();
+            bench.ResumeTiming();
+        }
     }
     board.state._cancelNodeWrites();
 }
-BENCHMARK(BM_RerankAfterEditingOneNode)->Unit(benchmark::kMillisecond);
-
-// The same edit as the first after a load, while the undo history still shares the list's
-// array: the edit copies the array once and carries the kept summaries over into the copy.
-void BM_RerankAfterTheFirstEditAfterALoad(benchmark::State &bench)
-{
-    Board board;
-    int round = 0;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        std::optional<QList<Node>> asLoaded = board.state.nodes();
-        bench.ResumeTiming();
-        Node edited = board.state.nodes().at((round * 37) % kNodes);
-        edited.title = u"Edited %1"_s.arg(round++);
-        board.state.updateNode(edited);
-        benchmark::DoNotOptimize(board.state.rankedRootNodes().size());
-        benchmark::DoNotOptimize(board.state.inProgressRootCount());
-        bench.PauseTiming();
-        asLoaded.reset();
-        bench.ResumeTiming();
-    }
-    board.state._cancelNodeWrites();
-}
-BENCHMARK(BM_RerankAfterTheFirstEditAfterALoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RerankAfterEditingOneNode)->ArgName("shared_with_the_history")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RerankAfterAssigningTheList(benchmark::State &bench)
 {

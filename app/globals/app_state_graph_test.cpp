@@ -54,6 +54,22 @@ protected:
         testing::setKind(node, u"note"_s);
         return node;
     }
+    // Six top-level tasks of differing stars ("root-0" to "root-5"), each with an estimated task
+    // below ("below-0" ...) and, when `deep`, a task below that ("deep-0" ...), in that order.
+    QList<Node> rootsWithWorkBelow(bool deep)
+    {
+        QList<Node> nodes;
+        for (int i = 0; i < 6; ++i) {
+            Node root = task(u"root-%1"_s.arg(i));
+            root.stars = i % 3;
+            Node below = task(u"below-%1"_s.arg(i), root.id);
+            below.estimateMin = 10 * (i + 1);
+            nodes << root << below;
+            if (deep)
+                nodes << task(u"deep-%1"_s.arg(i), below.id);
+        }
+        return nodes;
+    }
 
     testing::TestClock clock {QDateTime(QDate(2026, 3, 18), QTime(10, 0))};
     AppMessenger messenger;
@@ -246,15 +262,7 @@ TEST_F(GraphQueriesTest, ABoardLeftOpenOvernightRanksForTheNewDay)
 TEST_F(GraphQueriesTest, AnEditRanksAsARankingFromNothingWould)
 {
     // Top-level nodes with work below; an edit deep below one of them changes its rank.
-    QList<Node> nodes;
-    for (int i = 0; i < 6; ++i) {
-        Node root = task(u"root-%1"_s.arg(i));
-        root.stars = i % 3;
-        Node below = task(u"below-%1"_s.arg(i), root.id);
-        below.estimateMin = 10 * (i + 1);
-        nodes << root << below << task(u"deep-%1"_s.arg(i), below.id);
-    }
-    state._nodes(nodes);
+    state._nodes(rootsWithWorkBelow(true));
     const QStringList first = idsOf(state.rankedRootNodes());
     const auto fromNothing = [&] {
         const QList<Node> kept = state.nodes();
@@ -287,15 +295,7 @@ TEST_F(GraphQueriesTest, AnEditRanksAsARankingFromNothingWould)
 // the next ranking point into the copy, not into the array the other list keeps.
 TEST_F(GraphQueriesTest, AnEditCopiesTheBoardOnlyWhileItIsShared)
 {
-    QList<Node> nodes;
-    for (int i = 0; i < 6; ++i) {
-        Node root = task(u"root-%1"_s.arg(i));
-        root.stars = i % 3;
-        Node below = task(u"below-%1"_s.arg(i), root.id);
-        below.estimateMin = 10 * (i + 1);
-        nodes << root << below;
-    }
-    state._nodes(std::move(nodes));
+    state._nodes(rootsWithWorkBelow(false));
     state.rankedRootNodes();
     const Node *array = state.nodes().constData();
     const auto retitle = [&](const QString &id, const QString &title) {
