@@ -28,6 +28,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <atomic>
 #include <ctime>
 #include <memory>
 
@@ -116,17 +117,20 @@ void reportFirstFrame(QQuickView &view)
     const QString mode = qEnvironmentVariable("KIRT_STARTUP_REPORT");
     if (mode.isEmpty())
         return;
-    auto reported = std::make_shared<bool>(false);
+    // The time is taken on the render thread as the frame is swapped: the interface thread may
+    // be busy building what the next frames show, and its turn would come later than the frame.
+    auto reported = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [reported, mode] {
-        if (*reported)
+        if (reported->exchange(true))
             return;
-        *reported = true;
         const qint64 ms = millisSinceProcessStart().value_or(-1);
         const qint64 resident = residentBytes().value_or(-1);
-        QTextStream(stderr) << "first frame after " << ms << " ms, resident " << resident / (1024 * 1024) << " MB\n";
-        if (mode == u"exit"_s)
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [ms, resident, mode] {
+            QTextStream(stderr) << "first frame after " << ms << " ms, resident " << resident / (1024 * 1024) << " MB\n";
+            if (mode == u"exit"_s)
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <atomic>
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
@@ -25,16 +27,18 @@ int main(int argc, char **argv)
         return 1;
     }
     view.setContent(QUrl(), &component, root);
-    bool reported = false;
+    // Taken on the render thread as the frame is swapped, as the app takes it.
+    std::atomic<bool> reported = false;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&reported] {
-        if (reported)
+        if (reported.exchange(true))
             return;
-        reported = true;
         const qint64 ms = kirt::millisSinceProcessStart().value_or(-1);
         const qint64 resident = kirt::residentBytes().value_or(-1);
-        QTextStream(stderr) << "first frame after " << ms << " ms, resident " << resident / (1024 * 1024) << " MB\n";
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [ms, resident] {
+            QTextStream(stderr) << "first frame after " << ms << " ms, resident " << resident / (1024 * 1024) << " MB\n";
+            QCoreApplication::quit();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     // The app's own window size on a large screen.
     view.resize(1440, 900);
     view.show();
