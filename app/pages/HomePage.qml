@@ -199,10 +199,12 @@ FocusScope {
                             function onCreateNode() { home.openCreateForm() }
                         }
                     }
-                    // Made while shown: its 30 s refresh runs only while the plan is in view.
+                    // Made while shown: its 30 s refresh runs only while the plan is in view. At a
+                    // start it comes after the page's first frame, which then waits only for the
+                    // bars around it; its rows wait for the board's load in any case.
                     Loader {
                         objectName: "section_band"
-                        active: home.section === "band"
+                        active: home.section === "band" && root.drawn
                         sourceComponent: DailyBandSection {
                             onOpenZoom: (nodeId) => home.openZoom(nodeId)
                         }
@@ -264,15 +266,19 @@ FocusScope {
                         anchors.fill: parent
                         hiding: home.chromeHidesForSelection
 
-                        HomeBottomNav {
-                            objectName: "bottomNav"
-                            section: home.section
-                            onList: home.showList()
-                            onNotes: home.showNotes()
-                            onInsights: home.showInsights()
-                            onDayPlan: home.showDayPlan()
-                            onOpenSettings: (key) => home.openSettings(key)
-                            onHelp: home.showHelp()
+                        // Made only while the window is narrow enough to show it.
+                        Loader {
+                            active: home.showBottomNav
+                            sourceComponent: HomeBottomNav {
+                                objectName: "bottomNav"
+                                section: home.section
+                                onList: home.showList()
+                                onNotes: home.showNotes()
+                                onInsights: home.showInsights()
+                                onDayPlan: home.showDayPlan()
+                                onOpenSettings: (key) => home.openSettings(key)
+                                onHelp: home.showHelp()
+                            }
                         }
                     }
                 }

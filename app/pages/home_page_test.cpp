@@ -119,7 +119,7 @@ TEST_F(HomePageView, At719TheBottomBarAndAListAt720TheRail)
 
     root->setWidth(720);
     harness.settle();
-    EXPECT_FALSE(shown(u"bottomNav"_s));
+    EXPECT_EQ(harness.find(u"bottomNav"_s), nullptr) << "the bottom bar is made only while the window is narrow";
     EXPECT_TRUE(shown(u"rail"_s));
     EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"canvas"_s);
     EXPECT_EQ(item(u"boardArea"_s)->mapToScene(QPointF(0, 0)).x(), item(u"rail"_s)->width()) << "the board starts beside the rail";
@@ -181,6 +181,7 @@ TEST_F(HomePageView, OpensOnTheStoredStartSection)
     nextTurn();
     ASSERT_NE(load(1280), nullptr);
     EXPECT_TRUE(shown(u"section_band"_s));
+    EXPECT_NE(prop(u"section_band"_s, "item").value<QObject *>(), nullptr) << "the plan follows the page's first frame";
     EXPECT_EQ(prop(u"rail"_s, "section").toString(), u"band"_s);
     state.setEnableDailyBand(false);
     nextTurn();

@@ -20,9 +20,15 @@ Control {
         color: Theme.page
     }
 
+    // The screen is made once the window has given the root its size. Made at no size, a page
+    // would build its narrow layout first and throw it away at the window's first resize.
+    property bool _sized: false
+    onWidthChanged: if (root.width > 0) root._sized = true
+    Component.onCompleted: if (root.width > 0) root._sized = true
+
     contentItem: Loader {
         objectName: "routedScreen"
-        source: shell.screenSource
+        source: root._sized ? shell.screenSource : ""
     }
 
     // Messages of code without a view of its own, over every screen.
