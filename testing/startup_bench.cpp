@@ -9,8 +9,9 @@
 // Every program of a benchmark, the bare window too, keeps its caches in a folder of the run that
 // starts empty: the graphics driver's and Qt's compiled shaders make the first start of a
 // program slower than every later one. Each benchmark therefore starts its program once with
-// those caches empty, unmeasured, and prints that cold start beside the bare window's; its
-// measured starts are the everyday ones, with the caches the earlier starts left.
+// those caches empty, unmeasured, and prints that cold start beside the bare window's. The
+// driver does not keep every shader of a start that ends soon after compiling it, so a second
+// unmeasured start fills the cache; the measured starts are the everyday ones that follow.
 //
 // Every run starts programs on the display of its environment; run it on an X server of its own:
 //     testing/own_display.sh build/release/app/startup_bench [--benchmark_repetitions=5]
@@ -208,6 +209,10 @@ public:
     // True once: the caller is to make the program's cold start.
     bool takeColdStart() { return std::exchange(_cold, false); }
 
+    // The starts made with those caches before the measured ones: the cold start and the one
+    // that fills what the cold start's driver left out.
+    static constexpr int startsBeforeMeasuring = 2;
+
 private:
     QTemporaryDir _dir;
     bool _cold = true;
@@ -309,16 +314,18 @@ struct SignedInWorld {
     {
         if (!caches.takeColdStart())
             return;
-        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), environment(), reportPath());
-        app.send(u"frame plan poolItemTitle"_s);
-        const std::optional<FirstFrame> first = app.firstFrame();
-        if (first)
-            printColdStart("the signed-in app", first->ms);
-        if (app.frame(u"plan"_s).isEmpty())
-            return;
-        app.send(u"frame board tileBody"_s);
-        app.send(u"click rail_board"_s);
-        app.frame(u"board"_s);
+        for (int start = 0; start < Caches::startsBeforeMeasuring; ++start) {
+            Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), environment(), reportPath());
+            app.send(u"frame plan poolItemTitle"_s);
+            const std::optional<FirstFrame> first = app.firstFrame();
+            if (first && start == 0)
+                printColdStart("the signed-in app", first->ms);
+            if (app.frame(u"plan"_s).isEmpty())
+                return;
+            app.send(u"frame board tileBody"_s);
+            app.send(u"click rail_board"_s);
+            app.frame(u"board"_s);
+        }
     }
 
     Caches caches;
@@ -338,10 +345,13 @@ void BM_BareWindow(benchmark::State &bench)
     static Caches caches;
     const QProcessEnvironment env = withCaches(QProcessEnvironment::systemEnvironment(), caches);
     if (caches.takeColdStart()) {
-        Launch bare(QStringLiteral(KIRT_BARE_WINDOW_EXECUTABLE), env);
-        if (const std::optional<FirstFrame> first = bare.firstFrame()) {
-            coldFloorFrame = first->ms;
-            printColdStart("the bare window", first->ms);
+        for (int start = 0; start < Caches::startsBeforeMeasuring; ++start) {
+            Launch bare(QStringLiteral(KIRT_BARE_WINDOW_EXECUTABLE), env);
+            const std::optional<FirstFrame> first = bare.firstFrame();
+            if (first && start == 0) {
+                coldFloorFrame = first->ms;
+                printColdStart("the bare window", first->ms);
+            }
         }
     }
     for (auto _ : bench) {
@@ -363,10 +373,13 @@ void BM_SignedOutStart(benchmark::State &bench)
     testing::LocalBackend &backend = SignedInWorld::instance().backend;
     static Caches caches;
     if (caches.takeColdStart()) {
-        Home home;
-        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), withCaches(home.environment(backend, u"exit"_s), caches));
-        if (const std::optional<FirstFrame> first = app.firstFrame())
-            printColdStart("the signed-out app", first->ms);
+        for (int start = 0; start < Caches::startsBeforeMeasuring; ++start) {
+            Home home;
+            Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), withCaches(home.environment(backend, u"exit"_s), caches));
+            const std::optional<FirstFrame> first = app.firstFrame();
+            if (first && start == 0)
+                printColdStart("the signed-out app", first->ms);
+        }
     }
     for (auto _ : bench) {
         Home home;
