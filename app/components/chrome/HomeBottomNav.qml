@@ -84,7 +84,7 @@ Rectangle {
         radius: 8
 
         Repeater {
-            model: nav.moreEntries
+            model: moreMenu.made ? nav.moreEntries : []
 
             UiMenuEntry {
                 id: entry

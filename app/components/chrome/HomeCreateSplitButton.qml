@@ -119,7 +119,7 @@ Item {
         width: 260
 
         Repeater {
-            model: root.menuValues
+            model: menu.made ? root.menuValues : []
 
             UiMenuEntry {
                 id: entry

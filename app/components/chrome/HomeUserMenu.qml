@@ -14,13 +14,15 @@ Item {
 
     readonly property alias model: user
     readonly property alias menu: menu
-    readonly property alias confirmation: confirmation
 
     UserMenuModel {
         id: user
         onOpenSettings: key => root.openSettings(key)
         onCreateAccountRequested: root.createAccount()
-        onSignOutConfirmationRequested: confirmation.open()
+        onSignOutConfirmationRequested: {
+            confirmation.active = true;
+            confirmation.item.open();
+        }
     }
 
     implicitWidth: button.implicitWidth
@@ -88,7 +90,7 @@ Item {
         shadowColor: Qt.rgba(0, 0, 0, user.shadowOpacity)
 
         Repeater {
-            model: user.entries
+            model: menu.made ? user.entries : []
 
             Loader {
                 id: slot
@@ -166,9 +168,13 @@ Item {
         }
     }
 
-    GuestSignOutDialog {
+    // Made the first time a guest asks to sign out.
+    Loader {
         id: confirmation
-        objectName: "guestSignOutDialog"
-        onAnswered: leave => user.answerSignOut(leave)
+        active: false
+        sourceComponent: GuestSignOutDialog {
+            objectName: "guestSignOutDialog"
+            onAnswered: leave => user.answerSignOut(leave)
+        }
     }
 }

@@ -115,7 +115,7 @@ Item {
         borderColor: switcher.menuBorderColor
 
         Repeater {
-            model: switcher.entries
+            model: menu.made ? switcher.entries : []
 
             UiMenuEntry {
                 id: entry

@@ -643,6 +643,8 @@ Item {
 )"_s, QSize(400, 400));
     QObject *model = harness.findObject(u"user"_s)->property("model").value<QObject *>();
     EXPECT_EQ(item(u"userInitial"_s)->property("text").toString(), u"U"_s);
+    EXPECT_EQ(harness.findObject(u"userMenuName"_s), nullptr) << "the entries wait for the menu's first opening";
+    EXPECT_EQ(harness.findObject(u"guestSignOutDialog"_s), nullptr) << "and the guest's question for its first asking";
     openMenu(u"userButton"_s);
     ASSERT_TRUE(popupOpen(u"userMenu"_s));
     EXPECT_EQ(item(u"userMenuName"_s)->property("text").toString(), u"User"_s);

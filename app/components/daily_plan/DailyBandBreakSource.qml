@@ -110,7 +110,7 @@ Rectangle {
         width: 140
 
         Repeater {
-            model: root.model ? root.model.breakLengths : []
+            model: menu.made && root.model ? root.model.breakLengths : []
 
             UiMenuEntry {
                 required property var modelData

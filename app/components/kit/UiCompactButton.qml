@@ -104,7 +104,7 @@ Item {
         width: 180
 
         Repeater {
-            model: root.menuValues
+            model: menu.made ? root.menuValues : []
 
             UiMenuEntry {
                 id: entry

@@ -81,7 +81,7 @@ AbstractButton {
                 width: list.width
 
                 Repeater {
-                    model: root.labels
+                    model: menu.made ? root.labels : []
 
                     UiMenuEntry {
                         id: entry

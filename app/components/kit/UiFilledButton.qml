@@ -35,12 +35,16 @@ AbstractButton {
             id: row
             anchors.centerIn: parent
             spacing: 8
-            AuthSpinner {
+            // Made only while the button waits: a screen holds many filled buttons.
+            Loader {
                 objectName: "filledSpinner"
+                active: root.spinning
                 visible: root.spinning
                 anchors.verticalCenter: parent.verticalCenter
-                size: 14
-                color: root.textColor
+                sourceComponent: AuthSpinner {
+                    size: 14
+                    color: root.textColor
+                }
             }
             UiIcon {
                 visible: !root.spinning && root.leadingIcon.length > 0

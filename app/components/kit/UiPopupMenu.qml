@@ -16,7 +16,12 @@ Popup {
     property color backgroundColor: Theme.card
     property color shadowColor: Theme.overlayShadow.color
     default property alias entries: column.data
+    // True from the first opening on. Entries made from a model wait for it
+    // (`model: menu.made ? entries : []`): a page holds many closed menus, and their rows would
+    // otherwise all be made with it.
+    readonly property bool made: root._made
 
+    property bool _made: false
     property Item _returnFocus: null
 
     // The enabled, visible buttons among the entries, top to bottom.
@@ -55,7 +60,10 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    onAboutToShow: root._returnFocus = root.parent ? root.parent.Window.activeFocusItem : null
+    onAboutToShow: {
+        root._made = true;
+        root._returnFocus = root.parent ? root.parent.Window.activeFocusItem : null;
+    }
     onOpened: column.forceActiveFocus()
     onClosed: {
         const previous = root._returnFocus;

@@ -59,7 +59,7 @@ Item {
         radius: 12
 
         Repeater {
-            model: controls.sortEntries
+            model: menu.made ? controls.sortEntries : []
             TaskListSortMenuRow {
                 required property var modelData
                 objectName: "sortEntry_" + modelData.value
@@ -78,7 +78,7 @@ Item {
             Rectangle { anchors.centerIn: parent; width: parent.width - 16; height: 1; color: Theme.divider }
         }
         Repeater {
-            model: controls.directionEntries
+            model: menu.made ? controls.directionEntries : []
             TaskListSortMenuRow {
                 required property var modelData
                 objectName: "sortEntry_" + modelData.value
