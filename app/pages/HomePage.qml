@@ -266,9 +266,10 @@ FocusScope {
                         anchors.fill: parent
                         hiding: home.chromeHidesForSelection
 
-                        // Made only while the window is narrow enough to show it.
+                        // Made only while the window is narrow enough to show it; a page still
+                        // without its size shows no bar.
                         Loader {
-                            active: home.showBottomNav
+                            active: home.showBottomNav && root.width > 0
                             sourceComponent: HomeBottomNav {
                                 objectName: "bottomNav"
                                 section: home.section

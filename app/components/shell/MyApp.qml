@@ -20,30 +20,15 @@ Control {
         color: Theme.page
     }
 
-    // The screen is made once the window has given the root its size, and made at that size.
-    // Made at no size, a page would build its narrow layout first and throw it away as soon as
-    // its loader gave it the window's width.
+    // The screen is made once the window has given the root its size. Made at no size, a page
+    // would build its narrow layout first and throw it away at the window's first resize.
     property bool _sized: false
     onWidthChanged: if (root.width > 0) root._sized = true
     Component.onCompleted: if (root.width > 0) root._sized = true
-    on_SizedChanged: screen.route()
-    Connections {
-        target: shell
-        function onChanged() { screen.route() }
-    }
 
     contentItem: Loader {
-        id: screen
         objectName: "routedScreen"
-
-        // Loads the routed screen unless it shows already: the root's values change for other
-        // reasons too, and loading again would make the screen anew.
-        function route() {
-            const next = shell.screenSource;
-            if (!root._sized || String(screen.source) === String(next))
-                return;
-            screen.setSource(next, { width: root.availableWidth, height: root.availableHeight });
-        }
+        source: root._sized ? shell.screenSource : ""
     }
 
     // Messages of code without a view of its own, over every screen.
