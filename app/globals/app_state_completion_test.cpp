@@ -207,6 +207,7 @@ TEST_F(CompletionTest, ACompletionReadsBackOnlyTheRowsItChangedAndAgreesWithAFul
     ASSERT_FALSE(nextId.isEmpty());
     const Node *next = state.findNodeById(nextId);
     ASSERT_NE(next, nullptr) << "the next occurrence is on the board";
+    EXPECT_EQ(state.nodes().capacity(), state.nodes().size()) << "the board holds no room beyond its rows";
     EXPECT_EQ(next->status, u"open"_s);
     EXPECT_EQ(next->seriesId, u"daily"_s);
     EXPECT_EQ(state.findNodeById(u"daily"_s)->status, u"done"_s);

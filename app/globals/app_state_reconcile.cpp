@@ -133,7 +133,9 @@ QCoro::Task<void> AppState::_reloadChangedNodesQuietly(QString where, QDateTime 
     if (added.isEmpty()) {
         _nodesChangedAt(std::move(next));
     } else {
-        // New rows move the others: the list is taken as a new one.
+        // New rows move the others: the list is taken as a new one. It is sized for them first,
+        // as a list grown by insertion would keep half as much room again for the rest of the run.
+        next.reserve(next.size() + added.size());
         for (const Node &row : std::as_const(added))
             next.insert(loadPositionOf(next, row), row);
         _nodes(std::move(next));
