@@ -128,7 +128,7 @@ void reportFirstFrame(QQuickView &view)
         QMetaObject::invokeMethod(qApp, [ms, resident, mode] {
             QTextStream(stderr) << "first frame after " << ms << " ms, resident " << resident / (1024 * 1024) << " MB\n";
             if (mode == u"exit"_s)
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                QCoreApplication::quit();
         }, Qt::QueuedConnection);
     }, Qt::DirectConnection);
 }

@@ -10,7 +10,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTextStream>
-#include <QTimer>
 
 #include <atomic>
 

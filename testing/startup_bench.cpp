@@ -209,14 +209,20 @@ public:
     // True once: the caller is to make the program's cold start.
     bool takeColdStart() { return std::exchange(_cold, false); }
 
-    // The starts made with those caches before the measured ones: the cold start and the one
-    // that fills what the cold start's driver left out.
-    static constexpr int startsBeforeMeasuring = 2;
-
 private:
     QTemporaryDir _dir;
     bool _cold = true;
 };
+
+// The unmeasured starts of a program before its measured ones: the cold start, whose first frame
+// is given back, and one more that fills what the cold start's driver left out. `start` makes
+// one start and gives its first frame.
+std::optional<FirstFrame> startBeforeMeasuring(const std::function<std::optional<FirstFrame>()> &start)
+{
+    const std::optional<FirstFrame> cold = start();
+    start();
+    return cold;
+}
 
 QProcessEnvironment withCaches(QProcessEnvironment env, const Caches &caches)
 {
@@ -314,18 +320,19 @@ struct SignedInWorld {
     {
         if (!caches.takeColdStart())
             return;
-        for (int start = 0; start < Caches::startsBeforeMeasuring; ++start) {
+        const std::optional<FirstFrame> cold = startBeforeMeasuring([this] {
             Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), environment(), reportPath());
             app.send(u"frame plan poolItemTitle"_s);
             const std::optional<FirstFrame> first = app.firstFrame();
-            if (first && start == 0)
-                printColdStart("the signed-in app", first->ms);
-            if (app.frame(u"plan"_s).isEmpty())
-                return;
-            app.send(u"frame board tileBody"_s);
-            app.send(u"click rail_board"_s);
-            app.frame(u"board"_s);
-        }
+            if (!app.frame(u"plan"_s).isEmpty()) {
+                app.send(u"frame board tileBody"_s);
+                app.send(u"click rail_board"_s);
+                app.frame(u"board"_s);
+            }
+            return first;
+        });
+        if (cold)
+            printColdStart("the signed-in app", cold->ms);
     }
 
     Caches caches;
@@ -345,13 +352,13 @@ void BM_BareWindow(benchmark::State &bench)
     static Caches caches;
     const QProcessEnvironment env = withCaches(QProcessEnvironment::systemEnvironment(), caches);
     if (caches.takeColdStart()) {
-        for (int start = 0; start < Caches::startsBeforeMeasuring; ++start) {
+        const std::optional<FirstFrame> cold = startBeforeMeasuring([&env] {
             Launch bare(QStringLiteral(KIRT_BARE_WINDOW_EXECUTABLE), env);
-            const std::optional<FirstFrame> first = bare.firstFrame();
-            if (first && start == 0) {
-                coldFloorFrame = first->ms;
-                printColdStart("the bare window", first->ms);
-            }
+            return bare.firstFrame();
+        });
+        if (cold) {
+            coldFloorFrame = cold->ms;
+            printColdStart("the bare window", cold->ms);
         }
     }
     for (auto _ : bench) {
@@ -373,13 +380,13 @@ void BM_SignedOutStart(benchmark::State &bench)
     testing::LocalBackend &backend = SignedInWorld::instance().backend;
     static Caches caches;
     if (caches.takeColdStart()) {
-        for (int start = 0; start < Caches::startsBeforeMeasuring; ++start) {
+        const std::optional<FirstFrame> cold = startBeforeMeasuring([&backend] {
             Home home;
             Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), withCaches(home.environment(backend, u"exit"_s), caches));
-            const std::optional<FirstFrame> first = app.firstFrame();
-            if (first && start == 0)
-                printColdStart("the signed-out app", first->ms);
-        }
+            return app.firstFrame();
+        });
+        if (cold)
+            printColdStart("the signed-out app", cold->ms);
     }
     for (auto _ : bench) {
         Home home;
