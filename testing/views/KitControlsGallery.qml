@@ -16,7 +16,7 @@ Rectangle {
     property var commits: []
 
     width: 1000
-    height: 760
+    height: 840
     color: Theme.page
 
     component Caption: Text {
@@ -129,6 +129,19 @@ Rectangle {
                 width: 280
                 hint: "+49 151 23456789"
                 prefixIcon: "\ue133" // phone
+            }
+
+            Caption { text: "UiFilledButton idle · waiting · UiDropdownField" }
+            Row {
+                spacing: 8
+                UiFilledButton { objectName: "idleButton"; label: Tr.t("save", Tr.isGerman) }
+                UiFilledButton { objectName: "waitingButton"; label: Tr.t("save", Tr.isGerman); busy: true; spinning: true }
+            }
+            UiDropdownField {
+                objectName: "dropdown"
+                width: 200
+                labels: ["15 min", "30 min", "45 min", "1 h"]
+                currentIndex: 1
             }
         }
 

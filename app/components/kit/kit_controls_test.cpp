@@ -747,7 +747,7 @@ TEST_P(KitControlScreenshots, RenderTheGallery)
     AppState *state = AppState::of();
     testing::runTask(state->addProject(project(u"p-work"_s, u"Kundenprojekt"_s, u"#2E7D5B"_s)));
 
-    QQuickItem *root = harness.loadFile(QStringLiteral(KIRT_SOURCE_DIR "/testing/views/KitControlsGallery.qml"), QSize(1000, 760));
+    QQuickItem *root = harness.loadFile(QStringLiteral(KIRT_SOURCE_DIR "/testing/views/KitControlsGallery.qml"), QSize(1000, 840));
     ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
     // A hint of its own per picture: each hint shows once.
     const QString hint = look.dark ? (look.german ? u"hint_quick_capture_key"_s : u"hint_postpone"_s)
@@ -773,6 +773,27 @@ TEST_P(KitControlScreenshots, RenderTheGallery)
     EXPECT_TRUE(harness.waitFor([&] { return emptyMenu->property("opened").toBool(); }));
     harness.screenshot(u"kit-project-menu-empty-"_s + name);
     QMetaObject::invokeMethod(emptyMenu, "close");
+    harness.settle();
+
+    // The spinner is made for the waiting button alone; the drop-down's rows at its first opening.
+    const QQuickItem *idleSpinner = ViewHarness::findItem(item(u"idleButton"_s), u"filledSpinner"_s);
+    ASSERT_NE(idleSpinner, nullptr);
+    EXPECT_FALSE(idleSpinner->isVisible());
+    EXPECT_EQ(idleSpinner->property("item").value<QObject *>(), nullptr);
+    const QQuickItem *waitingSpinner = ViewHarness::findItem(item(u"waitingButton"_s), u"filledSpinner"_s);
+    ASSERT_NE(waitingSpinner, nullptr);
+    EXPECT_TRUE(waitingSpinner->isVisible());
+    EXPECT_NE(waitingSpinner->property("item").value<QObject *>(), nullptr);
+    QObject *dropdownMenu = harness.findObject(u"dropdownMenu"_s);
+    ASSERT_NE(dropdownMenu, nullptr);
+    EXPECT_FALSE(dropdownMenu->property("made").toBool());
+    harness.click(item(u"dropdown"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return dropdownMenu->property("opened").toBool(); }));
+    QVariant listed;
+    QMetaObject::invokeMethod(dropdownMenu, "menuEntries", Q_RETURN_ARG(QVariant, listed));
+    EXPECT_EQ(listed.toList().size(), 4);
+    harness.screenshot(u"kit-dropdown-menu-"_s + name);
+    QMetaObject::invokeMethod(dropdownMenu, "close");
     harness.settle();
 
     state->dismissHint(hint);
