@@ -278,6 +278,15 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     send(u"click cancel"_s);
     ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s); })) << lastReport();
 
+    // The rail's user menu makes its entries as it first opens; its account entry opens settings.
+    send(u"click userButton"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"userMenu_account"_s) && s.visible(u"userMenu_logout"_s); }))
+        << lastReport();
+    send(u"click userMenu_account"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"settingsNav"_s) && !s.visible(u"userMenu_account"_s); }))
+        << lastReport();
+    ASSERT_TRUE(showBoard()) << lastReport();
+
     // The session outlives the program.
     ASSERT_TRUE(quitApp());
     const QString secretFile = path(u"data/Kirt/secrets/session"_s);
