@@ -35,7 +35,7 @@ Item {
         selectedColor: Theme.accentFill
         tapAction: () => menu.open()
 
-        ToolTip.visible: root.showTooltip && button.hovered
+        ToolTip.visible: root.showTooltip && button.hovered && !menu.visible
         ToolTip.delay: Theme.tooltipDelayMs
         ToolTip.text: filter.tooltip
 

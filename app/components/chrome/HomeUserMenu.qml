@@ -38,7 +38,7 @@ Item {
             menu.open();
         }
 
-        ToolTip.visible: button.hovered
+        ToolTip.visible: button.hovered && !menu.visible
         ToolTip.delay: Theme.tooltipDelayMs
         ToolTip.text: user.displayName
 

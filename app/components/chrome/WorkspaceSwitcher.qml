@@ -31,7 +31,7 @@ Item {
         horizontalPadding: 8
         tapAction: () => menu.open()
 
-        ToolTip.visible: button.hovered
+        ToolTip.visible: button.hovered && !menu.visible
         ToolTip.delay: Theme.tooltipDelayMs
         ToolTip.text: switcher.tooltip
 
