@@ -279,6 +279,9 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"titleField"_s); })) << lastReport();
 
     // The rail's user menu makes its entries as it first opens; its account entry opens settings.
+    // The closing window holds the clicks until it has faded, and the screen behind is dimmed
+    // until then.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"shade"_s); })) << lastReport();
     send(u"click userButton"_s);
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"userMenu_account"_s) && s.visible(u"userMenu_logout"_s); }))
         << lastReport();
