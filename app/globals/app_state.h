@@ -531,12 +531,14 @@ public:
     // Assigns a new list: done tasks that leave it become placeholders for the statistics, the
     // derived caches are dropped and the selection and zoom follow the new instances. Does not
     // notify; the caller does once its change is complete.
-    void _nodes(QList<Node> nodes);
+    // The undo history is told first, unless it already counts on the change (a step of its own).
+    enum class HistoryNote { Tell, Counted };
+    void _nodes(QList<Node> nodes, HistoryNote history = HistoryNote::Tell);
     // A change of a few nodes where they lie (same ids, same order), in two halves: the first
     // hands out the list to change at those places, the second takes it back. The undo history
     // then keeps only those records, and the next ranking scores again only the top-level
     // nodes above them. Does not notify.
-    QList<Node> _takeNodesForChangeAt(const QList<qsizetype> &positions);
+    QList<Node> _takeNodesForChangeAt(const QList<qsizetype> &positions, HistoryNote history = HistoryNote::Tell);
     void _nodesChangedAt(QList<Node> nodes);
     // The places of the nodes above the parent (the parent included), up to the place stopAt.
     QList<qsizetype> _ancestorPositions(const std::optional<QString> &parentId, qsizetype stopAt = -1) const;

@@ -329,13 +329,12 @@ TEST_F(CompletionTest, UndoAndRedoOfACompletionWriteOnlyTheCompletedNode)
     EXPECT_FALSE(state.lastError().has_value());
 }
 
-// The undo history takes its copy of the board when the board is loaded, not at the first
-// click; a reload brings a new copy, so that undoing the first click after it never brings back
-// what the list held before.
+// The undo history holds no copy of a loaded board: the first click keeps only the records it
+// changes, and undoing it after a reload never brings back what the list held before.
 TEST_F(CompletionTest, TheFirstUndoAfterAReloadGoesBackToTheReloadedBoard)
 {
     seed({node(u"a"_s), node(u"b"_s), node(u"gone"_s)});
-    EXPECT_EQ(state.history().distinctRecordCount(), 3) << "the copy is taken at the load";
+    EXPECT_EQ(state.history().distinctRecordCount(), 0) << "nothing is copied at the load";
     EXPECT_FALSE(state.canUndo());
 
     // Another device renames one node, deletes another and adds a third.
@@ -344,13 +343,16 @@ TEST_F(CompletionTest, TheFirstUndoAfterAReloadGoesBackToTheReloadedBoard)
     ASSERT_EQ(backend.server().del(u"/rest/v1/nodes?id=eq.gone"_s, token).status / 100, 2);
     backend.seed(u"nodes"_s, QJsonArray {node(u"added"_s).toJson()});
     backend.run(state._reloadNodesFromServer());
-    const QList<Node> reloaded = state.nodes();
+    // A list of its own, so that the board's array is shared with nothing here.
+    const QList<Node> reloaded(state.nodes().cbegin(), state.nodes().cend());
     ASSERT_FALSE(state.findNodeById(u"gone"_s));
     ASSERT_EQ(state.findNodeById(u"b"_s)->title, u"Renamed elsewhere"_s);
-    EXPECT_EQ(state.history().distinctRecordCount(), 3) << "the copy of the load before is let go";
+    EXPECT_EQ(state.history().distinctRecordCount(), 0) << "nor at a reload";
 
+    const Node *array = state.nodes().constData();
     ASSERT_TRUE(backend.run(state.completeNode(u"a"_s)).has_value());
-    EXPECT_EQ(state.history().distinctRecordCount(), 3) << "the first step shares the copy's records";
+    EXPECT_EQ(state.history().distinctRecordCount(), 1) << "the first step keeps the one record it changed";
+    EXPECT_EQ(state.nodes().constData(), array) << "and the board is not copied";
     backend.requests.clear();
     backend.run(state.undo());
     EXPECT_EQ(state.nodes(), reloaded);

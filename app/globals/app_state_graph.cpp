@@ -156,7 +156,7 @@ void pointIntoCopy(ContainerScoreInfo &info, const Node *was, const Node *now, q
 
 } // namespace
 
-QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
+QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions, HistoryNote history)
 {
     // The summaries of the top-level nodes above none of the changed nodes stay valid: their
     // nodes keep their places, and the list's array is changed where it lies.
@@ -192,11 +192,13 @@ QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions)
     } else {
         carry.reset();
     }
-    _history.noteChangedAt(positions);
+    // The history keeps what these places hold before they change.
+    if (history == HistoryNote::Tell)
+        _history.noteChangingAt(_nodeList, positions);
     // The node tree shares the list's array until it is dropped here.
     _invalidateNodeDerived();
-    // The undo history may still share the array since the load: it is copied here, where the
-    // carried summaries can be pointed into the copy, and not by the caller's first write.
+    // Another list may still share the array (a copy a caller holds): it is copied here, where
+    // the carried summaries can be pointed into the copy, and not by the caller's first write.
     _nodeList.detach();
     const Node *array = _nodeList.constData();
     if (carry && array != was) {

@@ -176,9 +176,9 @@ TEST_F(BoardChangesTest, UndoingALinkRemovesItsRowAndRedoWritesItAgain)
     EXPECT_EQ(backend.rows(u"edges?select=from_node"_s).size(), 1);
 }
 
-// Each snapshot shares the records it has in common with its neighbours: twenty steps of a
-// one-node edit hold the board once plus the twenty changed records.
-TEST(BoardHistoryMemory, StepsShareTheRecordsThatDidNotChange)
+// Each step keeps only the records that differ from its neighbour: twenty steps of a one-node
+// edit hold the twenty changed records, and the board itself only in its owner's list.
+TEST(BoardHistoryMemory, StepsKeepOnlyTheRecordsThatChanged)
 {
     const QDateTime start(QDate(2026, 3, 2), QTime(9, 0));
     QList<Node> nodes;
@@ -187,20 +187,21 @@ TEST(BoardHistoryMemory, StepsShareTheRecordsThatDidNotChange)
     BoardHistory history;
     for (int step = 0; step < 20; ++step) {
         history.record(nodes, {}, true, start.addSecs(step));
+        history.noteChangingAt(nodes, {step});
         nodes[step].title = u"Edited %1"_s.arg(step);
     }
     EXPECT_EQ(history.undoCount(), 20);
-    EXPECT_EQ(history.distinctRecordCount(), 500 + 19);
+    EXPECT_EQ(history.distinctRecordCount(), 20);
 
     // Stepping restores each snapshot exactly, and the difference names only the changed node.
     std::optional<BoardHistory::Step> back = history.back(nodes, {});
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->snapshot.nodes.at(19).title, testing::openTask(u"n19"_s, start).title);
-    EXPECT_NE(back->snapshot.nodes.at(19).title, u"Edited 19"_s);
-    EXPECT_EQ(back->snapshot.nodes.at(18).title, u"Edited 18"_s);
+    ASSERT_TRUE(back && back->patch);
+    ASSERT_EQ(back->patch->size(), 1);
+    EXPECT_EQ(back->patch->at(0).first, 19);
+    EXPECT_EQ(back->patch->at(0).second.title, testing::openTask(u"n19"_s, start).title);
     EXPECT_EQ(testing::idsOf(back->diff.upserts), QStringList {u"n19"_s});
     EXPECT_TRUE(back->diff.deletedIds.isEmpty());
-    EXPECT_LE(history.distinctRecordCount(), 500 + 20);
+    EXPECT_EQ(history.distinctRecordCount(), 20);
 }
 
 // --- Postponing

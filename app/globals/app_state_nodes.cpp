@@ -34,9 +34,10 @@ bool sameOptional(const std::optional<QString> &a, const std::optional<QString> 
 
 } // namespace
 
-void AppState::_nodes(QList<Node> nodes)
+void AppState::_nodes(QList<Node> nodes, HistoryNote history)
 {
-    _history.noteReplaced();
+    if (history == HistoryNote::Tell)
+        _history.noteReplacing(_nodeList);
     if (nodes.size() < _nodeList.size()) {
         const QList<Node> gone = tombstonesOfRemoved(_nodeList, nodes);
         if (!gone.isEmpty()) {
@@ -544,7 +545,6 @@ QCoro::Task<void> AppState::_reloadNodesFromServer()
         co_return;
     _nodes(_withLocalNodesKept(std::move(loaded), *recording));
     _applyPendingNodeWrites();
-    _history.noteLoaded(_nodeList, _edges);
     _notify();
 }
 

@@ -127,18 +127,22 @@ QCoro::Task<void> AppState::_reloadChangedNodesQuietly(QString where, QDateTime 
         places.append(at);
         replacements.append({at, std::move(row)});
     }
-    QList<Node> next = _takeNodesForChangeAt(places);
+    // New rows move the others: the list is then a new one to the undo history, told so while
+    // it still stands.
+    if (!added.isEmpty())
+        _history.noteReplacing(_nodeList);
+    QList<Node> next = _takeNodesForChangeAt(places, added.isEmpty() ? HistoryNote::Tell : HistoryNote::Counted);
     for (auto &[at, row] : replacements)
         next[at] = std::move(row);
     if (added.isEmpty()) {
         _nodesChangedAt(std::move(next));
     } else {
-        // New rows move the others: the list is taken as a new one. It is sized for them first,
-        // as a list grown by insertion would keep half as much room again for the rest of the run.
+        // The list is sized for the new rows first, as a list grown by insertion would keep half
+        // as much room again for the rest of the run.
         next.reserve(next.size() + added.size());
         for (const Node &row : std::as_const(added))
             next.insert(loadPositionOf(next, row), row);
-        _nodes(std::move(next));
+        _nodes(std::move(next), HistoryNote::Counted);
     }
     _notify();
 }

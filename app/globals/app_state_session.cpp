@@ -390,9 +390,7 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
         co_return false;
     if (edgeRows)
         _edges = readRows<Edge>(*edgeRows);
-    // The undo history's copy of the loaded board is taken here, off the first click's way.
     if (loadedNodes) {
-        _history.noteLoaded(_nodeList, _edges);
         loadedNodes.reset();
         returnFreedLoadMemory();
     }
@@ -496,6 +494,8 @@ void AppState::_clearWorkspaceScopedState()
             _keepNodeWriteForUser(*node, entry->userId);
     }
     _cancelNodeWrites();
+    // The history's steps are kept against the list: they go with it.
+    _history.clear();
     _nodeList.clear();
     _nodeIndex.reset();
     _invalidateNodeDerived();
@@ -518,7 +518,6 @@ void AppState::_clearWorkspaceScopedState()
     _spotlightTimer.clear();
     _spotlightNodeId.reset();
     _resetWorkspaceFilters();
-    _history.clear();
 }
 
 void AppState::_clearLocalData()

@@ -80,12 +80,12 @@ QCoro::Task<void> AppState::_applySnapshot(BoardHistory::Step step)
         places.reserve(step.patch->size());
         for (const auto &[at, node] : std::as_const(*step.patch))
             places.append(at);
-        QList<Node> next = _takeNodesForChangeAt(places);
+        QList<Node> next = _takeNodesForChangeAt(places, HistoryNote::Counted);
         for (auto &[at, node] : *step.patch)
             next[at] = std::move(node);
         _nodesChangedAt(std::move(next));
     } else {
-        _nodes(std::move(step.snapshot.nodes));
+        _nodes(std::move(step.snapshot.nodes), HistoryNote::Counted);
     }
     _edges = std::move(step.snapshot.edges);
     if (hadSelection && _selectedNodeValue && !findNodeById(_selectedNodeValue->id) && !_disposed)

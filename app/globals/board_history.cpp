@@ -12,19 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace kirt {
 
-namespace {
-
-// Marks places that the owner of the current lists has not yet confirmed: a snapshot just taken
-// or stepped to is compared whole until the owner tells where it changed the lists since.
-constexpr qsizetype kUnconfirmed = -1;
-
-bool confirmed(const std::optional<QSet<qsizetype>> &places)
-{
-    return places && !places->contains(kUnconfirmed);
-}
-
-} // namespace
-
 void BoardHistory::record(const QList<Node> &nodes, const QList<Edge> &edges, bool force, const QDateTime &now)
 {
     // Each coalesced call moves the time on, so a steady stream of edits stays one step.
@@ -32,20 +19,12 @@ void BoardHistory::record(const QList<Node> &nodes, const QList<Edge> &edges, bo
         _lastRecord = now;
         return;
     }
-    // The first step after a load starts from the copy taken at the load; it ends there.
-    std::optional<Stored> loaded = std::exchange(_loaded, std::nullopt);
-    Stored *like = !_undo.isEmpty() ? &_undo.last() : (loaded ? &*loaded : nullptr);
-    std::optional<Stored> stored;
-    if (like && confirmed(like->towardCurrent))
-        stored = _storeChanged(nodes, edges, *like, *like->towardCurrent);
-    if (!stored) {
-        std::optional<QSet<qsizetype>> differs;
-        stored = _store(nodes, edges, like, &differs);
-        if (!_undo.isEmpty())
-            _undo.last().towardCurrent = std::move(differs);
-    }
-    stored->towardCurrent = QSet<qsizetype> {kUnconfirmed};
-    _undo.append(std::move(*stored));
+    // The new step is the current lists themselves; the step before it now differs from it
+    // where it differed from them.
+    Stored stored;
+    stored.size = nodes.size();
+    stored.edges = edges;
+    _undo.append(std::move(stored));
     while (_undo.size() > capacity)
         _undo.removeFirst();
     _redo.clear();
@@ -56,47 +35,87 @@ void BoardHistory::clear()
 {
     _undo.clear();
     _redo.clear();
-    _loaded.reset();
     _lastRecord.reset();
 }
 
-void BoardHistory::noteChangedAt(const QList<qsizetype> &positions)
+void BoardHistory::noteChangingAt(const QList<Node> &nodes, const QList<qsizetype> &positions)
 {
     for (QList<Stored> *side : {&_undo, &_redo}) {
-        if (side->isEmpty() || !side->last().towardCurrent)
+        if (side->isEmpty() || side->last().whole)
             continue;
-        QSet<qsizetype> &places = *side->last().towardCurrent;
-        places.remove(kUnconfirmed);
-        for (const qsizetype at : positions)
-            places.insert(at);
-    }
-    if (_loaded && _loaded->towardCurrent) {
-        for (const qsizetype at : positions)
-            _loaded->towardCurrent->insert(at);
+        Stored &newest = side->last();
+        if (newest.size != nodes.size()) {
+            // The list changed without a word before: what it held then is not known.
+            side->clear();
+            continue;
+        }
+        for (const qsizetype at : positions) {
+            if (at >= 0 && at < nodes.size() && !newest.changed.contains(at))
+                newest.changed.insert(at, std::make_shared<const Node>(nodes.at(at)));
+        }
     }
 }
 
-void BoardHistory::noteReplaced()
+void BoardHistory::noteReplacing(const QList<Node> &nodes)
 {
     for (QList<Stored> *side : {&_undo, &_redo}) {
-        if (!side->isEmpty())
-            side->last().towardCurrent.reset();
+        if (!_makeWhole(*side, nodes))
+            side->clear();
     }
-    // The copy still shares the records that stayed the same; the next record compares whole.
-    if (_loaded)
-        _loaded->towardCurrent.reset();
 }
 
-void BoardHistory::noteLoaded(const QList<Node> &nodes, const QList<Edge> &edges)
+bool BoardHistory::_makeWhole(QList<Stored> &side, const QList<Node> &nodes)
 {
-    noteReplaced();
-    if (!_undo.isEmpty()) {
-        _loaded.reset();
-        return;
+    if (side.isEmpty() || side.last().whole)
+        return true;
+    Stored &newest = side.last();
+    if (newest.size != nodes.size())
+        return false;
+    const Stored *like = nullptr;
+    for (qsizetype i = side.size() - 2; i >= 0 && !like; --i) {
+        if (side.at(i).whole)
+            like = &side.at(i);
     }
-    _loaded = _alias(nodes, edges);
-    // The copy is the current lists themselves: nothing differs yet.
-    _loaded->towardCurrent.emplace();
+    QList<Record> records;
+    records.reserve(nodes.size());
+    if (!like) {
+        // Nothing to share with: the records point into the list's own array, which its owner
+        // is about to let go of, so the list is kept rather than copied.
+        const auto array = std::make_shared<const QList<Node>>(nodes);
+        for (qsizetype i = 0; i < array->size(); ++i) {
+            const auto kept = newest.changed.constFind(i);
+            records.append(kept != newest.changed.constEnd() ? *kept : Record(array, &array->at(i)));
+        }
+    } else {
+        // A record equal to the older step's at the same place, or of the same id, is shared.
+        const QList<Record> &older = *like->whole;
+        std::optional<QHash<QString, Record>> byId;
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const auto kept = newest.changed.constFind(i);
+            const Node &node = kept != newest.changed.constEnd() ? **kept : nodes.at(i);
+            Record shared;
+            if (i < older.size() && older.at(i)->id == node.id) {
+                shared = older.at(i);
+            } else {
+                if (!byId) {
+                    byId.emplace();
+                    byId->reserve(older.size());
+                    for (const Record &record : older)
+                        byId->insert(record->id, record);
+                }
+                shared = byId->value(node.id);
+            }
+            if (shared && *shared == node)
+                records.append(std::move(shared));
+            else if (kept != newest.changed.constEnd())
+                records.append(*kept);
+            else
+                records.append(std::make_shared<const Node>(node));
+        }
+    }
+    newest.whole = std::move(records);
+    newest.changed.clear();
+    return true;
 }
 
 namespace {
@@ -147,114 +166,84 @@ std::optional<BoardHistory::Step> BoardHistory::_step(
     if (from.isEmpty())
         return std::nullopt;
     _lastRecord.reset();
-    // Once a step is kept the copy of the load is of no more use.
-    _loaded.reset();
-    // The snapshot below the target already knows where it differs from the target, which the
-    // current lists turn into; the current lists become the newest of the other side.
+    // The step below the target differs from the target, which the current lists turn into;
+    // the current lists become the newest step of the other side, and the step that was newest
+    // there then differs from them where it differed from the current lists.
     Stored target = from.takeLast();
-    // The newest snapshots of both sides hold once the owner has put the target in place.
-    if (!from.isEmpty() && from.last().towardCurrent)
-        from.last().towardCurrent->insert(kUnconfirmed);
-    // After changes of a few nodes where they lie, only those are put back and compared.
-    std::optional<Stored> current;
-    if (confirmed(target.towardCurrent))
-        current = _storeChanged(nodes, edges, target, *target.towardCurrent);
-    if (current) {
-        Step step = _patchStep(target, *current, nodes, edges, *target.towardCurrent);
-        QSet<qsizetype> places {kUnconfirmed};
-        for (const auto &[at, node] : std::as_const(*step.patch))
-            places.insert(at);
-        current->towardCurrent = std::move(places);
-        to.append(std::move(*current));
-        return step;
+    if (!target.whole && target.size != nodes.size()) {
+        // The list changed without a word: the steps kept against it no longer hold.
+        from.clear();
+        return std::nullopt;
     }
-    // The current lists share what they have in common with the snapshot they turn into.
-    std::optional<QSet<qsizetype>> differs;
-    Stored stored = _store(nodes, edges, &target, &differs);
-    if (differs)
-        differs->insert(kUnconfirmed);
-    stored.towardCurrent = std::move(differs);
-    to.append(std::move(stored));
+
+    QList<std::pair<qsizetype, Node>> patch;
+    bool inPlace = true;
+    if (!target.whole) {
+        for (auto kept = target.changed.cbegin(); kept != target.changed.cend(); ++kept) {
+            if (!(nodes.at(kept.key()) == **kept))
+                patch.append({kept.key(), **kept});
+        }
+    } else {
+        // A whole step of the same ids in the same order is also put back where it differs.
+        const QList<Record> &records = *target.whole;
+        inPlace = records.size() == nodes.size();
+        for (qsizetype i = 0; inPlace && i < records.size(); ++i) {
+            if (records.at(i)->id != nodes.at(i).id)
+                inPlace = false;
+            else if (!(*records.at(i) == nodes.at(i)))
+                patch.append({i, *records.at(i)});
+        }
+    }
+
+    if (inPlace) {
+        Stored current;
+        current.size = nodes.size();
+        current.edges = edges;
+        for (const auto &[at, node] : std::as_const(patch))
+            current.changed.insert(at, std::make_shared<const Node>(nodes.at(at)));
+        to.append(std::move(current));
+        return _patchStep(std::move(patch), nodes, edges, target.edges);
+    }
+    // The current lists share what they have in common with the step they turn into.
+    to.append(_store(nodes, edges, &target));
     Step step {_restore(target), {}, std::nullopt};
     step.diff = diff(BoardSnapshot {nodes, edges}, step.snapshot);
     return step;
 }
 
-std::optional<BoardHistory::Stored> BoardHistory::_storeChanged(
-    const QList<Node> &nodes, const QList<Edge> &edges, const Stored &like, const QSet<qsizetype> &positions)
-{
-    if (like.nodes.size() != nodes.size())
-        return std::nullopt;
-    Stored stored {like.nodes, edges, std::nullopt};
-    for (const qsizetype at : positions) {
-        if (at < 0 || at >= nodes.size())
-            return std::nullopt;
-        const Node &node = nodes.at(at);
-        const Record &was = like.nodes.at(at);
-        if (was->id != node.id)
-            return std::nullopt;
-        if (!(*was == node))
-            stored.nodes[at] = std::make_shared<const Node>(node);
-    }
-    return stored;
-}
-
-BoardHistory::Stored BoardHistory::_store(
-    const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like, std::optional<QSet<qsizetype>> *differs)
+BoardHistory::Stored BoardHistory::_store(const QList<Node> &nodes, const QList<Edge> &edges, const Stored *like)
 {
     Stored stored;
+    stored.size = nodes.size();
     stored.edges = edges;
-    stored.nodes.reserve(nodes.size());
-    bool aligned = like && like->nodes.size() == nodes.size();
-    QSet<qsizetype> places;
+    QList<Record> records;
+    records.reserve(nodes.size());
+    const QList<Record> *older = like && like->whole ? &*like->whole : nullptr;
     // Most steps change a few records in place; an added node shifts the rest, so a record not
     // found at its own position is looked up by id.
     std::optional<QHash<QString, Record>> byId;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const Node &node = nodes.at(i);
         Record shared;
-        if (like) {
-            if (i < like->nodes.size() && like->nodes.at(i)->id == node.id) {
-                shared = like->nodes.at(i);
+        if (older) {
+            if (i < older->size() && older->at(i)->id == node.id) {
+                shared = older->at(i);
             } else {
-                aligned = false;
                 if (!byId) {
                     byId.emplace();
-                    byId->reserve(like->nodes.size());
-                    for (const Record &record : like->nodes)
+                    byId->reserve(older->size());
+                    for (const Record &record : *older)
                         byId->insert(record->id, record);
                 }
                 shared = byId->value(node.id);
             }
         }
-        if (shared && *shared == node) {
-            stored.nodes.append(std::move(shared));
-        } else {
-            stored.nodes.append(std::make_shared<const Node>(node));
-            if (aligned)
-                places.insert(i);
-        }
-    }
-    if (differs) {
-        if (aligned)
-            *differs = std::move(places);
+        if (shared && *shared == node)
+            records.append(std::move(shared));
         else
-            differs->reset();
+            records.append(std::make_shared<const Node>(node));
     }
-    return stored;
-}
-
-BoardHistory::Stored BoardHistory::_alias(const QList<Node> &nodes, const QList<Edge> &edges)
-{
-    // The copy shares the list's array until the owner changes the list, which then copies it.
-    // Each record points into that array and keeps it alive, so a board that is only looked at
-    // is held once.
-    const auto array = std::make_shared<const QList<Node>>(nodes);
-    Stored stored;
-    stored.edges = edges;
-    stored.nodes.reserve(array->size());
-    for (const Node &node : *array)
-        stored.nodes.append(Record(array, &node));
+    stored.whole = std::move(records);
     return stored;
 }
 
@@ -262,8 +251,8 @@ BoardSnapshot BoardHistory::_restore(const Stored &stored)
 {
     BoardSnapshot snapshot;
     snapshot.edges = stored.edges;
-    snapshot.nodes.reserve(stored.nodes.size());
-    for (const Record &record : stored.nodes)
+    snapshot.nodes.reserve(stored.whole->size());
+    for (const Record &record : *stored.whole)
         snapshot.nodes.append(*record);
     return snapshot;
 }
@@ -273,13 +262,13 @@ qsizetype BoardHistory::distinctRecordCount() const
     QSet<const Node *> seen;
     for (const QList<Stored> *side : {&_undo, &_redo}) {
         for (const Stored &stored : *side) {
-            for (const Record &record : stored.nodes)
+            if (stored.whole) {
+                for (const Record &record : *stored.whole)
+                    seen.insert(record.get());
+            }
+            for (const Record &record : stored.changed)
                 seen.insert(record.get());
         }
-    }
-    if (_loaded) {
-        for (const Record &record : _loaded->nodes)
-            seen.insert(record.get());
     }
     return seen.size();
 }
@@ -336,21 +325,12 @@ QByteArray comparableRow(const Node &node)
 
 } // namespace
 
-BoardHistory::Step BoardHistory::_patchStep(const Stored &target, const Stored &current, const QList<Node> &nodes,
-    const QList<Edge> &edges, const QSet<qsizetype> &positions)
+BoardHistory::Step BoardHistory::_patchStep(QList<std::pair<qsizetype, Node>> patch, const QList<Node> &nodes,
+    const QList<Edge> &edges, const QList<Edge> &targetEdges)
 {
-    QList<qsizetype> places(positions.cbegin(), positions.cend());
-    std::sort(places.begin(), places.end());
-    QList<std::pair<qsizetype, Node>> patch;
-    for (const qsizetype at : std::as_const(places)) {
-        // A record the current list shares with the target is the same node.
-        if (target.nodes.at(at) != current.nodes.at(at))
-            patch.append({at, *target.nodes.at(at)});
-    }
-
     Step step;
-    step.snapshot.edges = target.edges;
-    step.diff = diff(BoardSnapshot {{}, edges}, BoardSnapshot {{}, target.edges});
+    step.snapshot.edges = targetEdges;
+    step.diff = diff(BoardSnapshot {{}, edges}, BoardSnapshot {{}, targetEdges});
     // As the whole comparison would: parents first, by their ancestors in the restored list.
     QList<const Node *> changed;
     for (const auto &[at, node] : std::as_const(patch)) {
@@ -359,11 +339,16 @@ BoardHistory::Step BoardHistory::_patchStep(const Stored &target, const Stored &
     }
     QList<std::pair<qsizetype, const Node *>> byDepth;
     if (changed.size() > 1) {
+        QHash<qsizetype, const Node *> putBack;
+        for (const auto &[at, node] : std::as_const(patch))
+            putBack.insert(at, &node);
         QHash<QString, const Node *> after;
-        after.reserve(target.nodes.size());
-        for (const Record &record : target.nodes)
-            after.insert(record->id, record.get());
-        const qsizetype limit = target.nodes.size();
+        after.reserve(nodes.size());
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const Node *node = putBack.value(i, &nodes.at(i));
+            after.insert(node->id, node);
+        }
+        const qsizetype limit = nodes.size();
         for (const Node *node : std::as_const(changed)) {
             qsizetype depth = 0;
             const Node *walk = node;

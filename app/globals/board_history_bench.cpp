@@ -77,14 +77,20 @@ void BM_RecordAfterAnEdit(benchmark::State &state)
     int step = 0;
     for (; step < BoardHistory::capacity; ++step) {
         history.record(nodes, {}, true, start.addSecs(step));
+        history.noteReplacing(nodes);
         nodes = edited(nodes, step);
     }
     const qint64 after = residentBytes();
+    // The record and the note that the list is replaced, which keeps the step before whole.
     for (auto _ : state) {
-        state.PauseTiming();
-        nodes = edited(nodes, step);
-        state.ResumeTiming();
         history.record(nodes, {}, true, start.addSecs(++step));
+        state.PauseTiming();
+        QList<Node> next = edited(nodes, step);
+        state.ResumeTiming();
+        history.noteReplacing(nodes);
+        state.PauseTiming();
+        nodes = std::move(next);
+        state.ResumeTiming();
     }
     state.counters["history_MB_for_20_steps"] = double(after - before) / (1024.0 * 1024.0);
     state.counters["distinct_records"] = double(history.distinctRecordCount());
@@ -98,14 +104,24 @@ void BM_UndoThenRedoWithTheirDifferences(benchmark::State &state)
     BoardHistory history;
     for (int step = 0; step < BoardHistory::capacity; ++step) {
         history.record(nodes, {}, true, start.addSecs(step));
+        history.noteReplacing(nodes);
         nodes = edited(nodes, step);
     }
     qsizetype written = 0;
+    // The owner puts each step in place, where it lies or as a new list.
+    const auto apply = [&](BoardHistory::Step &step) {
+        if (!step.patch) {
+            nodes = std::move(step.snapshot.nodes);
+            return;
+        }
+        for (auto &[at, node] : *step.patch)
+            nodes[at] = std::move(node);
+    };
     for (auto _ : state) {
         std::optional<BoardHistory::Step> back = history.back(nodes, {});
-        nodes = std::move(back->snapshot.nodes);
+        apply(*back);
         std::optional<BoardHistory::Step> forward = history.forward(nodes, {});
-        nodes = std::move(forward->snapshot.nodes);
+        apply(*forward);
         written += back->diff.upserts.size() + forward->diff.upserts.size();
         benchmark::DoNotOptimize(nodes);
     }
@@ -118,9 +134,9 @@ BENCHMARK(BM_UndoThenRedoWithTheirDifferences)->Unit(benchmark::kMillisecond);
 void editInPlace(QList<Node> &nodes, BoardHistory &history, int step)
 {
     const qsizetype at = (step * 389) % kNodes;
+    history.noteChangingAt(nodes, {at});
     nodes[at].title = u"Edited in step %1"_s.arg(step);
     nodes[at].updatedAt = nodes[at].updatedAt.addSecs(1);
-    history.noteChangedAt({at});
 }
 
 void BM_RecordAfterAToldEdit(benchmark::State &state)
@@ -154,12 +170,8 @@ void BM_UndoThenRedoOfToldEdits(benchmark::State &state)
     }
     qsizetype written = 0;
     const auto apply = [&](BoardHistory::Step &step) {
-        QList<qsizetype> places;
-        for (auto &[at, node] : *step.patch) {
+        for (auto &[at, node] : *step.patch)
             nodes[at] = std::move(node);
-            places.append(at);
-        }
-        history.noteChangedAt(places);
         written += step.diff.upserts.size();
     };
     for (auto _ : state) {
@@ -173,12 +185,10 @@ void BM_UndoThenRedoOfToldEdits(benchmark::State &state)
 }
 BENCHMARK(BM_UndoThenRedoOfToldEdits)->Unit(benchmark::kMillisecond);
 
-// The first record after the board loaded, with and without the copy the history takes at the
-// load. Without it that record copies the whole board while the user waits; with it the record
-// looks at the changed places alone, and the copy is paid for once at the load.
+// The first record after the board loaded and the first edit told by its place: the history
+// holds nothing of the load, so neither copies the board.
 void BM_FirstRecordAfterALoad(benchmark::State &state)
 {
-    const bool copiedAtLoad = state.range(0) != 0;
     const QDateTime start = QDateTime::currentDateTime();
     QList<Node> nodes = makeBoard();
     std::optional<BoardHistory> history;
@@ -187,32 +197,13 @@ void BM_FirstRecordAfterALoad(benchmark::State &state)
         state.PauseTiming();
         history.reset();
         history.emplace();
-        if (copiedAtLoad)
-            history->noteLoaded(nodes, {});
         state.ResumeTiming();
         history->record(nodes, {}, true, start.addSecs(++step));
-        state.PauseTiming();
         editInPlace(nodes, *history, step);
-        state.ResumeTiming();
     }
     state.counters["distinct_records"] = double(history->distinctRecordCount());
 }
-BENCHMARK(BM_FirstRecordAfterALoad)->ArgName("copied_at_load")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// What the load pays for that copy.
-void BM_CopyTakenAtALoad(benchmark::State &state)
-{
-    QList<Node> nodes = makeBoard();
-    std::optional<BoardHistory> history;
-    for (auto _ : state) {
-        state.PauseTiming();
-        history.reset();
-        history.emplace();
-        state.ResumeTiming();
-        history->noteLoaded(nodes, {});
-    }
-}
-BENCHMARK(BM_CopyTakenAtALoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRecordAfterALoad)->Unit(benchmark::kMillisecond);
 
 // The state's own part of a step: the restored list assigned (placeholders checked, derived
 // caches dropped, the selection followed) and the board ranked again for the views.

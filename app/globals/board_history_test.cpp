@@ -16,44 +16,90 @@ QList<Node> listOf(const QString &id)
     return {testing::openTask(id, start)};
 }
 
+// The owner of the lists, as the state is one: it tells the history before each change of its
+// node list and puts each step in place without a word.
+struct Owner {
+    BoardHistory history;
+    QList<Node> nodes;
+    QList<Edge> edges;
+
+    void record(int second, bool force = true) { history.record(nodes, edges, force, start.addSecs(second)); }
+    void recordAt(const QDateTime &at, bool force) { history.record(nodes, edges, force, at); }
+    void changeAt(const QList<std::pair<qsizetype, QString>> &titles)
+    {
+        QList<qsizetype> places;
+        for (const auto &[at, title] : titles)
+            places.append(at);
+        history.noteChangingAt(nodes, places);
+        for (const auto &[at, title] : titles) {
+            nodes[at].title = title;
+            nodes[at].status = title.endsWith(u'!') ? u"done"_s : u"open"_s;
+        }
+    }
+    void replace(QList<Node> next)
+    {
+        history.noteReplacing(nodes);
+        nodes = std::move(next);
+    }
+    std::optional<BoardHistory::Step> step(bool back)
+    {
+        std::optional<BoardHistory::Step> step = back ? history.back(nodes, edges) : history.forward(nodes, edges);
+        if (!step)
+            return step;
+        if (step->patch) {
+            for (const auto &[at, node] : *step->patch)
+                nodes[at] = node;
+        } else {
+            nodes = step->snapshot.nodes;
+        }
+        edges = step->snapshot.edges;
+        return step;
+    }
+};
+
 TEST(BoardHistory, EditsInQuickSuccessionFormOneStep)
 {
-    BoardHistory history;
-    for (int i = 0; i < 5; ++i)
-        history.record(listOf(QString::number(i)), {}, false, start.addMSecs(100 * i));
-    EXPECT_EQ(history.undoCount(), 1);
-    history.record(listOf(u"late"_s), {}, false, start.addMSecs(400 + 700));
-    EXPECT_EQ(history.undoCount(), 2);
-    history.record(listOf(u"forced"_s), {}, true, start.addMSecs(1200));
-    EXPECT_EQ(history.undoCount(), 3) << "a forced record always pushes";
+    Owner owner;
+    for (int i = 0; i < 5; ++i) {
+        owner.replace(listOf(QString::number(i)));
+        owner.recordAt(start.addMSecs(100 * i), false);
+    }
+    EXPECT_EQ(owner.history.undoCount(), 1);
+    owner.replace(listOf(u"late"_s));
+    owner.recordAt(start.addMSecs(400 + 700), false);
+    EXPECT_EQ(owner.history.undoCount(), 2);
+    owner.replace(listOf(u"forced"_s));
+    owner.recordAt(start.addMSecs(1200), true);
+    EXPECT_EQ(owner.history.undoCount(), 3) << "a forced record always pushes";
+    owner.replace(listOf(u"now"_s));
 
     // The first snapshot of a stream is the one kept.
-    history.stepBack({}, {});
-    history.stepBack({}, {});
-    const std::optional<BoardSnapshot> first = history.stepBack({}, {});
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(testing::idsOf(first->nodes), QStringList {u"0"_s});
+    owner.step(true);
+    owner.step(true);
+    ASSERT_TRUE(owner.step(true).has_value());
+    EXPECT_EQ(testing::idsOf(owner.nodes), QStringList {u"0"_s});
 }
 
 TEST(BoardHistory, KeepsTwentyStepsAndANewChangeDropsTheRedoSteps)
 {
-    BoardHistory history;
-    for (int i = 0; i < 21; ++i)
-        history.record(listOf(QString::number(i)), {}, true, start.addSecs(i));
-    EXPECT_EQ(history.undoCount(), 20);
+    Owner owner;
+    for (int i = 0; i < 21; ++i) {
+        owner.replace(listOf(QString::number(i)));
+        owner.record(i);
+    }
+    EXPECT_EQ(owner.history.undoCount(), 20);
+    owner.replace(listOf(u"now"_s));
 
-    EXPECT_EQ(history.stepForward({}, {}), std::nullopt);
-    const std::optional<BoardSnapshot> back = history.stepBack(listOf(u"now"_s), {});
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(testing::idsOf(back->nodes), QStringList {u"20"_s});
-    EXPECT_TRUE(history.canRedo());
-    const std::optional<BoardSnapshot> forward = history.stepForward(back->nodes, {});
-    ASSERT_TRUE(forward.has_value());
-    EXPECT_EQ(testing::idsOf(forward->nodes), QStringList {u"now"_s});
-    history.stepBack(forward->nodes, {});
+    EXPECT_EQ(owner.step(false), std::nullopt);
+    ASSERT_TRUE(owner.step(true).has_value());
+    EXPECT_EQ(testing::idsOf(owner.nodes), QStringList {u"20"_s});
+    EXPECT_TRUE(owner.history.canRedo());
+    ASSERT_TRUE(owner.step(false).has_value());
+    EXPECT_EQ(testing::idsOf(owner.nodes), QStringList {u"now"_s});
+    owner.step(true);
     // Right after a step a record is never coalesced, and it ends the redo steps.
-    history.record(listOf(u"new"_s), {}, false, start.addSecs(21));
-    EXPECT_FALSE(history.canRedo());
+    owner.recordAt(start.addSecs(21), false);
+    EXPECT_FALSE(owner.history.canRedo());
 
     BoardHistory empty;
     EXPECT_EQ(empty.stepBack({}, {}), std::nullopt);
@@ -107,148 +153,154 @@ QList<Node> boardWithAChild()
         testing::openTask(u"b"_s, start)};
 }
 
-// The list of a step: the whole snapshot, or the current list with the step's records put back.
-QList<Node> restored(const BoardHistory::Step &step, QList<Node> current)
+// Every step, kept by its changes or whole, restores exactly the lists recorded, and writes
+// what a comparison of the whole lists writes. The owner edits nodes where they lie, replaces
+// its list (a node added, one removed, two swapped) and changes its edges, in a fixed sequence
+// of mixed changes, records, undos and redos checked against plain copies of every list.
+TEST(BoardHistory, EveryStepRestoresTheListsRecordedAndWritesTheirDifference)
 {
-    if (!step.patch)
-        return step.snapshot.nodes;
-    for (const auto &[at, node] : *step.patch)
-        current[at] = node;
-    return current;
-}
-
-TEST(BoardHistory, ChangesToldByPlaceStepLikeTheWholeComparison)
-{
-    // Two histories see the same changes; one is told where they lie, the other compares the
-    // whole lists. Every step must restore the same list and write the same difference.
-    QList<Node> nodes = boardWithAChild();
-    BoardHistory told;
-    BoardHistory whole;
-    const auto change = [&](const QList<std::pair<qsizetype, QString>> &titles, int second) {
-        told.record(nodes, {}, true, start.addSecs(second));
-        whole.record(nodes, {}, true, start.addSecs(second));
-        QList<qsizetype> places;
-        for (const auto &[at, title] : titles) {
-            nodes[at].title = title;
-            nodes[at].status = title.endsWith(u'!') ? u"done"_s : u"open"_s;
-            places.append(at);
-        }
-        told.noteChangedAt(places);
-        whole.noteReplaced();
+    Owner owner;
+    owner.nodes = boardWithAChild();
+    QList<BoardSnapshot> undo;
+    QList<BoardSnapshot> redo;
+    quint32 seed = 7;
+    const auto next = [&](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
     };
-    const auto step = [&](bool back) {
-        std::optional<BoardHistory::Step> fast = back ? told.back(nodes, {}) : told.forward(nodes, {});
-        std::optional<BoardHistory::Step> slow = back ? whole.back(nodes, {}) : whole.forward(nodes, {});
-        EXPECT_TRUE(fast && fast->patch) << "told steps put back records where they lie";
-        EXPECT_TRUE(slow && !slow->patch);
-        if (!fast || !slow)
+    int added = 0;
+    int patchSteps = 0;
+    int wholeSteps = 0;
+    const auto step = [&](bool back, int round) {
+        QList<BoardSnapshot> &from = back ? undo : redo;
+        QList<BoardSnapshot> &to = back ? redo : undo;
+        const BoardSnapshot before {owner.nodes, owner.edges};
+        const std::optional<BoardHistory::Step> taken = owner.step(back);
+        ASSERT_EQ(taken.has_value(), !from.isEmpty()) << "round " << round;
+        if (!taken)
             return;
-        const QList<Node> list = restored(*fast, nodes);
-        EXPECT_EQ(list, slow->snapshot.nodes);
-        EXPECT_EQ(fast->diff.deletedIds, slow->diff.deletedIds);
-        EXPECT_EQ(testing::idsOf(fast->diff.upserts), testing::idsOf(slow->diff.upserts));
-        EXPECT_EQ(fast->diff.upserts, slow->diff.upserts);
-        nodes = list;
-        // The lists just restored are what both histories now stand on.
-        told.noteChangedAt({});
-        whole.noteReplaced();
+        const BoardSnapshot expected = from.takeLast();
+        to.append(before);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(owner.nodes, expected.nodes);
+        EXPECT_EQ(owner.edges, expected.edges);
+        const SnapshotDiff whole = BoardHistory::diff(before, expected);
+        EXPECT_EQ(taken->diff.deletedIds, whole.deletedIds);
+        EXPECT_EQ(testing::idsOf(taken->diff.upserts), testing::idsOf(whole.upserts));
+        EXPECT_EQ(taken->diff.upserts, whole.upserts);
+        EXPECT_EQ(taken->diff.removedEdges, whole.removedEdges);
+        EXPECT_EQ(taken->diff.addedEdges, whole.addedEdges);
+        ++(taken->patch ? patchSteps : wholeSteps);
     };
+    for (int round = 0; round < 600; ++round) {
+        const quint32 what = next(20);
+        if (what < 4) {
+            owner.record(round);
+            undo.append({owner.nodes, owner.edges});
+            while (undo.size() > BoardHistory::capacity)
+                undo.removeFirst();
+            redo.clear();
+        } else if (what < 10) {
+            // One to three nodes where they lie; a title ending in "!" also marks it done.
+            QList<std::pair<qsizetype, QString>> titles;
+            const quint32 count = 1 + next(3);
+            for (quint32 i = 0; i < count; ++i) {
+                const qsizetype at = next(quint32(owner.nodes.size()));
+                if (std::none_of(titles.cbegin(), titles.cend(), [&](const auto &t) { return t.first == at; }))
+                    titles.append({at, u"Round %1%2"_s.arg(round).arg(next(2) ? u"!"_s : QString())});
+            }
+            owner.changeAt(titles);
+        } else if (what < 12) {
+            QList<Node> list = owner.nodes;
+            const quint32 how = next(3);
+            if (how == 0 || list.size() < 3) {
+                Node node = testing::openTask(u"added-%1"_s.arg(++added), start);
+                if (next(2))
+                    node.parentId = list.at(next(quint32(list.size()))).id;
+                list.insert(next(quint32(list.size() + 1)), node);
+            } else if (how == 1) {
+                list.removeAt(next(quint32(list.size())));
+            } else {
+                list.swapItemsAt(next(quint32(list.size())), next(quint32(list.size())));
+            }
+            owner.replace(std::move(list));
+        } else if (what < 13) {
+            const QString from = owner.nodes.at(next(quint32(owner.nodes.size()))).id;
+            const QString to = owner.nodes.at(next(quint32(owner.nodes.size()))).id;
+            if (next(2) && !owner.edges.isEmpty())
+                owner.edges.removeFirst();
+            else
+                owner.edges.append(Edge {from, to, u"blocks"_s});
+        } else {
+            step(what < 17, round);
+        }
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "first failure in round " << round;
+    }
+    EXPECT_GT(patchSteps, 50);
+    EXPECT_GT(wholeSteps, 10);
 
-    change({{0, u"Child done!"_s}, {2, u"Parent done!"_s}}, 1);
-    change({{1, u"A"_s}}, 2);
-    change({{1, u"A again"_s}, {3, u"B!"_s}}, 3);
-    step(true);
-    step(true);
     // Parents first, also when the child stands before its parent in the list.
-    const std::optional<BoardHistory::Step> first = told.back(nodes, {});
+    Owner family;
+    family.nodes = boardWithAChild();
+    family.record(1);
+    family.changeAt({{0, u"Child done!"_s}, {2, u"Parent done!"_s}});
+    const std::optional<BoardHistory::Step> first = family.step(true);
     ASSERT_TRUE(first && first->patch);
     EXPECT_EQ(testing::idsOf(first->diff.upserts), (QStringList {u"parent"_s, u"child"_s}));
-    std::optional<BoardHistory::Step> same = whole.back(nodes, {});
-    ASSERT_TRUE(same.has_value());
-    EXPECT_EQ(restored(*first, nodes), same->snapshot.nodes);
-    nodes = same->snapshot.nodes;
-    told.noteChangedAt({});
-    whole.noteReplaced();
-    step(false);
-    step(false);
-    step(false);
-    EXPECT_EQ(told.distinctRecordCount(), whole.distinctRecordCount());
-
-    // A list replaced without a word is compared whole again.
-    nodes.prepend(testing::openTask(u"new"_s, start));
-    told.record(nodes, {}, true, start.addSecs(10));
-    nodes.removeFirst();
-    told.noteReplaced();
-    const std::optional<BoardHistory::Step> replaced = told.back(nodes, {});
-    ASSERT_TRUE(replaced.has_value());
-    EXPECT_FALSE(replaced->patch.has_value());
-    EXPECT_EQ(testing::idsOf(replaced->snapshot.nodes).first(), u"new"_s);
-    EXPECT_EQ(replaced->diff.upserts.size(), 1);
 }
 
-TEST(BoardHistory, TheFirstChangeAfterALoadStepsLikeTheLaterOnes)
+// Edits where the nodes lie keep only the records they change: the board itself is held once,
+// by its owner, from the first step on. A replaced list is kept whole once and shared after.
+TEST(BoardHistory, KeepsOnlyTheRecordsThatChange)
 {
-    // One history holds a copy of the lists as loaded and is told where they change; the other
-    // compares whole lists. The first steps after the load must agree exactly.
-    QList<Node> nodes = boardWithAChild();
-    BoardHistory loaded;
-    BoardHistory whole;
-    loaded.noteLoaded(nodes, {});
-    EXPECT_EQ(loaded.distinctRecordCount(), nodes.size()) << "the copy is taken at the load";
-    EXPECT_FALSE(loaded.canUndo());
-    const auto retitle = [&](qsizetype at, const QString &title) {
-        nodes[at].title = title;
-        nodes[at].status = title.endsWith(u'!') ? u"done"_s : u"open"_s;
-        loaded.noteChangedAt({at});
-        whole.noteReplaced();
-    };
-
-    // A change told before the first record is part of what the first step goes back to.
-    retitle(3, u"B before the first step"_s);
-    const QList<Node> beforeFirst = nodes;
-    loaded.record(nodes, {}, true, start);
-    whole.record(nodes, {}, true, start);
-    retitle(0, u"Child done!"_s);
-    retitle(2, u"Parent done!"_s);
-    EXPECT_EQ(loaded.distinctRecordCount(), nodes.size()) << "the first step shares the copy's records";
-    loaded.record(nodes, {}, true, start.addSecs(1));
-    whole.record(nodes, {}, true, start.addSecs(1));
-    retitle(1, u"A"_s);
-
-    for (int i = 0; i < 2; ++i) {
-        std::optional<BoardHistory::Step> fast = loaded.back(nodes, {});
-        std::optional<BoardHistory::Step> slow = whole.back(nodes, {});
-        ASSERT_TRUE(fast && fast->patch) << "step " << i << " puts back records where they lie";
-        ASSERT_TRUE(slow.has_value());
-        const QList<Node> list = restored(*fast, nodes);
-        EXPECT_EQ(list, slow->snapshot.nodes);
-        EXPECT_EQ(fast->diff.upserts, slow->diff.upserts);
-        EXPECT_EQ(fast->diff.deletedIds, slow->diff.deletedIds);
-        nodes = list;
-        loaded.noteChangedAt({});
-        whole.noteReplaced();
+    Owner owner;
+    for (int i = 0; i < 500; ++i)
+        owner.nodes.append(testing::openTask(u"n%1"_s.arg(i), start));
+    // A change before the first record is no step of its own.
+    owner.changeAt({{3, u"Before the first step"_s}});
+    const QList<Node> beforeFirst = owner.nodes;
+    EXPECT_EQ(owner.history.distinctRecordCount(), 0) << "nothing is held before a step";
+    for (int step = 0; step < 20; ++step) {
+        owner.record(step);
+        owner.changeAt({{step, u"Edited %1"_s.arg(step)}});
     }
-    EXPECT_EQ(nodes, beforeFirst);
-    EXPECT_FALSE(loaded.canUndo());
-    EXPECT_EQ(loaded.stepBack(nodes, {}), std::nullopt);
-    EXPECT_EQ(loaded.distinctRecordCount(), whole.distinctRecordCount()) << "no copy is held beside the steps";
+    EXPECT_EQ(owner.history.undoCount(), 20);
+    EXPECT_EQ(owner.history.distinctRecordCount(), 20) << "one record for each step";
 
-    // The first step holds the whole list as it stood, also for a step that compares whole.
-    BoardHistory history;
-    QList<Node> list = beforeFirst;
-    history.noteLoaded(list, {});
-    list[1].title = u"Told before the first step"_s;
-    history.noteChangedAt({1});
-    const QList<Node> recorded = list;
-    history.record(list, {}, true, start);
-    list[0].title = u"Later"_s;
-    history.noteReplaced();
-    const std::optional<BoardSnapshot> back = history.stepBack(list, {});
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->nodes, recorded);
+    const QList<Node> edited = owner.nodes;
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<BoardHistory::Step> back = owner.step(true);
+        ASSERT_TRUE(back && back->patch);
+        EXPECT_EQ(testing::idsOf(back->diff.upserts), QStringList {u"n%1"_s.arg(19 - i)});
+    }
+    EXPECT_EQ(owner.nodes, beforeFirst);
+    EXPECT_EQ(owner.history.distinctRecordCount(), 20) << "each redo step holds the record it puts back";
+    while (owner.step(false)) { }
+    EXPECT_EQ(owner.nodes, edited);
+
+    // A node added: the list as it stood is kept whole, by the records of its own array.
+    QList<Node> more = owner.nodes;
+    more.prepend(testing::openTask(u"new"_s, start));
+    owner.record(30);
+    owner.replace(more);
+    EXPECT_LE(owner.history.distinctRecordCount(), 500 + 20);
+    // Later replacements share the records of that whole step.
+    for (int step = 0; step < 5; ++step) {
+        owner.record(31 + step);
+        owner.changeAt({{step + 1, u"Edited again %1"_s.arg(step)}});
+        QList<Node> fewer = owner.nodes;
+        fewer.removeLast();
+        owner.record(40 + step);
+        owner.replace(fewer);
+    }
+    EXPECT_LE(owner.history.distinctRecordCount(), 500 + 20 + 5) << "no second copy of the board";
+    owner.step(true);
+    EXPECT_EQ(owner.nodes.size(), 497);
+    owner.step(true);
+    EXPECT_EQ(owner.nodes.at(5).title, u"Edited 4"_s) << "the edit of that step is undone";
 }
 
-TEST(BoardHistory, AListLoadedAgainReplacesTheCopyOfTheLoadBefore)
+TEST(BoardHistory, AReplacedListIsWhatTheNextStepGoesBackTo)
 {
     const QList<Node> first {testing::openTask(u"a"_s, start), testing::openTask(u"b"_s, start),
         testing::openTask(u"gone"_s, start)};
@@ -258,29 +310,28 @@ TEST(BoardHistory, AListLoadedAgainReplacesTheCopyOfTheLoadBefore)
         node.title = u"Changed elsewhere"_s;
     const QList<Node> others {testing::openTask(u"new"_s, start), testing::openTask(u"a"_s, start),
         testing::openTask(u"b"_s, start)};
-    enum class Way { LoadedAgain, ReplacedUntold, Cleared };
     for (const QList<Node> &second : {retitled, others}) {
-        for (const Way way : {Way::LoadedAgain, Way::ReplacedUntold, Way::Cleared}) {
-            SCOPED_TRACE(testing::idsOf(second).join(u',').toStdString() + " way " + std::to_string(int(way)));
-            BoardHistory history;
-            history.noteLoaded(first, {});
-            QList<Node> nodes = second;
-            if (way == Way::LoadedAgain)
-                history.noteLoaded(nodes, {});
-            else if (way == Way::ReplacedUntold)
-                history.noteReplaced();
-            else
-                history.clear();
-            history.record(nodes, {}, true, start);
-            nodes[1].title = u"Edited"_s;
-            history.noteChangedAt({1});
+        for (const bool cleared : {false, true}) {
+            SCOPED_TRACE(testing::idsOf(second).join(u',').toStdString() + (cleared ? " cleared" : " replaced"));
+            Owner owner;
+            owner.nodes = first;
+            owner.record(0);
+            owner.changeAt({{0, u"Edited first"_s}});
+            if (cleared) {
+                owner.history.clear();
+                owner.nodes = second;
+            } else {
+                owner.replace(second);
+            }
+            owner.record(1);
+            owner.changeAt({{1, u"Edited"_s}});
 
-            const std::optional<BoardHistory::Step> back = history.back(nodes, {});
+            const std::optional<BoardHistory::Step> back = owner.step(true);
             ASSERT_TRUE(back.has_value());
-            EXPECT_EQ(restored(*back, nodes), second) << "the list as loaded last, nothing of the one before";
+            EXPECT_EQ(owner.nodes, second) << "the list as replaced, nothing of the one before";
             EXPECT_EQ(testing::idsOf(back->diff.upserts), QStringList {second.at(1).id});
             EXPECT_TRUE(back->diff.deletedIds.isEmpty());
-            EXPECT_LE(history.distinctRecordCount(), second.size() + 1);
+            EXPECT_EQ(owner.history.canUndo(), !cleared);
         }
     }
 }
