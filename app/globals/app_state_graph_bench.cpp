@@ -65,17 +65,16 @@ struct Board {
     AppState state {{.messenger = &messenger}};
 };
 
-// With shared_with_the_history, the edit is the first after a load: the undo history still
-// shares the list's array, so the edit copies the array once and carries the kept summaries over
-// into the copy.
+// With shared_with_another_list, a copy of the list (one a caller holds) still shares its array,
+// so the edit copies the array once and carries the kept summaries over into the copy.
 void BM_RerankAfterEditingOneNode(benchmark::State &bench)
 {
-    const bool sharedWithTheHistory = bench.range(0) != 0;
+    const bool shared = bench.range(0) != 0;
     Board board;
     int round = 0;
     for (auto _ : bench) {
         std::optional<QList<Node>> asLoaded;
-        if (sharedWithTheHistory) {
+        if (shared) {
             bench.PauseTiming();
             asLoaded = board.state.nodes();
             bench.ResumeTiming();
@@ -85,7 +84,7 @@ void BM_RerankAfterEditingOneNode(benchmark::State &bench)
         board.state.updateNode(edited);
         benchmark::DoNotOptimize(board.state.rankedRootNodes().size());
         benchmark::DoNotOptimize(board.state.inProgressRootCount());
-        if (sharedWithTheHistory) {
+        if (shared) {
             bench.PauseTiming();
             asLoaded.reset();
             bench.ResumeTiming();
@@ -93,7 +92,7 @@ void BM_RerankAfterEditingOneNode(benchmark::State &bench)
     }
     board.state._cancelNodeWrites();
 }
-BENCHMARK(BM_RerankAfterEditingOneNode)->ArgName("shared_with_the_history")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RerankAfterEditingOneNode)->ArgName("shared_with_another_list")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RerankAfterAssigningTheList(benchmark::State &bench)
 {
