@@ -12,6 +12,45 @@ using namespace Qt::StringLiterals;
 
 namespace kirt {
 
+namespace {
+
+using SharedNode = std::shared_ptr<const Node>;
+
+// The records of `count` nodes, each sharing the record of `older` that equals it at the same
+// place or, when another node stands there (one added shifts the rest), under the same id.
+// `nodeAt(i)` gives the node; `recordAt(i)` gives a record of it when one exists already, else
+// none and a new one is made.
+template <typename NodeAt, typename RecordAt>
+QList<SharedNode> sharingRecords(qsizetype count, const QList<SharedNode> *older, NodeAt nodeAt, RecordAt recordAt)
+{
+    QList<SharedNode> records;
+    records.reserve(count);
+    std::optional<QHash<QString, SharedNode>> byId;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Node &node = nodeAt(i);
+        SharedNode shared;
+        if (older) {
+            if (i < older->size() && older->at(i)->id == node.id) {
+                shared = older->at(i);
+            } else {
+                if (!byId) {
+                    byId.emplace();
+                    byId->reserve(older->size());
+                    for (const SharedNode &record : *older)
+                        byId->insert(record->id, record);
+                }
+                shared = byId->value(node.id);
+            }
+        }
+        if (!shared || !(*shared == node))
+            shared = recordAt(i);
+        records.append(shared ? std::move(shared) : std::make_shared<const Node>(node));
+    }
+    return records;
+}
+
+} // namespace
+
 void BoardHistory::record(const QList<Node> &nodes, const QList<Edge> &edges, bool force, const QDateTime &now)
 {
     // Each coalesced call moves the time on, so a steady stream of edits stays one step.
@@ -76,44 +115,27 @@ bool BoardHistory::_makeWhole(QList<Stored> &side, const QList<Node> &nodes)
         if (side.at(i).whole)
             like = &side.at(i);
     }
-    QList<Record> records;
-    records.reserve(nodes.size());
+    const auto kept = [&](qsizetype at) { return newest.changed.value(at); };
     if (!like) {
         // Nothing to share with: the records point into the list's own array, which its owner
         // is about to let go of, so the list is kept rather than copied.
         const auto array = std::make_shared<const QList<Node>>(nodes);
+        QList<Record> records;
+        records.reserve(array->size());
         for (qsizetype i = 0; i < array->size(); ++i) {
-            const auto kept = newest.changed.constFind(i);
-            records.append(kept != newest.changed.constEnd() ? *kept : Record(array, &array->at(i)));
+            Record own = kept(i);
+            records.append(own ? std::move(own) : Record(array, &array->at(i)));
         }
+        newest.whole = std::move(records);
     } else {
-        // A record equal to the older step's at the same place, or of the same id, is shared.
-        const QList<Record> &older = *like->whole;
-        std::optional<QHash<QString, Record>> byId;
-        for (qsizetype i = 0; i < nodes.size(); ++i) {
-            const auto kept = newest.changed.constFind(i);
-            const Node &node = kept != newest.changed.constEnd() ? **kept : nodes.at(i);
-            Record shared;
-            if (i < older.size() && older.at(i)->id == node.id) {
-                shared = older.at(i);
-            } else {
-                if (!byId) {
-                    byId.emplace();
-                    byId->reserve(older.size());
-                    for (const Record &record : older)
-                        byId->insert(record->id, record);
-                }
-                shared = byId->value(node.id);
-            }
-            if (shared && *shared == node)
-                records.append(std::move(shared));
-            else if (kept != newest.changed.constEnd())
-                records.append(*kept);
-            else
-                records.append(std::make_shared<const Node>(node));
-        }
+        newest.whole = sharingRecords(
+            nodes.size(), &*like->whole,
+            [&](qsizetype at) -> const Node & {
+                const auto own = newest.changed.constFind(at);
+                return own != newest.changed.constEnd() ? **own : nodes.at(at);
+            },
+            kept);
     }
-    newest.whole = std::move(records);
     newest.changed.clear();
     return true;
 }
@@ -216,34 +238,9 @@ BoardHistory::Stored BoardHistory::_store(const QList<Node> &nodes, const QList<
     Stored stored;
     stored.size = nodes.size();
     stored.edges = edges;
-    QList<Record> records;
-    records.reserve(nodes.size());
-    const QList<Record> *older = like && like->whole ? &*like->whole : nullptr;
-    // Most steps change a few records in place; an added node shifts the rest, so a record not
-    // found at its own position is looked up by id.
-    std::optional<QHash<QString, Record>> byId;
-    for (qsizetype i = 0; i < nodes.size(); ++i) {
-        const Node &node = nodes.at(i);
-        Record shared;
-        if (older) {
-            if (i < older->size() && older->at(i)->id == node.id) {
-                shared = older->at(i);
-            } else {
-                if (!byId) {
-                    byId.emplace();
-                    byId->reserve(older->size());
-                    for (const Record &record : *older)
-                        byId->insert(record->id, record);
-                }
-                shared = byId->value(node.id);
-            }
-        }
-        if (shared && *shared == node)
-            records.append(std::move(shared));
-        else
-            records.append(std::make_shared<const Node>(node));
-    }
-    stored.whole = std::move(records);
+    stored.whole = sharingRecords(
+        nodes.size(), like && like->whole ? &*like->whole : nullptr,
+        [&](qsizetype at) -> const Node & { return nodes.at(at); }, [](qsizetype) { return Record(); });
     return stored;
 }
 

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace kirt;
@@ -73,6 +74,9 @@ void BM_RecordAfterAnEdit(benchmark::State &state)
     const QDateTime start = QDateTime::currentDateTime();
     QList<Node> nodes = makeBoard();
     BoardHistory history;
+    // Large blocks are mapped on their own, as the app has them: otherwise the C library raises
+    // its threshold after the first board copy is freed, and the freed copies stay resident.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     const qint64 before = residentBytes();
     int step = 0;
     for (; step < BoardHistory::capacity; ++step) {
