@@ -956,8 +956,9 @@ public:
     void linkTaskToGoal(const Node &task, const Node &goal);
     // The open top-level tasks and goals that pass the board filters, highest score first
     // (critical containers above all others); kept until the nodes or a filter change. The
-    // reference lives as long as the memo: copy the list (a cheap shared copy) to keep it.
-    const QList<Node> &rankedRootNodes() const;
+    // nodes are those of nodes(): the addresses hold until the list changes, and a caller
+    // that keeps the ranking across a change keeps their ids.
+    const NodeRefs &rankedRootNodes() const;
     // The done nodes, newest completion first; the same list until the nodes change or the
     // local hour turns. Copy it to keep it, as the ranking.
     const QList<Node> &completedTasks() const;

@@ -320,14 +320,7 @@ const QSet<QString> &AppState::todayFittingNodeIds() const
         && memo.fittingDay == _railDay)
         return *memo.fitting;
     memo.outside = QSet<QString>();
-    const QList<Node> &ranked = rankedRootNodes();
-    const NodeRefs roots = [&] {
-        NodeRefs refs;
-        refs.reserve(ranked.size());
-        for (const Node &node : ranked)
-            refs.append(&node);
-        return refs;
-    }();
+    const NodeRefs &roots = rankedRootNodes();
     // The rule reads each summary before it asks for the next.
     ContainerScoreInfo current;
     const ContainerInfoOf infoOf = [&](const Node &node) -> const ContainerScoreInfo & {

@@ -105,9 +105,9 @@ struct SignedInBoard {
     QStringList openRoots() const
     {
         QStringList ids;
-        for (const Node &node : state->rankedRootNodes()) {
-            if (node.status == u"open" && !node.isGoal())
-                ids << node.id;
+        for (const Node *node : state->rankedRootNodes()) {
+            if (node->status == u"open" && !node->isGoal())
+                ids << node->id;
         }
         return ids;
     }

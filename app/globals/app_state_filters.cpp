@@ -238,8 +238,8 @@ void AppState::_noticeIfHiddenByFilter(const Node &node)
     // Only work the board would show without its filters can be hidden by them.
     if (node.parentId || !node.isTaskOrGoal() || node.status != u"open" || !hasBoardFilters())
         return;
-    const QList<Node> &ranked = rankedRootNodes();
-    if (std::none_of(ranked.cbegin(), ranked.cend(), [&](const Node &n) { return n.id == node.id; }))
+    const NodeRefs &ranked = rankedRootNodes();
+    if (std::none_of(ranked.cbegin(), ranked.cend(), [&](const Node *n) { return n->id == node.id; }))
         _showInfo(tr(u"board_created_hidden_by_filter"_s));
 }
 

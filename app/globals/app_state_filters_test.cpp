@@ -94,7 +94,7 @@ TEST_F(BoardFiltersTest, ProjectFiltersToggleAndOnlyOneNamesTheFilter)
 TEST_F(BoardFiltersTest, TheDayPlanFiltersLeaveTheRankingAlone)
 {
     state._nodes({task(u"a"_s)});
-    const Node *ranked = state.rankedRootNodes().constData();
+    const Node *const *ranked = state.rankedRootNodes().constData();
     state.toggleDayPlanProjectFilter(u"p1"_s);
     state.toggleDayPlanTagFilter(u"t1"_s);
     EXPECT_EQ(state.rankedRootNodes().constData(), ranked);

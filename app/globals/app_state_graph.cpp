@@ -92,7 +92,8 @@ struct AppState::NodeGraph {
     // The clock reading that scores of single nodes are taken at while it is fresh: scoring
     // a board node by node then asks the time zone once per day, not once per node.
     std::optional<AttentionMoment> scoreMoment;
-    std::optional<QList<Node>> rankedRoots;
+    // Addresses into the node list, which every change of it drops first.
+    std::optional<NodeRefs> rankedRoots;
     // When the oldest of the top-level summaries was taken; none before the first ranking.
     std::optional<qint64> rankedAtMs;
     QDate rankedOn;
@@ -115,8 +116,6 @@ struct AppState::ScoreCarry {
     QHash<QString, ContainerScoreInfo> scores;
     // The changed places: the top-level nodes above them after the change are scored again.
     QList<qsizetype> changed;
-    // The values of that ranking, for the nodes that did not change.
-    QList<Node> ranked;
 };
 
 namespace {
@@ -172,8 +171,6 @@ QList<Node> AppState::_takeNodesForChangeAt(const QList<qsizetype> &positions, H
         carry->rankedAtMs = *_graph->rankedAtMs;
         carry->rankedOn = _graph->rankedOn;
         carry->changed = positions;
-        if (_graph->rankedRoots)
-            carry->ranked = std::move(*_graph->rankedRoots);
         QSet<QString> touched;
         for (const qsizetype at : positions)
             touched.insert(rootAbove(*this, _nodeList.at(at))->id);
@@ -441,7 +438,7 @@ void AppState::linkTaskToGoal(const Node &task, const Node &goal)
     updateNode((current ? *current : linkedTask).copyWith(link));
 }
 
-const QList<Node> &AppState::rankedRootNodes() const
+const NodeRefs &AppState::rankedRootNodes() const
 {
     const NodeTree &tree = _nodeTree();
     if (_graph->rankedRoots)
@@ -458,13 +455,10 @@ const QList<Node> &AppState::rankedRootNodes() const
             || now.epochMs() - carry->rankedAtMs >= kScoreCarryMs)) {
         carry.reset();
     }
-    QSet<qsizetype> changed;
     if (carry) {
         QSet<QString> touched;
-        for (const qsizetype at : std::as_const(carry->changed)) {
-            changed.insert(at);
+        for (const qsizetype at : std::as_const(carry->changed))
             touched.insert(rootAbove(*this, _nodeList.at(at))->id);
-        }
         for (auto kept = carry->scores.cbegin(); kept != carry->scores.cend(); ++kept) {
             if (!touched.contains(kept.key()))
                 _graph->containerScores.insert(kept.key(), kept.value());
@@ -486,27 +480,7 @@ const QList<Node> &AppState::rankedRootNodes() const
         }
         return rankingKey(*memo);
     });
-    // The values of the last ranking are moved over for the nodes that did not change since:
-    // copying a whole node costs more than moving it.
-    QList<Node> previous = carry ? std::move(carry->ranked) : QList<Node>();
-    if (!previous.isDetached())
-        previous.clear();
-    QHash<QString, qsizetype> previousAt;
-    previousAt.reserve(previous.size());
-    for (qsizetype i = 0; i < previous.size(); ++i)
-        previousAt.insert(previous.at(i).id, i);
-    QList<Node> values;
-    values.reserve(ranked.size());
-    for (const Node *node : ranked) {
-        const auto found = changed.contains(node - _nodeList.constData()) ? previousAt.end() : previousAt.find(node->id);
-        if (found == previousAt.end()) {
-            values.append(*node);
-        } else {
-            values.append(std::move(previous[*found]));
-            previousAt.erase(found);
-        }
-    }
-    _graph->rankedRoots = std::move(values);
+    _graph->rankedRoots = ranked;
     _armMidnightRefresh();
     return *_graph->rankedRoots;
 }

@@ -144,7 +144,7 @@ TEST_F(GraphQueriesTest, TheRankingIsKeptUntilTheNodesOrAFilterChange)
     Node b = task(u"b"_s);
     b.projectId = u"p1"_s;
     state._nodes({a, b});
-    const QList<Node> *first = &state.rankedRootNodes();
+    const NodeRefs *first = &state.rankedRootNodes();
     EXPECT_EQ(first->constData(), state.rankedRootNodes().constData()) << "a second read answers the memo";
 
     state.toggleProjectFilter(u"p1"_s);

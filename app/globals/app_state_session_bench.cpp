@@ -54,7 +54,7 @@ void BM_SignedInStartToRankedBoard(benchmark::State &bench)
         state.startSession();
         while (state.isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const QList<Node> &board = state.rankedRootNodes();
+        const NodeRefs &board = state.rankedRootNodes();
         loaded = state.nodes().size();
         ranked = board.size();
         bench.PauseTiming();

@@ -88,10 +88,10 @@ BoardInput boardInputFromState(const AppState &state)
     if (state._selectedNode())
         input.selectedNodeId = state._selectedNode()->id;
     input.spotlightNodeId = state.spotlightNodeId();
-    const QList<Node> &ranked = state.rankedRootNodes();
+    const NodeRefs &ranked = state.rankedRootNodes();
     input.ranked.reserve(ranked.size());
-    for (const Node &node : ranked)
-        input.ranked << BoardEntry {node.id, state.getContainerScoreInfo(node).lane, node.status == u"open"};
+    for (const Node *node : ranked)
+        input.ranked << BoardEntry {node->id, state.getContainerScoreInfo(*node).lane, node->status == u"open"};
     // Today's capacity: both sets are read once, then each tile is a lookup.
     input.capacityOutlineShown = state.showTodayCapacityOutline();
     input.throughputOn = state.throughputEnabled();

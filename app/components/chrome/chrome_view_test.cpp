@@ -241,8 +241,8 @@ TEST_F(ChromeView, TopBarTitleFollowsTheUiScale)
 QStringList rankedTitles(const AppState &state)
 {
     QStringList titles;
-    for (const Node &node : state.rankedRootNodes())
-        titles << node.title;
+    for (const Node *node : state.rankedRootNodes())
+        titles << node->title;
     titles.sort();
     return titles;
 }

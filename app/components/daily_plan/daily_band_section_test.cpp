@@ -440,8 +440,8 @@ TEST_F(DailyBandSectionViews, TheInProgressToggleFiltersTheBoardToo)
     EXPECT_TRUE(state.inProgressOnly());
     EXPECT_EQ(model()->poolKeys(), QStringList {u"pool-report"_s});
     QStringList board;
-    for (const Node &node : state.rankedRootNodes())
-        board.append(node.id);
+    for (const Node *node : state.rankedRootNodes())
+        board.append(node->id);
     EXPECT_EQ(board, QStringList {u"report"_s}) << "the board shows only what is in progress";
     EXPECT_EQ(in(find(u"inProgressToggle"_s), u"count"_s)->property("text").toString(), u"1"_s);
     harness.click(find(u"inProgressToggle"_s));
