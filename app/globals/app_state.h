@@ -960,7 +960,7 @@ public:
     // that keeps the ranking across a change keeps their ids.
     const NodeRefs &rankedRootNodes() const;
     // The done nodes, newest completion first; the same list until the nodes change or the
-    // local hour turns. Copy it to keep it, as the ranking.
+    // local hour turns. Copy it (a cheap shared copy) to keep it.
     const QList<Node> &completedTasks() const;
     // How many nodes completedTasks() holds, counted without copying them: the header shows
     // the count after every edit, the list only while the completed sidebar is open.
