@@ -3,6 +3,7 @@
 #include "globals/qml_singleton.h"
 
 #include <QFile>
+#include <QResource>
 #include <QFontDatabase>
 #include <QQmlEngine>
 
@@ -96,6 +97,13 @@ QString FontManager::_register(const QString &family, const QStringList &assets)
         if (registered.contains(_assetRoot + asset))
             continue;
         paths << asset;
+        // A font stored uncompressed in the app's resources is handed over where it lies: the
+        // font engines read only the tables and glyphs they use, and no copy is kept beside it.
+        const QResource resource(_assetRoot + asset);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data()) {
+            files << QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+            continue;
+        }
         QFile file(_assetRoot + asset);
         if (!file.open(QIODevice::ReadOnly))
             return file.errorString() + u" (" + asset + u')';

@@ -6,7 +6,9 @@
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -75,6 +77,18 @@ TEST_F(FontManagerTest, EveryFamilyLoadsFromTheCompiledResources)
     }
     // The medium and semi-bold faces are real faces, not synthesised ones.
     EXPECT_TRUE(QFontDatabase::styles(QStringLiteral("Onest")).contains(QStringLiteral("SemiBold")));
+    // Every face lies uncompressed in the resources, so it is handed over without a copy, and
+    // a glyph of it draws from there.
+    for (const auto &[family, assets] : FontManager::fontAssetMap()) {
+        for (const QString &asset : assets)
+            EXPECT_EQ(QResource(u":/" + asset).compressionAlgorithm(), QResource::NoCompression) << asset.toStdString();
+    }
+    const QRawFont face = QRawFont::fromFont(QFont(QStringLiteral("Onest")));
+    ASSERT_TRUE(face.isValid());
+    EXPECT_EQ(face.familyName(), u"Onest");
+    const QList<quint32> glyphs = face.glyphIndexesForString(QStringLiteral("K"));
+    ASSERT_EQ(glyphs.size(), 1);
+    EXPECT_FALSE(face.pathForGlyph(glyphs[0]).isEmpty());
 }
 
 TEST_F(FontManagerTest, MissingFontIsLoggedAndTriedAgainNextTime)
