@@ -289,8 +289,10 @@ void BoardGridModel::relayout()
 
 void BoardGridModel::syncRows(bool layoutChanged)
 {
-    // One screen around the visible part is made ahead, so a scroll rarely waits for a tile. A
-    // hidden grid, or one without a size or a viewport yet, makes none.
+    // Half a screen around the visible part is made ahead, so a scroll rarely makes a tile in
+    // the frame it comes into view; every kept tile costs memory and is refreshed at each new
+    // ranking, so no more are kept. A hidden grid, or one without a size or a viewport yet,
+    // makes none.
     const bool nothing = !_shown || _viewport.width() <= 0 || _viewport.height() <= 0 || _viewWidth <= 0
         || _viewHeight <= 0;
     // A grid that fills from nothing (the board opened) draws the tiles in view first: the
@@ -309,7 +311,7 @@ void BoardGridModel::syncRows(bool layoutChanged)
     }
     const QRectF wanted = _aheadDeferred
         ? _viewport
-        : _viewport.adjusted(-_viewport.width(), -_viewport.height(), _viewport.width(), _viewport.height());
+        : _viewport.adjusted(-_viewport.width() / 2, -_viewport.height() / 2, _viewport.width() / 2, _viewport.height() / 2);
     QSet<QString> shown;
     QList<QString> added;
     const double pitch = _metrics.columnWidth + _metrics.gap;

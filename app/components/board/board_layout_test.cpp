@@ -274,15 +274,21 @@ TEST(BoardGridModel, RowsFollowTheViewportAndKeepTheirPlace)
     EXPECT_EQ(model.rowCount(), 0) << "without a viewport no tile is made";
     EXPECT_EQ(model.tileCount(), 200);
 
-    // 200 extra-small tiles fill 40 columns of 242 px; a viewport of 1000 with one screen on
-    // each side reaches columns 0 to 8.
+    // 200 extra-small tiles fill 40 columns of 242 px; a viewport of 1000 with half a screen on
+    // each side reaches columns 0 to 6 (0 to 1500 px).
     model.setViewport(0, 0, 1000, 700);
-    EXPECT_EQ(model.rowCount(), 9 * 5);
+    EXPECT_EQ(model.rowCount(), 7 * 5);
     const QString first = model.data(model.index(0), BoardGridModel::NodeIdRole).toString();
+    // Scrolled by 500 px it reaches 0 to 2000 px: columns 0 to 8.
     model.setViewport(500, 0, 1000, 700);
     EXPECT_EQ(model.data(model.index(0), BoardGridModel::NodeIdRole).toString(), first) << "a kept row stays in place";
-    EXPECT_EQ(model.rowCount(), 11 * 5);
+    EXPECT_EQ(model.rowCount(), 9 * 5);
     EXPECT_NEAR(model.data(model.index(0), BoardGridModel::TileXRole).toDouble(), 0, 0.01);
+    // Scrolled on by a screen, the first columns lie more than half a screen behind and go.
+    model.setViewport(1500, 0, 1000, 700);
+    EXPECT_EQ(model.rowCount(), 9 * 5) << "columns 4 to 12 (1000 to 3000 px)";
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_NE(model.data(model.index(row), BoardGridModel::NodeIdRole).toString(), first);
 }
 
 TEST(BoardGridModel, AHiddenOrSizelessGridMakesNoTile)
@@ -295,14 +301,14 @@ TEST(BoardGridModel, AHiddenOrSizelessGridMakesNoTile)
         input.ranked << entryOf(u"n"_s + QString::number(i), u"xs"_s);
     model.setInput(input);
     model.setViewport(0, 0, 1000, 700);
-    ASSERT_EQ(model.rowCount(), 9 * 5);
+    ASSERT_EQ(model.rowCount(), 7 * 5);
 
     model.setShown(false);
     EXPECT_EQ(model.rowCount(), 0) << "hiding the grid lets go of its tiles";
     model.setViewport(500, 0, 1000, 700);
     EXPECT_EQ(model.rowCount(), 0) << "a hidden grid makes none while it scrolls";
     model.setShown(true);
-    EXPECT_EQ(model.rowCount(), 11 * 5);
+    EXPECT_EQ(model.rowCount(), 9 * 5);
 
     model.setViewport(0, 0, 0, 0);
     EXPECT_EQ(model.rowCount(), 0) << "a viewport of no size shows nothing";

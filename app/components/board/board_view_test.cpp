@@ -507,8 +507,8 @@ TEST_F(BoardView, AHiddenBoardMakesNoTileAndAShownOneOnlyThoseNearTheView)
     const int made = tilesMade(harness.find(u"canvas"_s));
     EXPECT_EQ(made, grid()->rowCount());
     EXPECT_GT(made, 0);
-    // 900 px show about four columns of five rows; one screen on either side at most triples that.
-    EXPECT_LE(made, 20 * 5) << "only the tiles in and near the view are made";
+    // 900 px show about four columns of five rows; half a screen on either side at most doubles that.
+    EXPECT_LE(made, 8 * 5) << "only the tiles in and near the view are made";
     ASSERT_NE(tile(u"n0"_s), nullptr) << "the most urgent tile stands at the left";
 
     // Hidden again (another section), the grid lets go of its tiles.
