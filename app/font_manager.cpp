@@ -3,9 +3,9 @@
 #include "globals/qml_singleton.h"
 
 #include <QFile>
-#include <QResource>
 #include <QFontDatabase>
 #include <QQmlEngine>
+#include <QResource>
 
 namespace kirt {
 
