@@ -2,6 +2,8 @@
 
 // Readable gtest failure messages for the Qt types the tests compare.
 
+#include "models/compact_optional.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,3 +43,31 @@ inline void PrintTo(const QJsonValue &value, std::ostream *os)
 {
     *os << QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact).toStdString();
 }
+
+namespace kirt {
+// The node's optional fields print as std::optional does.
+template <typename T> void PrintTo(const CompactOptional<T> &value, std::ostream *os)
+{
+    if (!value) {
+        *os << "(nullopt)";
+        return;
+    }
+    *os << '(';
+    ::PrintTo(*value, os);
+    *os << ')';
+}
+inline void PrintTo(const CompactOptional<qint64> &value, std::ostream *os)
+{
+    if (value)
+        *os << '(' << *value << ')';
+    else
+        *os << "(nullopt)";
+}
+inline void PrintTo(const CompactOptional<double> &value, std::ostream *os)
+{
+    if (value)
+        *os << '(' << *value << ')';
+    else
+        *os << "(nullopt)";
+}
+} // namespace kirt

@@ -127,8 +127,8 @@ AttentionScoreBreakdown breakdown(const Node &node, const AttentionMoment &now, 
     if (isInactive(node))
         return AttentionScoreBreakdown::inactiveBreakdown();
 
-    const std::optional<QDateTime> &deadline = node.deadline ? node.deadline : parent.deadline;
-    const std::optional<QDateTime> &workOn = node.dueDate ? node.dueDate : parent.dueDate;
+    const std::optional<QDateTime> deadline = node.deadline ? std::optional<QDateTime>(node.deadline) : parent.deadline;
+    const std::optional<QDateTime> workOn = node.dueDate ? std::optional<QDateTime>(node.dueDate) : parent.dueDate;
 
     AttentionScoreBreakdown out;
     out.effectiveStars = std::max(parent.stars, node.stars);

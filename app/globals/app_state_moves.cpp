@@ -201,8 +201,10 @@ QCoro::Task<bool> AppState::moveNodeToWorkspace(QString nodeId, QString targetWo
             if (late.filePath && sourcePaths.contains(*late.filePath))
                 late.filePath = NodeFileService::pathInWorkspace(*late.filePath, targetWorkspaceId);
             if (late.body) {
+                QString body = *late.body;
                 for (const QString &path : std::as_const(sourcePaths))
-                    late.body->replace(path, NodeFileService::pathInWorkspace(path, targetWorkspaceId));
+                    body.replace(path, NodeFileService::pathInWorkspace(path, targetWorkspaceId));
+                late.body = body;
             }
             lateEdits.append(late);
         }

@@ -47,7 +47,7 @@ template<typename T> void take(T &field, const std::optional<T> &value)
         field = *value;
 }
 
-template<typename T> void take(std::optional<T> &field, const std::optional<T> &value, bool unset)
+template<typename Field, typename T> void take(Field &field, const std::optional<T> &value, bool unset)
 {
     if (unset)
         field.reset();
@@ -228,19 +228,19 @@ namespace {
 // A text that a row holds trimmed; none, empty or blank is written as null. The text sink
 // writes the trimmed part of the text in place.
 struct TrimmedText {
-    const std::optional<QString> *value;
+    const QString *value;
     std::optional<QString> text() const
     {
-        if (!*value)
+        if (!value)
             return std::nullopt;
-        QString trimmed = (*value)->trimmed();
+        QString trimmed = value->trimmed();
         return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
     }
 };
 
-TrimmedText trimmedText(const std::optional<QString> &value)
+TrimmedText trimmedText(const CompactOptional<QString> &value)
 {
-    return {&value};
+    return {value ? &*value : nullptr};
 }
 
 // A moment that a row holds as UTC ISO text, and one that it holds as its local calendar date
@@ -267,12 +267,12 @@ UtcText asUtc(const QDateTime &moment)
     return {&moment};
 }
 
-UtcText asUtc(const std::optional<QDateTime> &moment)
+UtcText asUtc(const CompactOptional<QDateTime> &moment)
 {
     return {moment ? &*moment : nullptr};
 }
 
-LocalDayText asLocalDay(const std::optional<QDateTime> &moment)
+LocalDayText asLocalDay(const CompactOptional<QDateTime> &moment)
 {
     return {moment ? &*moment : nullptr};
 }
@@ -292,6 +292,10 @@ struct JsonSink {
     {
         row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
     }
+    template<typename T> void put(const QString &key, const CompactOptional<T> &value)
+    {
+        row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
+    }
     void put(const QString &key, const TrimmedText &text) { put(key, text.text()); }
     void put(const QString &key, const UtcText &moment) { put(key, moment.text()); }
     void put(const QString &key, const LocalDayText &moment) { put(key, moment.text()); }
@@ -304,6 +308,10 @@ struct OrderedSink {
 
     template<typename T> void put(const QString &key, const T &value) { row.insert(key, OrderedJson(value)); }
     template<typename T> void put(const QString &key, const std::optional<T> &value)
+    {
+        row.insert(key, value ? OrderedJson(*value) : OrderedJson());
+    }
+    template<typename T> void put(const QString &key, const CompactOptional<T> &value)
     {
         row.insert(key, value ? OrderedJson(*value) : OrderedJson());
     }
@@ -379,9 +387,16 @@ struct TextSink {
         else
             out.null();
     }
+    template<typename T> void value(const CompactOptional<T> &maybe)
+    {
+        if (maybe)
+            value(*maybe);
+        else
+            out.null();
+    }
     void value(const TrimmedText &text)
     {
-        const QStringView trimmed = *text.value ? QStringView(**text.value).trimmed() : QStringView();
+        const QStringView trimmed = text.value ? QStringView(*text.value).trimmed() : QStringView();
         if (trimmed.isEmpty())
             out.null();
         else

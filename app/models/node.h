@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/compact_optional.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonObject>
@@ -21,63 +23,63 @@ struct NodeChanges;
 struct Node {
     QString id;
     QString title;
-    std::optional<QString> body;
+    CompactOptional<QString> body;
     QString kind;
-    std::optional<QString> filePath;
-    std::optional<QString> fileName;
-    std::optional<QString> fileMime;
-    std::optional<qint64> fileSize;
+    CompactOptional<QString> filePath;
+    CompactOptional<QString> fileName;
+    CompactOptional<QString> fileMime;
+    CompactOptional<qint64> fileSize;
     QStringList facets;
     qint64 stars = 0;
     QString status = QStringLiteral("open");
-    std::optional<QDateTime> deferDate;
+    CompactOptional<QDateTime> deferDate;
     qint64 deferCount = 0;
-    std::optional<QDateTime> dueDate;
-    std::optional<QDateTime> deadline;
-    std::optional<QString> deadlineTime;
-    std::optional<qint64> estimateMin;
-    std::optional<qint64> nextStepEstimate;
-    std::optional<qint64> totalEstimate;
-    std::optional<QString> laneOverride;
+    CompactOptional<QDateTime> dueDate;
+    CompactOptional<QDateTime> deadline;
+    CompactOptional<QString> deadlineTime;
+    CompactOptional<qint64> estimateMin;
+    CompactOptional<qint64> nextStepEstimate;
+    CompactOptional<qint64> totalEstimate;
+    CompactOptional<QString> laneOverride;
     bool hold = false;
     bool hardStart = false;
-    std::optional<QString> parentId;
-    std::optional<QString> groupId;
-    std::optional<QString> goalId;
-    std::optional<qint64> reminderDays;
-    std::optional<QString> projectId;
-    std::optional<QString> project;
+    CompactOptional<QString> parentId;
+    CompactOptional<QString> groupId;
+    CompactOptional<QString> goalId;
+    CompactOptional<qint64> reminderDays;
+    CompactOptional<QString> projectId;
+    CompactOptional<QString> project;
     QStringList tagIds;
-    std::optional<QString> area;
-    std::optional<QString> areaId;
-    std::optional<QString> meetingId;
-    std::optional<QString> workspaceId;
-    std::optional<QString> path;
+    CompactOptional<QString> area;
+    CompactOptional<QString> areaId;
+    CompactOptional<QString> meetingId;
+    CompactOptional<QString> workspaceId;
+    CompactOptional<QString> path;
     double sortOrder = 0;
-    std::optional<double> dbScore;
-    std::optional<QString> dbLane;
-    std::optional<double> percentile;
-    std::optional<double> minScore;
-    std::optional<double> maxScore;
-    std::optional<QString> recurrenceFreq;
+    CompactOptional<double> dbScore;
+    CompactOptional<QString> dbLane;
+    CompactOptional<double> percentile;
+    CompactOptional<double> minScore;
+    CompactOptional<double> maxScore;
+    CompactOptional<QString> recurrenceFreq;
     qint64 recurrenceInterval = 1;
     QString recurrenceAnchor = QStringLiteral("due_date");
-    std::optional<QDateTime> recurrenceUntil;
-    std::optional<QString> seriesId;
-    std::optional<QDateTime> goalStart;
-    std::optional<QDateTime> goalEnd;
-    std::optional<QString> goalMode;
-    std::optional<double> goalCurrent;
-    std::optional<double> goalTarget;
-    std::optional<QString> goalUnit;
+    CompactOptional<QDateTime> recurrenceUntil;
+    CompactOptional<QString> seriesId;
+    CompactOptional<QDateTime> goalStart;
+    CompactOptional<QDateTime> goalEnd;
+    CompactOptional<QString> goalMode;
+    CompactOptional<double> goalCurrent;
+    CompactOptional<double> goalTarget;
+    CompactOptional<QString> goalUnit;
     QDateTime createdAt;
     QDateTime updatedAt;
     QDateTime touchedAt;
-    std::optional<QDateTime> completedAt;
-    std::optional<QDateTime> startedAt;
-    std::optional<qint64> workedMin;
-    std::optional<QDateTime> lastWorkedAt;
-    std::optional<qint64> estimateOriginalMin;
+    CompactOptional<QDateTime> completedAt;
+    CompactOptional<QDateTime> startedAt;
+    CompactOptional<qint64> workedMin;
+    CompactOptional<QDateTime> lastWorkedAt;
+    CompactOptional<qint64> estimateOriginalMin;
 
     // Reads a row of "nodes". Throws RowTypeError on a missing id or title or a value of the
     // wrong kind; dates that cannot be parsed read as none (or now, for the three stamps).
@@ -201,7 +203,7 @@ std::optional<QString> formatDateOnly(const std::optional<QDateTime> &moment);
 
 } // namespace kirt
 
-// Every member moves by copying its bytes (Qt's strings, lists and date-times, and std::optional
-// of them, hold no pointer into themselves), so a list of ten thousand nodes grows and shifts
-// with one block copy instead of moving each node field by field.
+// Every member moves by copying its bytes (Qt's strings, lists and date-times, and the compact
+// optionals of them, hold no pointer into themselves), so a list of ten thousand nodes grows and
+// shifts with one block copy instead of moving each node field by field.
 Q_DECLARE_TYPEINFO(kirt::Node, Q_RELOCATABLE_TYPE);

@@ -182,7 +182,8 @@ QCoro::Task<void> showPostponeDialog(AppState &state, QString nodeId, Completion
         co_return;
     }
     const QDate from = localDateOf(node.dueDate.value_or(Clock::current().now())).addDays(1);
-    const std::optional<QDateTime> picked = co_await pickWorkOnDate(node.deadline, state.isGerman(), from, day, asker);
+    const std::optional<QDateTime> deadline = node.deadline;
+    const std::optional<QDateTime> picked = co_await pickWorkOnDate(deadline, state.isGerman(), from, day, asker);
     if (!self || !picked || !caller.alive())
         co_return;
     co_await postponeAfterRelevanceCheck(state, node, 1, picked, asker);

@@ -98,8 +98,10 @@ protected:
         // The start of work is not a column of the node's row: it is laid on the loaded nodes.
         if (!started.isEmpty()) {
             QList<Node> loaded = state.nodes();
-            for (Node &node : loaded)
-                node.startedAt = started.contains(node.id) ? std::optional<QDateTime>(started[node.id]) : node.startedAt;
+            for (Node &node : loaded) {
+                if (started.contains(node.id))
+                    node.startedAt = started[node.id];
+            }
             state._nodes(loaded);
         }
         state._notify();
