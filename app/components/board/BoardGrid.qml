@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Kirt
 
 // The board's tiles on a grid with a fixed number of rows that grows to the right, or the

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Kirt
 
 // Effort, recurrence, work-on date, deadline, linked goal and comment count as small items that

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Kirt
 
 // The button that opens the zoom view, with a badge counting open subtasks or children.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Kirt
 
 // The day plan section of the home page: the header with the day's review and overview on top,

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Kirt
 
 // The app root: the routed screen on the theme's page colour, with the locale of the app's
