@@ -56,13 +56,6 @@ template <typename T> void PrintTo(const CompactOptional<T> &value, std::ostream
     ::PrintTo(*value, os);
     *os << ')';
 }
-inline void PrintTo(const CompactOptional<qint64> &value, std::ostream *os)
-{
-    if (value)
-        *os << '(' << *value << ')';
-    else
-        *os << "(nullopt)";
-}
 inline void PrintTo(const CompactOptional<double> &value, std::ostream *os)
 {
     if (value)

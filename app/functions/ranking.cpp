@@ -135,7 +135,7 @@ ContainerScoreInfo computeContainerScoreInfo(
         if (isTaskLike(*descendant))
             info.totalEstimate += descendant->estimateMin.value_or(0);
     }
-    info.lane = laneForEstimate(nextStep ? nextStep : std::optional<qint64>(container.estimateMin), container.laneOverride);
+    info.lane = laneForEstimate(nextStep ? nextStep : container.estimateMin, container.laneOverride);
     info.openChildren = std::move(openChildren);
     return info;
 }

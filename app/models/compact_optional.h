@@ -13,8 +13,9 @@
 
 namespace kirt {
 
-// How a value type marks "no value" inside its own bytes. Only types with a state that no real
-// value of a record takes have one.
+// How a value type marks "no value" inside its own bytes. Only types with a state that no value
+// read from a row can take have one: a whole number read from a row may take any of its values,
+// so it keeps its std::optional.
 template <typename T> struct CompactAbsence;
 
 // A null string is absent; an empty text is kept as an empty string that is not null.
@@ -35,13 +36,6 @@ template <> struct CompactAbsence<QDateTime> {
     static QDateTime absent() { return {}; }
     static bool isAbsent(const QDateTime &value) { return value.isNull(); }
     static QDateTime present(QDateTime value) { return value; }
-};
-
-// The smallest integer is absent: no count, size or number of minutes takes it.
-template <> struct CompactAbsence<qint64> {
-    static constexpr qint64 absent() { return std::numeric_limits<qint64>::min(); }
-    static constexpr bool isAbsent(qint64 value) { return value == absent(); }
-    static constexpr qint64 present(qint64 value) { return value; }
 };
 
 // Not-a-number is absent: a JSON text cannot carry one.

@@ -28,7 +28,7 @@ struct Node {
     CompactOptional<QString> filePath;
     CompactOptional<QString> fileName;
     CompactOptional<QString> fileMime;
-    CompactOptional<qint64> fileSize;
+    std::optional<qint64> fileSize;
     QStringList facets;
     qint64 stars = 0;
     QString status = QStringLiteral("open");
@@ -37,16 +37,16 @@ struct Node {
     CompactOptional<QDateTime> dueDate;
     CompactOptional<QDateTime> deadline;
     CompactOptional<QString> deadlineTime;
-    CompactOptional<qint64> estimateMin;
-    CompactOptional<qint64> nextStepEstimate;
-    CompactOptional<qint64> totalEstimate;
+    std::optional<qint64> estimateMin;
+    std::optional<qint64> nextStepEstimate;
+    std::optional<qint64> totalEstimate;
     CompactOptional<QString> laneOverride;
     bool hold = false;
     bool hardStart = false;
     CompactOptional<QString> parentId;
     CompactOptional<QString> groupId;
     CompactOptional<QString> goalId;
-    CompactOptional<qint64> reminderDays;
+    std::optional<qint64> reminderDays;
     CompactOptional<QString> projectId;
     CompactOptional<QString> project;
     QStringList tagIds;
@@ -77,9 +77,9 @@ struct Node {
     QDateTime touchedAt;
     CompactOptional<QDateTime> completedAt;
     CompactOptional<QDateTime> startedAt;
-    CompactOptional<qint64> workedMin;
+    std::optional<qint64> workedMin;
     CompactOptional<QDateTime> lastWorkedAt;
-    CompactOptional<qint64> estimateOriginalMin;
+    std::optional<qint64> estimateOriginalMin;
 
     // Reads a row of "nodes". Throws RowTypeError on a missing id or title or a value of the
     // wrong kind; dates that cannot be parsed read as none (or now, for the three stamps).

@@ -162,14 +162,14 @@ NodeTileValues computeNodeTileValues(const NodeTileFacts &facts, const NodeTileL
 
     // Chips.
     v.pausedChip = v.paused;
-    const std::optional<qint64> ownFirst = node.estimateMin ? std::optional<qint64>(node.estimateMin) : facts.nextStepEstimate;
+    const std::optional<qint64> ownFirst = node.estimateMin ? node.estimateMin : facts.nextStepEstimate;
     v.breakdownChip = ownFirst.value_or(0) > breakdownMinutes && !v.done && !v.small;
 
     v.subItemsWanted = total >= 1 || !facts.openChildTitles.isEmpty();
     v.preview = node.body ? plainTextPreview(*node.body) : QString();
 
     // The effort watermark behind the content.
-    const std::optional<qint64> nextFirst = facts.nextStepEstimate ? facts.nextStepEstimate : std::optional<qint64>(node.estimateMin);
+    const std::optional<qint64> nextFirst = facts.nextStepEstimate ? facts.nextStepEstimate : node.estimateMin;
     const qint64 watermarkMinutes = nextFirst.value_or(0);
     v.watermarkShown = !v.done && !v.extraSmall && v.preview.isEmpty() && facts.openChildTitles.isEmpty()
         && watermarkMinutes > 0;
@@ -208,7 +208,7 @@ NodeTileValues computeNodeTileValues(const NodeTileFacts &facts, const NodeTileL
                             : label;
     };
 
-    const std::optional<qint64> next = facts.nextStepEstimate ? facts.nextStepEstimate : std::optional<qint64>(node.estimateMin);
+    const std::optional<qint64> next = facts.nextStepEstimate ? facts.nextStepEstimate : node.estimateMin;
     const qint64 totalMinutes = facts.totalEstimate;
     if (next && totalMinutes > 0 && *next != totalMinutes) {
         TileMetaItem item = metaItem("effort", iconEffort, formatMinutes(*next));

@@ -170,7 +170,7 @@ QString DetailPropertiesModel::effortValue() const
     if (!node())
         return {};
     const ContainerScoreInfo info = state().getContainerScoreInfo(*node());
-    const std::optional<qint64> next = info.nextStepEstimate ? info.nextStepEstimate : std::optional<qint64>(node()->estimateMin);
+    const std::optional<qint64> next = info.nextStepEstimate ? info.nextStepEstimate : node()->estimateMin;
     return detailEffortText(next, state().totalEstimateMinutes(*node()));
 }
 

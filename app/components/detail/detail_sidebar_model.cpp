@@ -387,7 +387,7 @@ QString DetailSidebarModel::effortText() const
     if (!_inputs.node)
         return {};
     const std::optional<qint64> next =
-        _inputs.score && _inputs.score->nextStepEstimate ? _inputs.score->nextStepEstimate : std::optional<qint64>(_inputs.node->estimateMin);
+        _inputs.score && _inputs.score->nextStepEstimate ? _inputs.score->nextStepEstimate : _inputs.node->estimateMin;
     const qint64 total = _inputs.score ? _inputs.score->totalEstimate : _inputs.node->estimateMin.value_or(0);
     return detailEffortText(next, total);
 }
