@@ -356,7 +356,7 @@ QCoro::Task<void> DailyBandController::setDayNote(QDate day, QString text)
     const std::optional<QString> workspaceId = _callbacks.workspaceId();
     if (!workspaceId)
         co_return;
-    QCoro::Task<void> sent = upload(Upload::Review, keys.prefix, *workspaceId, day);
+    QCoro::Task<void> sent = sendReviewChange(keys.plan, keys.prefix, *workspaceId, day);
     co_await std::move(sent);
 }
 
@@ -368,7 +368,7 @@ QCoro::Task<void> DailyBandController::setDayReviewed(QDate day, bool reviewed)
     const std::optional<QString> workspaceId = _callbacks.workspaceId();
     if (!workspaceId)
         co_return;
-    QCoro::Task<void> sent = upload(Upload::Review, keys.prefix, *workspaceId, day);
+    QCoro::Task<void> sent = sendReviewChange(keys.plan, keys.prefix, *workspaceId, day);
     co_await std::move(sent);
 }
 
@@ -564,6 +564,18 @@ QCoro::Task<void> DailyBandController::sendPlan(QString workspaceId, QDate day)
     const bool saved = co_await _planStore.saveDailyBandPlan(workspaceId, dbDay, entries, released, checked, log);
     if (!saved && self)
         report(u"saving daily band to Supabase"_s, u"daily_band_plans refused the write"_s);
+}
+
+QCoro::Task<void> DailyBandController::sendReviewChange(QString key, QString prefix, QString workspaceId, QDate day)
+{
+    const QPointer<DailyBandController> self(this);
+    _store.reviewSent(key);
+    const auto arrived = qScopeGuard([self, key] {
+        if (self)
+            self->_store.reviewArrived(key);
+    });
+    QCoro::Task<void> sent = upload(Upload::Review, prefix, workspaceId, day);
+    co_await std::move(sent);
 }
 
 QCoro::Task<void> DailyBandController::sendReview(QString workspaceId, QDate day)

@@ -137,6 +137,8 @@ private:
     void queueUpload(const QDate &day);
     QCoro::Task<void> upload(Upload kind, QString prefix, QString workspaceId, QDate day);
     QCoro::Task<void> sendPlan(QString workspaceId, QDate day);
+    // Uploads the day's review, which loads leave alone in memory until it has gone out.
+    QCoro::Task<void> sendReviewChange(QString key, QString prefix, QString workspaceId, QDate day);
     QCoro::Task<void> sendReview(QString workspaceId, QDate day);
     void report(const QString &where, const QString &error, const std::optional<QString> &userKey = std::nullopt);
 

@@ -112,6 +112,18 @@ void DailyBandStore::markTouched(const QString &workspaceId, const QString &stam
     touchedAt.insert(touchKey(workspaceId, stamp), clockNow());
 }
 
+void DailyBandStore::reviewSent(const QString &key)
+{
+    ++reviewsOnTheirWay[key];
+}
+
+void DailyBandStore::reviewArrived(const QString &key)
+{
+    const auto it = reviewsOnTheirWay.find(key);
+    if (it != reviewsOnTheirWay.end() && --*it <= 0)
+        reviewsOnTheirWay.erase(it);
+}
+
 void DailyBandStore::takeReviewOf(
     const QJsonObject &row, const QString &prefix, const QString &workspaceId, const QString &stamp)
 {
@@ -150,7 +162,10 @@ DailyBandMerge DailyBandStore::mergeServerRows(const QJsonArray &rows, const QSt
         const QDateTime day(parsed->date(), QTime(0, 0));
         const QString stamp = dailyBandDayStamp(day);
         merge.days.insert(stamp);
-        takeReviewOf(row, prefix, workspaceId, stamp);
+        // A review changed here and not yet sent reads memory when its turn comes: a row loaded
+        // meanwhile must not put the older review back under it.
+        if (!reviewsOnTheirWay.contains(planKey(prefix, workspaceId, stamp)))
+            takeReviewOf(row, prefix, workspaceId, stamp);
 
         // A change made here at or after the row's time wins over it: the upload of that change
         // is on its way, or waits in the replay queue.

@@ -49,9 +49,15 @@ public:
     // Records now as the time this device last changed the workspace's day.
     void markTouched(const QString &workspaceId, const QString &stamp);
 
+    // Counts a review change of this device (note or closing) that is on its way to the backend
+    // under the day's plan key, and its arrival.
+    void reviewSent(const QString &key);
+    void reviewArrived(const QString &key);
+
     // Merges rows of "daily_band_plans" of the workspace, in order: a row replaces the day in
     // memory unless this device changed the day at or after the row's "updated_at" (or the row
-    // has none); its review is taken either way.
+    // has none); its review is taken unless a review change of this device is still on its way,
+    // which then sends what memory holds.
     DailyBandMerge mergeServerRows(const QJsonArray &rows, const QString &prefix, const QString &workspaceId);
     // A plan upload of this device that waits in the replay queue, read back after a restart:
     // unless the day was changed here in this run (memory is newer then), its plan goes into
@@ -73,6 +79,7 @@ public:
     QHash<QString, std::optional<QString>> notes;
     QHash<QString, std::optional<QDateTime>> reviewedAt;
     QHash<QString, QDateTime> touchedAt;
+    QHash<QString, int> reviewsOnTheirWay;
 };
 
 } // namespace kirt

@@ -130,6 +130,39 @@ INSTANTIATE_TEST_SUITE_P(DailyBandStore, Merge,
             true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A day's note and closing changed here wait for their upload, which sends what memory holds: a
+// row loaded meanwhile keeps its plan rule but must not put its older review back.
+TEST(DailyBandStoreMerge, ARowLeavesAReviewOnItsWayAloneAndBringsItOnceArrived)
+{
+    testing::TestClock clock(testing::localAt(2025, 3, 5, 10, 0));
+    DailyBandStore store;
+    const QString stamp = u"2025-3-5"_s;
+    const QString planKey = DailyBandStore::planKey(prefix, u"w1"_s, stamp);
+    const QDateTime closed = testing::localAt(2025, 3, 5, 18, 0);
+    store.notes.insert(planKey, u"Closing words"_s);
+    store.reviewedAt.insert(planKey, closed);
+    store.reviewSent(planKey);
+    store.reviewSent(planKey);
+    const QJsonObject older = row({{u"note"_s, QJsonValue()}, {u"reviewed_at"_s, QJsonValue()}});
+
+    const DailyBandMerge merge = store.mergeServerRows(QJsonArray {older}, prefix, u"w1"_s);
+    EXPECT_TRUE(merge.changed) << "the plan follows its own rule";
+    EXPECT_EQ(store.notes.value(planKey), u"Closing words"_s);
+    EXPECT_EQ(store.reviewedAt.value(planKey), closed);
+
+    // Another workspace's day of the same date is not held.
+    store.mergeServerRows(QJsonArray {row({})}, prefix, u"w2"_s);
+    EXPECT_EQ(store.notes.value(DailyBandStore::planKey(prefix, u"w2"_s, stamp)), u"From there"_s);
+
+    store.reviewArrived(planKey);
+    store.mergeServerRows(QJsonArray {older}, prefix, u"w1"_s);
+    EXPECT_EQ(store.notes.value(planKey), u"Closing words"_s) << "one of the two is still on its way";
+    store.reviewArrived(planKey);
+    store.mergeServerRows(QJsonArray {row({})}, prefix, u"w1"_s);
+    EXPECT_EQ(store.notes.value(planKey), u"From there"_s);
+    EXPECT_TRUE(store.reviewsOnTheirWay.isEmpty());
+}
+
 TEST(DailyBandStoreMerge, ReadsMeetingSetsAndTheLogLeniently)
 {
     DailyBandStore store;
