@@ -318,7 +318,8 @@ QStringList AppState::_ownedStoredFiles(const QList<Node> &removed) const
 {
     QStringList paths;
     for (const Node &node : removed) {
-        const std::optional<QString> workspace = isSet(node.workspaceId) ? std::optional<QString>(node.workspaceId) : _activeWorkspaceId;
+        const std::optional<QString> workspace
+            = isSet(node.workspaceId) ? std::optional<QString>(node.workspaceId) : _activeWorkspaceId;
         if (workspace)
             paths.append(NodeFileService::storedFilesOf(node, *workspace));
     }

@@ -4,8 +4,6 @@
 #include <QString>
 
 #include <cmath>
-#include <compare>
-#include <concepts>
 #include <limits>
 #include <optional>
 #include <type_traits>
