@@ -238,9 +238,15 @@ protected:
         return found;
     }
     bool settles(const std::function<bool()> &condition) { return backend.waitUntil(condition); }
+    // Until every edit has reached the backend: an edit's write first waits out its short
+    // delay, then travels; the delay is moved past on the test clock.
     void waitForWrites()
     {
-        settles([&] { return !state.nodeStore().hasInFlight(); });
+        settles([&] {
+            const bool waiting = std::any_of(state.nodes().cbegin(), state.nodes().cend(),
+                [&](const Node &node) { return state.hasPendingNodeWrite(node.id); });
+            return !waiting && !state.nodeStore().hasInFlight();
+        });
         QCoreApplication::processEvents();
     }
     // The picture in both themes and both languages.
