@@ -3,6 +3,8 @@
 
 #include "app_start.h"
 #include "font_manager.h"
+#include "globals/app_root.h"
+#include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "globals/font_access.h"
 #include "globals/pending_oauth_consent.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QScreen>
@@ -165,6 +168,11 @@ int main(int argc, char **argv)
 
     QQuickView view;
     registerQmlModule(*view.engine());
+    // The root's and the first screen's types are read in the engine's loader thread while the
+    // start's other steps run here: showing the root then finds them ready, or nearly.
+    const QUrl rootSource(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s);
+    QQmlComponent rootTypes(view.engine(), rootSource, QQmlComponent::Asynchronous);
+    std::unique_ptr<QQmlComponent> screenTypes;
     view.setTitle(u"Kirt"_s);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     reportFirstFrame(view);
@@ -199,9 +207,11 @@ int main(int argc, char **argv)
         state = new AppState(services, &app);
         // Listens to the auth state and loads an open session's data from here on.
         state->startSession();
+        screenTypes = std::make_unique<QQmlComponent>(
+            view.engine(), AppRoot::screenSourceFor(AppRouter::instance()->screen()), QQmlComponent::Asynchronous);
         if (report)
             report->watch(state);
-        view.setSource(QUrl(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s));
+        view.setSource(rootSource);
         if (view.status() == QQuickView::Error) {
             // This may run before the event loop does, which an exit right now would miss.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });

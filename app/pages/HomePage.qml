@@ -161,14 +161,27 @@ FocusScope {
                             width: parent.width
                             onCreateAccount: root.openGuestAccount()
                         }
-                        HomeSectionHeader {
-                            objectName: "sectionHeader"
+                        // The board's bar: made the first time the board is shown and kept from
+                        // then on, so that a start in another section makes none of it.
+                        HomeSectionLoader {
+                            id: sectionHeader
                             width: parent.width
                             visible: home.showSectionHeader
-                            boardViewMode: home.boardMode
-                            showCompleted: home.showCompletedPanel
-                            onToggleCompleted: home.toggleCompletedPanel()
-                            onOpenSettings: (key) => home.openSettings(key)
+                            wanted: home.showSectionHeader
+                            keep: true
+                            early: true
+                            address: "qrc:/qt/qml/Kirt/components/chrome/HomeSectionHeader.qml"
+                            initial: ({ objectName: "sectionHeader", boardViewMode: home.boardMode,
+                                        showCompleted: home.showCompletedPanel })
+                            onMade: (header) => {
+                                header.boardViewMode = Qt.binding(() => home.boardMode);
+                                header.showCompleted = Qt.binding(() => home.showCompletedPanel);
+                            }
+                            Connections {
+                                target: sectionHeader.item
+                                function onToggleCompleted() { home.toggleCompletedPanel() }
+                                function onOpenSettings(key) { home.openSettings(key) }
+                            }
                         }
                     }
                 }
@@ -201,12 +214,17 @@ FocusScope {
                     }
                     // Made while shown: its 30 s refresh runs only while the plan is in view. At a
                     // start it comes after the page's first frame, which then waits only for the
-                    // bars around it; its rows wait for the board's load in any case.
-                    Loader {
+                    // bars around it; its types are read beside that frame, and its rows wait for
+                    // the board's load in any case.
+                    HomeSectionLoader {
+                        id: bandSection
                         objectName: "section_band"
-                        active: home.section === "band" && root.drawn
-                        sourceComponent: DailyBandSection {
-                            onOpenZoom: (nodeId) => home.openZoom(nodeId)
+                        wanted: home.section === "band" && root.drawn
+                        early: home.section === "band"
+                        address: "qrc:/qt/qml/Kirt/components/daily_plan/DailyBandSection.qml"
+                        Connections {
+                            target: bandSection.item
+                            function onOpenZoom(nodeId) { home.openZoom(nodeId) }
                         }
                     }
                     // Made while shown: coming back starts at all notes without a note open.

@@ -11,6 +11,10 @@ Loader {
     property bool keep: false
     property url address
     property var initial: ({})
+    // With `early`, a section not yet wanted has its types read in the loader's thread as the
+    // page is made, beside the page's first frame, so that making it later waits for none of them.
+    property bool early: false
+    property Component _earlyTypes: null
     signal made(var section)
 
     function follow() {
@@ -21,6 +25,10 @@ Loader {
     }
 
     onWantedChanged: root.follow()
-    Component.onCompleted: root.follow()
+    Component.onCompleted: {
+        if (root.early && !root.wanted)
+            root._earlyTypes = Qt.createComponent(root.address, Component.Asynchronous)
+        root.follow()
+    }
     onLoaded: root.made(root.item)
 }

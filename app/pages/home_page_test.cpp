@@ -201,20 +201,41 @@ TEST_F(HomePageView, SectionsAreMadeWhenFirstShownAndFollowThePage)
         return loader ? loader->property("item").value<QObject *>() : nullptr;
     };
     EXPECT_EQ(harness.findObject(u"boardArea"_s), nullptr) << "a start on the day plan makes no board";
+    EXPECT_EQ(harness.findObject(u"sectionHeader"_s), nullptr) << "nor the board's bar";
     EXPECT_EQ(section(u"section_notes"_s), nullptr);
+
+    // The plan's signals reach the page.
+    Node task;
+    task.id = u"t1"_s;
+    task.title = u"Task"_s;
+    state._nodes({task});
+    QObject *plan = section(u"section_band"_s);
+    ASSERT_NE(plan, nullptr);
+    QMetaObject::invokeMethod(plan, "openZoom", Q_ARG(QString, u"t1"_s));
+    harness.settle();
+    ASSERT_TRUE(state.zoomedNode().has_value());
+    EXPECT_EQ(state.zoomedNode()->id, u"t1"_s);
 
     home->showBoard();
     harness.settle();
     QPointer<QObject> board = harness.findObject(u"boardArea"_s);
+    QPointer<QObject> header = harness.findObject(u"sectionHeader"_s);
     ASSERT_NE(board, nullptr);
+    ASSERT_NE(header, nullptr);
     EXPECT_TRUE(shown(u"boardArea"_s));
+    EXPECT_TRUE(shown(u"sectionHeader"_s));
     home->showDayPlan();
     harness.settle();
     EXPECT_NE(board, nullptr) << "the board, once made, is kept with its places";
+    EXPECT_NE(header, nullptr) << "and so is its bar";
+    EXPECT_FALSE(shown(u"sectionHeader"_s));
     home->toggleCompletedPanel();
     harness.settle();
     EXPECT_TRUE(board->property("showCompleted").toBool()) << "a kept board still follows the page";
-    home->closeCompletedPanel();
+    EXPECT_TRUE(header->property("showCompleted").toBool());
+    QMetaObject::invokeMethod(header, "toggleCompleted");
+    harness.settle();
+    EXPECT_FALSE(home->showCompletedPanel()) << "the bar's signal reaches the page";
 
     home->setNotesQuery(u"first"_s);
     home->showNotes();
