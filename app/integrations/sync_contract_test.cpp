@@ -404,7 +404,7 @@ TEST_F(RateLimitedSyncTest, FourHundredWritesQueuedOfflineAllArriveWithinTheLimi
 {
     QJsonArray old;
     for (int i = 0; i < 100; ++i)
-        old.append(node(u"old-%1"_s.arg(i, 3, 10, u'0'), u"old"_s));
+        old.append(node(u"old-%1"_s.arg(i, 3, 10, QChar(u'0')), u"old"_s));
     seed(u"nodes"_s, old);
     {
         AppRun run(dir.path(), backend);
@@ -412,9 +412,9 @@ TEST_F(RateLimitedSyncTest, FourHundredWritesQueuedOfflineAllArriveWithinTheLimi
         backend.stop();
         run.failAll(clock, [&](std::vector<QCoro::Task<void>> &writes) {
             for (int i = 0; i < 250; ++i)
-                writes.push_back(run.nodes->upsertNode(node(u"new-%1"_s.arg(i, 3, 10, u'0'), u"new"_s)));
+                writes.push_back(run.nodes->upsertNode(node(u"new-%1"_s.arg(i, 3, 10, QChar(u'0')), u"new"_s)));
             for (int i = 0; i < 100; ++i)
-                writes.push_back(run.nodes->deleteNode(u"old-%1"_s.arg(i, 3, 10, u'0')));
+                writes.push_back(run.nodes->deleteNode(u"old-%1"_s.arg(i, 3, 10, QChar(u'0'))));
             for (int i = 0; i < 50; ++i)
                 writes.push_back(run.board->upsertTag(QJsonObject {
                     {u"id"_s, u"tag-%1"_s.arg(i)}, {u"name"_s, u"tag %1"_s.arg(i)}, {u"workspace_id"_s, workspace}}));
