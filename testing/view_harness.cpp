@@ -121,7 +121,10 @@ QQuickItem *ViewHarness::load(const QByteArray &qml, QSize size, const QVariantM
         item->setSize(size);
     _window->show();
     _window->requestActivate();
-    QTest::qWaitForWindowExposed(_window.get());
+    // A window never shown takes no input and gives no pictures: the test fails on it. The wait
+    // ends as soon as it is shown, so only a machine that never shows it waits it out.
+    if (!QTest::qWaitForWindowExposed(_window.get(), 30000))
+        _warnings << QStringLiteral("the test window was never shown");
     settle();
     return item;
 }
