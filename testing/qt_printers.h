@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest-printers.h>
+
 #include <optional>
 #include <ostream>
 
@@ -48,18 +50,8 @@ namespace kirt {
 // The node's optional fields print as std::optional does.
 template <typename T> void PrintTo(const CompactOptional<T> &value, std::ostream *os)
 {
-    if (!value) {
-        *os << "(nullopt)";
-        return;
-    }
-    *os << '(';
-    ::PrintTo(*value, os);
-    *os << ')';
-}
-inline void PrintTo(const CompactOptional<double> &value, std::ostream *os)
-{
     if (value)
-        *os << '(' << *value << ')';
+        *os << '(' << ::testing::PrintToString(*value) << ')';
     else
         *os << "(nullopt)";
 }

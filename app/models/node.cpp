@@ -280,6 +280,11 @@ LocalDayText asLocalDay(const CompactOptional<QDateTime> &moment)
 // The three forms a row is written in: a QJsonObject for the backend, an ordered object for
 // files and stored texts, and the text of that ordered object written straight into a large
 // document, since a large board's export writes thousands of rows.
+// A field that may hold no value: a std::optional or a compact one; a sink writes either as its
+// value or as null.
+template<typename T>
+concept MaybeValue = IsStdOptional<T>::value || IsCompactOptional<T>::value;
+
 struct JsonSink {
     QJsonObject row;
 
@@ -288,11 +293,7 @@ struct JsonSink {
     void put(const QString &key, bool value) { row.insert(key, value); }
     void put(const QString &key, double value) { row.insert(key, value); }
     void put(const QString &key, const QStringList &value) { row.insert(key, QJsonArray::fromStringList(value)); }
-    template<typename T> void put(const QString &key, const std::optional<T> &value)
-    {
-        row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
-    }
-    template<typename T> void put(const QString &key, const CompactOptional<T> &value)
+    template<MaybeValue Maybe> void put(const QString &key, const Maybe &value)
     {
         row.insert(key, value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null));
     }
@@ -307,11 +308,7 @@ struct OrderedSink {
     OrderedSink() { row.reserveMembers(Node::rowKeys().size()); }
 
     template<typename T> void put(const QString &key, const T &value) { row.insert(key, OrderedJson(value)); }
-    template<typename T> void put(const QString &key, const std::optional<T> &value)
-    {
-        row.insert(key, value ? OrderedJson(*value) : OrderedJson());
-    }
-    template<typename T> void put(const QString &key, const CompactOptional<T> &value)
+    template<MaybeValue Maybe> void put(const QString &key, const Maybe &value)
     {
         row.insert(key, value ? OrderedJson(*value) : OrderedJson());
     }
@@ -380,14 +377,7 @@ struct TextSink {
     void value(double number) { out.real(number); }
     // Lists are short (the tags of an item): the ordered writer lays them out.
     void value(const QStringList &texts) { OrderedJson(texts).appendJsonText(out, indent, depth + 1); }
-    template<typename T> void value(const std::optional<T> &maybe)
-    {
-        if (maybe)
-            value(*maybe);
-        else
-            out.null();
-    }
-    template<typename T> void value(const CompactOptional<T> &maybe)
+    template<MaybeValue Maybe> void value(const Maybe &maybe)
     {
         if (maybe)
             value(*maybe);
