@@ -122,13 +122,22 @@ bool overripe(const Node &node, const AttentionMoment &now)
     return node.deferCount >= kOverripePostponements;
 }
 
+// The node's own date, or else the one it takes from above; no copy, since every node of a
+// ranking asks.
+const QDateTime *ownOrInherited(const CompactOptional<QDateTime> &own, const std::optional<QDateTime> &inherited)
+{
+    if (own)
+        return &*own;
+    return inherited ? &*inherited : nullptr;
+}
+
 AttentionScoreBreakdown breakdown(const Node &node, const AttentionMoment &now, const ParentEffective &parent)
 {
     if (isInactive(node))
         return AttentionScoreBreakdown::inactiveBreakdown();
 
-    const std::optional<QDateTime> deadline = node.deadline ? std::optional<QDateTime>(node.deadline) : parent.deadline;
-    const std::optional<QDateTime> workOn = node.dueDate ? std::optional<QDateTime>(node.dueDate) : parent.dueDate;
+    const QDateTime *deadline = ownOrInherited(node.deadline, parent.deadline);
+    const QDateTime *workOn = ownOrInherited(node.dueDate, parent.dueDate);
 
     AttentionScoreBreakdown out;
     out.effectiveStars = std::max(parent.stars, node.stars);
