@@ -221,10 +221,20 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"bandColumn"_s) && s.visible(u"poolCard"_s); }))
         << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
-    send(u"click rail_band"_s);
-    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolCard"_s) && !s.visible(u"boardArea"_s); }))
+    // The board's bar comes with the board; its completed toggle opens the completed tasks and
+    // closes them again (the toggle stays in place while the panel slides in).
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"sectionHeader"_s) && s.visible(u"toggle_completed"_s); }))
         << lastReport();
+    send(u"click toggle_completed"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"completedSearch"_s); })) << lastReport();
+    send(u"click toggle_completed"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"completedSearch"_s); })) << lastReport();
+    send(u"click rail_band"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) {
+        return s.visible(u"poolCard"_s) && !s.visible(u"boardArea"_s) && !s.visible(u"sectionHeader"_s);
+    })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"sectionHeader"_s); })) << lastReport();
 
     // The empty board's create button opens the create window; a task made there lands on the
     // board and the window closes.
