@@ -146,6 +146,9 @@ void ThemeTokens::apply(const AppTheme &theme, const QColor &primaryColor,
     if (transitionMs > 0) {
         _transition.setDuration(transitionMs);
         _transition.start();
+        // Told apart from the first colours, so that whatever animates a colour of its own
+        // knows of the transition before any colour moves.
+        emit changed();
         step(0.0);
         return;
     }

@@ -33,7 +33,7 @@ Item {
         anchors.fill: parent
         radius: 8
         color: root.fillColor
-        Behavior on color { ColorAnimation { duration: 200 } }
+        UiColorBehavior on color { duration: 200 }
     }
 
     Row {

@@ -41,8 +41,8 @@ AbstractButton {
             border.width: 1.3
             border.color: root.checked ? root.checkColor : Theme.alpha(Theme.textMuted, 0.5)
             color: root.checked ? root.checkColor : Theme.alpha(root.checkColor, 0)
-            Behavior on color { ColorAnimation { duration: 120 } }
-            Behavior on border.color { ColorAnimation { duration: 120 } }
+            UiColorBehavior on color {}
+            UiColorBehavior on border.color {}
 
             UiIcon {
                 anchors.centerIn: parent

@@ -53,7 +53,7 @@ FocusScope {
         id: wash
         objectName: "projectWash"
         property color washTop: form.washColor
-        Behavior on washTop { ColorAnimation { duration: 200 } }
+        UiColorBehavior on washTop { duration: 200 }
         width: root.width
         height: topBar.height + headerHolder.height
         gradient: Gradient {

@@ -19,7 +19,7 @@ Item {
         anchors.fill: parent
         radius: 12
         color: root.hovering ? Theme.alpha(Theme.primaryAccent, 0.12) : Theme.alpha(Theme.primaryAccent, 0)
-        Behavior on color { ColorAnimation { duration: 120 } }
+        UiColorBehavior on color {}
     }
 
     Text {
@@ -31,7 +31,7 @@ Item {
         text: root.hovering ? root.row.dropText : root.row.text
         font: Theme.styled(Theme.bodyMedium, { weight: 500 })
         color: root.hovering ? Theme.primaryAccent : Theme.success
-        Behavior on color { ColorAnimation { duration: 120 } }
+        UiColorBehavior on color {}
     }
 
     DailyBandDropArea {

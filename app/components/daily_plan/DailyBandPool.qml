@@ -24,7 +24,7 @@ Item {
         anchors.fill: parent
         radius: 16
         color: Theme.alpha(Theme.primaryAccent, drop.containsDrag ? 0.1 : 0)
-        Behavior on color { ColorAnimation { duration: 120 } }
+        UiColorBehavior on color {}
     }
 
     DropArea {

@@ -22,7 +22,7 @@ Rectangle {
     implicitHeight: 40
     radius: Theme.radiusControl
     color: root.fill
-    Behavior on color { ColorAnimation { duration: 200 } }
+    UiColorBehavior on color { duration: 200 }
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

@@ -63,7 +63,7 @@ UiHoverSurface {
             height: 15
             radius: 8
             color: root.active ? root.activeColor : Theme.alpha(Theme.textMuted, 0.35)
-            Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+            UiColorBehavior on color {}
 
             Rectangle {
                 objectName: "switchKnob"

@@ -58,7 +58,7 @@ Flow {
                     color: swatch.modelData.color
                     border.width: 2
                     border.color: swatch.checked ? swatchModel.markColor : Theme.alpha(swatchModel.markColor, 0)
-                    Behavior on border.color { ColorAnimation { duration: Theme.hoverMs } }
+                    UiColorBehavior on border.color {}
                 }
                 // Keyboard focus only: the kit's accent ring.
                 Rectangle {

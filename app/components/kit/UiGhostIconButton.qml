@@ -40,7 +40,7 @@ Item {
         background: Rectangle {
             radius: Theme.radiusControl
             color: root.highlightColor
-            Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+            UiColorBehavior on color {}
         }
 
         HoverHandler {

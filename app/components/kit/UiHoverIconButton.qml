@@ -33,7 +33,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: root.circleColor
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+        UiColorBehavior on color {}
     }
 
     UiIcon {

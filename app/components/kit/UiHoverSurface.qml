@@ -57,8 +57,8 @@ Control {
         border.width: 1.5
         border.color: root.focusHighlight ? Theme.primaryAccent : Theme.alpha(Theme.primaryAccent, 0)
 
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs; easing.type: Easing.OutCubic } }
-        Behavior on border.color { ColorAnimation { duration: Theme.hoverMs; easing.type: Easing.OutCubic } }
+        UiColorBehavior on color { easingType: Easing.OutCubic }
+        UiColorBehavior on border.color { easingType: Easing.OutCubic }
     }
 
     HoverHandler {

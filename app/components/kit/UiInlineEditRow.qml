@@ -42,7 +42,7 @@ Item {
         anchors.fill: parent
         radius: Theme.radiusControl
         color: Theme.alpha(Theme.textPrimary, root.open ? 0.05 : root.hovered ? 0.035 : 0)
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+        UiColorBehavior on color {}
     }
 
     Item {

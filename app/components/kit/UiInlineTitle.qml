@@ -51,7 +51,7 @@ Item {
         color: Theme.alpha(Theme.textPrimary, titleHover.hovered ? 0.04 : 0)
         border.width: 1
         border.color: "transparent"
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+        UiColorBehavior on color {}
     }
 
     Text {

@@ -71,7 +71,7 @@ Rectangle {
                     radius: Theme.radiusControl
                     color: slot.selected ? Theme.selectedFill : Theme.alpha(Theme.selectedFill, 0)
 
-                    Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+                    UiColorBehavior on color {}
 
                     Row {
                         id: content

@@ -24,7 +24,7 @@ Item {
         color: root.checked ? root.onColor : Theme.alpha(Theme.textMuted, 0.35)
         border.width: root.activeFocus ? 2 : 0
         border.color: Theme.alpha(root.onColor, 0.5)
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+        UiColorBehavior on color {}
 
         Rectangle {
             objectName: "switchThumb"

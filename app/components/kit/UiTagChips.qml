@@ -28,7 +28,7 @@ Item {
         anchors.fill: parent
         radius: Math.min(height / 2, Theme.radiusPill)
         color: hover.hovered ? Theme.hoverFill : Theme.alpha(Theme.hoverFill, 0)
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+        UiColorBehavior on color {}
     }
 
     // 8 px between labels and 2 px between lines: each label carries its own gaps.

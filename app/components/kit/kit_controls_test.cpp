@@ -294,6 +294,42 @@ TEST_F(KitControls, SegmentTapsReportTheirValueEvenWhenSelected)
     EXPECT_FALSE(item(u"segment_goal"_s)->findChild<QQuickItem *>(u"segmentIcon"_s)->isVisible());
 }
 
+// During a change of theme the kit's colours move with the theme's own steps, not behind them;
+// outside one, a new selection still fades in.
+TEST_F(KitControls, SelectionColoursFollowAThemeChangeStepByStepAndFadeOtherwise)
+{
+    QQuickItem *root = load(track);
+    const auto boxOf = [&](const QString &name) { return item(name)->findChild<QQuickItem *>(u"segmentBox"_s); };
+    QQuickItem *task = boxOf(u"segment_task"_s);
+    const auto near = [](const QColor &a, const QColor &b) {
+        const auto close = [](float x, float y) { return std::abs(x - y) <= 1.5f / 255; };
+        return close(a.redF(), b.redF()) && close(a.greenF(), b.greenF()) && close(a.blueF(), b.blueF())
+               && close(a.alphaF(), b.alphaF());
+    };
+    ASSERT_TRUE(harness.waitFor([&] { return near(task->property("color").value<QColor>(), theme->selectedFill()); }));
+
+    const AppTheme dark = buildAppTheme(u"default"_s, true, QColor(u"#0E6470"_s), theme->fontFamily());
+    theme->apply(dark, QColor(u"#187D8B"_s), QColor(u"#4FB3BF"_s), false, 400);
+    ASSERT_TRUE(theme->transitioning());
+    int steps = 0;
+    int behind = 0;
+    EXPECT_TRUE(harness.waitFor([&] {
+        ++steps;
+        if (!near(task->property("color").value<QColor>(), theme->selectedFill()))
+            ++behind;
+        return !theme->transitioning();
+    }));
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(behind, 0) << "a selected segment lagged behind the theme in " << behind << " of " << steps << " steps";
+    EXPECT_TRUE(near(task->property("color").value<QColor>(), theme->selectedFill()));
+
+    root->setProperty("value", u"goal"_s);
+    QQuickItem *goal = boxOf(u"segment_goal"_s);
+    EXPECT_FALSE(near(goal->property("color").value<QColor>(), theme->selectedFill())) << "the new selection fades in";
+    EXPECT_TRUE(harness.waitFor([&] { return near(goal->property("color").value<QColor>(), theme->selectedFill()); }));
+    theme->setDarkMode(false);
+}
+
 TEST_F(KitControls, ExpandedSegmentsShareTheWidthByTheirLabels)
 {
     load(track);

@@ -26,7 +26,7 @@ Rectangle {
         x: root.lineAtLeft ? 0 : root.width - width
         width: root.active ? 1.5 : 1
         color: root.active ? root.accent : Theme.divider
-        Behavior on color { ColorAnimation { duration: Theme.hoverMs } }
+        UiColorBehavior on color {}
         Behavior on width { NumberAnimation { duration: Theme.hoverMs } }
     }
 

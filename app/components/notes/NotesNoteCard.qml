@@ -21,7 +21,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 24
     color: root.selected ? Theme.card : Theme.alpha(Theme.card, 0)
-    Behavior on color { ColorAnimation { duration: 200 } }
+    UiColorBehavior on color { duration: 200 }
 
     Rectangle {
         objectName: "noteCardEdge"

@@ -57,7 +57,7 @@ UiDialogHost {
                         radius: 3.5
                         color: index <= onboarding.step ? Theme.primaryAccent : Theme.divider
                         Behavior on width { NumberAnimation { duration: 200 } }
-                        Behavior on color { ColorAnimation { duration: 200 } }
+                        UiColorBehavior on color { duration: 200 }
                     }
                 }
             }

@@ -51,8 +51,8 @@ SettingsCardFrame {
                 color: recorder.recording ? Theme.alpha(Theme.primaryAccent, 0.1) : Theme.alpha(Theme.textPrimary, 0.04)
                 border.width: recorder.recording ? 1.4 : 1
                 border.color: recorder.recording ? Theme.primaryAccent : Theme.divider
-                Behavior on color { ColorAnimation { duration: 120 } }
-                Behavior on border.color { ColorAnimation { duration: 120 } }
+                UiColorBehavior on color {}
+                UiColorBehavior on border.color {}
 
                 Text {
                     id: boxText

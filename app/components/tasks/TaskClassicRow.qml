@@ -59,7 +59,7 @@ Item {
             width: parent.width - 1.6
             height: parent.height
             color: root.selected ? rowModel.selectedFill : hover.hovered ? Theme.alpha(Theme.textMuted, 0.05) : "transparent"
-            Behavior on color { ColorAnimation { duration: 200 } }
+            UiColorBehavior on color { duration: 200 }
         }
         Rectangle {
             objectName: "selectionBar"
@@ -67,7 +67,7 @@ Item {
             width: 3
             height: parent.height
             color: root.selected ? Theme.primaryAccent : "transparent"
-            Behavior on color { ColorAnimation { duration: 200 } }
+            UiColorBehavior on color { duration: 200 }
         }
         Rectangle {
             visible: !root.isLast
@@ -102,8 +102,8 @@ Item {
                     color: rowModel.checkFill
                     border.width: 1.4
                     border.color: rowModel.checkBorder
-                    Behavior on color { ColorAnimation { duration: 120 } }
-                    Behavior on border.color { ColorAnimation { duration: 120 } }
+                    UiColorBehavior on color {}
+                    UiColorBehavior on border.color {}
                 }
                 UiIcon {
                     anchors.centerIn: parent
