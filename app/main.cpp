@@ -166,12 +166,18 @@ int main(int argc, char **argv)
     if (startLink)
         DeepLinkSource::instance().setInitialLink(*startLink);
 
-    QQuickView view;
-    registerQmlModule(*view.engine());
     // The root's and the first screen's types are read in the engine's loader thread while the
     // start's other steps run here: showing the root then finds them ready, or nearly.
+    QQmlEngine engine;
+    registerQmlModule(engine);
     const QUrl rootSource(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s);
-    QQmlComponent rootTypes(view.engine(), rootSource, QQmlComponent::Asynchronous);
+    QQmlComponent rootTypes(&engine, rootSource, QQmlComponent::Asynchronous);
+    // A font registered once a window exists makes the window's first frame clear the font caches
+    // and lay every text out again, on the render thread while this one waits. The default family
+    // is registered (beside the icon font, by the module) before the window, so the first frame
+    // starts from it; only another family the user chose still comes later.
+    QCoro::waitFor(FontManager::ensureFontLoaded(FontManager::defaultFamily));
+    QQuickView view(&engine, nullptr);
     std::unique_ptr<QQmlComponent> screenTypes;
     view.setTitle(u"Kirt"_s);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
