@@ -277,14 +277,14 @@ LocalDayText asLocalDay(const CompactOptional<QDateTime> &moment)
     return {moment ? &*moment : nullptr};
 }
 
-// The three forms a row is written in: a QJsonObject for the backend, an ordered object for
-// files and stored texts, and the text of that ordered object written straight into a large
-// document, since a large board's export writes thousands of rows.
 // A field that may hold no value: a std::optional or a compact one; a sink writes either as its
 // value or as null.
 template<typename T>
 concept MaybeValue = IsStdOptional<T>::value || IsCompactOptional<T>::value;
 
+// The three forms a row is written in: a QJsonObject for the backend, an ordered object for
+// files and stored texts, and the text of that ordered object written straight into a large
+// document, since a large board's export writes thousands of rows.
 struct JsonSink {
     QJsonObject row;
 
