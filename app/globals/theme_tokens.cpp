@@ -59,6 +59,7 @@ ThemeTokens::ThemeTokens(QObject *parent)
     connect(&_transition, &QVariantAnimation::finished, this, [this] {
         show(_target);
         emit changed();
+        emit transitioningChanged();
     });
 }
 
@@ -146,14 +147,25 @@ void ThemeTokens::apply(const AppTheme &theme, const QColor &primaryColor,
     if (transitionMs > 0) {
         _transition.setDuration(transitionMs);
         _transition.start();
-        // Told apart from the first colours, so that whatever animates a colour of its own
-        // knows of the transition before any colour moves.
-        emit changed();
+        // Told before any colour moves, so that whatever animates a colour of its own stands
+        // aside from the first step.
+        emit transitioningChanged();
         step(0.0);
         return;
     }
     show(_target);
+    changeAtOnce();
+}
+
+void ThemeTokens::changeAtOnce()
+{
+    // A colour's own animation would otherwise take its time to follow a theme that is
+    // already there.
+    _changingAtOnce = true;
+    emit transitioningChanged();
     emit changed();
+    _changingAtOnce = false;
+    emit transitioningChanged();
 }
 
 void ThemeTokens::setStatusColors(const QColor &success, const QColor &warning)
@@ -166,7 +178,7 @@ void ThemeTokens::setStatusColors(const QColor &success, const QColor &warning)
         return;
     _success = success;
     _warning = warning;
-    emit changed();
+    changeAtOnce();
 }
 
 void ThemeTokens::setDarkMode(bool dark)

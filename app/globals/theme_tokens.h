@@ -45,8 +45,9 @@ class ThemeTokens : public QObject {
     Q_PROPERTY(QFont labelLarge READ labelLarge NOTIFY changed)
     Q_PROPERTY(QFont labelMedium READ labelMedium NOTIFY changed)
     Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY changed)
-    // A change of theme is under way: every colour moves from the old theme to the new one.
-    Q_PROPERTY(bool transitioning READ transitioning NOTIFY changed)
+    // A change of theme is under way, at once or over a transition: every colour moves from the
+    // old theme to the new one. Colours that animate on their own stand aside meanwhile.
+    Q_PROPERTY(bool transitioning READ transitioning NOTIFY transitioningChanged)
     // The shadow under popup menus.
     Q_PROPERTY(QColor menuShadow READ menuShadow NOTIFY changed)
 
@@ -109,7 +110,7 @@ public:
     void apply(const AppTheme &theme, const QColor &primaryColor, const QColor &primaryAccentColor,
                bool isGrayscale, int transitionMs = 0);
     void setStatusColors(const QColor &success, const QColor &warning);
-    bool transitioning() const { return _transition.state() == QAbstractAnimation::Running; }
+    bool transitioning() const { return _changingAtOnce || _transition.state() == QAbstractAnimation::Running; }
     // The theme being moved to (the current one when none is under way).
     const AppTheme &targetTheme() const { return _target.theme; }
     // Switches between the light and dark theme of the default appearance.
@@ -185,6 +186,7 @@ public:
 
 signals:
     void changed();
+    void transitioningChanged();
 
 private:
     explicit ThemeTokens(QObject *parent = nullptr);
@@ -201,10 +203,13 @@ private:
     Look look() const;
     void show(const Look &look);
     void step(double progress);
+    // Tells the views of a change that takes effect at once.
+    void changeAtOnce();
 
     Look _from;
     Look _target;
     QVariantAnimation _transition;
+    bool _changingAtOnce = false;
 
     // What the views read now: the target, or a blend on the way to it.
     AppTheme _theme;

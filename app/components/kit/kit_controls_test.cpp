@@ -294,8 +294,9 @@ TEST_F(KitControls, SegmentTapsReportTheirValueEvenWhenSelected)
     EXPECT_FALSE(item(u"segment_goal"_s)->findChild<QQuickItem *>(u"segmentIcon"_s)->isVisible());
 }
 
-// During a change of theme the kit's colours move with the theme's own steps, not behind them;
-// outside one, a new selection still fades in.
+// During a change of theme the kit's colours move with the theme's own steps, not behind them,
+// and with a theme put in place at once they change at once; outside a change, a new selection
+// still fades in.
 TEST_F(KitControls, SelectionColoursFollowAThemeChangeStepByStepAndFadeOtherwise)
 {
     QQuickItem *root = load(track);
@@ -327,7 +328,11 @@ TEST_F(KitControls, SelectionColoursFollowAThemeChangeStepByStepAndFadeOtherwise
     QQuickItem *goal = boxOf(u"segment_goal"_s);
     EXPECT_FALSE(near(goal->property("color").value<QColor>(), theme->selectedFill())) << "the new selection fades in";
     EXPECT_TRUE(harness.waitFor([&] { return near(goal->property("color").value<QColor>(), theme->selectedFill()); }));
+
+    // A theme put in place at once takes the kit's colours along at once too.
     theme->setDarkMode(false);
+    EXPECT_FALSE(theme->transitioning());
+    EXPECT_TRUE(near(goal->property("color").value<QColor>(), theme->selectedFill()));
 }
 
 TEST_F(KitControls, ExpandedSegmentsShareTheWidthByTheirLabels)
