@@ -3,6 +3,7 @@
 #include "globals/app_messenger.h"
 #include "globals/app_router.h"
 #include "globals/app_state.h"
+#include "globals/theme_tokens.h"
 #include "integrations/supabase_service.h"
 #include "support/process_figures.h"
 
@@ -147,6 +148,9 @@ void StateReport::write()
         report.insert(u"nodes"_s, _state->nodes().size());
         report.insert(u"lastError"_s, _state->lastError().value_or(QString()));
     }
+    const ThemeTokens *theme = ThemeTokens::instance();
+    report.insert(u"dark"_s, theme->isDarkMode());
+    report.insert(u"themeChanging"_s, theme->transitioning());
     report.insert(u"snackBars"_s, QJsonArray::fromStringList(_snackBars));
     QStringList visible;
     QJsonObject texts;

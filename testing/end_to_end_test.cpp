@@ -37,6 +37,8 @@ struct Shown {
     bool loading() const { return report.value(u"loading"_s).toBool(); }
     bool offline() const { return report.value(u"offline"_s).toBool(); }
     bool loadFailed() const { return report.value(u"boardLoadFailed"_s).toBool(); }
+    bool dark() const { return report.value(u"dark"_s).toBool(); }
+    bool themeChanging() const { return report.value(u"themeChanging"_s).toBool(); }
     bool visible(const QString &name) const { return report.value(u"visible"_s).toArray().contains(name); }
     QString text(const QString &name) const { return report.value(u"texts"_s).toObject().value(name).toString(); }
     QStringList snackBars() const
@@ -235,6 +237,12 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"sectionHeader"_s); })) << lastReport();
+    // The rail's mode button switches to the dark theme and back; each change comes to its end.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"rail_mode"_s) && !s.dark(); })) << lastReport();
+    send(u"click rail_mode"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.dark() && !s.themeChanging(); })) << lastReport();
+    send(u"click rail_mode"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.dark() && !s.themeChanging(); })) << lastReport();
 
     // The empty board's create button opens the create window; a task made there lands on the
     // board and the window closes.
