@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,17 @@ void ThemeTokens::setStatusColors(const QColor &success, const QColor &warning)
     _success = success;
     _warning = warning;
     changeAtOnce();
+}
+
+bool ThemeTokens::effects()
+{
+    // The renderer is chosen for the whole process before its first window. The raster renderer
+    // is a backend of its own (the graphics interface still names OpenGL beside it), set by the
+    // app or asked for through the environment, which Qt reads only as the first window is made.
+    QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE"));
+    return backend != u"software";
 }
 
 void ThemeTokens::setDarkMode(bool dark)

@@ -48,6 +48,10 @@ class ThemeTokens : public QObject {
     // A change of theme is under way, at once or over a transition: every colour moves from the
     // old theme to the new one. Colours that animate on their own stand aside meanwhile.
     Q_PROPERTY(bool transitioning READ transitioning NOTIFY transitioningChanged)
+    // Whether the windows' renderer draws shader effects: the blur behind dialogs and the masks
+    // of rounded cards and pictures. Qt Quick's raster renderer ignores them, and a layer with
+    // such an effect would then show nothing; the views then draw their plain forms instead.
+    Q_PROPERTY(bool effects READ effects CONSTANT)
     // The shadow under popup menus.
     Q_PROPERTY(QColor menuShadow READ menuShadow NOTIFY changed)
 
@@ -111,6 +115,7 @@ public:
                bool isGrayscale, int transitionMs = 0);
     void setStatusColors(const QColor &success, const QColor &warning);
     bool transitioning() const { return _changingAtOnce || _transition.state() == QAbstractAnimation::Running; }
+    static bool effects();
     // The theme being moved to (the current one when none is under way).
     const AppTheme &targetTheme() const { return _target.theme; }
     // Switches between the light and dark theme of the default appearance.

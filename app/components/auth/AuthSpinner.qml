@@ -15,7 +15,8 @@ Item {
     Shape {
         anchors.fill: parent
         antialiasing: true
-        layer.enabled: true
+        // Multisampled where the renderer needs it; the raster renderer smooths the ring itself.
+        layer.enabled: Theme.effects
         layer.samples: 4
         ShapePath {
             strokeColor: root.color

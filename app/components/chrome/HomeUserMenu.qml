@@ -68,12 +68,20 @@ Item {
                 visible: false
                 asynchronous: true
             }
+            // Cut to the circle by a mask where the renderer draws effects, painted into it where
+            // it draws none.
             Loader {
                 anchors.fill: parent
-                source: avatar.status === Image.Ready ? Qt.resolvedUrl("HomeUserAvatarMask.qml") : ""
+                source: avatar.status !== Image.Ready ? ""
+                      : Qt.resolvedUrl(Theme.effects ? "HomeUserAvatarMask.qml" : "HomeUserAvatarCircle.qml")
                 onLoaded: {
-                    item.source = avatar;
-                    item.maskSource = circle;
+                    if (Theme.effects) {
+                        item.source = avatar;
+                        item.maskSource = circle;
+                    } else {
+                        item.pictureSize = avatar.sourceSize;
+                        item.source = avatar.source;
+                    }
                 }
             }
         }

@@ -35,7 +35,7 @@ Item {
     DropShadow {
         objectName: "dragShadow"
         anchors.fill: picture
-        visible: copy.origin ? copy.origin.raised : false
+        visible: Theme.effects && (copy.origin ? copy.origin.raised : false)
         source: picture
         color: Theme.raisedShadow.color
         horizontalOffset: Theme.raisedShadow.offsetX

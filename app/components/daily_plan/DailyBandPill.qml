@@ -18,8 +18,9 @@ Shape {
     readonly property real _bottom: Math.min(root.bottomRadius, root.width / 2, root.height / 2)
 
     implicitWidth: 40
-    // Smooth curves: the shape's geometry renderer draws them aliased without multisampling.
-    layer.enabled: true
+    // Smooth curves: the shape's geometry renderer draws them aliased without multisampling. The
+    // raster renderer smooths them itself and needs no layer.
+    layer.enabled: Theme.effects
     layer.samples: 4
 
     ShapePath {

@@ -16,10 +16,11 @@ Rectangle {
     color: Theme.card
     border.width: 1
     border.color: Theme.divider
-    layer.enabled: true
+    // Where the renderer draws no effects the rows stand unmasked on the card.
+    layer.enabled: Theme.effects
     layer.effect: root.cornerMask
     // The mask comes from its own file, read when a card is made.
-    readonly property Component cornerMask: Qt.createComponent(Qt.resolvedUrl("UiHelpCardMask.qml"))
+    readonly property Component cornerMask: Theme.effects ? Qt.createComponent(Qt.resolvedUrl("UiHelpCardMask.qml")) : null
 
     Column {
         id: column

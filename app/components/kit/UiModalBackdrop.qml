@@ -36,13 +36,14 @@ Item {
     Item {
         id: screen
         anchors.fill: parent
-        visible: root.strength === 0
+        // Without effects the screen stays as it is under the shade, not blurred.
+        visible: root.strength === 0 || !Theme.effects
     }
 
     Loader {
         id: blur
         anchors.fill: parent
-        active: root.blurWanted || root.strength > 0
+        active: Theme.effects && (root.blurWanted || root.strength > 0)
         source: Qt.resolvedUrl("UiModalBackdropBlur.qml")
         onLoaded: blur.item.source = screen
     }

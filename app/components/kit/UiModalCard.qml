@@ -16,7 +16,7 @@ Item {
     implicitWidth: root.width
     implicitHeight: root.height
     // The content's mask comes from its own file, read when a card is made.
-    readonly property Component cornerMask: Qt.createComponent(Qt.resolvedUrl("UiModalCardMask.qml"))
+    readonly property Component cornerMask: Theme.effects ? Qt.createComponent(Qt.resolvedUrl("UiModalCardMask.qml")) : null
 
     UiShadow {
         anchors.fill: card
@@ -38,7 +38,8 @@ Item {
         id: holder
         anchors.fill: parent
         children: root.content ? [root.content] : []
-        layer.enabled: true
+        // Where the renderer draws no effects the content stands unmasked on the card.
+        layer.enabled: Theme.effects
         layer.effect: root.cornerMask
 
         Binding {
