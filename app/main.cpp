@@ -19,6 +19,7 @@
 #include "state_report.h"
 #include "support/device_store.h"
 #include "support/process_figures.h"
+#include "support/scene_renderer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,6 +173,8 @@ int main(int argc, char **argv)
     registerQmlModule(engine);
     const QUrl rootSource(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s);
     QQmlComponent rootTypes(&engine, rootSource, QQmlComponent::Asynchronous);
+    // Decided before the window is made, while the loader thread reads the types.
+    preferRasterOverEmulatedOpenGl();
     // A font registered once a window exists makes the window's first frame clear the font caches
     // and lay every text out again, on the render thread while this one waits. The default family
     // is registered (beside the icon font, by the module) before the window, so the first frame
