@@ -151,6 +151,7 @@ void StateReport::write()
     const ThemeTokens *theme = ThemeTokens::instance();
     report.insert(u"dark"_s, theme->isDarkMode());
     report.insert(u"themeChanging"_s, theme->transitioning());
+    report.insert(u"effects"_s, ThemeTokens::effects());
     report.insert(u"snackBars"_s, QJsonArray::fromStringList(_snackBars));
     QStringList visible;
     QJsonObject texts;

@@ -39,6 +39,7 @@ struct Shown {
     bool loadFailed() const { return report.value(u"boardLoadFailed"_s).toBool(); }
     bool dark() const { return report.value(u"dark"_s).toBool(); }
     bool themeChanging() const { return report.value(u"themeChanging"_s).toBool(); }
+    bool effects() const { return report.value(u"effects"_s).toBool(true); }
     bool visible(const QString &name) const { return report.value(u"visible"_s).toArray().contains(name); }
     QString text(const QString &name) const { return report.value(u"texts"_s).toObject().value(name).toString(); }
     QStringList snackBars() const
@@ -237,6 +238,9 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     })) << lastReport();
     ASSERT_TRUE(showBoard()) << lastReport();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"sectionHeader"_s); })) << lastReport();
+    // The X server's OpenGL is only emulated on the processor: the app draws with the raster
+    // renderer, and its dialogs take their plain forms.
+    EXPECT_FALSE(shown().effects()) << lastReport();
     // The rail's mode button switches to the dark theme and back; each change comes to its end.
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"rail_mode"_s) && !s.dark(); })) << lastReport();
     send(u"click rail_mode"_s);

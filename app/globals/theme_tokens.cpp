@@ -2,10 +2,10 @@
 
 #include "functions/hsl_color.h"
 #include "globals/qml_singleton.h"
+#include "support/scene_renderer.h"
 
 #include <QHash>
 #include <QQmlEngine>
-#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -184,13 +184,8 @@ void ThemeTokens::setStatusColors(const QColor &success, const QColor &warning)
 
 bool ThemeTokens::effects()
 {
-    // The renderer is chosen for the whole process before its first window. The raster renderer
-    // is a backend of its own (the graphics interface still names OpenGL beside it), set by the
-    // app or asked for through the environment, which Qt reads only as the first window is made.
-    QString backend = QQuickWindow::sceneGraphBackend();
-    if (backend.isEmpty())
-        backend = qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE"));
-    return backend != u"software";
+    // The renderer is chosen for the whole process before its first window.
+    return !drawsWithRasterRenderer();
 }
 
 void ThemeTokens::setDarkMode(bool dark)

@@ -5,6 +5,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QString>
 
 namespace kirt {
 
@@ -38,19 +39,33 @@ QByteArray openGlRendererName()
     return copy;
 }
 
+// The scene-graph backend set in code or through the environment; empty for Qt's default.
+QString chosenBackend()
+{
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    if (!backend.isEmpty())
+        return backend;
+    return qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE"));
+}
+
 } // namespace
 
 bool preferRasterOverEmulatedOpenGl()
 {
-    // Both already answer with an interface or a backend the user chose through the environment.
-    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || !QQuickWindow::sceneGraphBackend().isEmpty())
-        return false;
-    if (!qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND") || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    // A graphics interface or a backend the user chose stays.
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || !chosenBackend().isEmpty()
+        || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return false;
     if (!isSoftwareRasteriser(openGlRendererName()))
         return false;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return true;
+}
+
+bool drawsWithRasterRenderer()
+{
+    // The raster renderer is a backend of its own; the graphics interface still names OpenGL.
+    return chosenBackend() == u"software";
 }
 
 } // namespace kirt

@@ -17,4 +17,8 @@ bool isSoftwareRasteriser(QByteArrayView rendererName);
 // renderer was chosen.
 bool preferRasterOverEmulatedOpenGl();
 
+// Whether this process's windows draw with Qt Quick's raster renderer: chosen above, or asked for
+// through the environment, which Qt itself reads only as the first window is made.
+bool drawsWithRasterRenderer();
+
 } // namespace kirt
