@@ -357,7 +357,7 @@ struct TextArea {
 };
 
 const TextArea areas[] = {
-    {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 143},
+    {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 149},
     {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 151},
     {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 203},
     {"AdminConsole", "12_admin.tsv", adminKeys, 289},

@@ -7,7 +7,7 @@ import Kirt
 Column {
     id: root
 
-    required property CalendarAccountFormModel form
+    property CalendarAccountFormModel form: CalendarAccountFormModel {}
 
     function password() {
         return passwordField.input.text;

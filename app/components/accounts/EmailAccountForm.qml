@@ -7,7 +7,7 @@ import Kirt
 Column {
     id: root
 
-    required property EmailAccountFormModel form
+    property EmailAccountFormModel form: EmailAccountFormModel {}
 
     function password() {
         return passwordField.input.text;

@@ -6,8 +6,8 @@ import Kirt
 Rectangle {
     id: root
 
-    required property string kind
-    required property string message
+    property string kind
+    property string message
 
     AccountStatusBoxModel {
         id: look
