@@ -553,6 +553,8 @@ QCoro::Task<void> CalendarController::updateCalendarAccount(QString accountType,
 
 QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
 {
+    if (accountId.isEmpty())
+        co_return;
     const std::weak_ptr<bool> alive = _alive;
     const std::optional<QString> active = activeWorkspace();
     if (!active) {
@@ -562,25 +564,35 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
     }
     QString workspaceId = *active;
     QList<CalendarAccount> accounts;
+    std::optional<CalendarAccount> removed;
+    qsizetype position = 0;
     for (const CalendarAccount &account : _calendar.accounts) {
-        if (account.id == accountId)
+        if (account.id == accountId) {
             workspaceId = account.workspaceId;
-        else
+            removed = account;
+            position = accounts.size();
+        } else {
             accounts.append(account);
+        }
     }
     _calendar.accounts = accounts;
     QList<Meeting> meetings;
+    QList<Meeting> removedMeetings;
     for (const Meeting &meeting : _calendar.meetings) {
         if (meeting.calendarAccountId != accountId)
             meetings.append(meeting);
+        else
+            removedMeetings.append(meeting);
     }
     _calendar.meetings = meetings;
-    _links.removeAccount(calendarKind, accountId);
+    const QList<WorkspaceAccountLink> removedLinks = _links.removeAccount(calendarKind, accountId);
     _callbacks.notify();
+    bool accountDeleted = false;
     try {
         co_await _calendarStore.deleteCalendarAccount(accountId);
         if (alive.expired())
             co_return;
+        accountDeleted = true;
         const QJsonArray noMeetings;
         co_await _calendarStore.replaceCalendarMeetings(workspaceId, accountId, noMeetings);
         if (alive.expired())
@@ -588,9 +600,35 @@ QCoro::Task<void> CalendarController::deleteCalendarAccount(QString accountId)
     } catch (...) {
         if (alive.expired())
             co_return;
+        // A refused removal leaves the account stored: it comes back with its meetings. Once the
+        // account row is gone, only its stored meetings were left behind, and it stays removed.
+        if (!accountDeleted)
+            _restoreCalendarAccount(removed, position, removedMeetings, removedLinks);
         reportError(
             u"deleting calendar account"_s, std::current_exception(), u"app_state_error_delete_calendar_account"_s);
+        _callbacks.notify();
     }
+}
+
+void CalendarController::_restoreCalendarAccount(const std::optional<CalendarAccount> &account, qsizetype position,
+    const QList<Meeting> &meetings, const QList<WorkspaceAccountLink> &links)
+{
+    if (account) {
+        QList<CalendarAccount> accounts = _calendar.accounts;
+        const bool present = std::any_of(accounts.cbegin(), accounts.cend(),
+            [&](const CalendarAccount &current) { return current.id == account->id; });
+        if (!present) {
+            accounts.insert(std::clamp<qsizetype>(position, 0, accounts.size()), *account);
+            _calendar.accounts = accounts;
+        }
+    }
+    QList<Meeting> current = _calendar.meetings;
+    for (const Meeting &meeting : meetings) {
+        if (!current.contains(meeting))
+            current.append(meeting);
+    }
+    _calendar.meetings = current;
+    _links.putBack(links);
 }
 
 QCoro::Task<void> CalendarController::setCalendarAvailability(QString accountId, bool useForAvailability)

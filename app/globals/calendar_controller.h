@@ -31,6 +31,8 @@ struct CalendarState;
 struct GoogleCalendarInfo;
 struct CaldavEventItem;
 struct EmailAccount;
+struct Meeting;
+struct WorkspaceAccountLink;
 
 // Applies the user's calendar actions and the calendar steps of the load: the CalDAV accounts
 // (with their passwords kept only on the backend), the sync of an account's events into
@@ -125,6 +127,9 @@ public:
 
 private:
     void replaceAccount(const CalendarAccount &account);
+    // Puts back what a refused removal of a CalDAV account took from the view.
+    void _restoreCalendarAccount(const std::optional<CalendarAccount> &account, qsizetype position,
+        const QList<Meeting> &meetings, const QList<WorkspaceAccountLink> &links);
     // The cached account of that id as it is now, or none when it is gone.
     std::optional<CalendarAccount> cachedAccount(const QString &accountId) const;
     qint64 loadGeneration() const;

@@ -380,15 +380,28 @@ QCoro::Task<EmailAccountSaveResult> MailController::updateEmailAccount(QString a
 
 QCoro::Task<void> MailController::deleteEmailAccount(QString accountId)
 {
-    _mail.removeAccount(accountId);
-    _links.removeAccount(emailKind, accountId);
-    _notify();
+    if (accountId.isEmpty())
+        co_return;
+    // Without a workspace nothing could be stored, so nothing leaves the list either.
     if (!hasWorkspace(_callbacks.state.activeWorkspaceId())) {
         if (_callbacks.state.setLastError)
             _callbacks.state.setLastError(QStringLiteral("app_state_no_workspace_not_saved"));
         _notify();
         co_return;
     }
+    const auto found = std::find_if(_mail.accounts.cbegin(), _mail.accounts.cend(),
+        [&accountId](const EmailAccount &account) { return account.id == accountId; });
+    const std::optional<EmailAccount> removed
+        = found == _mail.accounts.cend() ? std::nullopt : std::optional<EmailAccount>(*found);
+    const qsizetype position = found - _mail.accounts.cbegin();
+    QList<EmailMessage> removedMessages;
+    for (const EmailMessage &message : std::as_const(_mail.messages)) {
+        if (message.accountId == accountId)
+            removedMessages.append(message);
+    }
+    _mail.removeAccount(accountId);
+    const QList<WorkspaceAccountLink> removedLinks = _links.removeAccount(emailKind, accountId);
+    _notify();
     const std::weak_ptr<bool> alive = _alive;
     try {
         co_await _store.deleteEmailMessagesOfAccount(accountId);
@@ -398,8 +411,13 @@ QCoro::Task<void> MailController::deleteEmailAccount(QString accountId)
     } catch (...) {
         if (alive.expired())
             co_return;
+        // The backend refused: the account is still stored, so it comes back as it was.
+        if (removed)
+            _mail.restoreAccount(*removed, position, removedMessages);
+        _links.putBack(removedLinks);
         reportError(QStringLiteral("deleting email account"), std::current_exception(),
             QStringLiteral("app_state_error_delete_email_account"));
+        _notify();
     }
 }
 

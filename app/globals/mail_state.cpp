@@ -93,6 +93,23 @@ void MailState::removeAccount(const QString &accountId)
     messages.removeIf([&](const EmailMessage &message) { return message.accountId == accountId; });
 }
 
+void MailState::restoreAccount(const EmailAccount &account, qsizetype position, const QList<EmailMessage> &accountMessages)
+{
+    const bool present = std::any_of(
+        accounts.cbegin(), accounts.cend(), [&](const EmailAccount &current) { return current.id == account.id; });
+    if (!present)
+        accounts.insert(std::clamp<qsizetype>(position, 0, accounts.size()), account);
+    QSet<QString> cached;
+    for (const EmailMessage &message : std::as_const(messages))
+        cached.insert(message.id);
+    for (const EmailMessage &message : accountMessages) {
+        if (!cached.contains(message.id))
+            messages.append(message);
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+        [](const EmailMessage &a, const EmailMessage &b) { return a.receivedAt > b.receivedAt; });
+}
+
 bool MailState::update(const QString &messageId, const std::function<EmailMessage(const EmailMessage &)> &change)
 {
     for (EmailMessage &message : messages) {

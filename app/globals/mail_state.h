@@ -44,6 +44,9 @@ public:
     bool replaceAccount(const EmailAccount &account);
     // Drops the account and its messages.
     void removeAccount(const QString &accountId);
+    // Undoes a removal the backend refused: the account at its earlier place (unless it is back
+    // already) and its messages that are not, in the cache's newest-first order.
+    void restoreAccount(const EmailAccount &account, qsizetype position, const QList<EmailMessage> &accountMessages);
 
     bool setExtras(const QString &messageId, const QList<EmailAttachment> &attachments, const QList<EmailLink> &links);
     bool toggleStarred(const QString &messageId);

@@ -164,9 +164,23 @@ void WorkspaceAccountLinks::addHomeLink(
     _links.append(WorkspaceAccountLink {*workspaceId, kind, accountId, userId, true, true});
 }
 
-void WorkspaceAccountLinks::removeAccount(const QString &kind, const QString &accountId)
+QList<WorkspaceAccountLink> WorkspaceAccountLinks::removeAccount(const QString &kind, const QString &accountId)
 {
+    QList<WorkspaceAccountLink> removed;
+    for (const WorkspaceAccountLink &link : std::as_const(_links)) {
+        if (link.matches(kind, accountId))
+            removed.append(link);
+    }
     _links.removeIf([&](const WorkspaceAccountLink &link) { return link.matches(kind, accountId); });
+    return removed;
+}
+
+void WorkspaceAccountLinks::putBack(const QList<WorkspaceAccountLink> &links)
+{
+    for (const WorkspaceAccountLink &link : links) {
+        if (!_links.contains(link))
+            _links.append(link);
+    }
 }
 
 } // namespace kirt

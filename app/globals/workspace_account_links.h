@@ -66,7 +66,10 @@ public:
         const QString &workspaceId, bool show, std::optional<bool> calendar = std::nullopt);
     // Stores the home link of a new account, unless the account has a link already.
     void addHomeLink(const QString &kind, const QString &accountId, const std::optional<QString> &workspaceId);
-    void removeAccount(const QString &kind, const QString &accountId);
+    // Drops the account's stored links and answers them, so that a refused removal can put them back.
+    QList<WorkspaceAccountLink> removeAccount(const QString &kind, const QString &accountId);
+    // Puts removed links back, each unless an equal one is there again.
+    void putBack(const QList<WorkspaceAccountLink> &links);
 
     // Whether the link shows the account in that channel: mailboxes answer with their inbox
     // flag and CalDAV calendars with their calendar flag, whatever is asked.

@@ -4,7 +4,7 @@
 #include "markdown_link_dialog.h"
 #include "searchable_folder_picker_model.h"
 #include "searchable_node_picker_model.h"
-#include "workspace_accounts_model.h"
+#include "workspace_accounts_dialog.h"
 
 #include "globals/app_state.h"
 #include "globals/workspace_controller.h"

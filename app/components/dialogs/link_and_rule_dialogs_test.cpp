@@ -2,7 +2,8 @@
 #include "markdown_link_dialog.h"
 #include "series_rule_dialog_model.h"
 #include "series_rule_row_model.h"
-#include "workspace_accounts_model.h"
+#include "workspace_accounts_dialog.h"
+#include "components/settings/workspace_accounts_model.h"
 
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"

@@ -17,12 +17,17 @@ Item {
 
     // The pages by section key; each takes its place here as its view arrives.
     readonly property var pages: ({
-        "general": generalPage
+        "general": generalPage,
+        "email": emailPage
     })
 
     Component {
         id: generalPage
         SettingsGeneralSection {}
+    }
+    Component {
+        id: emailPage
+        SettingsEmailSection {}
     }
 
     SettingsSectionModel {

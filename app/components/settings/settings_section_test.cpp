@@ -277,6 +277,7 @@ TEST_F(SettingsFrame, KeysWithoutTheirItemShowTheirFallBack)
     switchIntegrations(false);
     load(QSize(1200, 700), u"email"_s);
     EXPECT_EQ(frame()->contentKey(), u"email"_s) << "mail keeps its page while switched off";
+    EXPECT_NE(harness.find(u"emailAccountsCard"_s), nullptr) << "the key shows the mail page";
     EXPECT_EQ(harness.find(u"settingsItem_email"_s), nullptr);
     for (const QString &key : {u"general"_s, u"features"_s, u"tags"_s, u"account"_s})
         EXPECT_FALSE(marked(key)) << qPrintable(key);

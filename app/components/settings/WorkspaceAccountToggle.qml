@@ -14,6 +14,14 @@ Item {
 
     implicitWidth: row.implicitWidth + 8
     implicitHeight: 28
+    activeFocusOnTab: root.switchEnabled
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+            return;
+        if (root.switchEnabled && root.toggleAction)
+            root.toggleAction(!root.ticked);
+        event.accepted = true;
+    }
     Accessible.role: Accessible.CheckBox
     Accessible.name: root.label
     Accessible.checked: root.ticked
@@ -38,8 +46,8 @@ Item {
             radius: 4
             opacity: root.switchEnabled ? 1 : 0.5
             color: root.ticked ? Theme.primaryAccent : "transparent"
-            border.width: root.ticked ? 0 : 1.5
-            border.color: Theme.textMuted
+            border.width: root.activeFocus ? 2 : root.ticked ? 0 : 1.5
+            border.color: root.activeFocus ? Theme.textPrimary : Theme.textMuted
             UiIcon {
                 anchors.centerIn: parent
                 visible: root.ticked

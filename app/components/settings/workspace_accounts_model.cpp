@@ -1,7 +1,5 @@
 #include "workspace_accounts_model.h"
 
-#include "dialog_launch.h"
-
 #include "app_translations.h"
 #include "components/chrome/account_menu_rules.h"
 #include "globals/app_state.h"
@@ -9,14 +7,9 @@
 #include "globals/google_calendars.h"
 #include "globals/mail_state.h"
 #include "globals/text_lookup.h"
-#include "models/workspace.h"
 
 #include <QCoroTask>
-#include <QPointer>
-#include <QQuickItem>
 #include <QVariantMap>
-
-#include <memory>
 
 namespace kirt {
 
@@ -111,12 +104,6 @@ QList<WorkspaceAccountEntry> workspaceAccountEntries(AppState &state, const QStr
     return entries;
 }
 
-bool hasMailOrCalendarAccount(AppState &state)
-{
-    return !state.mailState().accounts.isEmpty() || !state.calendarState().accounts.isEmpty()
-        || state.calendarState().m365Connection.has_value() || !state.googleCalendars().connections.isEmpty();
-}
-
 WorkspaceAccountsListModel::WorkspaceAccountsListModel(QObject *parent)
     : QObject(parent)
 {
@@ -162,18 +149,6 @@ void WorkspaceAccountsListModel::setShown(const QString &kind, const QString &ac
         && !state.canHideAccountIn(kind, accountId, _workspaceId, channel))
         return;
     QCoro::connect(state.setAccountShown(kind, accountId, _workspaceId, show, channel), &state, [] {});
-}
-
-QCoro::Task<void> showWorkspaceAccountsDialog(QQuickItem *context, AppState &state, Workspace workspace)
-{
-    if (!hasMailOrCalendarAccount(state))
-        co_return;
-    QVariantMap properties;
-    properties.insert(u"workspaceId"_s, workspace.id);
-    properties.insert(u"workspaceName"_s, workspace.name);
-    QObject *dialog = openDialogView(context, u"WorkspaceAccountsDialog"_s, properties);
-    const auto closing = std::make_unique<DialogClosing>(dialog);
-    co_await closing->wait();
 }
 
 } // namespace kirt

@@ -7,15 +7,9 @@
 
 #include <optional>
 
-class QQuickItem;
-namespace QCoro {
-template<typename T> class Task;
-}
-
 namespace kirt {
 
 class AppState;
-struct Workspace;
 
 // One switch of an account row: the channel it shows or hides in the workspace.
 struct WorkspaceAccountSwitch {
@@ -46,8 +40,6 @@ struct WorkspaceAccountEntry {
 // Every connected mail and calendar account with its switches for one workspace: the
 // Microsoft 365 connection, the Google connections, the mail accounts, the CalDAV accounts.
 QList<WorkspaceAccountEntry> workspaceAccountEntries(AppState &state, const QString &workspaceId);
-// The user has any mail account, CalDAV account, Microsoft 365 or Google connection.
-bool hasMailOrCalendarAccount(AppState &state);
 
 // The list of accounts with one switch per channel for one workspace. A switch changes the
 // visibility at once through the application state; the list follows the state.
@@ -77,9 +69,5 @@ private:
     QString _workspaceId;
     QVariantList _rows;
 };
-
-// After a workspace was created: asks which accounts it shows. Completes when the dialog has
-// closed, or at once when the user has no account to ask about.
-QCoro::Task<void> showWorkspaceAccountsDialog(QQuickItem *context, AppState &state, Workspace workspace);
 
 } // namespace kirt
