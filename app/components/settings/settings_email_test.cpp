@@ -19,12 +19,21 @@
 #include "models/calendar_account.h"
 #include "models/email_account.h"
 #include "models/m365_connection.h"
+#include "globals/mail_controller.h"
+#include "integrations/node_file_service.h"
+#include "integrations/sync_coordinator.h"
+#include "support/device_store.h"
+#include "testing/mail_backend.h"
 #include "testing/signed_in_backend.h"
+#include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QCoroTask>
+#include <QElapsedTimer>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -537,6 +546,116 @@ TEST_F(SettingsEmailPage, TheChipsLockTheLastWorkspaceAndFollowTheSwitches)
     EXPECT_FALSE(ViewHarness::findItem(chips, u"workspaceChip_0"_s)->property("locked").toBool());
     EXPECT_EQ(text(item(u"panel"_s), u"accountsPanelCount"_s), u"1 visible"_s);
     harness.screenshotEveryLook(u"account-workspace-chips-both"_s);
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Real mailboxes: accounts added through the state against the IMAP test server behind the
+// backend's mail proxy, synced from their row.
+
+class SettingsEmailOnImap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setSharedPrefs(&prefs);
+        testing::startMailBackend(imap, backend, user, secrets);
+        if (HasFatalFailure())
+            return;
+        client = &SupabaseService::requireClient();
+        sync = std::make_unique<SyncCoordinator>(client);
+        sync->setUserId(user.id);
+        files = std::make_unique<NodeFileService>(client);
+        messenger.mount(&host);
+        state = std::make_unique<AppState>(
+            AppState::Services {.client = client, .sync = sync.get(), .messenger = &messenger, .files = files.get()});
+        state->_setActiveWorkspaceId(backend->personalWorkspace(user));
+        clock.emplace(QDateTime::currentDateTime());
+        TextLookup::instance()->setGerman(false);
+        harness = std::make_unique<ViewHarness>();
+    }
+    void TearDown() override
+    {
+        if (harness) {
+            EXPECT_EQ(harness->warnings(), QStringList());
+        }
+        harness.reset();
+        state.reset();
+        files.reset();
+        sync.reset();
+        clock.reset();
+        SupabaseService::shutdown();
+        setSharedPrefs(nullptr);
+        TextLookup::instance()->setGerman(true);
+    }
+    bool waitUntil(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        bool finished = done();
+        while (!finished && waited.elapsed() < 30000) {
+            const auto due = clock->timeToNextTimer();
+            if (due && *due <= std::chrono::seconds(1))
+                clock->advance(*due);
+            else
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            finished = done();
+        }
+        return finished;
+    }
+    EmailAccountSaveResult add(const QString &name, const QString &password)
+    {
+        std::optional<EmailAccountSaveResult> result;
+        QCoro::connect(state->mailController().addEmailAccount(u"imap"_s, u"#0E6470"_s, name + u"@example.org"_s, name,
+                           [] {}, password, u"localhost"_s, imap.tlsPort(), true, imap.user()),
+            &host, [&result](const EmailAccountSaveResult &value) { result = value; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(EmailAccountSaveResult {});
+    }
+    QString rowText(const QString &row, const QString &name) const
+    {
+        QQuickItem *found = harness->find(row);
+        QQuickItem *line = found ? ViewHarness::findItem(found, name) : nullptr;
+        return line && line->isVisible() ? line->property("text").toString() : QString();
+    }
+
+    QTemporaryDir dir;
+    DeviceStore prefs {dir.filePath(u"prefs.json"_s)};
+    SecretStore secrets {u"kirt-test"_s, dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly};
+    testing::ImapServer imap;
+    std::unique_ptr<testing::LocalBackend> backend;
+    testing::BackendUser user;
+    BackendClient *client = nullptr;
+    std::unique_ptr<SyncCoordinator> sync;
+    std::unique_ptr<NodeFileService> files;
+    AppMessenger messenger;
+    QObject host;
+    std::unique_ptr<AppState> state;
+    std::optional<testing::TestClock> clock;
+    std::unique_ptr<ViewHarness> harness;
+};
+
+TEST_F(SettingsEmailOnImap, ASyncedMailboxReadsFineAWrongPasswordShowsTheServersRefusal)
+{
+    ASSERT_EQ(add(u"Home"_s, imap.password()).status, u"synced"_s);
+    const EmailAccountSaveResult refused = add(u"Old"_s, u"not-the-password"_s);
+    ASSERT_EQ(refused.status, u"sync_failed"_s);
+    ASSERT_NE(harness->load(emailPageHost, QSize(820, 1000)), nullptr) << harness->warnings().join(u'\n').toStdString();
+    harness->settle();
+
+    EXPECT_EQ(rowText(u"mailRow_0"_s, u"accountRowSync"_s), u"Last sync: Just now"_s);
+    EXPECT_EQ(rowText(u"mailRow_0"_s, u"accountRowError"_s), QString());
+    EXPECT_EQ(rowText(u"mailRow_1"_s, u"accountRowError"_s),
+        accountErrorLine(state->mailState().accounts.at(1).errorMessage, false));
+    EXPECT_EQ(state->mailState().accounts.at(1).errorMessage, u"conn_auth_failed_401"_s);
+    EXPECT_TRUE(rowText(u"mailRow_1"_s, u"accountRowError"_s).startsWith(u"Error: Authentication failed (401)."_s))
+        << rowText(u"mailRow_1"_s, u"accountRowError"_s).toStdString();
+
+    // The row's sync button runs the account's sync.
+    harness->click(ViewHarness::findItem(harness->find(u"mailRow_0"_s), u"mailSync"_s));
+    EXPECT_EQ(state->mailState().accounts.first().syncStatus, u"syncing"_s);
+    EXPECT_TRUE(waitUntil([&] { return state->mailState().accounts.first().syncStatus == u"ok"_s; }));
+    harness->settle();
+    EXPECT_EQ(rowText(u"mailRow_0"_s, u"accountRowSync"_s), u"Last sync: Just now"_s);
 }
 
 } // namespace
