@@ -257,7 +257,7 @@ protected:
             QJsonObject {{u"m365_connections"_s,
                 QJsonArray {QJsonObject {{u"id"_s, QString(u"m365-"_s + userId)}, {u"user_id"_s, userId},
                     {u"account_email"_s, u"anna@contoso.example"_s}, {u"scope_granted"_s, scope},
-                    {u"last_sync_at"_s, QDateTime::currentDateTimeUtc().addSecs(-90).toString(Qt::ISODate)}}}}});
+                    {u"last_sync_at"_s, QDateTime::currentDateTimeUtc().addSecs(-110).toString(Qt::ISODate)}}}}});
         ASSERT_EQ(loaded.status, 200);
         backend.run(state.loadM365Data());
         ASSERT_TRUE(state.calendarState().m365Connection);
@@ -281,7 +281,7 @@ protected:
             {u"server_host"_s, u"imap.example.org"_s}, {u"server_port"_s, 993}, {u"use_ssl"_s, true},
             {u"username"_s, id}, {u"color"_s, u"#0E6470"_s}, {u"is_active"_s, true}, {u"sync_status"_s, status},
             {u"error_message"_s, error},
-            {u"last_synced_at"_s, QDateTime::currentDateTimeUtc().addSecs(-3 * 3600).toString(Qt::ISODate)}};
+            {u"last_synced_at"_s, QDateTime::currentDateTimeUtc().addSecs(-(3 * 3600 + 1800)).toString(Qt::ISODate)}};
     }
     // A second workspace, loaded with the first.
     QString addWorkspace(const QString &name)
@@ -408,8 +408,9 @@ TEST_F(SettingsEmailPage, ARefusedRemovalBringsTheAccountBackWithItsError)
     harness.click(ViewHarness::findItem(item(u"mailRow_0"_s), u"mailRemove"_s));
     harness.settle();
     ASSERT_TRUE(shown(u"removeText"_s));
-    EXPECT_EQ(text(harness.window()->contentItem(), u"removeTitle"_s),
+    EXPECT_EQ(item(u"removeTitle"_s)->property("text").toString(),
         AppTranslations::t(u"settings_email_disconnect_email_account"_s, false));
+    EXPECT_EQ(item(u"removeText"_s)->property("text").toString(), u"Disconnect email account \"Home\"?"_s);
     harness.screenshotEveryLook(u"settings-email-removal-question"_s);
     // Cancel keeps it, and so does Escape.
     harness.click(ViewHarness::findItem(item(u"removeFooter"_s), u"cancel"_s));
