@@ -11,6 +11,7 @@
 #include "app_translations.h"
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
+#include "globals/calendar_controller.h"
 #include "globals/calendar_state.h"
 #include "globals/mail_state.h"
 #include "globals/text_lookup.h"
@@ -277,7 +278,7 @@ protected:
         const QJsonValue &error = QJsonValue::Null)
     {
         return QJsonObject {{u"id"_s, id}, {u"user_id"_s, backend.user.id}, {u"workspace_id"_s, backend.workspace},
-            {u"name"_s, name}, {u"email_address"_s, id + u"@example.org"_s}, {u"account_type"_s, u"imap"_s},
+            {u"name"_s, name}, {u"email_address"_s, QString(id + u"@example.org"_s)}, {u"account_type"_s, u"imap"_s},
             {u"server_host"_s, u"imap.example.org"_s}, {u"server_port"_s, 993}, {u"use_ssl"_s, true},
             {u"username"_s, id}, {u"color"_s, u"#0E6470"_s}, {u"is_active"_s, true}, {u"sync_status"_s, status},
             {u"error_message"_s, error},
@@ -538,7 +539,8 @@ TEST_F(SettingsEmailPage, TheChipsLockTheLastWorkspaceAndFollowTheSwitches)
     EXPECT_TRUE(state.isAccountShown(u"email"_s, u"mail-home"_s, false, backend.workspace));
     harness.screenshotEveryLook(u"account-workspace-chips-locked"_s);
 
-    harness.click(other);
+    // The chips were made anew for each look: the other one is found again.
+    harness.click(ViewHarness::findItem(item(u"mailChips"_s), u"workspaceChip_1"_s));
     EXPECT_TRUE(settles([&] {
         return backend.rows(u"workspace_account_links?select=workspace_id&account_id=eq.mail-home"_s).size() == 2;
     }));
@@ -647,7 +649,8 @@ TEST_F(SettingsEmailOnImap, ASyncedMailboxReadsFineAWrongPasswordShowsTheServers
     EXPECT_EQ(rowText(u"mailRow_0"_s, u"accountRowError"_s), QString());
     EXPECT_EQ(rowText(u"mailRow_1"_s, u"accountRowError"_s),
         accountErrorLine(state->mailState().accounts.at(1).errorMessage, false));
-    EXPECT_EQ(state->mailState().accounts.at(1).errorMessage, u"conn_auth_failed_401"_s);
+    // The proxy reports the key with the server's own words as its detail.
+    EXPECT_EQ(state->mailState().accounts.at(1).errorMessage, u"conn_auth_failed_401|Authentication failed."_s);
     EXPECT_TRUE(rowText(u"mailRow_1"_s, u"accountRowError"_s).startsWith(u"Error: Authentication failed (401)."_s))
         << rowText(u"mailRow_1"_s, u"accountRowError"_s).toStdString();
 
