@@ -140,7 +140,9 @@ Rectangle {
         Loader {
             objectName: "accountRowDetails"
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            // Details that show nothing (chips with one workspace) take no room.
+            Layout.topMargin: item && !item.visible ? 0 : 8
+            Layout.preferredHeight: item && !item.visible ? 0 : -1
             visible: root.details !== null
             active: root.details !== null
             sourceComponent: root.details
