@@ -78,6 +78,8 @@ SettingsCardFrame {
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: ruleRow.modelData.title
                 Accessible.checked: ruleRow.modelData.enabled
+                Keys.onReturnPressed: rules.setEnabled(ruleRow.index, !ruleRow.modelData.enabled)
+                Keys.onEnterPressed: rules.setEnabled(ruleRow.index, !ruleRow.modelData.enabled)
                 onToggled: value => rules.setEnabled(ruleRow.index, value)
             }
             UiGhostIconButton {

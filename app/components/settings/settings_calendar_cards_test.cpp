@@ -301,6 +301,13 @@ TEST_F(SeriesRulesCard, ListsTheRulesInOrderAndMovesASwitchedRuleToTheEndOnceSav
     EXPECT_EQ(shownTitles(), (QStringList {u"Board meeting"_s, u"Untitled series"_s, u"Weekly sync"_s}));
     EXPECT_FALSE(rowPart(2, u"seriesRuleSwitch"_s)->property("checked").toBool());
     EXPECT_TRUE(rowPart(0, u"seriesRuleSwitch"_s)->property("checked").toBool());
+    // Enter on a switch does the same: the first rule goes off and to the end.
+    rowPart(0, u"seriesRuleSwitch"_s)->forceActiveFocus();
+    harness.press(Qt::Key_Return);
+    EXPECT_TRUE(settles([&] { return storedUids().last() == u"board"_s; }));
+    harness.settle();
+    EXPECT_EQ(shownTitles(), (QStringList {u"Untitled series"_s, u"Weekly sync"_s, u"Board meeting"_s}));
+    EXPECT_FALSE(rowPart(2, u"seriesRuleSwitch"_s)->property("checked").toBool());
     const QJsonArray stored = backend.rows(u"calendar_series_rules?select=*&source_uid=eq.weekly"_s);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first()[u"enabled"_s], false);
