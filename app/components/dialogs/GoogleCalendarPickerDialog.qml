@@ -101,7 +101,7 @@ UiCenteredDialog {
                                     name: modelData.name
                                     symbolColor: modelData.color
                                     primary: modelData.primary
-                                    ticked: modelData.ticked
+                                    ticked: root.model.tickedIds.indexOf(modelData.id) !== -1
                                     toggleAction: value => root.model.toggle(modelData.id, value)
                                 }
                             }

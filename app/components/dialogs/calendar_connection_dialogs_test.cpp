@@ -234,6 +234,16 @@ TEST_F(CalendarDialogs, PickerTicksOnlyACalendarWithThePrimaryIdAndSavesTheTicke
     EXPECT_TRUE(item(u"pickerSave"_s)->isEnabled());
     pictures(u"google-picker-list"_s);
 
+    // From the keyboard: the box keeps its focus while it is unticked and ticked again.
+    QQuickItem *legacyBox = rowItem(1, u"pickerBox"_s);
+    legacyBox->forceActiveFocus();
+    harness.press(Qt::Key_Space);
+    EXPECT_FALSE(ticked(1));
+    EXPECT_TRUE(legacyBox->hasActiveFocus());
+    harness.press(Qt::Key_Space);
+    EXPECT_TRUE(ticked(1));
+    EXPECT_TRUE(legacyBox->hasActiveFocus());
+
     // Unticking the only ticked calendar leaves nothing to save.
     harness.click(rowItem(1, u"pickerBox"_s));
     EXPECT_FALSE(ticked(1));

@@ -58,10 +58,16 @@ QVariantList GoogleCalendarPickerModel::calendars() const
     QVariantList list;
     for (const GoogleCalendarInfo &calendar : _calendars) {
         list << QVariantMap {{u"id"_s, calendar.id}, {u"name"_s, calendar.name},
-            {u"color"_s, googleCalendarSymbolColor(calendar)}, {u"primary"_s, calendar.primary},
-            {u"ticked"_s, _selected.contains(calendar.id)}};
+            {u"color"_s, googleCalendarSymbolColor(calendar)}, {u"primary"_s, calendar.primary}};
     }
     return list;
+}
+
+QStringList GoogleCalendarPickerModel::tickedIds() const
+{
+    QStringList ids(_selected.cbegin(), _selected.cend());
+    ids.sort();
+    return ids;
 }
 
 QCoro::Task<void> GoogleCalendarPickerModel::load()
@@ -88,6 +94,7 @@ QCoro::Task<void> GoogleCalendarPickerModel::load()
     if (stored.isEmpty())
         stored = {primaryCalendarId};
     _selected = QSet<QString>(stored.cbegin(), stored.cend());
+    emit listChanged();
     emit changed();
 }
 

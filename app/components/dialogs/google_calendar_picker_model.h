@@ -30,8 +30,11 @@ class GoogleCalendarPickerModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    // Each: id, name, color, primary, ticked; in the server's order.
-    Q_PROPERTY(QVariantList calendars READ calendars NOTIFY changed)
+    // Each: id, name, color, primary; in the server's order. Set once, when the list is in, so
+    // the rows (and the keyboard focus on them) stay while boxes are ticked.
+    Q_PROPERTY(QVariantList calendars READ calendars NOTIFY listChanged)
+    // The ticked calendars' ids, listed or not.
+    Q_PROPERTY(QStringList tickedIds READ tickedIds NOTIFY changed)
     Q_PROPERTY(bool showList READ showList NOTIFY changed)
     Q_PROPERTY(bool noneSelected READ noneSelected NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
@@ -44,6 +47,7 @@ public:
     bool loading() const { return _loading; }
     bool failed() const { return _failed; }
     QVariantList calendars() const;
+    QStringList tickedIds() const;
     const QList<GoogleCalendarInfo> &calendarList() const { return _calendars; }
     const QSet<QString> &selection() const { return _selected; }
     bool showList() const { return !_loading && !_failed; }
@@ -66,6 +70,7 @@ public:
 
 signals:
     void changed();
+    void listChanged();
     void closeRequested();
 
 private:

@@ -49,7 +49,12 @@ bool SettingsSeriesRulesModel::german() const
 
 void SettingsSeriesRulesModel::refresh()
 {
-    _rules = _state ? _state->calendarState().seriesRules : QList<CalendarSeriesRule>();
+    // The state notifies on every change of anything; the rows are made anew (and a switch
+    // loses its keyboard focus) only when the rules did change.
+    const QList<CalendarSeriesRule> rules = _state ? _state->calendarState().seriesRules : QList<CalendarSeriesRule>();
+    if (rules == _rules)
+        return;
+    _rules = rules;
     emit changed();
 }
 
