@@ -956,6 +956,8 @@ void HttpFront::readRequests(Connection &connection)
             requestDone(connection);
             continue;
         }
+        if (state == RequestReader::State::ReadingHead && taken > 0)
+            continue;
         if (state == RequestReader::State::ReadingBody) {
             // Every byte of a body counts against the process's budget as it arrives.
             if (!connection.pending.hold->growTo(reader.bodyBytes())) {
@@ -1126,11 +1128,13 @@ void HttpFront::sweep()
         const Connection &connection = **it;
         const ConnectionChannel &channel = *connection.channel;
         bool quiet = false;
+        bool paused = false;
         qint64 unsent = 0;
         qint64 lastAnswered = 0;
         {
             const QMutexLocker locker(&connection.channel->mutex);
             quiet = !channel.busy && channel.waiting.isEmpty();
+            paused = channel.readPaused;
             unsent = channel.unsent();
             lastAnswered = channel.lastAnsweredMs;
         }
@@ -1139,6 +1143,9 @@ void HttpFront::sweep()
             expired.append(connection.socket);
             continue;
         }
+        // A connection the server itself stopped reading is not timed for its head or body.
+        if (paused)
+            continue;
         switch (connection.phase) {
         case Phase::Fresh:
             if (now - connection.phaseSinceMs > limits.headTimeoutMs)
@@ -1172,6 +1179,8 @@ void HttpFront::sweep()
 void HttpFront::startRequest(
     const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
+    if (_stopping)
+        return;
     BackendServer::Guards &guards = *_owner._guards;
     const bool outbound = !pending.refusal && waitsOnOtherServers(pending.request.path);
     WorkerPool &pool = outbound ? *_owner._outboundPool : *_owner._requestPool;

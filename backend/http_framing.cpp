@@ -93,6 +93,11 @@ qsizetype RequestReader::feed(const char *data, qsizetype size)
         return 0;
     qsizetype taken = 0;
     if (_state == State::ReadingHead) {
+        // Empty lines before a request line are ignored (some clients end a body with one).
+        while (size - taken >= 2 && data[taken] == '\r' && data[taken + 1] == '\n')
+            taken += 2;
+        if (taken > 0)
+            return taken;
         // The head goes to the parser only once it is whole, so that folded lines can be seen
         // in it before anything is read as a field.
         const QByteArrayView bytes(data, std::min(size, _headLimit + 4));
