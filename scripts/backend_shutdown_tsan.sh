@@ -4,20 +4,32 @@
 # worker that has just answered must never reach a pool or a connection that shutdown already
 # took down.
 #
-#   scripts/backend_shutdown_tsan.sh [rounds]     # 100 by default
+#   scripts/backend_shutdown_tsan.sh [rounds]            # 100 by default
+#   KIRT_SHUTDOWN_PROGRAM=build/test/backend/kirt-backend scripts/backend_shutdown_tsan.sh
+#                                                        # the same rounds on another build (ASan)
 #
-# Qt itself is not instrumented; TSAN_OPTIONS may name a suppressions file for reports that lie
-# wholly inside Qt.
+# Debian's Qt is not built with ThreadSanitizer, so it cannot see the ordering that Qt's event
+# queue and mutexes give: with that Qt it reports every hand-over between threads through Qt
+# (a queued call, a blocking queued call) as a race. A run that means something needs a Qt built
+# with -fsanitize=thread (QT_DIR pointing at it); the AddressSanitizer run above catches a pool
+# or connection used after it was freed.
+#
+# scripts/backend_tsan.supp holds the suppressions for what this ThreadSanitizer cannot see
+# (a lock taken with a time-out); Qt itself is not instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-100}"
-build=build/tsan
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DKIRT_SANITIZE_THREAD=ON -DKIRT_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" -j4 -l 14 kirt-backend
-export TSAN_OPTIONS="${TSAN_OPTIONS:-} halt_on_error=1 exitcode=66 second_deadlock_stack=1"
-python3 - "$build/backend/kirt-backend" "$rounds" <<'PY'
+program="${KIRT_SHUTDOWN_PROGRAM:-}"
+if [ -z "$program" ]; then
+  build=build/tsan
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+    -DKIRT_SANITIZE_THREAD=ON -DKIRT_BUILD_TESTS=OFF >/dev/null
+  ninja -C "$build" -j4 -l 14 kirt-backend
+  program="$build/backend/kirt-backend"
+fi
+export TSAN_OPTIONS="${TSAN_OPTIONS:-} halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/backend_tsan.supp"
+python3 - "$program" "$rounds" <<'PY'
 import os, socket, subprocess, sys, tempfile, threading, time
 
 program, rounds = sys.argv[1], int(sys.argv[2])
@@ -69,7 +81,7 @@ for round in range(rounds):
         for c in clients:
             c.join()
         report = errors.decode(errors="replace")
-        if server.returncode != 0 or "ThreadSanitizer" in report:
+        if server.returncode != 0 or "Sanitizer" in report:
             failures += 1
             print(f"round {round}: exit {server.returncode}\n{report[-4000:]}")
 print(f"{rounds - failures} of {rounds} ends clean")
