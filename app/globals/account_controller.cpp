@@ -159,21 +159,26 @@ QCoro::Task<void> AccountController::setPasswordAfterGuestLink(QString password)
 
 QCoro::Task<void> AccountController::updatePassword(QString password)
 {
+    const QPointer<AccountController> self(this);
     try {
         co_await _store.updatePassword(password);
     } catch (...) {
-        reportError(u"updating password"_s, std::current_exception());
+        if (self)
+            reportError(u"updating password"_s, std::current_exception());
         throw;
     }
-    notify();
+    if (self)
+        notify();
 }
 
 QCoro::Task<void> AccountController::sendPasswordResetEmail(QString address)
 {
+    const QPointer<AccountController> self(this);
     try {
         co_await _store.resetPasswordForEmail(address);
     } catch (...) {
-        reportError(u"sending password reset email"_s, std::current_exception());
+        if (self)
+            reportError(u"sending password reset email"_s, std::current_exception());
         throw;
     }
 }

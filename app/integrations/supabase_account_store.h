@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integrations/supabase_preferences_store.h"
+#include "support/liveness.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -77,6 +78,8 @@ private:
 
     QPointer<BackendClient> _client;
     SupabasePreferencesStore _preferences;
+    // Last, so that it dies first: the account's changes take several requests in a row.
+    Liveness _liveness;
 };
 
 } // namespace kirt
