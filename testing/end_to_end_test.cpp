@@ -407,10 +407,10 @@ TEST_F(EndToEnd, AnAssistantRequestWaitsThroughTheTwoFactorSignInAndLaterOnesCom
                   .status,
         200);
     // An assistant asks for access while the program runs signed out.
-    const auto authorize = [&](const QString &clientName) {
+    const auto authorize = [&](const QString &clientId, const QString &clientName) {
         return _backend
             .post(u"/_test/oauth/authorizations"_s,
-                QJsonObject {{u"client_id"_s, u"desk-helper"_s}, {u"client_name"_s, clientName},
+                QJsonObject {{u"client_id"_s, clientId}, {u"client_name"_s, clientName},
                     {u"redirect_uri"_s, u"http://127.0.0.1:9/callback"_s}, {u"user_id"_s, user.id},
                     {u"scope"_s, u"read"_s}})
             .object();
@@ -418,7 +418,7 @@ TEST_F(EndToEnd, AnAssistantRequestWaitsThroughTheTwoFactorSignInAndLaterOnesCom
     startApp();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth" && s.visible(u"emailField"_s); }))
         << lastReport();
-    const QJsonObject first = authorize(u"Desk Helper"_s);
+    const QJsonObject first = authorize(u"desk-helper"_s, u"Desk Helper"_s);
     const QString consentLink = first.value(u"consent_url"_s).toString();
     ASSERT_TRUE(consentLink.startsWith(u"kirt://oauth-consent?authorization_id="_s)) << consentLink.toStdString();
     std::unique_ptr<QProcess> second = launch({consentLink});
@@ -445,7 +445,7 @@ TEST_F(EndToEnd, AnAssistantRequestWaitsThroughTheTwoFactorSignInAndLaterOnesCom
     })) << lastReport();
 
     // Signed in, a later request comes straight to the front.
-    const QJsonObject later = authorize(u"Desk Helper Two"_s);
+    const QJsonObject later = authorize(u"desk-helper-two"_s, u"Desk Helper Two"_s);
     std::unique_ptr<QProcess> third = launch({later.value(u"consent_url"_s).toString()});
     ASSERT_TRUE(third->waitForFinished(60000));
     EXPECT_EQ(third->exitCode(), 0);

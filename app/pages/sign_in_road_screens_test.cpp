@@ -68,8 +68,21 @@ public:
 
 class RoadScreens : public ::testing::Test {
 protected:
-    RoadScreens() { state.setLanguage(u"en"_s); }
-    ~RoadScreens() override { EXPECT_EQ(harness.warnings(), QStringList()); }
+    // The views speak the state's language, as the app root keeps them.
+    RoadScreens()
+    {
+        state.setLanguage(u"en"_s);
+        TextLookup::instance()->setGerman(false);
+    }
+    ~RoadScreens() override
+    {
+        EXPECT_EQ(harness.warnings(), QStringList());
+        // Saves still waiting on the test clock (the language, say) end while the state lives.
+        backend.waitUntil([this] {
+            const auto due = backend.clock->timeToNextTimer();
+            return !due || *due > std::chrono::seconds(2);
+        });
+    }
 
     // The screen of the router's location, as the app root shows it.
     QQuickItem *show(const QString &location, const QByteArray &screen, QSize size = QSize(720, 860))
@@ -382,10 +395,11 @@ TEST_F(Consent, AllowingWithWriteAccessSendsTheClientItsCode)
     EXPECT_EQ(saved.first()[u"can_write"_s], true);
     EXPECT_EQ(saved.first()[u"redirect_host"_s], u"127.0.0.1"_s);
 
-    // Asked again, the client is sent back at once without a question.
+    // Asked again while the screen is open, the screen takes the new request, and the client is
+    // sent back at once without a question.
     opened.urls.clear();
     const QString again = authorize(u"http://127.0.0.1:48123/callback"_s, u"Desk Helper"_s);
-    ASSERT_NE(show(u"/oauth-consent?authorization_id="_s + again, "OAuthConsentScreen"), nullptr);
+    router.go(u"/oauth-consent?authorization_id="_s + again);
     ASSERT_TRUE(backend.waitUntil([&] { return !opened.urls.isEmpty(); }));
     EXPECT_FALSE(QUrlQuery(opened.urls.first()).queryItemValue(u"code"_s).isEmpty());
     EXPECT_FALSE(isShown(u"consentRequest"_s));

@@ -62,8 +62,22 @@ void OAuthConsentModel::setRouter(AppRouter *router)
 {
     if (_router == router)
         return;
+    if (_router)
+        disconnect(_router, nullptr, this, nullptr);
     _router = router;
     emit changed();
+}
+
+void OAuthConsentModel::followLocation()
+{
+    const AppRouter *route = router();
+    if (!_started || !route || route->path() != u"/oauth-consent"_s || authorizationId() == _openedId)
+        return;
+    _started = false;
+    _leaving = false;
+    _canWrite = false;
+    emit changed();
+    start();
 }
 
 QString OAuthConsentModel::authorizationId() const
@@ -161,6 +175,10 @@ void OAuthConsentModel::start()
     if (_started || !_state)
         return;
     _started = true;
+    _openedId = authorizationId();
+    // The screen stays when only the request changes: a later request is loaded in its place.
+    if (AppRouter *route = router())
+        connect(route, &AppRouter::locationChanged, this, &OAuthConsentModel::followLocation, Qt::UniqueConnection);
     // Guests cannot consent: nothing is asked of the backend for them.
     if (guest())
         return;

@@ -86,6 +86,8 @@ private:
     QCoro::Task<void> refuse();
     void leave(const QString &address);
     void goHome();
+    // A new request while the screen is open (a later link of an assistant): asked afresh.
+    void followLocation();
 
     QPointer<AppState> _state;
     mutable QPointer<AppRouter> _router;
@@ -93,6 +95,7 @@ private:
     bool _canWrite = false;
     bool _leaving = false;
     bool _started = false;
+    QString _openedId;
 };
 
 } // namespace kirt
