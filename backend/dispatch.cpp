@@ -175,6 +175,18 @@ HttpResponse notFound()
 
 } // namespace
 
+qint64 requestBodyLimit(const QString &path)
+{
+    const std::optional<Route> found = routeOf(path);
+    return found ? bodyLimit(*found) : maxJsonBodyBytes;
+}
+
+HttpResponse tooLargeReply(const QString &path)
+{
+    const std::optional<Route> found = routeOf(path);
+    return tooLarge(found ? found->family : Family::Rest).response();
+}
+
 HttpResponse dispatchRequest(BackendContext &ctx, const HttpRequest &request)
 {
     const std::optional<Route> found = routeOf(request.path);
