@@ -8,6 +8,7 @@
 #include "testing/backend_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -377,6 +378,81 @@ TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
     // Signed in at home; a new account may be greeted by its welcome first.
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() || (s.signedIn() && s.visible(u"welcomeStep"_s)); }))
         << lastReport();
+    EXPECT_TRUE(quitApp());
+}
+
+TEST_F(EndToEnd, AnAssistantRequestWaitsThroughTheTwoFactorSignInAndLaterOnesComeForward)
+{
+    // A password account protected by an authenticator app.
+    const QString email = u"guarded@example.com"_s;
+    const QString password = u"Guarded-Pass-4"_s;
+    const testing::BackendUser user = _backend.createUser(email, {{u"password"_s, password}});
+    const QJsonObject factor
+        = _backend.post(u"/auth/v1/factors"_s, QJsonObject {{u"factor_type"_s, u"totp"_s}, {u"issuer"_s, u"Kirt"_s}},
+                      user.accessToken)
+              .object();
+    const QString factorId = factor.value(u"id"_s).toString();
+    const QString secret = factor.value(u"totp"_s).toObject().value(u"secret"_s).toString();
+    ASSERT_FALSE(secret.isEmpty()) << QJsonDocument(factor).toJson().toStdString();
+    const QString challenge = _backend.post(u"/auth/v1/factors/"_s + factorId + u"/challenge"_s, QJsonObject {},
+                                          user.accessToken)
+                                  .object()
+                                  .value(u"id"_s)
+                                  .toString();
+    ASSERT_EQ(_backend
+                  .post(u"/auth/v1/factors/"_s + factorId + u"/verify"_s,
+                      QJsonObject {{u"challenge_id"_s, challenge},
+                          {u"code"_s, testing::totpCode(secret, QDateTime::currentSecsSinceEpoch())}},
+                      user.accessToken)
+                  .status,
+        200);
+    // An assistant asks for access while the program runs signed out.
+    const auto authorize = [&](const QString &clientId, const QString &clientName) {
+        return _backend
+            .post(u"/_test/oauth/authorizations"_s,
+                QJsonObject {{u"client_id"_s, clientId}, {u"client_name"_s, clientName},
+                    {u"redirect_uri"_s, u"http://127.0.0.1:9/callback"_s}, {u"user_id"_s, user.id},
+                    {u"scope"_s, u"read"_s}})
+            .object();
+    };
+    startApp();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth" && s.visible(u"emailField"_s); }))
+        << lastReport();
+    const QJsonObject first = authorize(u"desk-helper"_s, u"Desk Helper"_s);
+    const QString consentLink = first.value(u"consent_url"_s).toString();
+    ASSERT_TRUE(consentLink.startsWith(u"kirt://oauth-consent?authorization_id="_s)) << consentLink.toStdString();
+    std::unique_ptr<QProcess> second = launch({consentLink});
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    // Signed out, the request waits: the sign-in comes first, then the second factor.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth"; })) << lastReport();
+    send(u"type emailField "_s + email);
+    send(u"type passwordField "_s + password);
+    send(u"click mainButton"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/mfa" && s.visible(u"mfaCodeField"_s); }))
+        << lastReport();
+    // Each code is good once; the server's clock moves on to the next one.
+    _backend.setClockOffset(90);
+    const QString code = testing::totpCode(secret, QDateTime::currentSecsSinceEpoch() + 90);
+    send(u"type mfaCodeField "_s + (code == u"000000" ? u"111111"_s : u"000000"_s));
+    ASSERT_TRUE(waitFor([](const Shown &s) { return isTextOf(s.text(u"mfaError"_s), u"mfa_error_wrong_code"_s); }))
+        << lastReport();
+    send(u"type mfaCodeField "_s + code);
+    const QString firstLocation = u"/oauth-consent?authorization_id="_s + first.value(u"authorization_id"_s).toString();
+    ASSERT_TRUE(waitFor([&](const Shown &s) {
+        return s.location() == firstLocation && s.visible(u"consentRequest"_s)
+            && s.text(u"consentTitle"_s).contains(u"Desk Helper"_s);
+    })) << lastReport();
+
+    // Signed in, a later request comes straight to the front.
+    const QJsonObject later = authorize(u"desk-helper-two"_s, u"Desk Helper Two"_s);
+    std::unique_ptr<QProcess> third = launch({later.value(u"consent_url"_s).toString()});
+    ASSERT_TRUE(third->waitForFinished(60000));
+    EXPECT_EQ(third->exitCode(), 0);
+    const QString laterLocation = u"/oauth-consent?authorization_id="_s + later.value(u"authorization_id"_s).toString();
+    ASSERT_TRUE(waitFor([&](const Shown &s) {
+        return s.location() == laterLocation && s.text(u"consentTitle"_s).contains(u"Desk Helper Two"_s);
+    })) << lastReport();
     EXPECT_TRUE(quitApp());
 }
 

@@ -349,6 +349,21 @@ QCoro::Task<void> AccountController::handleIncomingUri(QUrl uri)
         co_await handleGoogleConnect(uri);
     else if (host == u"m365")
         co_await handleM365Connect(uri);
+    else if (host == u"oauth-consent")
+        handleConsentLink(uri);
+}
+
+void AccountController::handleConsentLink(const QUrl &uri)
+{
+    // An assistant's authorisation request: the consent screen asks the user, so the link
+    // itself decides nothing. Signed out, the router keeps the id until the sign-in is done.
+    const QString id = QUrlQuery(uri).queryItemValue(u"authorization_id"_s, QUrl::FullyDecoded);
+    QUrlQuery query;
+    query.addQueryItem(u"authorization_id"_s, QString::fromUtf8(QUrl::toPercentEncoding(id)));
+    QUrl location(u"/oauth-consent"_s);
+    location.setQuery(query);
+    if (_callbacks.openRoute)
+        _callbacks.openRoute(location.toString(QUrl::FullyEncoded));
 }
 
 bool AccountController::isExpired(std::optional<qint64> startedAtMs) const

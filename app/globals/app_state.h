@@ -246,6 +246,9 @@ public:
     void _lastError(const std::optional<QString> &key);
     // Shows the text unchanged as the success snack bar when a messenger host is mounted.
     void _showInfo(const QString &text);
+    // A floating snack bar on whatever screen is open, through the state's messenger; false
+    // while no snack-bar host is mounted.
+    bool showSnackBar(const QString &text, const QColor &background);
 
     // --- Texts
     // The text to show in the current language. With an English text and a key the table
