@@ -13,6 +13,7 @@
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -660,6 +661,69 @@ TEST_F(ContractTest, ASecondFactorLiftsTheSessionToAal2)
     runTask(client->unenrollFactor(factorId));
     const QJsonArray factors = runTask(client->getUser()).value(u"factors"_s).toArray();
     EXPECT_TRUE(factors.isEmpty());
+}
+
+
+// A read the backend throttles waits the pause the answer names and goes out again; a write
+// is not repeated, and its failure carries that pause.
+TEST(ThrottledRequests, ReadsWaitThePauseTheAnswerNamesWritesAreNotRepeated)
+{
+    LocalBackend throttling(QJsonObject {{u"rate.rest_per_second"_s, 3}});
+    ASSERT_TRUE(throttling.start());
+    const BackendUser owner = throttling.createUser({}, {{u"personal_workspace"_s, true}});
+    QTemporaryDir dir;
+    SecretStore store(u"kirt-test"_s, dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly);
+    const auto session = AuthSession::fromAnswer(owner.session, clockNow());
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(runTask(store.write(u"session"_s, QString::fromUtf8(QJsonDocument(session->toStored()).toJson()))));
+    BackendClient reader(BackendClient::Options {{QUrl(throttling.baseUrl()), throttling.anonKey()}, &store});
+    runTask(reader.restoreSession());
+    ASSERT_TRUE(reader.hasSession());
+    TestClock clock(QDateTime::currentDateTime());
+    int sent = 0;
+    QObject::connect(&reader, &BackendClient::requestSent, [&sent] { ++sent; });
+
+    // Five reads at once against three a second: two are throttled and wait.
+    constexpr int reads = 5;
+    int answered = 0;
+    int failed = 0;
+    for (int i = 0; i < reads; ++i) {
+        QCoro::connect(reader.from(u"nodes"_s).select(u"id"_s).fetch(), &reader, [&answered](const QJsonArray &) {
+            ++answered;
+        });
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (answered < reads - 2 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    while (clock.timeToNextTimer() != std::optional(std::chrono::milliseconds(1000)) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(answered, reads - 2);
+    EXPECT_EQ(sent, reads);
+
+    // The backend's second has passed when the pause ends.
+    throttling.setClockOffset(2);
+    clock.advance(1s);
+    while (answered + failed < reads && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(answered, reads);
+    EXPECT_EQ(sent, reads + 2);
+
+    // Writes meet the limit as they are.
+    sent = 0;
+    int refusedWrites = 0;
+    for (int i = 0; i < 5; ++i) {
+        try {
+            runTask(reader.rpc(u"ensure_personal_workspace"_s));
+        } catch (const BackendError &error) {
+            ++refusedWrites;
+            EXPECT_EQ(error.status(), 429);
+            EXPECT_EQ(error.code(), u"PGRST429"_s);
+            EXPECT_EQ(error.retryAfter(), std::optional(std::chrono::milliseconds(1000)));
+        }
+    }
+    EXPECT_GE(refusedWrites, 1);
+    EXPECT_EQ(sent, 5);
 }
 
 } // namespace
