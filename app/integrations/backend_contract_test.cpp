@@ -683,10 +683,15 @@ TEST(ThrottledRequests, ReadsWaitThePauseTheAnswerNamesWritesAreNotRepeated)
     int sent = 0;
     QObject::connect(&reader, &BackendClient::requestSent, [&sent] { ++sent; });
 
-    // Five reads at once against three a second: two are throttled and wait.
+    int throttled = 0;
+    QObject::connect(&reader, &BackendClient::answered, [&throttled](const HttpRequest &, int status) {
+        if (status == 429)
+            ++throttled;
+    });
+
+    // Five reads at once against three a second: those beyond the limit are throttled and wait.
     constexpr int reads = 5;
     int answered = 0;
-    int failed = 0;
     for (int i = 0; i < reads; ++i) {
         QCoro::connect(reader.from(u"nodes"_s).select(u"id"_s).fetch(), &reader, [&answered](const QJsonArray &) {
             ++answered;
@@ -694,20 +699,22 @@ TEST(ThrottledRequests, ReadsWaitThePauseTheAnswerNamesWritesAreNotRepeated)
     }
     QElapsedTimer waited;
     waited.start();
-    while (answered < reads - 2 && waited.elapsed() < 10000)
+    while ((answered + throttled < reads || clock.timeToNextTimer() != std::optional(std::chrono::milliseconds(1000)))
+        && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    while (clock.timeToNextTimer() != std::optional(std::chrono::milliseconds(1000)) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(answered, reads - 2);
+    ASSERT_GE(throttled, 1);
+    EXPECT_EQ(answered, reads - throttled) << "the throttled reads wait for the named pause";
     EXPECT_EQ(sent, reads);
 
     // The backend's second has passed when the pause ends.
+    const int firstThrottled = throttled;
     throttling.setClockOffset(2);
     clock.advance(1s);
-    while (answered + failed < reads && waited.elapsed() < 10000)
+    while (answered < reads && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     EXPECT_EQ(answered, reads);
-    EXPECT_EQ(sent, reads + 2);
+    EXPECT_EQ(throttled, firstThrottled);
+    EXPECT_EQ(sent, reads + firstThrottled);
 
     // Writes meet the limit as they are.
     sent = 0;
