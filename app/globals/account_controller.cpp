@@ -141,7 +141,8 @@ QCoro::Task<AuthResponse> AccountController::signInAsGuest()
 
 QCoro::Task<void> AccountController::resendSignupConfirmation(QString address)
 {
-    co_await _store.resendSignupConfirmation(address);
+    const QString language = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
+    co_await _store.resendSignupConfirmation(address, language);
 }
 
 QCoro::Task<void> AccountController::linkGuestEmail(QString address)
@@ -174,8 +175,9 @@ QCoro::Task<void> AccountController::updatePassword(QString password)
 QCoro::Task<void> AccountController::sendPasswordResetEmail(QString address)
 {
     const QPointer<AccountController> self(this);
+    const QString language = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
     try {
-        co_await _store.resetPasswordForEmail(address);
+        co_await _store.resetPasswordForEmail(address, language);
     } catch (...) {
         if (self)
             reportError(u"sending password reset email"_s, std::current_exception());

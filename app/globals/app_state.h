@@ -695,6 +695,9 @@ public:
     // offline, and the load is tried again after a wait that doubles each time (2 s up to
     // 1 min) until the backend answers. A resume tries again at once.
     bool boardLoadFailed() const { return _boardLoadFailed; }
+    // The load failed and nothing of the workspace was loaded in this run: the sections have
+    // no last state to show, so they say that they could not load and will by themselves.
+    bool loadFailedWithNothingShown() const { return _boardLoadFailed && !_boardLoadedThisRun; }
     void _onLoadUnanswered(qint64 generation);
     void _onLoadAnswered();
     QCoro::Task<void> _retryLoadAfter(qint64 generation, qint64 ticket, std::chrono::milliseconds wait);
@@ -717,6 +720,10 @@ private:
     void _onAuthStateChanged(int event);
     std::optional<QDateTime> _lastResumeReload;
     bool _boardLoadFailed = false;
+    // The active workspace's nodes were read in this run (the workspace-scoped state holds them).
+    bool _boardLoadedThisRun = false;
+    // The guest whose example board this run has asked the backend for, before its first load.
+    QString _guestSeedAskedFor;
     int _loadRetryAttempt = 0;
     qint64 _loadRetryTicket = 0;
 

@@ -91,14 +91,14 @@ QCoro::Task<AuthResponse> SupabaseAccountStore::signInWithGoogleIdToken(QString 
     return client().signInWithIdToken(u"google"_s, idToken, rawNonce);
 }
 
-QCoro::Task<void> SupabaseAccountStore::resendSignupConfirmation(QString email)
+QCoro::Task<void> SupabaseAccountStore::resendSignupConfirmation(QString email, QString language)
 {
-    return client().resendSignup(email, emailRedirect);
+    return client().resendSignup(email, emailRedirect, language);
 }
 
-QCoro::Task<void> SupabaseAccountStore::resetPasswordForEmail(QString email)
+QCoro::Task<void> SupabaseAccountStore::resetPasswordForEmail(QString email, QString language)
 {
-    return client().resetPasswordForEmail(email, emailRedirect);
+    return client().resetPasswordForEmail(email, emailRedirect, language);
 }
 
 QCoro::Task<QJsonObject> SupabaseAccountStore::updatePassword(QString newPassword)

@@ -39,8 +39,9 @@ public:
     QCoro::Task<AuthResponse> signUp(QString email, QString password, QString language, bool updateMails);
     QCoro::Task<AuthResponse> signInAsGuest();
     QCoro::Task<AuthResponse> signInWithGoogleIdToken(QString idToken, QString rawNonce);
-    QCoro::Task<void> resendSignupConfirmation(QString email);
-    QCoro::Task<void> resetPasswordForEmail(QString email);
+    // language: "de" or "en", the language of the mail.
+    QCoro::Task<void> resendSignupConfirmation(QString email, QString language = {});
+    QCoro::Task<void> resetPasswordForEmail(QString email, QString language = {});
     // Answers the updated user.
     QCoro::Task<QJsonObject> updatePassword(QString newPassword);
     // Sends the guest a link that turns the guest account into an e-mail account.
