@@ -238,11 +238,15 @@ QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
     } catch (...) {
         if (!self)
             co_return;
+        // A caller that takes the failure itself (an attached file takes its item back) decides
+        // what the user is told.
+        if (options.rethrowOnError) {
+            _recoverFromFailedNodeWrite(u"inserting node into Supabase"_s, std::current_exception(),
+                u"app_state_error_create_item"_s);
+            throw;
+        }
         _reportFailedNodeWrite(u"inserting node into Supabase"_s, std::current_exception(),
             u"app_state_error_create_item"_s, u"upsertNode"_s, stored.id);
-        // A node that waits in the replay queue is made, only not yet sent.
-        if (options.rethrowOnError && !sync().holdsWrite(u"upsertNode"_s, stored.id))
-            throw;
     }
     if (self && pulled)
         showWorkOnPulledNotice(stored);

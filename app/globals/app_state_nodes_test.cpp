@@ -318,6 +318,7 @@ TEST_F(NodeWritesTest, AStarKilledWithinItsWritePauseReachesTheBackendAtTheNextS
 // Offline, an edit is queued, not failed: one notice, and no danger message.
 TEST_F(NodeWritesTest, AnOfflineRenameShowsOneNoticeAndNoDangerMessage)
 {
+    state._initOfflineSync(); // as a session's start does: the drained queue is announced
     backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
     load();
     backend.server().stop();
