@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -166,6 +169,36 @@ protected:
         return waitFor([](const Shown &s) { return s.visible(u"boardArea"_s); });
     }
     std::string lastReport() const { return QJsonDocument(shown().report).toJson().toStdString(); }
+
+    // The program's replay queue as its device store holds it.
+    QString keptWrites() const
+    {
+        QFile file(path(u"data/Kirt/device_store.json"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonObject values = QJsonDocument::fromJson(file.readAll()).object().value(u"values"_s).toObject();
+        return values.value(u"offline_pending_writes_v1"_s).toObject().value(u"value"_s).toString();
+    }
+    bool starOnDevice() const
+    {
+        const QJsonArray writes = QJsonDocument::fromJson(keptWrites().toUtf8()).array();
+        return std::any_of(writes.cbegin(), writes.cend(), [](const QJsonValue &write) {
+            return write[u"kind"_s] == u"upsertNode"_s && write[u"payload"_s][u"stars"_s].toInteger() == 1;
+        });
+    }
+    QString accessToken(const QString &email, const QString &password)
+    {
+        return _backend
+            .post(u"/auth/v1/token?grant_type=password"_s, QJsonObject {{u"email"_s, email}, {u"password"_s, password}})
+            .object()
+            .value(u"access_token"_s)
+            .toString();
+    }
+    bool starredOnBackend(const QString &token)
+    {
+        const QJsonArray rows = _backend.get(u"/rest/v1/nodes?select=stars"_s, token).array();
+        return std::any_of(rows.cbegin(), rows.cend(), [](const QJsonValue &row) { return row[u"stars"_s].toInteger() == 1; });
+    }
 
     QTemporaryDir _home;
     LocalBackend _backend;
@@ -323,10 +356,34 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     EXPECT_FALSE(shown().visible(u"welcomeStep"_s)) << "the welcome is shown once";
     // The task made before the restart was stored, not only shown.
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"tileBody"_s); })) << lastReport();
+
+    // The offline road: the backend goes away, the task is starred in its detail, and the
+    // program is closed at once. The star is on the device the moment it is made.
+    send(u"click rail_band"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolItemTitle"_s) || s.visible(u"poolEmpty"_s); }))
+        << lastReport();
+    if (!shown().visible(u"poolItemTitle"_s))
+        send(u"click fitsToggle"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolItemTitle"_s); })) << lastReport();
+    send(u"click poolItemTitle"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"bandDetailPanel"_s) && s.visible(u"star1"_s); }))
+        << lastReport();
+    _backend.stop();
+    // While it slides in the panel takes no clicks: the star is clicked again only when a click
+    // left nothing on the device for a while (a second click that lands would clear it).
+    QDeadlineTimer starring(60000);
+    while (!starOnDevice() && !starring.hasExpired()) {
+        send(u"click star1"_s);
+        waitFor([this](const Shown &) { return starOnDevice(); }, 3000);
+    }
+    ASSERT_TRUE(starOnDevice()) << keptWrites().toStdString();
+    QElapsedTimer closing;
+    closing.start();
     ASSERT_TRUE(quitApp());
+    std::fprintf(stderr, "closed %lld ms after the quit, right after an offline edit (this build)\n",
+        static_cast<long long>(closing.elapsed()));
 
     // A start while the backend is away: the error and the offline badge, no empty board.
-    _backend.stop();
     startApp();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.loadFailed() && s.offline() && s.visible(u"syncBadge"_s); }))
         << lastReport();
@@ -338,10 +395,18 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     EXPECT_TRUE(away.snackBars().size() >= 1 && isTextOf(away.snackBars().first(), u"app_state_error_load_board"_s))
         << lastReport();
 
-    // The backend comes back; the board loads without anyone doing anything.
+    // The backend comes back; the board loads without anyone doing anything, and the star made
+    // before the offline close arrives with the replay.
     ASSERT_TRUE(_backend.start());
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() && !s.offline(); })) << lastReport();
-    EXPECT_FALSE(shown().visible(u"syncBadge"_s));
+    const QString token = accessToken(email, password);
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_TRUE(waitFor([&](const Shown &) { return starredOnBackend(token); })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) {
+        return s.snackBars().contains(AppTranslations::plural(u"sync_queue_drained"_s, 1, true))
+            || s.snackBars().contains(AppTranslations::plural(u"sync_queue_drained"_s, 1, false));
+    })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"syncBadge"_s); })) << lastReport();
     EXPECT_TRUE(quitApp());
 }
 

@@ -604,13 +604,24 @@ public:
     QCoro::Task<void> _flushNodeUpsert(Node node);
     // Sends every write still waiting for its 600 ms, with the nodes as they are now.
     QCoro::Task<void> _flushPendingNodeUpserts();
-    // Drops the waiting writes of those nodes (all of them without ids) without sending them.
-    void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt);
-    // The app closes and no event loop runs after it: the waiting writes go into the replay
-    // queue, stored on the device at once, then are sent while the close waits at most
-    // closeWriteWait; each one that went through leaves the queue again.
-    static constexpr std::chrono::milliseconds closeWriteWait {3000};
+    // What becomes of the copy on the device of an edit whose pause is ended: given up with the
+    // edit, or kept until the write that the caller sends instead has gone through.
+    enum class KeptEdit { Release, Keep };
+    // Ends the waiting writes of those nodes (all of them without ids) without sending them.
+    void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt, KeptEdit kept = KeptEdit::Release);
+    // The app closes: the waiting writes go into the replay queue, stored on the device at
+    // once, and are sent at the next start. The close never waits for the network.
     void _settlePendingNodeWritesAtClose();
+    // Whether the failed request of a completion or a reopening was answered by the backend;
+    // one that never reached it marks the device offline.
+    bool _reachedBackend(const std::exception_ptr &error);
+    // Keeps the edit on the device until its write has gone through.
+    void _keepEditOnDevice(const Node &node, const QString &userId);
+    // A node write that failed: when the write waits in the replay queue (the backend could not
+    // be reached), a notice that it will be saved once the connection is back, told once while
+    // writes wait; else the failure with the key and one quiet reload.
+    void _reportFailedNodeWrite(const QString &description, const std::exception_ptr &error, const QString &key,
+        const QString &kind, const QString &nodeId);
     // Keeps the node's write in the replay queue for that user's next session.
     void _keepNodeWriteForUser(const Node &node, const QString &userId);
     bool hasPendingNodeWrite(const QString &id) const { return _nodeWriteTimers.contains(id); }
@@ -649,6 +660,9 @@ private:
     QPointer<ClockTimer> _spotlightTimer;
     QHash<QString, PendingNodeWrite> _nodeWriteTimers;
     bool _writeRecoveryPending = false;
+    // The user has been told that changes wait for the connection; told again once the queue
+    // has drained.
+    bool _queuedNoticeShown = false;
 
     // --- The session: auth state, the phased load, sign-out and workspace switch
     // (app_state_session.cpp)

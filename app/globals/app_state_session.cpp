@@ -612,7 +612,7 @@ void AppState::handlePermanentSyncFailure(const QString &kind, const std::except
 void AppState::_showSyncedConfirmation(int count)
 {
     messenger().showSnackBar(
-        AppTranslations::t(u"sync_queue_drained"_s, isGerman(), {{u"count"_s, count}}), successColor());
+        AppTranslations::plural(u"sync_queue_drained"_s, count, isGerman()), successColor());
 }
 
 void AppState::_connectSyncBadge()
@@ -621,7 +621,9 @@ void AppState::_connectSyncBadge()
         if (!_disposed)
             emit syncIsOfflineChanged();
     });
-    connect(&sync(), &SyncCoordinator::pendingCountChanged, this, [this] {
+    connect(&sync(), &SyncCoordinator::pendingCountChanged, this, [this](int count) {
+        if (count == 0)
+            _queuedNoticeShown = false;
         if (!_disposed)
             emit syncPendingCountChanged();
     });
