@@ -7,7 +7,7 @@ UiCenteredDialog {
     id: root
 
     property string title
-    property string body
+    property string bodyText
     property string confirmLabel
     property var confirmAction: null
     property var cancelAction: null
@@ -55,7 +55,7 @@ UiCenteredDialog {
             Text {
                 objectName: "confirmText"
                 width: parent.width
-                text: root.body
+                text: root.bodyText
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium
                 color: Theme.textSecondary

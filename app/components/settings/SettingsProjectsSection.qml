@@ -179,7 +179,7 @@ Item {
         active: projectsModel.dialog === "delete"
         sourceComponent: SettingsConfirmDialog {
             title: projectsModel.dialogTitle
-            body: projectsModel.deleteText
+            bodyText: projectsModel.deleteText
             confirmLabel: projectsModel.dialogPrimary
             confirmAction: () => projectsModel.confirmDelete()
             cancelAction: () => projectsModel.closeDialog()

@@ -97,7 +97,7 @@ Item {
         active: tagsModel.dialog === "delete"
         sourceComponent: SettingsConfirmDialog {
             title: tagsModel.deleteTitle
-            body: tagsModel.deleteBody
+            bodyText: tagsModel.deleteBody
             confirmLabel: Tr.t("settings_tags_delete", Tr.isGerman)
             confirmAction: () => tagsModel.confirmDelete()
             cancelAction: () => tagsModel.closeDialog()

@@ -391,8 +391,10 @@ TEST_F(OrganisingPages, DeletingAWorkspaceTakesTheExactNameWithBlanksAround)
     const QList<QJsonObject> deleted = rpcBodies(u"delete_workspace"_s);
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(deleted.first().value(u"p_id"_s), side->id);
-    nextTurn();
-    EXPECT_EQ(text(in(u"workspacesCard"_s, u"cardTitle"_s)), u"WORKSPACES (1)"_s);
+    EXPECT_TRUE(backend.waitUntil([&] {
+        nextTurn();
+        return text(in(u"workspacesCard"_s, u"cardTitle"_s)) == u"WORKSPACES (1)";
+    })) << "the page follows once the state has reloaded the accounts";
 }
 
 TEST_F(OrganisingPages, EditingAWorkspaceSavesTheTrimmedNameAndTheTappedColour)
@@ -557,8 +559,10 @@ TEST_F(OrganisingPages, ATagMadeWithAPickedIconLeavesTheCreationRowOnTheHashAgai
 
     retype(u"newTagField"_s, u" Research "_s);
     harness.press(Qt::Key_Return);
-    ASSERT_TRUE(backend.waitUntil([&] { return state.tags().size() == 1; }));
+    // The field empties once the tag is stored, on the backend too.
+    ASSERT_TRUE(backend.waitUntil([&] { return text(item(u"newTagField"_s)).isEmpty(); }));
     nextTurn();
+    ASSERT_EQ(state.tags().size(), 1);
     EXPECT_EQ(state.tags().first().name, u"Research"_s);
     EXPECT_EQ(state.tags().first().icon, u"rocket"_s);
     EXPECT_EQ(text(item(u"newTagField"_s)), QString());
