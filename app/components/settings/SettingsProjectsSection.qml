@@ -99,14 +99,15 @@ Item {
                             spacing: 8
                             Text {
                                 objectName: "projectName"
-                                Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                // The badge keeps its room; a long name gives way.
+                                Layout.maximumWidth: Math.max(60, line.width - countsBadge.implicitWidth - 140)
                                 text: entry.modelData.name
                                 elide: Text.ElideRight
                                 font: Theme.styled(Theme.bodyMedium, { weight: 600 })
                                 color: Theme.textPrimary
                             }
                             Rectangle {
+                                id: countsBadge
                                 implicitWidth: countsText.implicitWidth + 14
                                 implicitHeight: countsText.implicitHeight + 4
                                 radius: Theme.radiusPill

@@ -60,6 +60,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
+            visible: !tagsModel.empty
             spacing: 0
 
             Repeater {

@@ -137,6 +137,17 @@ TEST(ProjectRules, TheDialogTrimsAndMakesTheIdFromTheMilliseconds)
     EXPECT_EQ(edited->color, u"#EF4444"_s);
 }
 
+TEST(ProjectRules, TheDeleteQuestionAddsTheKeptNodesWithTheirSingular)
+{
+    EXPECT_EQ(projectDeleteText(u"Launch"_s, 0, false), u"Delete project \"Launch\"?"_s);
+    EXPECT_EQ(projectDeleteText(u"Launch"_s, 1, false),
+        u"Delete project \"Launch\"?\n\n1 assigned task stays, but loses the project."_s);
+    EXPECT_EQ(projectDeleteText(u"Launch"_s, 1, true),
+        u"Projekt „Launch“ löschen?\n\n1 zugewiesene Aufgabe bleibt erhalten, verliert aber das Projekt."_s);
+    EXPECT_EQ(projectDeleteText(u"Launch"_s, 3, false),
+        u"Delete project \"Launch\"?\n\n3 assigned tasks stay, but lose the project."_s);
+}
+
 TEST(TagRules, UsageAndDeleteBodiesHaveTheirSingular)
 {
     EXPECT_EQ(tagUsageText(1, false), u"1 item"_s);
@@ -549,6 +560,7 @@ TEST_F(OrganisingPages, ATagMadeWithAPickedIconLeavesTheCreationRowOnTheHashAgai
 {
     load("SettingsTagsSection");
     const QString hash = KirtIcons::tagIcon(u"hash"_s);
+    ASSERT_NE(KirtIcons::tagIcon(u"rocket"_s), hash);
     EXPECT_EQ(item(u"newTagIcon"_s)->property("icon").toString(), hash);
     tapIcon(u"tagCreateRow"_s, u"newTagIcon"_s);
     ASSERT_TRUE(ViewHarness::waitFor([&] { return shown(u"iconSearch"_s); }));
@@ -732,8 +744,8 @@ TEST_P(OrganisingPagesScreenshots, FilledPagesAndEveryDialog)
     Node task = testing::openTask(u"node-1"_s, QDateTime::currentDateTime());
     task.workspaceId = state.activeWorkspaceId();
     task.projectId = launch.id;
-    const std::optional<Tag> research = backend.run(state.createTag(u"Research"_s, u"flask-conical"_s));
-    backend.run(state.createTag(u"Errands"_s, u"shopping-cart"_s));
+    const std::optional<Tag> research = backend.run(state.createTag(u"Research"_s, u"lightbulb"_s));
+    backend.run(state.createTag(u"Errands"_s, u"briefcase"_s));
     task.tagIds = {research->id};
     backend.run(state.addNode(task));
     applyLook();

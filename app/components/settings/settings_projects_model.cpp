@@ -59,6 +59,16 @@ std::optional<Project> projectFromDialog(const std::optional<Project> &existing,
     return project;
 }
 
+QString projectDeleteText(const QString &name, int nodeCount, bool german)
+{
+    QString text = AppTranslations::t(u"settings_projects_delete_confirm"_s, german, {{u"name"_s, name}});
+    if (nodeCount == 1)
+        text += AppTranslations::t(u"settings_projects_delete_keeps_tasks_one"_s, german);
+    else if (nodeCount > 1)
+        text += AppTranslations::t(u"settings_projects_delete_keeps_tasks"_s, german, {{u"count"_s, nodeCount}});
+    return text;
+}
+
 SettingsProjectsModel::SettingsProjectsModel(QObject *parent)
     : QObject(parent)
     , _state(AppState::of())
@@ -146,10 +156,7 @@ QColor SettingsProjectsModel::dialogColorValue() const
 
 QString SettingsProjectsModel::deleteText() const
 {
-    QString text = AppTranslations::t(u"settings_projects_delete_confirm"_s, german(), {{u"name"_s, dialogName()}});
-    if (_deleteCount > 0)
-        text += AppTranslations::t(u"settings_projects_delete_keeps_tasks"_s, german(), {{u"count"_s, _deleteCount}});
-    return text;
+    return projectDeleteText(dialogName(), _deleteCount, german());
 }
 
 void SettingsProjectsModel::openAdd()

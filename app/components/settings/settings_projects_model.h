@@ -35,6 +35,10 @@ ProjectNodeCounts projectNodeCounts(const Project &project, const QList<Node> &n
 std::optional<Project> projectFromDialog(const std::optional<Project> &existing, const QString &name,
     const QString &color, const QString &description, const QDateTime &now);
 
+// The delete question: the question alone without nodes, else with the paragraph on the nodes
+// that stay but lose the project (its own wording for one).
+QString projectDeleteText(const QString &name, int nodeCount, bool german);
+
 // The projects page: one row per project of the active workspace with its open and total
 // counts, the project dialog (add or edit) and the delete question with the number of nodes
 // that keep their place but lose the project. Every value is read from the state.
