@@ -82,21 +82,20 @@ Item {
                     width: entry.width - 28
                     spacing: 10
 
-                    Rectangle {
-                        objectName: "projectDot"
-                        Layout.alignment: Qt.AlignTop
-                        Layout.topMargin: 5
-                        implicitWidth: 12
-                        implicitHeight: 12
-                        radius: 6
-                        color: entry.modelData.color
-                    }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 8
+                            Rectangle {
+                                objectName: "projectDot"
+                                Layout.rightMargin: 2
+                                implicitWidth: 12
+                                implicitHeight: 12
+                                radius: 6
+                                color: entry.modelData.color
+                            }
                             Text {
                                 objectName: "projectName"
                                 // The badge keeps its room; a long name gives way.
@@ -126,6 +125,7 @@ Item {
                         Text {
                             objectName: "projectDescription"
                             Layout.fillWidth: true
+                            Layout.leftMargin: 22
                             visible: entry.modelData.hasDescription
                             text: entry.modelData.description
                             elide: Text.ElideRight
