@@ -59,7 +59,8 @@ const char *const mailCalendarKeys[] = {
     "calendar_account_e_g_work_calendar", "calendar_account_edit_calendar_account",
     "calendar_account_new_password_optional", "calendar_account_password_app_token",
     "calendar_account_server_url_caldav", "calendar_account_sync_caldav_calendar_daily",
-    "calendar_account_test_connection", "calendar_account_username_email",
+    "calendar_account_test_connection", "calendar_account_username_email", "calendar_account_example_server",
+    "calendar_account_example_username", "account_form_show_password", "account_form_hide_password",
     // Calendar edit dialog.
     "calendar_edit_title", "calendar_edit_name", "calendar_edit_name_helper",
     // Series automation.
@@ -88,7 +89,7 @@ const char *const mailCalendarKeys[] = {
     "email_account_google_gmail_setup", "email_account_imap_server_host", "email_account_microsoft_365_exchange",
     "email_account_password_app_password", "email_account_save_sync", "email_account_saving", "email_account_syncing",
     "email_account_syncing_hint", "email_account_synced", "email_account_sync_failed", "email_account_server_m365_host",
-    "email_account_username", "email_port_143_hint",
+    "email_account_username", "email_account_example_address", "email_account_example_host", "email_port_143_hint",
     // Mail detail pane.
     "email_detail_convert_canvas_task", "email_detail_convert_note", "email_detail_create_note",
     "email_detail_create_task_canvas", "email_detail_email_already_active_task", "email_detail_email_already_note",
@@ -356,7 +357,7 @@ struct TextArea {
 };
 
 const TextArea areas[] = {
-    {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 143},
+    {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 149},
     {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 151},
     {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 203},
     {"AdminConsole", "12_admin.tsv", adminKeys, 289},

@@ -10,6 +10,8 @@ Flow {
     property string selected
     // A colour shown before the palette (the item's own colour), or empty.
     property string leading
+    // The colours offered; empty for the shared palette.
+    property var colors: []
     property real diameter: 26
     property var chooseAction: null
 
@@ -19,6 +21,7 @@ Flow {
         id: swatchModel
         selected: root.selected
         leading: root.leading
+        palette: root.colors
     }
 
     Repeater {

@@ -16,6 +16,8 @@ UiDialogHost {
     property list<Item> actions
     property var closeAction: null
     property real wantedWidth: 480
+    // The card's greatest height; a window may choose its own fallback for very low windows.
+    property real maxCardHeight: DialogLayout.draggableDialogMaxHeight(root.height)
     // Where the card has been dragged to, from the centre; a new dialog starts centred.
     property point dragOffset: Qt.point(0, 0)
 
@@ -54,7 +56,7 @@ UiDialogHost {
             objectName: "card"
             wantedWidth: root.wantedWidth
             windowWidth: layer.width
-            maxHeight: DialogLayout.draggableDialogMaxHeight(layer.height)
+            maxHeight: root.maxCardHeight
             x: (layer.width - card.width) / 2 + root.dragOffset.x
             y: (layer.height - card.height) / 2 + root.dragOffset.y
 

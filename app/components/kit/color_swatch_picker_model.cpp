@@ -21,10 +21,16 @@ const QStringList &swatchPalette()
 
 QList<ColorSwatch> colorSwatches(const QString &selected, const std::optional<QString> &leading)
 {
+    return colorSwatches(selected, leading, swatchPalette());
+}
+
+QList<ColorSwatch> colorSwatches(
+    const QString &selected, const std::optional<QString> &leading, const QStringList &palette)
+{
     QStringList texts;
     if (leading)
         texts << *leading;
-    for (const QString &hex : swatchPalette()) {
+    for (const QString &hex : palette) {
         if (!leading || hex.compare(*leading, Qt::CaseInsensitive) != 0)
             texts << hex;
     }
@@ -48,6 +54,14 @@ void ColorSwatchPickerModel::setSelected(const QString &selected)
     emit changed();
 }
 
+void ColorSwatchPickerModel::setPalette(const QStringList &palette)
+{
+    if (_palette == palette)
+        return;
+    _palette = palette;
+    emit changed();
+}
+
 void ColorSwatchPickerModel::setLeading(const QString &leading)
 {
     if (_leading == leading)
@@ -60,7 +74,7 @@ QVariantList ColorSwatchPickerModel::swatches() const
 {
     const std::optional<QString> leading = _leading.isEmpty() ? std::nullopt : std::optional(_leading);
     QVariantList list;
-    for (const ColorSwatch &swatch : colorSwatches(_selected, leading))
+    for (const ColorSwatch &swatch : colorSwatches(_selected, leading, _palette.isEmpty() ? swatchPalette() : _palette))
         list << QVariantMap {{u"hex"_s, swatch.hex}, {u"color"_s, swatch.color}, {u"selected"_s, swatch.selected}};
     return list;
 }

@@ -27,12 +27,17 @@ struct ColorSwatch {
 // The leading colour (when given) first, then the palette without it; letter case never counts.
 // The swatch whose text equals the selected one is marked.
 QList<ColorSwatch> colorSwatches(const QString &selected, const std::optional<QString> &leading);
+// The same over a palette of the caller's own.
+QList<ColorSwatch> colorSwatches(
+    const QString &selected, const std::optional<QString> &leading, const QStringList &palette);
 
 // The swatches of UiColorSwatchPicker.
 class ColorSwatchPickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString selected READ selected WRITE setSelected NOTIFY changed)
+    // The colours offered; empty for the shared palette.
+    Q_PROPERTY(QStringList palette READ palette WRITE setPalette NOTIFY changed)
     // Empty for none.
     Q_PROPERTY(QString leading READ leading WRITE setLeading NOTIFY changed)
     // Each: hex, color, selected.
@@ -45,6 +50,8 @@ public:
 
     QString selected() const { return _selected; }
     void setSelected(const QString &selected);
+    QStringList palette() const { return _palette; }
+    void setPalette(const QStringList &palette);
     QString leading() const { return _leading; }
     void setLeading(const QString &leading);
     QVariantList swatches() const;
@@ -56,6 +63,7 @@ signals:
 private:
     QString _selected;
     QString _leading;
+    QStringList _palette;
 };
 
 } // namespace kirt

@@ -234,15 +234,16 @@ UiDialogHost {
                     busy: onboarding.busyService === "m365"
                     action: onboarding.serviceTilesEnabled ? () => onboarding.startM365() : null
                 }
-                // The CalDAV form joins with the calendar account window; until then the tile
-                // is shown without an action.
+                // The calendar account window opens over this dialog; a new account always
+                // adds.
                 OnboardingChoiceTile {
+                    id: caldavTile
                     objectName: "caldavTile"
                     width: parent.width
                     iconGlyph: KirtIcons.tagIcon("calendar")
                     title: Tr.t("onboarding_caldav", Tr.isGerman)
                     subtitle: Tr.t("onboarding_caldav_sub", Tr.isGerman)
-                    action: null
+                    action: onboarding.serviceTilesEnabled ? () => AccountWindows.openCalendarAccount(caldavTile) : null
                 }
             }
             Item { width: 1; height: 8 }
