@@ -1,0 +1,23 @@
+import QtQuick
+import Kirt
+
+// A goal's burn-up over the days of its chart, with a read-out of the day under the mouse.
+Item {
+    id: root
+
+    required property ZoomGoalStatsModel stats
+
+    implicitHeight: 190
+
+    ZoomGoalBurnupPainter {
+        objectName: "burnupPainter"
+        anchors.fill: parent
+        anchors.leftMargin: -overhang
+        source: root.stats
+        statusColor: root.stats.chartColor
+        mutedColor: AppState.textMutedColor
+        gridColor: Theme.divider
+        cardColor: Theme.card
+        onSurfaceColor: Theme.textPrimary
+    }
+}
