@@ -62,10 +62,8 @@ std::optional<Project> projectFromDialog(const std::optional<Project> &existing,
 QString projectDeleteText(const QString &name, int nodeCount, bool german)
 {
     QString text = AppTranslations::t(u"settings_projects_delete_confirm"_s, german, {{u"name"_s, name}});
-    if (nodeCount == 1)
-        text += AppTranslations::t(u"settings_projects_delete_keeps_tasks_one"_s, german);
-    else if (nodeCount > 1)
-        text += AppTranslations::t(u"settings_projects_delete_keeps_tasks"_s, german, {{u"count"_s, nodeCount}});
+    if (nodeCount > 0)
+        text += AppTranslations::plural(u"settings_projects_delete_keeps_tasks"_s, nodeCount, german);
     return text;
 }
 

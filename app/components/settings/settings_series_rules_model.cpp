@@ -26,10 +26,7 @@ QString seriesRuleRowDetail(const CalendarSeriesRule &rule, bool german)
         german);
     if (rule.leadDays == 0)
         return AppTranslations::t(u"settings_series_rules_detail_same_day"_s, german, {{u"source"_s, source}});
-    if (rule.leadDays == 1)
-        return AppTranslations::t(u"settings_series_rules_detail_one"_s, german, {{u"source"_s, source}});
-    return AppTranslations::t(
-        u"settings_series_rules_detail"_s, german, {{u"source"_s, source}, {u"count"_s, rule.leadDays}});
+    return AppTranslations::plural(u"settings_series_rules_detail"_s, rule.leadDays, german, {{u"source"_s, source}});
 }
 
 SettingsSeriesRulesModel::SettingsSeriesRulesModel(QObject *parent)

@@ -16,18 +16,14 @@ using namespace Qt::StringLiterals;
 
 QString tagUsageText(int count, bool german)
 {
-    if (count == 1)
-        return AppTranslations::t(u"settings_tags_usage_one"_s, german);
-    return AppTranslations::t(u"settings_tags_usage"_s, german, {{u"count"_s, count}});
+    return AppTranslations::plural(u"settings_tags_usage"_s, count, german);
 }
 
 QString tagDeleteBody(int count, bool german)
 {
     if (count == 0)
         return AppTranslations::t(u"settings_tags_delete_body_none"_s, german);
-    if (count == 1)
-        return AppTranslations::t(u"settings_tags_delete_body_one"_s, german);
-    return AppTranslations::t(u"settings_tags_delete_body"_s, german, {{u"count"_s, count}});
+    return AppTranslations::plural(u"settings_tags_delete_body"_s, count, german);
 }
 
 SettingsTagsModel::SettingsTagsModel(QObject *parent)
