@@ -123,6 +123,15 @@ QString AppTranslations::t(const QString &key, bool isGerman, const TextParams &
     return text;
 }
 
+QString AppTranslations::plural(const QString &key, qint64 count, bool isGerman, const TextParams &params)
+{
+    const QString singular = key + QStringLiteral("_one");
+    const bool one = count == 1 && translations().contains(singular);
+    TextParams values {{QStringLiteral("count"), count}};
+    values.append(params);
+    return t(one ? singular : key, isGerman, values);
+}
+
 std::optional<QString> AppTranslations::compiled(const QString &key, const QString &lang)
 {
     const TextEntry *entry = translations().find(key);

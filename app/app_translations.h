@@ -63,6 +63,9 @@ public:
 
     static QString get(const QString &key, const QString &lang);
     static QString t(const QString &key, bool isGerman, const TextParams &params = {});
+    // The text of a count: for exactly one the key's singular form (the key with "_one"), where
+    // the table has one, else the key; the count fills "{count}", before the other values.
+    static QString plural(const QString &key, qint64 count, bool isGerman, const TextParams &params = {});
     static std::optional<QString> compiled(const QString &key, const QString &lang);
     static QString errorKey(const QString &printedError);
     static QString errorKey(const std::exception &error);

@@ -81,6 +81,35 @@ TEST_F(Translations, PlaceholdersAreFilledInTheCallersOrder)
     EXPECT_EQ(AppTranslations::t(s("today"), false, {{s("b"), s("x")}, {s("a"), s("{b}")}}), s("{b}"));
 }
 
+// A count takes the singular form for exactly one, where the table has one.
+struct PluralCase {
+    qint64 count;
+    bool german;
+    const char *text;
+};
+
+class Plurals : public ::testing::TestWithParam<PluralCase> {};
+
+TEST_P(Plurals, SingularOnlyForExactlyOne)
+{
+    const PluralCase &c = GetParam();
+    EXPECT_EQ(AppTranslations::plural(QStringLiteral("sync_queue_drained"), c.count, c.german), QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, Plurals,
+    ::testing::Values(PluralCase {1, true, "1 Änderung synchronisiert"}, PluralCase {1, false, "1 change synced"},
+        PluralCase {2, true, "2 Änderungen synchronisiert"}, PluralCase {0, false, "0 changes synced"},
+        PluralCase {-1, false, "-1 changes synced"}));
+
+TEST_F(Translations, APluralWithoutASingularFormUsesItsKeyForOneAsWell)
+{
+    // A key without a singular row answers its own text; an override of a singular form is read
+    // like any text.
+    EXPECT_EQ(AppTranslations::plural(s("no_such_count"), 1, false), s("no_such_count"));
+    AppTranslations::overrides = {{s("sync_queue_drained_one"), {{s("en"), s("One change is in")}}}};
+    EXPECT_EQ(AppTranslations::plural(s("sync_queue_drained"), 1, false), s("One change is in"));
+}
+
 TEST_F(Translations, ValuesPrintInTheirPlainForm)
 {
     AppTranslations::overrides = {{s("today"), {{s("en"), s("{n} {r} {none} {flag}")}}}};

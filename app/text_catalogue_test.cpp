@@ -98,7 +98,7 @@ const char *const boardAndDetailKeys[] = {
     "score_value", "score_why_defer", "score_why_deadline_in", "score_why_deadline_over", "score_why_deadline_today",
     "score_why_due_in", "score_why_due_over", "score_why_due_today", "score_why_from_subtask", "score_why_hold",
     "score_why_inactive", "score_why_none", "score_why_stale", "score_why_stars", "score_why_title",
-    "score_why_total", "score_why_in_progress", "desc_done", "desc_expand", "desc_placeholder", "detail_active",
+    "score_why_total", "score_why_total_unranked", "score_why_in_progress", "desc_done", "desc_expand", "desc_placeholder", "detail_active",
     "detail_no_project", "detail_move_workspace", "detail_move_workspace_header", "detail_moved_to_workspace",
     "detail_move_parent", "detail_move_parent_title", "detail_move_parent_none", "detail_moved_to_parent",
     "detail_moved_to_top", "detail_close_sidebar", "detail_open_parent", "detail_done", "detail_open_browser",

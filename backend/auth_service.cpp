@@ -125,6 +125,22 @@ void limitMail(BackendContext &ctx, const QString &address)
     ctx.limiter().hit(key, now);
 }
 
+// The language of a mail: the one the app sent with the request ("data"."language"), else
+// the one stored with the account, else English. Only "de" and "en" are written.
+QString mailLanguage(BackendContext &ctx, const QString &userId, const QJsonObject &body)
+{
+    const auto known = [](const QJsonValue &value) {
+        const QString code = value.toString();
+        return code == u"de" || code == u"en" ? code : QString();
+    };
+    QString language = known(body.value(u"data"_s).toObject().value(u"language"_s));
+    if (language.isEmpty()) {
+        if (const std::optional<UserRecord> user = loadUser(ctx, userId))
+            language = known(user->userMetadata.value(u"language"_s));
+    }
+    return language.isEmpty() ? u"en"_s : language;
+}
+
 // A one-time link for the user, with a PKCE flow state when the request carried a challenge.
 void sendLink(BackendContext &ctx, const QString &userId, const QString &type, const QString &to,
     const QJsonObject &body, const QString &redirectTo)
@@ -150,19 +166,23 @@ void sendLink(BackendContext &ctx, const QString &userId, const QString &type, c
     query.addQueryItem(u"type"_s, type);
     query.addQueryItem(u"redirect_to"_s, QString::fromLatin1(QUrl::toPercentEncoding(redirect)));
     const QString link = ctx.baseUrl() + u"/auth/v1/verify?" + query.toString(QUrl::FullyEncoded);
+    const bool german = mailLanguage(ctx, userId, body) == u"de";
     QString subject;
     QString text;
     if (type == u"recovery") {
-        subject = u"Reset your Kirt password"_s;
-        text = u"Follow this link to choose a new password:\n\n"_s + link + u'\n';
+        subject = german ? u"Dein Kirt-Passwort zurücksetzen"_s : u"Reset your Kirt password"_s;
+        text = german ? u"Über diesen Link wählst du ein neues Passwort:\n\n"_s
+                      : u"Follow this link to choose a new password:\n\n"_s;
     } else if (type == u"email_change") {
-        subject = u"Confirm your new e-mail address"_s;
-        text = u"Follow this link to confirm your new e-mail address for Kirt:\n\n"_s + link + u'\n';
+        subject = german ? u"Bestätige deine neue E-Mail-Adresse"_s : u"Confirm your new e-mail address"_s;
+        text = german ? u"Über diesen Link bestätigst du deine neue E-Mail-Adresse für Kirt:\n\n"_s
+                      : u"Follow this link to confirm your new e-mail address for Kirt:\n\n"_s;
     } else {
-        subject = u"Confirm your Kirt account"_s;
-        text = u"Follow this link to confirm your e-mail address:\n\n"_s + link + u'\n';
+        subject = german ? u"Bestätige dein Kirt-Konto"_s : u"Confirm your Kirt account"_s;
+        text = german ? u"Über diesen Link bestätigst du deine E-Mail-Adresse:\n\n"_s
+                      : u"Follow this link to confirm your e-mail address:\n\n"_s;
     }
-    ctx.sendMail(to, subject, text);
+    ctx.sendMail(to, subject, text + link + u'\n');
 }
 
 Caller requireUser(BackendContext &ctx, const HttpRequest &request)

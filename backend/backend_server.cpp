@@ -2,13 +2,15 @@
 
 #include "backend_context.h"
 #include "dispatch.h"
+#include "http_framing.h"
 #include "http_message.h"
+#include "outbound_http.h"
 #include "server_config.h"
 
-#include <QAbstractHttpServer>
+#include <QCryptographicHash>
 #include <QHash>
+#include <QJsonObject>
 #include <QMutex>
-#include <QHttpServerRequest>
 #include <QPointer>
 #include <QQueue>
 #include <QSslConfiguration>
@@ -26,7 +28,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -36,87 +40,8 @@ using namespace Qt::StringLiterals;
 
 namespace kirt::backend {
 
+
 namespace {
-
-const char *const receivedProperty = "kirtReceivedBytes";
-
-// A TLS handshake that has not finished by then closes its connection, so that half-open
-// connections cannot pile up.
-constexpr int handshakeTimeoutMs = 10000;
-
-// Hands the connections it is given to the HTTP server it is bound to. It never accepts on its
-// own: the listening socket it holds (a copy of the real one) only marks it as listening, and
-// the acceptor in the server's own thread decides which connection thread takes a connection.
-//
-// Counts the bytes of the request in progress on each connection before Qt's parser buffers
-// them, and cuts a connection that sends more than any route accepts: a huge body costs at
-// most that much memory, never the whole upload.
-class HandoffServer : public QTcpServer {
-public:
-    HandoffServer(const QSslConfiguration *tls, QObject *parent) : QTcpServer(parent), _tls(tls) {}
-
-    void adopt(qintptr descriptor) { incomingConnection(descriptor); }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        QSslSocket *secure = _tls ? new QSslSocket(this) : nullptr;
-        QTcpSocket *socket = secure ? secure : new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            ::close(int(descriptor));
-            return;
-        }
-        // An answer leaves as a head and a body; neither may wait for the peer's acknowledgement.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // Connected before the HTTP server's own slot, so it sees the bytes first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            const qint64 received = socket->property(receivedProperty).toLongLong() + socket->bytesAvailable();
-            socket->setProperty(receivedProperty, received);
-            if (received > maxRequestBytes) {
-                socket->write(
-                    "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
-                    "Connection: close\r\nContent-Length: 74\r\n\r\n"
-                    "{\"code\":\"PGRST413\",\"message\":\"Payload Too Large\",\"details\":null,\"hint\":null}");
-                socket->flush();
-                socket->abort();
-            }
-        });
-        if (!secure) {
-            offer(socket);
-            return;
-        }
-        // The HTTP server sees the connection once it is encrypted; one that fails or stalls in
-        // its handshake goes without ever reaching it.
-        secure->setSslConfiguration(*_tls);
-        auto *deadline = new QTimer(secure);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, secure, [secure] {
-            secure->abort();
-            secure->deleteLater();
-        });
-        connect(secure, &QSslSocket::encrypted, this, [this, secure, deadline] {
-            deadline->stop();
-            offer(secure);
-        });
-        connect(secure, &QAbstractSocket::errorOccurred, secure, [secure] {
-            if (!secure->isEncrypted())
-                secure->deleteLater();
-        });
-        deadline->start(handshakeTimeoutMs);
-        secure->startServerEncryption();
-    }
-
-private:
-    void offer(QTcpSocket *socket)
-    {
-        addPendingConnection(socket);
-        // Whichever of the two signals the HTTP server listens to.
-        emit newConnection();
-    }
-
-    const QSslConfiguration *_tls;
-};
 
 // Takes the connections on the listening socket and passes each to the server, which picks the
 // connection thread that serves it.
@@ -135,27 +60,6 @@ private:
     std::function<void(qintptr)> _handOff;
 };
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "UNKNOWN";
-    }
-}
 
 QByteArray reasonPhrase(int status)
 {
@@ -180,6 +84,8 @@ QByteArray reasonPhrase(int status)
         return "Method Not Allowed";
     case 406:
         return "Not Acceptable";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 413:
@@ -190,6 +96,8 @@ QByteArray reasonPhrase(int status)
         return "Unprocessable Entity";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -292,12 +200,18 @@ public:
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    // Drops the waiting work, lets the running work finish and ends the threads.
-    ~WorkerPool()
+    ~WorkerPool() { shutdown(); }
+
+    // Drops the waiting work, lets the running work finish and ends the threads. Once it
+    // returns no worker runs any more, so nothing a job reaches can still be in use.
+    void shutdown()
     {
         int count = 0;
         {
             const std::lock_guard locker(_mutex);
+            if (_joined)
+                return;
+            _joined = true;
             _stopping = true;
             _queue.clear();
             _queued = 0;
@@ -314,6 +228,7 @@ public:
         for (int i = 0; i < count; ++i) {
             _workers[i]->thread->wait();
             delete _workers[i]->thread;
+            _workers[i]->thread = nullptr;
         }
     }
 
@@ -441,6 +356,276 @@ private:
     std::deque<std::function<void()>> _queue;
     int _count = 0;
     bool _stopping = false;
+    bool _joined = false;
+};
+
+
+namespace {
+
+// What the connection layer allows each connection and all of them together. Every value comes
+// from the configuration ("server.*"), with these defaults; BACKEND.md lists them with their
+// answers.
+struct ConnectionLimits {
+    qsizetype headBytes = 16 * 1024;              // 431, then closed
+    qint64 headTimeoutMs = 10000;                 // a head not whole by then: closed
+    qint64 bodyTimeoutMs = 60000;                 // a body not whole by then: closed
+    qint64 idleTimeoutMs = 60000;                 // keep-alive without a request: closed
+    qint64 writeTimeoutMs = 60000;                // unsent replies with no progress: closed
+    qint64 bufferedBytes = 64 * 1024 * 1024;      // request bodies held by all: 503, closed
+    qint64 connectionBufferedBytes = 12 * 1024 * 1024; // bodies queued on one connection: reading pauses
+    int pipelined = 16;                           // requests queued on one connection: reading pauses
+    qint64 unsentBytes = 1024 * 1024;             // unsent replies of one connection: next request waits
+    int connections = 1024;                       // in all; the oldest idle one gives way, else 503
+    int connectionsPerAddress = 128;              // per client address: 503
+    int userRunning = 0;                          // requests of one caller running at once (0: derived)
+    int userQueued = 256;                         // requests of one caller waiting: 429
+    int proxyUserRunning = 2;                     // proxy calls of one caller running at once
+    int proxyUserQueued = 4;                      // proxy calls of one caller waiting: 429
+};
+
+// Keeps the descriptors for the listener, the database and the proxies: each plain connection
+// holds two (its socket and the workers' copy), so connections are capped below what the
+// process may open.
+int connectionsWithinDescriptors(int wanted)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    constexpr rlim_t reserved = 256;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const qint64 room = limit.rlim_cur > reserved ? qint64((limit.rlim_cur - reserved) / 2) : 16;
+    return int(std::clamp<qint64>(room, 16, wanted));
+}
+
+// The bytes of request bodies that the whole process holds: a body is counted as it arrives and
+// let go when its request has been answered.
+class ByteBudget {
+public:
+    explicit ByteBudget(qint64 limit) : _limit(limit) { }
+    bool take(qint64 bytes)
+    {
+        qint64 used = _used.load();
+        do {
+            if (used + bytes > _limit)
+                return false;
+        } while (!_used.compare_exchange_weak(used, used + bytes));
+        return true;
+    }
+    void give(qint64 bytes) { _used.fetch_sub(bytes); }
+
+private:
+    const qint64 _limit;
+    std::atomic<qint64> _used {0};
+};
+
+// A share of the budget; given back when the last holder lets go.
+class BudgetHold {
+public:
+    explicit BudgetHold(ByteBudget &budget) : _budget(budget) { }
+    ~BudgetHold() { _budget.give(_bytes); }
+    BudgetHold(const BudgetHold &) = delete;
+    BudgetHold &operator=(const BudgetHold &) = delete;
+    bool growTo(qint64 bytes)
+    {
+        if (bytes <= _bytes)
+            return true;
+        if (!_budget.take(bytes - _bytes))
+            return false;
+        _bytes = bytes;
+        return true;
+    }
+    qint64 bytes() const { return _bytes; }
+
+private:
+    ByteBudget &_budget;
+    qint64 _bytes = 0;
+};
+
+// Shares one pool's workers fairly among callers. A caller (a token, or a client address without
+// one) runs at most perKey requests at once and queues the rest, up to a bound (further ones are
+// refused at once); a worker that ends a request takes the next one of the callers in turn, so
+// one caller with many connections waits behind the others instead of in front of them.
+class FairGate {
+public:
+    struct Job {
+        QByteArray key;
+        std::function<void()> run;
+    };
+    enum class Admission { Run, Queued, Refused };
+
+    FairGate(int total, int perKey, int perKeyQueued) :
+        _total(std::max(1, total)), _perKey(std::clamp(perKey, 1, _total)), _perKeyQueued(perKeyQueued)
+    {
+    }
+
+    Admission submit(const QByteArray &key, std::function<void()> &run)
+    {
+        const std::lock_guard locker(_mutex);
+        if (_stopped)
+            return Admission::Refused;
+        Entry &entry = _entries[key];
+        if (entry.waiting.empty() && entry.running < _perKey && _running < _total) {
+            ++entry.running;
+            ++_running;
+            return Admission::Run;
+        }
+        if (qsizetype(entry.waiting.size()) >= _perKeyQueued) {
+            if (entry.running == 0 && entry.waiting.empty())
+                _entries.remove(key);
+            return Admission::Refused;
+        }
+        if (entry.waiting.empty())
+            _turns.push_back(key);
+        entry.waiting.push_back(std::move(run));
+        return Admission::Queued;
+    }
+
+    // The caller's request ended: the next request to run in its place, if any.
+    Job finish(const QByteArray &key)
+    {
+        const std::lock_guard locker(_mutex);
+        --_running;
+        const auto found = _entries.find(key);
+        if (found != _entries.end()) {
+            --found->running;
+            if (found->running == 0 && found->waiting.empty())
+                _entries.erase(found);
+        }
+        if (_stopped)
+            return {};
+        for (qsizetype i = 0, n = qsizetype(_turns.size()); i < n; ++i) {
+            QByteArray next = std::move(_turns.front());
+            _turns.pop_front();
+            Entry &entry = _entries[next];
+            if (entry.running >= _perKey) {
+                _turns.push_back(std::move(next));
+                continue;
+            }
+            Job job {next, std::move(entry.waiting.front())};
+            entry.waiting.pop_front();
+            if (!entry.waiting.empty())
+                _turns.push_back(next);
+            ++entry.running;
+            ++_running;
+            return job;
+        }
+        return {};
+    }
+
+    // Drops what waits; no request starts any more.
+    void stop()
+    {
+        const std::lock_guard locker(_mutex);
+        _stopped = true;
+        for (Entry &entry : _entries)
+            entry.waiting.clear();
+        _turns.clear();
+    }
+
+private:
+    struct Entry {
+        int running = 0;
+        std::deque<std::function<void()>> waiting;
+    };
+    const int _total;
+    const int _perKey;
+    const int _perKeyQueued;
+    std::mutex _mutex;
+    QHash<QByteArray, Entry> _entries;
+    std::deque<QByteArray> _turns;
+    int _running = 0;
+    bool _stopped = false;
+};
+
+// Whose share a request counts against: the bearer token (the holder of a token is the only one
+// who can spend its share), or the client address for calls with the anonymous key or none.
+QByteArray shareKey(const HttpRequest &request)
+{
+    QByteArray token = request.header("authorization");
+    if (token.startsWith("Bearer ") || token.startsWith("bearer "))
+        token = token.mid(7).trimmed();
+    if (token.isEmpty() || token == request.header("apikey"))
+        return "addr:" + request.remote.toString().toLatin1();
+    return "token:" + QCryptographicHash::hash(token, QCryptographicHash::Sha256);
+}
+
+QByteArray knownMethod(const QByteArray &method)
+{
+    static const QByteArray known[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH"};
+    for (const QByteArray &name : known) {
+        if (method == name)
+            return name;
+    }
+    return "UNKNOWN";
+}
+
+HttpResponse connectionRefusal(int status, const char *message)
+{
+    HttpResponse response = HttpResponse::json(status, QJsonObject {{u"message"_s, QString::fromLatin1(message)}});
+    return response;
+}
+
+// Sends a short refusal on a connection that is not served at all, without waiting, and closes it.
+void refuseDescriptor(int fd)
+{
+    static const char reply[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                "Retry-After: 1\r\nConnection: close\r\nContent-Length: 36\r\n\r\n"
+                                "{\"message\":\"too_many_connections\"}\r\n";
+    ssize_t ignored = ::send(fd, reply, sizeof reply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)ignored;
+    ::close(fd);
+}
+
+QByteArray peerKey(int fd)
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return {};
+    QHostAddress host(reinterpret_cast<const sockaddr *>(&address));
+    // An IPv4 peer on a dual-stack socket counts as that IPv4 address.
+    bool isV4 = false;
+    const quint32 v4 = host.toIPv4Address(&isV4);
+    if (isV4)
+        host = QHostAddress(v4);
+    return host.toString().toLatin1();
+}
+
+} // namespace
+
+// What the server shares with its connection threads and workers about limits.
+struct BackendServer::Guards {
+    ConnectionLimits limits;
+    ByteBudget budget {limits.bufferedBytes};
+    std::unique_ptr<FairGate> requestGate;
+    std::unique_ptr<FairGate> proxyGate;
+    QMutex addressMutex;
+    QHash<QByteArray, int> perAddress;
+
+    explicit Guards(const ConnectionLimits &given) : limits(given), budget(given.bufferedBytes) { }
+
+    bool admitAddress(const QByteArray &key)
+    {
+        const QMutexLocker locker(&addressMutex);
+        int &count = perAddress[key];
+        if (count >= limits.connectionsPerAddress)
+            return false;
+        ++count;
+        return true;
+    }
+    void releaseAddress(const QByteArray &key)
+    {
+        const QMutexLocker locker(&addressMutex);
+        const auto found = perAddress.find(key);
+        if (found != perAddress.end() && --*found <= 0)
+            perAddress.erase(found);
+    }
 };
 
 // What a connection's worker and its connection thread share. A plain connection's reply leaves
@@ -453,6 +638,12 @@ struct ConnectionChannel {
     struct Pending {
         HttpRequest request;
         qint64 receivedAtMs = 0;
+        QByteArray shareKey;
+        // The body's share of the process's budget, given back once the request is answered.
+        std::shared_ptr<BudgetHold> hold;
+        // Answered with this instead of running (refusals of the connection layer).
+        std::optional<HttpResponse> refusal;
+        bool closeAfter = false;
     };
 
     QMutex mutex;
@@ -460,12 +651,21 @@ struct ConnectionChannel {
     bool open = true;
     bool busy = false; // a request of this connection is running
     QQueue<Pending> waiting; // pipelined requests behind it
+    qint64 waitingBodyBytes = 0;
     int handedOver = 0; // replies given to the connection thread that have not left yet
+    qint64 handedOverBytes = 0; // their bytes
+    qint64 socketBacklog = 0; // bytes the socket holds unsent (as the connection thread last saw)
     // Connection thread only: replies written to the socket that it has not yet sent whole.
     int inSocket = 0;
     // A worker is sending through the copy outside the lock; the copy is then closed by that
     // worker once it is done, so that its number is never reused under it.
     bool sending = false;
+    // The connection thread stopped reading this connection until its queue or output shrinks.
+    bool readPaused = false;
+    // When a request of this connection was last answered.
+    qint64 lastAnsweredMs = 0;
+
+    qint64 unsent() const { return handedOverBytes + socketBacklog; }
 
     void closeCopy()
     {
@@ -477,151 +677,596 @@ struct ConnectionChannel {
     }
 };
 
-// One connection thread's HTTP server: parses its connections' requests, hands them to the
-// worker pools and writes the replies the workers leave to it, on its own thread.
-class HttpFront : public QAbstractHttpServer {
+// One connection thread: reads its connections' requests through the strict reader, hands them
+// to the worker pools and writes the replies the workers leave to it, on its own thread. It
+// keeps every connection within its limits: head and body sizes, time-outs, queued requests and
+// unsent replies.
+class HttpFront : public QObject {
 public:
-    explicit HttpFront(BackendServer &owner) : _owner(owner) {}
+    explicit HttpFront(BackendServer &owner, int maxConnections) : _owner(owner), _maxConnections(maxConnections) { }
     ~HttpFront() override
     {
-        for (const std::shared_ptr<ConnectionChannel> &channel : std::as_const(_connections))
-            channel->closeCopy();
+        for (auto it = _connections.begin(); it != _connections.end(); ++it) {
+            it.value()->channel->closeCopy();
+            _owner._guards->releaseAddress(it.value()->addressKey);
+        }
+        _connections.clear();
     }
 
-    // On the front's thread: binds to a copy of the listening socket, which it never accepts on.
-    bool attach(qintptr listening)
+    bool attach()
     {
-        const int copy = ::fcntl(int(listening), F_DUPFD_CLOEXEC, 0);
-        if (copy < 0)
-            return false;
-        auto *handoff = new HandoffServer(_owner._tls.get(), this);
-        if (!handoff->setSocketDescriptor(copy)) {
-            ::close(copy);
-            delete handoff;
-            return false;
-        }
-        handoff->pauseAccepting();
-        bind(handoff);
-        _handoff = handoff;
+        _sweep = new QTimer(this);
+        const ConnectionLimits &limits = _owner._guards->limits;
+        const qint64 shortest = std::min({limits.headTimeoutMs, limits.bodyTimeoutMs, limits.idleTimeoutMs,
+            limits.writeTimeoutMs});
+        _sweep->setInterval(int(std::clamp<qint64>(shortest / 4, 10, 1000)));
+        connect(_sweep, &QTimer::timeout, this, [this] { sweep(); });
+        _sweep->start();
         return true;
     }
 
-    void adopt(qintptr descriptor)
-    {
-        if (_stopping || !_handoff) {
-            ::close(int(descriptor));
-            return;
-        }
-        _handoff->adopt(descriptor);
-    }
+    void adopt(qintptr descriptor, const QByteArray &addressKey);
 
     // No request starts any more; the running ones still write their replies.
     void stop() { _stopping = true; }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override
-    {
-        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-    }
-
 private:
     using Pending = ConnectionChannel::Pending;
-    std::shared_ptr<ConnectionChannel> channelOf(QTcpSocket *socket);
+    enum class Phase { Fresh, Idle, Head, Body, Closing };
+    struct Connection {
+        QTcpSocket *socket = nullptr;
+        std::shared_ptr<ConnectionChannel> channel;
+        std::unique_ptr<RequestReader> reader;
+        QByteArray inbox;
+        Phase phase = Phase::Fresh;
+        qint64 phaseSinceMs = 0;
+        qint64 lastWriteMs = 0;
+        QByteArray addressKey;
+        Pending pending; // the request whose body is being read
+        qint64 bodyLimit = 0;
+        qint64 discarded = 0; // bytes thrown away while closing
+        bool closeSent = false; // the closing reply is in the socket
+    };
+
+    void serve(QTcpSocket *socket, const QByteArray &addressKey);
+    void pump(QTcpSocket *socket);
+    void readRequests(Connection &connection);
+    void headReady(Connection &connection);
+    void requestDone(Connection &connection);
+    // Answers with a refusal in order behind what the connection already asked, then closes it.
+    void refuse(Connection &connection, HttpResponse response);
+    void deliver(Connection &connection, Pending pending);
+    void sweep();
+    bool evictIdle();
+    void drop(QTcpSocket *socket);
+    void onWritten(QTcpSocket *socket);
+
     // On a worker: runs the request, sends its reply and starts the connection's next one.
     void run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
-    // One request of run(): answers the next request that this worker runs as well, if any.
+    // One request of run(): the connection's next request, if it may start now.
     std::optional<Pending> answer(
-        const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const Pending &pending);
+        const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending &pending);
     void startRequest(
         const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending);
     // On the connection thread: writes what a worker could not send.
     void writeHandedOver(
         const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const ReplyBytes &reply);
+    void resumeLater(QTcpSocket *socket);
 
     BackendServer &_owner;
-    HandoffServer *_handoff = nullptr;
-    QHash<QTcpSocket *, std::shared_ptr<ConnectionChannel>> _connections;
+    const int _maxConnections;
+    QTimer *_sweep = nullptr;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> _connections;
     std::atomic<bool> _stopping {false};
 };
 
-std::shared_ptr<ConnectionChannel> HttpFront::channelOf(QTcpSocket *socket)
+void HttpFront::adopt(qintptr descriptor, const QByteArray &addressKey)
 {
-    const auto found = _connections.constFind(socket);
-    if (found != _connections.constEnd())
-        return *found;
+    if (_stopping || (_connections.size() >= _maxConnections && !evictIdle())) {
+        refuseDescriptor(int(descriptor));
+        _owner._guards->releaseAddress(addressKey);
+        return;
+    }
+    const QSslConfiguration *tls = _owner._tls.get();
+    QSslSocket *secure = tls ? new QSslSocket(this) : nullptr;
+    QTcpSocket *socket = secure ? secure : new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(int(descriptor));
+        _owner._guards->releaseAddress(addressKey);
+        return;
+    }
+    // An answer leaves as a head and a body; neither may wait for the peer's acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Qt reads no more of a connection than this ahead of the reader.
+    socket->setReadBufferSize(64 * 1024);
+    serve(socket, addressKey);
+    if (secure) {
+        // The connection is read once it is encrypted; the head time-out covers the handshake.
+        secure->setSslConfiguration(*tls);
+        connect(secure, &QSslSocket::encrypted, this, [this, secure] { pump(secure); });
+        secure->startServerEncryption();
+    }
+}
+
+void HttpFront::serve(QTcpSocket *socket, const QByteArray &addressKey)
+{
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    connection->addressKey = addressKey;
+    connection->reader = std::make_unique<RequestReader>(_owner._guards->limits.headBytes);
+    connection->phaseSinceMs = _owner._clock.elapsed();
     auto channel = std::make_shared<ConnectionChannel>();
     if (!qobject_cast<QSslSocket *>(socket))
         channel->fd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
-    _connections.insert(socket, channel);
+    connection->channel = channel;
+    _connections.insert(socket, connection);
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { pump(socket); });
     // The copy goes with the socket: the peer sees the connection end when Qt ends it.
-    connect(socket, &QAbstractSocket::disconnected, this, [channel] { channel->closeCopy(); });
-    connect(socket, &QObject::destroyed, this, [this, socket, channel] {
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket, channel] {
         channel->closeCopy();
-        _connections.remove(socket);
+        drop(socket);
     });
-    connect(socket, &QIODevice::bytesWritten, this, [socket, channel] {
-        if (channel->inSocket == 0 || socket->bytesToWrite() > 0)
-            return;
-        const QMutexLocker locker(&channel->mutex);
-        channel->handedOver -= channel->inSocket;
-        channel->inSocket = 0;
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            drop(socket);
     });
-    return channel;
+    connect(socket, &QIODevice::bytesWritten, this, [this, socket] { onWritten(socket); });
 }
 
-bool HttpFront::handleRequest(const QHttpServerRequest &qtRequest, QTcpSocket *socket)
+void HttpFront::drop(QTcpSocket *socket)
 {
-    socket->setProperty(receivedProperty, 0);
-    if (_stopping)
-        return true;
+    const auto found = _connections.find(socket);
+    if (found == _connections.end())
+        return;
+    const std::shared_ptr<Connection> connection = *found;
+    _connections.erase(found);
+    connection->channel->closeCopy();
+    _owner._guards->releaseAddress(connection->addressKey);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
 
-    Pending pending;
-    pending.receivedAtMs = _owner._clock.elapsed();
-    HttpRequest &request = pending.request;
-    request.method = methodName(qtRequest.method());
-    const QUrl url = qtRequest.url();
-    request.path = url.path(QUrl::FullyDecoded);
-    request.pathIsUtf8 = isUtf8(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
-    request.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
-    for (const auto &[name, value] : qtRequest.headers())
-        request.headers.insert(name.toLower(), value);
-    request.body = qtRequest.body();
-    request.remote = qtRequest.remoteAddress();
-
-    const std::shared_ptr<ConnectionChannel> channel = channelOf(socket);
+void HttpFront::onWritten(QTcpSocket *socket)
+{
+    const auto found = _connections.constFind(socket);
+    if (found == _connections.constEnd())
+        return;
+    Connection &connection = **found;
+    const std::shared_ptr<ConnectionChannel> &channel = connection.channel;
+    connection.lastWriteMs = _owner._clock.elapsed();
+    const qint64 backlog = socket->bytesToWrite();
+    std::optional<Pending> next;
+    bool resume = false;
     {
         const QMutexLocker locker(&channel->mutex);
-        if (channel->busy) {
+        channel->socketBacklog = backlog;
+        if (backlog == 0 && channel->inSocket > 0) {
+            channel->handedOver -= channel->inSocket;
+            channel->inSocket = 0;
+        }
+        const bool outputLow = channel->unsent() <= _owner._guards->limits.unsentBytes;
+        if (outputLow && !channel->busy && !channel->waiting.isEmpty() && channel->open && !_stopping) {
+            channel->busy = true;
+            next = channel->waiting.dequeue();
+            channel->waitingBodyBytes -= next->request.body.size();
+        }
+        if (outputLow && channel->readPaused) {
+            channel->readPaused = false;
+            resume = true;
+        }
+    }
+    if (connection.closeSent && backlog == 0 && !qobject_cast<QSslSocket *>(socket)) {
+        // Everything said: the peer sees the end, and what it still sends is read and dropped
+        // for a moment, so that it gets the answer rather than a reset.
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    }
+    if (next)
+        startRequest(socket, channel, std::move(*next));
+    if (resume)
+        pump(socket);
+}
+
+void HttpFront::resumeLater(QTcpSocket *socket)
+{
+    const QPointer<QTcpSocket> guarded(socket);
+    QMetaObject::invokeMethod(
+        this, [this, guarded] {
+            if (guarded)
+                pump(guarded);
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpFront::pump(QTcpSocket *socket)
+{
+    const auto found = _connections.constFind(socket);
+    if (found == _connections.constEnd())
+        return;
+    const std::shared_ptr<Connection> connection = *found;
+    if (auto *secure = qobject_cast<QSslSocket *>(socket); secure && !secure->isEncrypted())
+        return;
+    try {
+        readRequests(*connection);
+    } catch (const std::bad_alloc &) {
+        // Out of memory for this connection: it goes, the server stays.
+        drop(socket);
+    }
+}
+
+void HttpFront::readRequests(Connection &connection)
+{
+    QTcpSocket *socket = connection.socket;
+    const ConnectionLimits &limits = _owner._guards->limits;
+    const std::shared_ptr<ConnectionChannel> &channel = connection.channel;
+    RequestReader &reader = *connection.reader;
+    char buffer[64 * 1024];
+    for (;;) {
+        if (connection.phase == Phase::Closing) {
+            // Read and dropped, up to a bound; the sweep ends the connection soon anyway.
+            while (socket->bytesAvailable() > 0) {
+                const qint64 got = socket->read(buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                connection.discarded += got;
+            }
+            if (connection.discarded > 16 * 1024 * 1024)
+                drop(socket);
+            return;
+        }
+        if (_stopping)
+            return;
+        {
+            // A connection whose requests queue or whose replies are not read waits to be read.
+            const QMutexLocker locker(&channel->mutex);
+            if (channel->waiting.size() >= limits.pipelined
+                || channel->waitingBodyBytes >= limits.connectionBufferedBytes
+                || channel->unsent() > limits.unsentBytes) {
+                channel->readPaused = true;
+                return;
+            }
+        }
+        // The reader takes what it can of the bytes already read.
+        qsizetype taken = 0;
+        if (!connection.inbox.isEmpty()) {
+            taken = reader.feed(connection.inbox.constData(), connection.inbox.size());
+            connection.inbox.remove(0, taken);
+        }
+        const RequestReader::State state = reader.state();
+        if (state == RequestReader::State::Failed) {
+            const int status = reader.failureStatus();
+            if (status == 413)
+                refuse(connection, tooLargeReply(connection.pending.request.path));
+            else if (status == 431)
+                refuse(connection, connectionRefusal(431, "request_head_too_large"));
+            else if (status == 503)
+                refuse(connection, connectionRefusal(503, "server_busy"));
+            else
+                refuse(connection, connectionRefusal(400, "bad_request_framing"));
+            return;
+        }
+        if (state == RequestReader::State::HeadReady) {
+            headReady(connection);
+            if (connection.phase == Phase::Closing)
+                return;
+            continue;
+        }
+        if (state == RequestReader::State::Done) {
+            requestDone(connection);
+            continue;
+        }
+        if (state == RequestReader::State::ReadingHead && taken > 0)
+            continue;
+        if (state == RequestReader::State::ReadingBody) {
+            // Every byte of a body counts against the process's budget as it arrives.
+            if (!connection.pending.hold->growTo(reader.bodyBytes())) {
+                refuse(connection, connectionRefusal(503, "server_busy"));
+                return;
+            }
+            // Only a chunk's head may stay unread, and that is short.
+            if (connection.inbox.size() > limits.headBytes) {
+                refuse(connection, connectionRefusal(400, "bad_request_framing"));
+                return;
+            }
+        }
+        const qint64 room = state == RequestReader::State::ReadingHead
+            ? std::min<qint64>(qint64(sizeof buffer), limits.headBytes + 4 - connection.inbox.size())
+            : qint64(sizeof buffer);
+        if (room <= 0) {
+            refuse(connection, connectionRefusal(431, "request_head_too_large"));
+            return;
+        }
+        const qint64 got = socket->read(buffer, room);
+        if (got <= 0)
+            return;
+        if (connection.phase == Phase::Fresh || connection.phase == Phase::Idle) {
+            connection.phase = Phase::Head;
+            connection.phaseSinceMs = _owner._clock.elapsed();
+        }
+        connection.inbox.append(buffer, got);
+    }
+}
+
+void HttpFront::headReady(Connection &connection)
+{
+    RequestReader &reader = *connection.reader;
+    Pending &pending = connection.pending;
+    pending = Pending {};
+    pending.receivedAtMs = _owner._clock.elapsed();
+    HttpRequest &request = pending.request;
+    request.method = knownMethod(reader.method());
+    QByteArray target = reader.target();
+    if (!target.startsWith('/')) {
+        // The absolute form: the path starts after the authority.
+        const qsizetype authority = target.indexOf("//") + 2;
+        const qsizetype slash = target.indexOf('/', authority);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    const qsizetype fragment = target.indexOf('#');
+    if (fragment >= 0)
+        target.truncate(fragment);
+    const qsizetype question = target.indexOf('?');
+    const QByteArray rawPath = question < 0 ? target : target.left(question);
+    const QByteArray decodedPath = QByteArray::fromPercentEncoding(rawPath);
+    request.path = QString::fromUtf8(decodedPath);
+    request.pathIsUtf8 = isUtf8(decodedPath);
+    request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
+    for (const auto &[name, value] : reader.headers())
+        request.headers.insert(name.toLower(), value.trimmed());
+    request.remote = connection.socket->peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = request.remote.toIPv4Address(&isV4);
+    if (isV4)
+        request.remote = QHostAddress(v4);
+    pending.shareKey = shareKey(request);
+    pending.hold = std::make_shared<BudgetHold>(_owner._guards->budget);
+
+    // Refused before any of the body is read: the route's limit is known from the path.
+    connection.bodyLimit = requestBodyLimit(request.path);
+    const std::optional<qint64> announced = reader.contentLength();
+    if (announced && *announced > connection.bodyLimit) {
+        refuse(connection, tooLargeReply(request.path));
+        return;
+    }
+    reader.acceptBody(connection.bodyLimit);
+    if (reader.state() == RequestReader::State::ReadingBody) {
+        connection.phase = Phase::Body;
+        connection.phaseSinceMs = _owner._clock.elapsed();
+        // A client that waits for leave to send its body gets it now, when nothing else of
+        // this connection is being answered (the interim reply must not cut into another).
+        if (request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0) {
+            const std::shared_ptr<ConnectionChannel> &channel = connection.channel;
+            const QMutexLocker locker(&channel->mutex);
+            if (!channel->busy && channel->waiting.isEmpty() && channel->handedOver == 0)
+                connection.socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+    }
+}
+
+void HttpFront::requestDone(Connection &connection)
+{
+    Pending pending = std::move(connection.pending);
+    connection.pending = Pending {};
+    pending.request.body = connection.reader->takeBody();
+    if (pending.hold && !pending.hold->growTo(pending.request.body.size())) {
+        connection.reader->reset();
+        refuse(connection, connectionRefusal(503, "server_busy"));
+        return;
+    }
+    connection.reader->reset();
+    connection.phase = Phase::Idle;
+    connection.phaseSinceMs = _owner._clock.elapsed();
+    deliver(connection, std::move(pending));
+}
+
+void HttpFront::refuse(Connection &connection, HttpResponse response)
+{
+    Pending pending;
+    pending.receivedAtMs = _owner._clock.elapsed();
+    pending.request.method = connection.pending.request.method.isEmpty() ? QByteArray("GET")
+                                                                       : connection.pending.request.method;
+    pending.request.path = connection.pending.request.path;
+    pending.request.remote = connection.pending.request.remote;
+    response.setHeader("Connection", "close");
+    pending.refusal = std::move(response);
+    pending.closeAfter = true;
+    connection.pending = Pending {};
+    connection.inbox.clear();
+    connection.phase = Phase::Closing;
+    connection.phaseSinceMs = _owner._clock.elapsed();
+    deliver(connection, std::move(pending));
+}
+
+void HttpFront::deliver(Connection &connection, Pending pending)
+{
+    if (_stopping)
+        return;
+    const std::shared_ptr<ConnectionChannel> &channel = connection.channel;
+    {
+        const QMutexLocker locker(&channel->mutex);
+        if (channel->busy || channel->unsent() > _owner._guards->limits.unsentBytes) {
+            channel->waitingBodyBytes += pending.request.body.size();
             channel->waiting.enqueue(std::move(pending));
-            return true;
+            return;
         }
         channel->busy = true;
     }
-    startRequest(socket, channel, std::move(pending));
+    startRequest(connection.socket, channel, std::move(pending));
+}
+
+bool HttpFront::evictIdle()
+{
+    // The connection that has waited longest without a request gives way to a new one.
+    QTcpSocket *oldest = nullptr;
+    qint64 since = std::numeric_limits<qint64>::max();
+    for (auto it = _connections.cbegin(); it != _connections.cend(); ++it) {
+        const Connection &connection = **it;
+        if (connection.phase != Phase::Fresh && connection.phase != Phase::Idle && connection.phase != Phase::Closing)
+            continue;
+        const QMutexLocker locker(&connection.channel->mutex);
+        if (connection.channel->busy || !connection.channel->waiting.isEmpty() || connection.channel->unsent() > 0)
+            continue;
+        const qint64 last = std::max(connection.phaseSinceMs, connection.channel->lastAnsweredMs);
+        if (last < since) {
+            since = last;
+            oldest = connection.socket;
+        }
+    }
+    if (!oldest)
+        return false;
+    drop(oldest);
     return true;
+}
+
+void HttpFront::sweep()
+{
+    const ConnectionLimits &limits = _owner._guards->limits;
+    const qint64 now = _owner._clock.elapsed();
+    QList<QTcpSocket *> expired;
+    for (auto it = _connections.cbegin(); it != _connections.cend(); ++it) {
+        const Connection &connection = **it;
+        const ConnectionChannel &channel = *connection.channel;
+        bool quiet = false;
+        bool paused = false;
+        qint64 unsent = 0;
+        qint64 lastAnswered = 0;
+        {
+            const QMutexLocker locker(&connection.channel->mutex);
+            quiet = !channel.busy && channel.waiting.isEmpty();
+            paused = channel.readPaused;
+            unsent = channel.unsent();
+            lastAnswered = channel.lastAnsweredMs;
+        }
+        unsent += connection.socket->bytesToWrite();
+        if (unsent > 0 && now - std::max(connection.lastWriteMs, lastAnswered) > limits.writeTimeoutMs) {
+            expired.append(connection.socket);
+            continue;
+        }
+        // A connection the server itself stopped reading is not timed for its head or body.
+        if (paused)
+            continue;
+        switch (connection.phase) {
+        case Phase::Fresh:
+            if (now - connection.phaseSinceMs > limits.headTimeoutMs)
+                expired.append(connection.socket);
+            break;
+        case Phase::Idle:
+            if (quiet && unsent == 0 && now - std::max(connection.phaseSinceMs, lastAnswered) > limits.idleTimeoutMs)
+                expired.append(connection.socket);
+            break;
+        case Phase::Head:
+            if (now - connection.phaseSinceMs > limits.headTimeoutMs)
+                expired.append(connection.socket);
+            break;
+        case Phase::Body:
+            if (now - connection.phaseSinceMs > limits.bodyTimeoutMs)
+                expired.append(connection.socket);
+            break;
+        case Phase::Closing:
+            // The refusal went out (or could not); the rest of what the peer sends is not waited for.
+            if (quiet && unsent == 0 && now - std::max(connection.phaseSinceMs, lastAnswered) > 2000)
+                expired.append(connection.socket);
+            else if (now - connection.phaseSinceMs > limits.writeTimeoutMs)
+                expired.append(connection.socket);
+            break;
+        }
+    }
+    for (QTcpSocket *socket : std::as_const(expired))
+        drop(socket);
 }
 
 void HttpFront::startRequest(
     const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
-    WorkerPool &pool = waitsOnOtherServers(pending.request.path) ? *_owner._outboundPool : *_owner._requestPool;
-    pool.start([this, socket, channel, pending = std::move(pending)] { run(socket, channel, pending); });
+    if (_stopping)
+        return;
+    BackendServer::Guards &guards = *_owner._guards;
+    const bool outbound = !pending.refusal && waitsOnOtherServers(pending.request.path);
+    WorkerPool &pool = outbound ? *_owner._outboundPool : *_owner._requestPool;
+    if (pending.refusal) {
+        // Outside the shares: a refusal costs nothing to answer.
+        pool.start([this, socket, channel, pending = std::move(pending)]() mutable { run(socket, channel, std::move(pending)); });
+        return;
+    }
+    FairGate &gate = outbound ? *guards.proxyGate : *guards.requestGate;
+    const QByteArray key = pending.shareKey;
+    auto shared = std::make_shared<Pending>(std::move(pending));
+    std::function<void()> job = [this, socket, channel, shared] { run(socket, channel, std::move(*shared)); };
+    switch (gate.submit(key, job)) {
+    case FairGate::Admission::Run:
+        pool.start([&gate, key, job = std::move(job)]() mutable {
+            FairGate::Job current {key, std::move(job)};
+            while (current.run) {
+                current.run();
+                current = gate.finish(current.key);
+            }
+        });
+        return;
+    case FairGate::Admission::Queued:
+        return;
+    case FairGate::Admission::Refused:
+        break;
+    }
+    // Past the caller's share of waiting requests: answered at once.
+    Pending refused = std::move(*shared);
+    refused.request.body.clear();
+    refused.hold.reset();
+    refused.refusal = outbound ? connectionRefusal(429, "rate_limited")
+                               : restError(429, u"PGRST429"_s, u"Too many requests"_s).response();
+    _owner._requestPool->start([this, socket, channel, refused = std::move(refused)]() mutable {
+        run(socket, channel, std::move(refused));
+    });
 }
 
 void HttpFront::run(const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending pending)
 {
-    std::optional<Pending> next = std::move(pending);
-    while (next)
-        next = answer(socket, channel, *next);
+    std::optional<Pending> next;
+    try {
+        next = answer(socket, channel, pending);
+    } catch (const std::bad_alloc &) {
+        // No memory for the reply: the connection goes, the server stays.
+        {
+            const QMutexLocker locker(&channel->mutex);
+            channel->busy = false;
+            channel->open = false;
+            channel->waiting.clear();
+        }
+        const QPointer<QTcpSocket> guarded = socket;
+        QMetaObject::invokeMethod(
+            this, [this, guarded] {
+                if (guarded)
+                    drop(guarded);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (next)
+        startRequest(socket, channel, std::move(*next));
 }
 
 std::optional<HttpFront::Pending> HttpFront::answer(
-    const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, const Pending &pending)
+    const QPointer<QTcpSocket> &socket, const std::shared_ptr<ConnectionChannel> &channel, Pending &pending)
 {
+    {
+        // A connection that went while its request waited is not answered at all.
+        const QMutexLocker locker(&channel->mutex);
+        if (!channel->open)
+            return std::nullopt;
+    }
     BackendContext &ctx = *_owner._ctx;
     ctx.setRequestUser({});
-    const HttpResponse response = dispatchRequest(ctx, pending.request);
+    const bool outbound = !pending.refusal && waitsOnOtherServers(pending.request.path);
+    if (outbound)
+        setCallQueuedMs(_owner._clock.elapsed() - pending.receivedAtMs);
+    HttpResponse response;
+    try {
+        response = pending.refusal ? *pending.refusal : dispatchRequest(ctx, pending.request);
+    } catch (const std::bad_alloc &) {
+        response = connectionRefusal(503, "server_busy");
+    }
+    if (outbound)
+        setCallQueuedMs(0);
     const HttpRequest &request = pending.request;
     if (_owner._accessLog) {
         // Method, path, status, user and duration; never headers, tokens or bodies.
@@ -631,6 +1276,12 @@ std::optional<HttpFront::Pending> HttpFront::answer(
             _owner._clock.elapsed() - pending.receivedAtMs);
     }
     ReplyBytes reply = replyBytes(request, response);
+    reply.close = reply.close || pending.closeAfter;
+    if (pending.closeAfter && !reply.head.contains("Connection: close"))
+        reply.head.insert(reply.head.indexOf("\r\n\r\n") + 2, "Connection: close\r\n");
+    // The body is answered: its share of the budget goes back.
+    pending.request.body.clear();
+    pending.hold.reset();
 
     // The send itself runs outside the lock: on loopback it carries the reply to the peer at
     // once, and the peer's next request would otherwise find its connection thread waiting
@@ -651,8 +1302,10 @@ std::optional<HttpFront::Pending> HttpFront::answer(
         rest = sendNow(direct, reply.head, reply.body);
 
     std::optional<Pending> next;
+    bool resume = false;
     {
         const QMutexLocker locker(&channel->mutex);
+        channel->lastAnsweredMs = _owner._clock.elapsed();
         if (direct >= 0) {
             channel->sending = false;
             // The connection went while the reply left: its copy is closed here.
@@ -678,24 +1331,29 @@ std::optional<HttpFront::Pending> HttpFront::answer(
                 reply.body.clear();
             }
             ++channel->handedOver;
+            channel->handedOverBytes += reply.head.size() + reply.body.size();
             QMetaObject::invokeMethod(
                 this, [this, socket, channel, reply] { writeHandedOver(socket, channel, reply); }, Qt::QueuedConnection);
         }
-        if (reply.close || channel->waiting.isEmpty() || _stopping)
+        // The next request waits while the replies before it are not read: a client that asks
+        // and never reads holds one reply, not all of them.
+        const bool outputLow = channel->unsent() <= _owner._guards->limits.unsentBytes;
+        if (reply.close || channel->waiting.isEmpty() || _stopping || !outputLow) {
             channel->busy = false;
-        else
+        } else {
             next = channel->waiting.dequeue();
+            channel->waitingBodyBytes -= next->request.body.size();
+        }
+        if (reply.close)
+            channel->waiting.clear();
+        if (channel->readPaused && outputLow && !reply.close) {
+            channel->readPaused = false;
+            resume = true;
+        }
     }
-    if (!next)
-        return std::nullopt;
-    // The connection's next request runs on this worker when it goes to the same pool and no
-    // other request waits there: it saves waking another thread. Otherwise it queues like any.
-    const bool samePool = waitsOnOtherServers(next->request.path) == waitsOnOtherServers(request.path);
-    WorkerPool &pool = waitsOnOtherServers(request.path) ? *_owner._outboundPool : *_owner._requestPool;
-    if (samePool && !pool.hasWaiting())
-        return next;
-    startRequest(socket, channel, std::move(*next));
-    return std::nullopt;
+    if (resume && socket)
+        resumeLater(socket.data());
+    return next;
 }
 
 void HttpFront::writeHandedOver(
@@ -703,19 +1361,39 @@ void HttpFront::writeHandedOver(
 {
     if (!socket)
         return;
-    if (!reply.head.isEmpty() || !reply.body.isEmpty()) {
+    const qint64 bytes = reply.head.size() + reply.body.size();
+    if (bytes > 0) {
         ++channel->inSocket;
         socket->write(reply.head);
         if (!reply.body.isEmpty())
             socket->write(reply.body);
-    } else {
-        // Nothing left to write (a closing reply sent whole): counted as gone at once.
-        const QMutexLocker locker(&channel->mutex);
-        --channel->handedOver;
     }
+    {
+        const QMutexLocker locker(&channel->mutex);
+        channel->handedOverBytes -= bytes;
+        channel->socketBacklog = socket->bytesToWrite();
+        // Nothing left to write (a closing reply sent whole): counted as gone at once.
+        if (bytes == 0)
+            --channel->handedOver;
+    }
+    const auto found = _connections.constFind(socket.data());
+    if (found != _connections.constEnd())
+        (*found)->lastWriteMs = _owner._clock.elapsed();
     if (reply.close) {
-        // Qt sends what it still holds, then closes; the copy closes with it.
-        socket->disconnectFromHost();
+        if (found != _connections.constEnd() && !qobject_cast<QSslSocket *>(socket.data())) {
+            // The peer gets the whole answer and then the end; what it still sends is dropped
+            // for a moment instead of answered with a reset.
+            Connection &connection = **found;
+            connection.closeSent = true;
+            connection.phase = Phase::Closing;
+            connection.phaseSinceMs = _owner._clock.elapsed();
+            if (socket->bytesToWrite() == 0)
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+            pump(socket.data());
+        } else {
+            // Qt sends what it still holds, then closes; the copy closes with it.
+            socket->disconnectFromHost();
+        }
     }
 }
 
@@ -726,12 +1404,38 @@ BackendServer::BackendServer(const ServerOptions &options, QObject *parent) :
     _clock.start();
     const ServerConfig &config = _ctx->config();
     const int cores = std::max(1, QThread::idealThreadCount());
+    const int workers = int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64));
+    const int proxies = int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64));
+
+    ConnectionLimits limits;
+    auto read = [&config](const char *key, qint64 fallback, qint64 low, qint64 high) {
+        return std::clamp<qint64>(config.integer(QString::fromLatin1(key), fallback), low, high);
+    };
+    limits.headBytes = read("server.head_bytes", limits.headBytes, 1024, 1024 * 1024);
+    limits.headTimeoutMs = read("server.head_timeout_ms", limits.headTimeoutMs, 10, 3600000);
+    limits.bodyTimeoutMs = read("server.body_timeout_ms", limits.bodyTimeoutMs, 10, 3600000);
+    limits.idleTimeoutMs = read("server.idle_timeout_ms", limits.idleTimeoutMs, 10, 3600000);
+    limits.writeTimeoutMs = read("server.write_timeout_ms", limits.writeTimeoutMs, 10, 3600000);
+    limits.bufferedBytes = read("server.buffered_bytes", limits.bufferedBytes, 1024 * 1024, qint64(1) << 40);
+    limits.connectionBufferedBytes
+        = read("server.connection_buffered_bytes", limits.connectionBufferedBytes, 64 * 1024, qint64(1) << 40);
+    limits.pipelined = int(read("server.pipelined_requests", limits.pipelined, 1, 1024));
+    limits.unsentBytes = read("server.unsent_bytes", limits.unsentBytes, 16 * 1024, qint64(1) << 40);
+    limits.connections = connectionsWithinDescriptors(int(read("server.max_connections", limits.connections, 16, 100000)));
+    limits.connectionsPerAddress
+        = int(read("server.max_connections_per_address", limits.connectionsPerAddress, 1, 100000));
+    // One caller keeps some workers free for the others.
+    limits.userRunning = int(read("server.user_running_requests", std::max(1, workers - std::max(1, workers / 4)), 1, 64));
+    limits.userQueued = int(read("server.user_queued_requests", limits.userQueued, 1, 100000));
+    limits.proxyUserRunning = int(read("proxy.user_running_calls", std::min(limits.proxyUserRunning, proxies), 1, 64));
+    limits.proxyUserQueued = int(read("proxy.user_queued_calls", limits.proxyUserQueued, 0, 10000));
+
+    _guards = std::make_unique<Guards>(limits);
+    _guards->requestGate = std::make_unique<FairGate>(workers, limits.userRunning, limits.userQueued);
+    _guards->proxyGate = std::make_unique<FairGate>(proxies, limits.proxyUserRunning, limits.proxyUserQueued);
     // Threads stay, and with them their database connections and cached statements.
-    _requestPool = std::make_unique<WorkerPool>(
-        int(std::clamp<qint64>(config.integer(u"server.worker_threads"_s, std::max(4, cores)), 1, 64)),
-        u"kirt-worker"_s);
-    _outboundPool = std::make_unique<WorkerPool>(
-        int(std::clamp<qint64>(config.integer(u"proxy.worker_threads"_s, 4), 1, 64)), u"kirt-proxy"_s);
+    _requestPool = std::make_unique<WorkerPool>(workers, u"kirt-worker"_s);
+    _outboundPool = std::make_unique<WorkerPool>(proxies, u"kirt-proxy"_s);
 }
 
 BackendServer::~BackendServer()
@@ -741,8 +1445,12 @@ BackendServer::~BackendServer()
     qDeleteAll(findChildren<AcceptingServer *>(Qt::FindDirectChildrenOnly));
     for (HttpFront *front : _fronts)
         QMetaObject::invokeMethod(front, [front] { front->stop(); }, Qt::BlockingQueuedConnection);
-    // Drops the queued requests and ends the worker threads once the running ones finished,
-    // which closes their connections, while the context still lives.
+    _guards->requestGate->stop();
+    _guards->proxyGate->stop();
+    // Every worker of both pools has ended before either pool goes: a worker that has just
+    // answered still looks at the pools (to start its connection's next request).
+    _requestPool->shutdown();
+    _outboundPool->shutdown();
     _requestPool.reset();
     _outboundPool.reset();
     stopFronts();
@@ -772,6 +1480,8 @@ void BackendServer::sslSetup(const QSslCertificate &certificate, const QSslKey &
 quint16 BackendServer::start(const QHostAddress &address, quint16 port)
 {
     auto *acceptor = new AcceptingServer([this](qintptr descriptor) { handOff(descriptor); }, this);
+    // Bursts of connections wait in the kernel rather than being turned away there.
+    acceptor->setListenBacklogSize(1024);
     if (!acceptor->listen(address, port)) {
         delete acceptor;
         return 0;
@@ -779,19 +1489,17 @@ quint16 BackendServer::start(const QHostAddress &address, quint16 port)
     const ServerConfig &config = _ctx->config();
     const int cores = std::max(1, QThread::idealThreadCount());
     const int fronts = int(std::clamp<qint64>(config.integer(u"server.io_threads"_s, std::max(1, cores / 2)), 1, 16));
-    const qintptr listening = acceptor->socketDescriptor();
+    const int perFront = std::max(1, (_guards->limits.connections + fronts - 1) / fronts);
     for (int i = 0; i < fronts; ++i) {
         auto *thread = new QThread;
         thread->setObjectName(u"kirt-io-%1"_s.arg(i));
-        auto *front = new HttpFront(*this);
+        auto *front = new HttpFront(*this, perFront);
         front->moveToThread(thread);
         // Deleted on its own thread as that thread ends, with its connections.
         connect(thread, &QThread::finished, front, [front] { delete front; }, Qt::DirectConnection);
         thread->start();
         bool attached = false;
-        QMetaObject::invokeMethod(
-            front, [front, listening, &attached] { attached = front->attach(listening); },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(front, [front, &attached] { attached = front->attach(); }, Qt::BlockingQueuedConnection);
         _ioThreads.push_back(thread);
         _fronts.push_back(front);
         if (!attached) {
@@ -817,8 +1525,14 @@ void BackendServer::handOff(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
+    // Each client address has its share of the connections; one past it is turned away.
+    const QByteArray key = peerKey(int(descriptor));
+    if (!_guards->admitAddress(key)) {
+        refuseDescriptor(int(descriptor));
+        return;
+    }
     HttpFront *front = _fronts[_nextFront++ % _fronts.size()];
-    QMetaObject::invokeMethod(front, [front, descriptor] { front->adopt(descriptor); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(front, [front, descriptor, key] { front->adopt(descriptor, key); }, Qt::QueuedConnection);
 }
 
 } // namespace kirt::backend

@@ -20,8 +20,13 @@ class HttpFront;
 class WorkerPool;
 struct ServerOptions;
 
-// The HTTP server: turns Qt's requests into ours, hands them to the dispatcher and writes the
-// replies. Paths, methods, headers and status codes stay fully in our hands.
+// The HTTP server: reads requests off the connections with a strict reader (Boost.Beast's parser
+// plus the checks it leaves open), hands them to the dispatcher and writes the replies. Paths,
+// methods, headers and status codes stay fully in our hands, and so do the limits a hostile or
+// greedy client meets: a body over its route's limit is refused from its head, every buffered
+// byte counts against the connection and the process, heads, bodies, idle and unread
+// connections time out, connections are capped in all and per address, and each caller gets a
+// fair share of the workers and of the proxies' calls.
 //
 // Threads: the thread that made the server only accepts connections and hands each, in turn,
 // to one of a few connection threads ("server.io_threads"); a connection thread reads and
@@ -63,6 +68,9 @@ private:
     std::atomic<bool> _accessLog {true};
     QElapsedTimer _clock;
     std::unique_ptr<QSslConfiguration> _tls;
+    // The connection layer's limits, the shared byte budget and the fair shares of the pools.
+    struct Guards;
+    std::unique_ptr<Guards> _guards;
     // Declared after the context: they end (and close their connections) before it does.
     std::unique_ptr<WorkerPool> _requestPool;
     std::unique_ptr<WorkerPool> _outboundPool;

@@ -344,10 +344,15 @@ HttpResponse fetchEvents(FunctionCall &call, const QJsonObject &body)
         ExpansionBudget budget;
         budget.deadline = QDeadlineTimer(std::min<qint64>(client.remainingMs(), budget.deadline.remainingTime()));
         QJsonArray events;
+        QStringList truncated;
         for (const CalendarItem &item :
-            calendarItems(calendars, startSecs, endSecs, account->username.trimmed(), budget))
+            calendarItems(calendars, startSecs, endSecs, account->username.trimmed(), budget, &truncated))
             events.append(item.toJson());
-        return HttpResponse::json(200, QJsonObject {{u"success"_s, true}, {u"events"_s, events}});
+        QJsonObject answer {{u"success"_s, true}, {u"events"_s, events}};
+        // Series with more instances than one series may have arrive cut; the answer says which.
+        if (!truncated.isEmpty())
+            answer.insert(u"truncated_series"_s, QJsonArray::fromStringList(truncated));
+        return HttpResponse::json(200, answer);
     } catch (const OutboundError &error) {
         return fetchFailure(error.code, error.detail);
     } catch (const CalendarLimitError &error) {

@@ -77,11 +77,14 @@ void checkRestRate(BackendContext &ctx, const Caller &caller, Family family)
     if (perSecond <= 0)
         return;
     const QString key = u"rest:"_s + (caller.isUser ? caller.sessionId : caller.remote.toString());
-    if (!ctx.limiter().allow(key, int(perSecond), 1, ctx.clock().nowMicros()))
-        throw HttpError(family == Family::Rpc || family == Family::Rest
-                ? restError(429, u"PGRST429"_s, u"Too many requests"_s).response()
-                : jsonError(429, QJsonObject {{u"message"_s, u"rate_limited"_s}}).response(),
-            SecurityKind::RateLimited);
+    if (ctx.limiter().allow(key, int(perSecond), 1, ctx.clock().nowMicros()))
+        return;
+    // The window is one second: the answer says so, and a client that waits that long is let in.
+    HttpResponse refused = family == Family::Rpc || family == Family::Rest
+        ? restError(429, u"PGRST429"_s, u"Too many requests"_s, QJsonValue::Null, u"Retry after 1 second"_s).response()
+        : jsonError(429, QJsonObject {{u"message"_s, u"rate_limited"_s}}).response();
+    refused.setHeader("Retry-After", "1");
+    throw HttpError(std::move(refused), SecurityKind::RateLimited);
 }
 
 HttpResponse runRpc(BackendContext &ctx, const HttpRequest &request, const QString &name)
@@ -174,6 +177,18 @@ HttpResponse notFound()
 }
 
 } // namespace
+
+qint64 requestBodyLimit(const QString &path)
+{
+    const std::optional<Route> found = routeOf(path);
+    return found ? bodyLimit(*found) : maxJsonBodyBytes;
+}
+
+HttpResponse tooLargeReply(const QString &path)
+{
+    const std::optional<Route> found = routeOf(path);
+    return tooLarge(found ? found->family : Family::Rest).response();
+}
 
 HttpResponse dispatchRequest(BackendContext &ctx, const HttpRequest &request)
 {

@@ -541,6 +541,89 @@ TEST_F(HostileUpstream, CalendarTextsThatWouldExplodeAreReadWithinBounds)
     EXPECT_EQ(instances.first()[u"uid"_s].toString(), u"each-minute_20260302T000000Z"_s);
 }
 
+// Runaway series are cut each at its own budget: the rest of the calendar still arrives, and
+// the answer names the series that were cut.
+TEST_F(HostileUpstream, RunawaySeriesAreCutWhileTheRestOfTheCalendarArrives)
+{
+    QByteArray inside;
+    for (int i = 0; i < 5; ++i) {
+        inside += event("every-second-" + QByteArray::number(i),
+            "DTSTART:20260302T000000Z\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY\r\n");
+    }
+    inside += event("plain", "DTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\n");
+    const Outcome outcome = fetchEvents(answersCalendars({calendar(inside)}), "five secondly series and one event");
+    ASSERT_TRUE(outcome.reply[u"success"_s].toBool()) << QJsonDocument(outcome.reply).toJson().toStdString();
+    bool plainArrived = false;
+    for (const QJsonValue item : outcome.reply[u"events"_s].toArray())
+        plainArrived = plainArrived || item[u"uid"_s].toString() == u"plain"_s;
+    EXPECT_TRUE(plainArrived);
+    const QJsonArray cut = outcome.reply[u"truncated_series"_s].toArray();
+    EXPECT_EQ(cut.size(), 5);
+    EXPECT_TRUE(cut.contains(u"every-second-0"_s));
+}
+
+// A caller whose calendar server never answers fires many calls at once: past its share they
+// are refused at once (429), and another caller's call against a healthy server runs at once
+// instead of queueing behind them.
+TEST_F(HostileUpstream, OneCallersHangingCalendarCallsLeaveOthersTheirShare)
+{
+    RawServer hanging([](int fd, RawServer &server) {
+        // Accepts and reads, never answers; ends when the proxy gives up or the test ends.
+        QByteArray ignored;
+        while (!server.stopping()) {
+            pollfd waiting {fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) == 1) {
+                char buffer[4096];
+                if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                    return;
+            }
+        }
+    });
+    const BackendUser greedy = backend->createUser();
+    const QString greedyAccount = calendarAccount(greedy, hanging.port());
+    const QByteArray body = QJsonDocument(QJsonObject {{u"action"_s, u"fetch_events"_s},
+                                              {u"accountId"_s, greedyAccount}, {u"startDate"_s, windowStart},
+                                              {u"endDate"_s, windowEnd}})
+                                .toJson(QJsonDocument::Compact);
+    const QByteArray request = "POST /functions/v1/caldav-proxy HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: "
+        + backend->anonKey().toLatin1() + "\r\nAuthorization: Bearer " + greedy.accessToken.toLatin1()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+        + body;
+    constexpr int greedyCalls = 40;
+    std::vector<int> sockets;
+    for (int i = 0; i < greedyCalls; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(backend->port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_TRUE(sendAll(fd, request));
+        sockets.push_back(fd);
+    }
+
+    RawServer healthy(answersCalendars({plainEvent}));
+    const BackendUser other = backend->createUser();
+    const QString otherAccount = calendarAccount(other, healthy.port());
+    const Outcome outcome = call(u"caldav-proxy"_s,
+        {{u"action"_s, u"fetch_events"_s}, {u"accountId"_s, otherAccount}, {u"startDate"_s, windowStart},
+            {u"endDate"_s, windowEnd}},
+        other);
+    std::printf("[ figures  ] another caller's fetch beside %d hanging ones: %lld ms\n", greedyCalls, outcome.elapsedMs);
+    EXPECT_TRUE(outcome.reply[u"success"_s].toBool()) << QJsonDocument(outcome.reply).toJson().toStdString();
+    EXPECT_LT(outcome.elapsedMs, 1000);
+
+    // Those past the share were refused without waiting for the hanging server.
+    int refused = 0;
+    for (const int fd : sockets) {
+        QByteArray answer;
+        if (receiveSome(fd, answer, 200) && answer.startsWith("HTTP/1.1 429"))
+            ++refused;
+        ::close(fd);
+    }
+    EXPECT_GE(refused, greedyCalls - 8);
+}
+
 TEST_F(HostileUpstream, MailServersThatStallOrFloodEndAtTheirLimits)
 {
     struct Case {

@@ -180,12 +180,23 @@ struct Series {
     QList<icalcomponent *> overrides;
 };
 
-// Spends the budget's steps and time; throws once either is gone.
+// A series spent its own budget: it is cut where it stands.
+struct SeriesCut { };
+
+// Spends the budget's steps and time; throws once either is gone (SeriesCut when only the
+// series' own share is).
 class Spender {
 public:
     explicit Spender(ExpansionBudget &budget) : _budget(budget) { }
+    void beginSeries()
+    {
+        _seriesOccurrences = _budget.seriesOccurrences;
+        _seriesSteps = _budget.seriesSteps;
+    }
     void step()
     {
+        if (--_seriesSteps < 0)
+            throw SeriesCut {};
         if (--_budget.steps < 0)
             throw CalendarLimitError(u"calendar_too_complex"_s);
         // The clock is read every few hundred steps only.
@@ -194,13 +205,18 @@ public:
     }
     void occurrence()
     {
+        if (--_seriesOccurrences < 0)
+            throw SeriesCut {};
         if (--_budget.occurrences < 0)
             throw CalendarLimitError(u"too_many_occurrences"_s);
     }
     qint64 stepsLeft() const { return _budget.steps; }
+    qint64 seriesStepsLeft() const { return _seriesSteps; }
 
 private:
     ExpansionBudget &_budget;
+    qint64 _seriesOccurrences = 0;
+    qint64 _seriesSteps = 0;
     quint32 _sinceCheck = 0;
 };
 
@@ -429,6 +445,8 @@ void expandSeries(
     if (step > 0 && !start.is_date) {
         const qint64 first = secondsOf(start);
         const qint64 from = window.start - length->seconds;
+        if (recurrence.count > 0 && (lastStart - first) / step > spender.seriesStepsLeft())
+            throw SeriesCut {};
         if (recurrence.count > 0 && (lastStart - first) / step > spender.stepsLeft())
             throw CalendarLimitError(u"calendar_too_complex"_s);
         if (recurrence.count == 0 && from > first)
@@ -498,7 +516,7 @@ CalendarLimitError::CalendarLimitError(const QString &reason) :
 { }
 
 QList<CalendarItem> calendarItems(const QList<QByteArray> &calendars, qint64 windowStartSecs, qint64 windowEndSecs,
-    const QString &attendee, ExpansionBudget budget)
+    const QString &attendee, ExpansionBudget budget, QStringList *truncated)
 {
     // A malformed text is skipped, never the end of the server.
     icalerror_set_errors_are_fatal(0);
@@ -519,8 +537,18 @@ QList<CalendarItem> calendarItems(const QList<QByteArray> &calendars, qint64 win
     }
     const Window window {windowStartSecs, windowEndSecs};
     QList<CalendarItem> items;
-    for (const QString &key : order)
-        expandSeries(series.value(key), window, attendee, items, spender);
+    for (const QString &key : order) {
+        const Series entry = series.value(key);
+        spender.beginSeries();
+        try {
+            expandSeries(entry, window, attendee, items, spender);
+        } catch (const SeriesCut &) {
+            if (truncated) {
+                icalcomponent *component = entry.master ? entry.master : entry.overrides.value(0);
+                truncated->append(component ? text(icalcomponent_get_uid(component)) : key);
+            }
+        }
+    }
     std::stable_sort(items.begin(), items.end(),
         [](const CalendarItem &a, const CalendarItem &b) { return a.sortKey() < b.sortKey(); });
     return items;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -46,10 +47,14 @@ struct CalendarItem {
 // What one call may cost is bounded, whatever the texts hold: components nest at most
 // maxComponentDepth deep (a deeper text is skipped), a time zone's rules are read only in the
 // yearly form time zones use, and the expansion stops with a CalendarLimitError once the
-// budget's occurrences, recurrence steps or time are spent.
+// budget's occurrences, recurrence steps or time are spent. Each series has a budget of its
+// own within that: a series past it is cut there (the instances before the cut stay, its uid
+// goes to truncated), so that one runaway series does not cost the rest of the calendar.
 struct ExpansionBudget {
     qint64 occurrences = 20000;
     qint64 steps = 2000000;
+    qint64 seriesOccurrences = 3000;
+    qint64 seriesSteps = 200000;
     QDeadlineTimer deadline = QDeadlineTimer(10000);
 };
 
@@ -64,6 +69,6 @@ public:
 constexpr int maxComponentDepth = 8;
 
 QList<CalendarItem> calendarItems(const QList<QByteArray> &calendars, qint64 windowStartSecs, qint64 windowEndSecs,
-    const QString &attendee, ExpansionBudget budget = {});
+    const QString &attendee, ExpansionBudget budget = {}, QStringList *truncated = nullptr);
 
 } // namespace kirt::backend

@@ -1,8 +1,10 @@
 #include "imap_client.h"
 
 #include "outbound_address.h"
+#include "outbound_http.h"
 #include "server_config.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QHostAddress>
 #include <QMutex>
@@ -400,7 +402,7 @@ struct ImapSession::Handle {
 
 ImapSession::ImapSession(const ServerConfig &config) :
     _config(config),
-    _deadline(int(config.integer(u"proxy.call_timeout_ms"_s, 30000))),
+    _deadline(int(std::max<qint64>(1, config.integer(u"proxy.call_timeout_ms"_s, 30000) - callQueuedMs()))),
     _maxMessageBytes(defaultMaxMessageBytes)
 { }
 

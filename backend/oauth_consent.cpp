@@ -9,8 +9,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 #include <QUrl>
+#include <QUrlQuery>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -266,7 +267,17 @@ QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &want
         {id, clientId, wanted.value(u"user_id"_s).toString(), registered.first().toString(),
             wanted.value(u"scope"_s).toString(), wanted.value(u"state"_s).toString(), formatTimestampMicros(now),
             formatTimestampMicros(now + authorizationSeconds * microsPerSecond)});
-    return QJsonObject {{u"authorization_id"_s, id}};
+    return QJsonObject {{u"authorization_id"_s, id}, {u"consent_url"_s, consentAddress(ctx, id)}};
+}
+
+QString consentAddress(BackendContext &ctx, const QString &authorizationId)
+{
+    QUrl address(ctx.config().text(u"oauth.consent_address"_s, u"kirt://oauth-consent"_s));
+    QUrlQuery query(address);
+    query.removeAllQueryItems(u"authorization_id"_s);
+    query.addQueryItem(u"authorization_id"_s, authorizationId);
+    address.setQuery(query);
+    return address.toString(QUrl::FullyEncoded);
 }
 
 } // namespace kirt::backend

@@ -17,7 +17,13 @@ bool isOAuthConsentPath(const QString &authPath);
 HttpResponse handleOAuthConsent(BackendContext &ctx, const HttpRequest &request, const QString &authPath);
 
 // The test hook: registers the client when the wanted authorisation names its "redirect_uri",
-// and makes a pending authorisation of it for the user. Answers {"authorization_id"}.
+// and makes a pending authorisation of it for the user. Answers {"authorization_id",
+// "consent_url"}: the address the user's browser is sent to for the decision.
 QJsonObject createTestAuthorization(BackendContext &ctx, const QJsonObject &wanted);
+
+// Where the user decides on a pending authorisation: the configured consent address
+// ("oauth.consent_address", by default the app's deep link "kirt://oauth-consent") with the
+// "authorization_id".
+QString consentAddress(BackendContext &ctx, const QString &authorizationId);
 
 } // namespace kirt::backend

@@ -53,6 +53,13 @@ TEST_F(OAuthConsent, ApprovalGrantsTheClientUntilItIsRevoked)
 {
     const QString id = authorize(alice);
     EXPECT_EQ(id.size(), 32);
+    // The user's browser is sent to the app's consent link by default.
+    const BackendReply made = backend.post(u"/_test/oauth/authorizations"_s,
+        QJsonObject {{u"client_id"_s, u"helper"_s}, {u"user_id"_s, alice.id}, {u"scope"_s, u"read"_s}});
+    const QUrl consent(made.object().value(u"consent_url"_s).toString());
+    EXPECT_EQ(consent.scheme(), u"kirt"_s);
+    EXPECT_EQ(consent.host(), u"oauth-consent"_s);
+    EXPECT_EQ(QUrlQuery(consent).queryItemValue(u"authorization_id"_s), made.object().value(u"authorization_id"_s));
     const QJsonObject request = details(id, alice.accessToken).object();
     EXPECT_EQ(request.value(u"authorization_id"_s), id);
     EXPECT_EQ(request.value(u"redirect_uri"_s), redirectUri);

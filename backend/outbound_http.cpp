@@ -277,6 +277,20 @@ OutboundError::OutboundError(const QString &code, const QString &detail)
 {
 }
 
+namespace {
+thread_local qint64 queuedMs = 0;
+} // namespace
+
+void setCallQueuedMs(qint64 ms)
+{
+    queuedMs = std::max<qint64>(0, ms);
+}
+
+qint64 callQueuedMs()
+{
+    return queuedMs;
+}
+
 OutboundPolicy OutboundPolicy::fromConfig(const ServerConfig &config)
 {
     OutboundPolicy policy;
@@ -284,7 +298,8 @@ OutboundPolicy OutboundPolicy::fromConfig(const ServerConfig &config)
     policy.allowPublic = config.boolean(u"proxy.allow_public"_s, true);
     policy.allowedHosts = config.list(u"proxy.allowed_hosts"_s, {});
     policy.connectTimeoutMs = int(config.integer(u"proxy.connect_timeout_ms"_s, policy.connectTimeoutMs));
-    policy.callTimeoutMs = int(config.integer(u"proxy.call_timeout_ms"_s, policy.callTimeoutMs));
+    policy.callTimeoutMs = int(std::max<qint64>(
+        1, config.integer(u"proxy.call_timeout_ms"_s, policy.callTimeoutMs) - callQueuedMs()));
     const QString caFile = config.text(u"proxy.extra_ca_file"_s);
     if (!caFile.isEmpty())
         policy.extraCertificates = QSslCertificate::fromPath(caFile, QSsl::Pem);

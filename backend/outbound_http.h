@@ -92,4 +92,9 @@ private:
     QDeadlineTimer _deadline;
 };
 
+// How long the call this thread is answering waited for a worker before it ran: its deadline
+// counts from its arrival, so a call that queued behind others has that much less time.
+void setCallQueuedMs(qint64 ms);
+qint64 callQueuedMs();
+
 } // namespace kirt::backend

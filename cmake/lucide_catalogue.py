@@ -35,8 +35,17 @@ def main():
         codepoints = json.load(f)
     with open(tags_path, encoding="utf-8") as f:
         tags = json.load(f)
+    # The font has a few icons without search words (music, among the common icons the picker
+    # shows first). Those the app offers get an entry of their own, with their name and German
+    # words, so that the picker's count and the catalogue agree. The package lists its icons by
+    # name, and they keep that order.
+    words_of = dict(tags)
+    for name in GERMAN:
+        if name in codepoints and name not in words_of:
+            words_of[name] = []
     lines = []
-    for name, words in tags.items():
+    for name in sorted(words_of):
+        words = words_of[name]
         if name not in codepoints:
             continue
         search = " ".join([name.replace("-", " ")] + [w for w in words if isinstance(w, str)])

@@ -22,6 +22,8 @@ packages=(
   libsimdjson-dev
   # the mail proxy: IMAP client and MIME reader
   libetpan-dev libgmime-3.0-dev
+  # the backend's strict HTTP request parser (Boost.Beast, headers only)
+  libboost-dev
   # the public roots the app carries besides the system's own
   ca-certificates
   # tests, benchmarks and fuzzing

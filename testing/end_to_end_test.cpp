@@ -8,8 +8,10 @@
 #include "testing/backend_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -165,6 +169,36 @@ protected:
         return waitFor([](const Shown &s) { return s.visible(u"boardArea"_s); });
     }
     std::string lastReport() const { return QJsonDocument(shown().report).toJson().toStdString(); }
+
+    // The program's replay queue as its device store holds it.
+    QString keptWrites() const
+    {
+        QFile file(path(u"data/Kirt/device_store.json"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonObject values = QJsonDocument::fromJson(file.readAll()).object().value(u"values"_s).toObject();
+        return values.value(u"offline_pending_writes_v1"_s).toObject().value(u"value"_s).toString();
+    }
+    bool starOnDevice() const
+    {
+        const QJsonArray writes = QJsonDocument::fromJson(keptWrites().toUtf8()).array();
+        return std::any_of(writes.cbegin(), writes.cend(), [](const QJsonValue &write) {
+            return write[u"kind"_s] == u"upsertNode"_s && write[u"payload"_s][u"stars"_s].toInteger() == 1;
+        });
+    }
+    QString accessToken(const QString &email, const QString &password)
+    {
+        return _backend
+            .post(u"/auth/v1/token?grant_type=password"_s, QJsonObject {{u"email"_s, email}, {u"password"_s, password}})
+            .object()
+            .value(u"access_token"_s)
+            .toString();
+    }
+    bool starredOnBackend(const QString &token)
+    {
+        const QJsonArray rows = _backend.get(u"/rest/v1/nodes?select=stars"_s, token).array();
+        return std::any_of(rows.cbegin(), rows.cend(), [](const QJsonValue &row) { return row[u"stars"_s].toInteger() == 1; });
+    }
 
     QTemporaryDir _home;
     LocalBackend _backend;
@@ -322,10 +356,34 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     EXPECT_FALSE(shown().visible(u"welcomeStep"_s)) << "the welcome is shown once";
     // The task made before the restart was stored, not only shown.
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"tileBody"_s); })) << lastReport();
+
+    // The offline road: the backend goes away, the task is starred in its detail, and the
+    // program is closed at once. The star is on the device the moment it is made.
+    send(u"click rail_band"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolItemTitle"_s) || s.visible(u"poolEmpty"_s); }))
+        << lastReport();
+    if (!shown().visible(u"poolItemTitle"_s))
+        send(u"click fitsToggle"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"poolItemTitle"_s); })) << lastReport();
+    send(u"click poolItemTitle"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"bandDetailPanel"_s) && s.visible(u"star1"_s); }))
+        << lastReport();
+    _backend.stop();
+    // While it slides in the panel takes no clicks: the star is clicked again only when a click
+    // left nothing on the device for a while (a second click that lands would clear it).
+    QDeadlineTimer starring(60000);
+    while (!starOnDevice() && !starring.hasExpired()) {
+        send(u"click star1"_s);
+        waitFor([this](const Shown &) { return starOnDevice(); }, 3000);
+    }
+    ASSERT_TRUE(starOnDevice()) << keptWrites().toStdString();
+    QElapsedTimer closing;
+    closing.start();
     ASSERT_TRUE(quitApp());
+    std::fprintf(stderr, "closed %lld ms after the quit, right after an offline edit (this build)\n",
+        static_cast<long long>(closing.elapsed()));
 
     // A start while the backend is away: the error and the offline badge, no empty board.
-    _backend.stop();
     startApp();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.loadFailed() && s.offline() && s.visible(u"syncBadge"_s); }))
         << lastReport();
@@ -337,10 +395,18 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     EXPECT_TRUE(away.snackBars().size() >= 1 && isTextOf(away.snackBars().first(), u"app_state_error_load_board"_s))
         << lastReport();
 
-    // The backend comes back; the board loads without anyone doing anything.
+    // The backend comes back; the board loads without anyone doing anything, and the star made
+    // before the offline close arrives with the replay.
     ASSERT_TRUE(_backend.start());
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() && !s.offline(); })) << lastReport();
-    EXPECT_FALSE(shown().visible(u"syncBadge"_s));
+    const QString token = accessToken(email, password);
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_TRUE(waitFor([&](const Shown &) { return starredOnBackend(token); })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) {
+        return s.snackBars().contains(AppTranslations::plural(u"sync_queue_drained"_s, 1, true))
+            || s.snackBars().contains(AppTranslations::plural(u"sync_queue_drained"_s, 1, false));
+    })) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return !s.visible(u"syncBadge"_s); })) << lastReport();
     EXPECT_TRUE(quitApp());
 }
 
@@ -377,6 +443,81 @@ TEST_F(EndToEnd, AConfirmationLinkOnTheCommandLineSignsInAfterARestart)
     // Signed in at home; a new account may be greeted by its welcome first.
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.onLoadedHome() || (s.signedIn() && s.visible(u"welcomeStep"_s)); }))
         << lastReport();
+    EXPECT_TRUE(quitApp());
+}
+
+TEST_F(EndToEnd, AnAssistantRequestWaitsThroughTheTwoFactorSignInAndLaterOnesComeForward)
+{
+    // A password account protected by an authenticator app.
+    const QString email = u"guarded@example.com"_s;
+    const QString password = u"Guarded-Pass-4"_s;
+    const testing::BackendUser user = _backend.createUser(email, {{u"password"_s, password}});
+    const QJsonObject factor
+        = _backend.post(u"/auth/v1/factors"_s, QJsonObject {{u"factor_type"_s, u"totp"_s}, {u"issuer"_s, u"Kirt"_s}},
+                      user.accessToken)
+              .object();
+    const QString factorId = factor.value(u"id"_s).toString();
+    const QString secret = factor.value(u"totp"_s).toObject().value(u"secret"_s).toString();
+    ASSERT_FALSE(secret.isEmpty()) << QJsonDocument(factor).toJson().toStdString();
+    const QString challenge = _backend.post(u"/auth/v1/factors/"_s + factorId + u"/challenge"_s, QJsonObject {},
+                                          user.accessToken)
+                                  .object()
+                                  .value(u"id"_s)
+                                  .toString();
+    ASSERT_EQ(_backend
+                  .post(u"/auth/v1/factors/"_s + factorId + u"/verify"_s,
+                      QJsonObject {{u"challenge_id"_s, challenge},
+                          {u"code"_s, testing::totpCode(secret, QDateTime::currentSecsSinceEpoch())}},
+                      user.accessToken)
+                  .status,
+        200);
+    // An assistant asks for access while the program runs signed out.
+    const auto authorize = [&](const QString &clientId, const QString &clientName) {
+        return _backend
+            .post(u"/_test/oauth/authorizations"_s,
+                QJsonObject {{u"client_id"_s, clientId}, {u"client_name"_s, clientName},
+                    {u"redirect_uri"_s, u"http://127.0.0.1:9/callback"_s}, {u"user_id"_s, user.id},
+                    {u"scope"_s, u"read"_s}})
+            .object();
+    };
+    startApp();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth" && s.visible(u"emailField"_s); }))
+        << lastReport();
+    const QJsonObject first = authorize(u"desk-helper"_s, u"Desk Helper"_s);
+    const QString consentLink = first.value(u"consent_url"_s).toString();
+    ASSERT_TRUE(consentLink.startsWith(u"kirt://oauth-consent?authorization_id="_s)) << consentLink.toStdString();
+    std::unique_ptr<QProcess> second = launch({consentLink});
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    // Signed out, the request waits: the sign-in comes first, then the second factor.
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/auth"; })) << lastReport();
+    send(u"type emailField "_s + email);
+    send(u"type passwordField "_s + password);
+    send(u"click mainButton"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.location() == u"/mfa" && s.visible(u"mfaCodeField"_s); }))
+        << lastReport();
+    // Each code is good once; the server's clock moves on to the next one.
+    _backend.setClockOffset(90);
+    const QString code = testing::totpCode(secret, QDateTime::currentSecsSinceEpoch() + 90);
+    send(u"type mfaCodeField "_s + (code == u"000000" ? u"111111"_s : u"000000"_s));
+    ASSERT_TRUE(waitFor([](const Shown &s) { return isTextOf(s.text(u"mfaError"_s), u"mfa_error_wrong_code"_s); }))
+        << lastReport();
+    send(u"type mfaCodeField "_s + code);
+    const QString firstLocation = u"/oauth-consent?authorization_id="_s + first.value(u"authorization_id"_s).toString();
+    ASSERT_TRUE(waitFor([&](const Shown &s) {
+        return s.location() == firstLocation && s.visible(u"consentRequest"_s)
+            && s.text(u"consentTitle"_s).contains(u"Desk Helper"_s);
+    })) << lastReport();
+
+    // Signed in, a later request comes straight to the front.
+    const QJsonObject later = authorize(u"desk-helper-two"_s, u"Desk Helper Two"_s);
+    std::unique_ptr<QProcess> third = launch({later.value(u"consent_url"_s).toString()});
+    ASSERT_TRUE(third->waitForFinished(60000));
+    EXPECT_EQ(third->exitCode(), 0);
+    const QString laterLocation = u"/oauth-consent?authorization_id="_s + later.value(u"authorization_id"_s).toString();
+    ASSERT_TRUE(waitFor([&](const Shown &s) {
+        return s.location() == laterLocation && s.text(u"consentTitle"_s).contains(u"Desk Helper Two"_s);
+    })) << lastReport();
     EXPECT_TRUE(quitApp());
 }
 

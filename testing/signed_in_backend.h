@@ -29,7 +29,10 @@ class SignedInBackend {
 public:
     LocalBackend &server() { return _server; }
 
-    SignedInBackend() :
+    SignedInBackend() : SignedInBackend(QJsonObject()) { }
+    // serverConfig: settings of the server on top of the fixture's (see LocalBackend).
+    explicit SignedInBackend(const QJsonObject &serverConfig) :
+        _server(serverConfig),
         _started(_server.start()),
         prefs(_dir.filePath(QStringLiteral("prefs.json"))),
         client(BackendClient::Options {{QUrl(_server.baseUrl()), _server.anonKey()}})

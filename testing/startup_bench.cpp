@@ -4,7 +4,7 @@
 // thousand nodes (the daily plan, the default start section, shown first); the frame that first
 // shows the loaded plan; the peak resident memory until the board is opened; the time from the
 // click that opens the board to the frame that draws its tiles; and the resident memory over
-// fifty edits and completions on the shown board.
+// fifty edits and completions on the shown board; and the close right after an edit.
 //
 // Every program of a benchmark, the bare window too, keeps its caches in a folder of the run that
 // starts empty: the graphics driver's and Qt's compiled shaders make the first start of a
@@ -521,6 +521,48 @@ void BM_BoardEditsAndCompletions(benchmark::State &bench)
     }
 }
 BENCHMARK(BM_BoardEditsAndCompletions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The close right after an edit: a star set on the shown board, the close 300 ms later, within
+// the edit's 600 ms write pause. Its time is the close: from the quit to the process's end. The
+// edit is on the device already and the close does not wait for the network.
+void BM_CloseAfterAnEdit(benchmark::State &bench)
+{
+    SignedInWorld &world = SignedInWorld::instance();
+    if (!world.ready) {
+        bench.SkipWithError("the signed-in user could not be prepared");
+        return;
+    }
+    world.coldStart();
+    for (auto _ : bench) {
+        Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), world.environment(), world.reportPath());
+        app.send(u"frame board tileBody"_s);
+        app.send(u"click rail_board"_s);
+        if (app.frame(u"board"_s).isEmpty()) {
+            bench.SkipWithError(("the board was not drawn: " + app.errors().toStdString()).c_str());
+            return;
+        }
+        app.idle(2000);
+        app.send(u"click tileArea"_s);
+        if (!app.waitFor([&] { return app.visible(u"star3"_s); }, 10000)) {
+            bench.SkipWithError("selecting a tile opened no detail");
+            return;
+        }
+        app.idle(1000);
+        app.send(u"click star3"_s);
+        app.idle(300);
+        QElapsedTimer closing;
+        closing.start();
+        app.send(u"quit"_s);
+        if (!app.waitFor([&] { return !app.running(); }, 30000)) {
+            bench.SkipWithError("the app did not end");
+            return;
+        }
+        const double ms = double(closing.nsecsElapsed()) / 1e6;
+        bench.SetIterationTime(ms / 1000);
+        bench.counters["close_to_exit_ms"] = ms;
+    }
+}
+BENCHMARK(BM_CloseAfterAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace kirt

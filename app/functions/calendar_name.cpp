@@ -2,12 +2,6 @@
 
 namespace kirt {
 
-namespace {
-
-constexpr qsizetype maxCalendarNameLength = 80;
-
-} // namespace
-
 std::optional<QString> calendarNameOrNull(const QString &name)
 {
     QString trimmed = name.trimmed();

@@ -55,6 +55,34 @@ qsizetype tokenIndex(const QRegularExpressionMatch &match, qsizetype count)
     return ok && index >= 0 && index < count ? index : -1;
 }
 
+// A line that looks like an image without a source ("![x]()") is no image line: it reads as
+// text, and the codec writes that text with its brackets escaped ("!\[x\]()"). Unescaped, the
+// line reads as the same text again, so it stays as the user wrote it. Code blocks are left as
+// they are: the codec opens them with a line of backquotes, which no written text starts with.
+QString keepSourcelessImageLines(const QString &markdown)
+{
+    static const QRegularExpression escaped(QStringLiteral(R"(^([ \t]*)!\\\[((?:[^\\\]\n]|\\.)*)\\\]\(\)([ \t]*)$)"));
+    if (!markdown.contains(QStringLiteral("\\]()")))
+        return markdown;
+    QStringList lines = markdown.split(u'\n');
+    QString fence;
+    for (QString &line : lines) {
+        if (!fence.isEmpty()) {
+            if (line == fence)
+                fence.clear();
+            continue;
+        }
+        if (line.startsWith(QStringLiteral("```"))) {
+            fence = line;
+            continue;
+        }
+        const QRegularExpressionMatch match = escaped.match(line);
+        if (match.hasMatch())
+            line = match.captured(1) + QStringLiteral("![") + match.captured(2) + QStringLiteral("]()") + match.captured(3);
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 QString noteMarkdownFromDocument(const NoteDocument &document)
@@ -79,7 +107,7 @@ QString noteMarkdownFromDocument(const NoteDocument &document)
             ops.append(op);
         }
     }
-    const QString markdown = writeNoteMarkdown(NoteDocument::fromOps(ops));
+    const QString markdown = keepSourcelessImageLines(writeNoteMarkdown(NoteDocument::fromOps(ops)));
     if (images.isEmpty())
         return markdown;
 

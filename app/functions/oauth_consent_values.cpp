@@ -29,4 +29,30 @@ QString oauthRedirectLabel(const QString &address)
     return scheme + u"://"_s + host;
 }
 
+OAuthRedirectTrust oauthRedirectTrust(const QString &address, const QStringList &knownHosts)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return OAuthRedirectTrust::unknown;
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host().toLower();
+    if (scheme != u"http"_s && scheme != u"https"_s) {
+        // These schemes run or show content instead of reaching a program.
+        static const QStringList neverLocal {u"javascript"_s, u"data"_s, u"file"_s, u"blob"_s};
+        return neverLocal.contains(scheme) ? OAuthRedirectTrust::unknown : OAuthRedirectTrust::local;
+    }
+    // QUrl gives an IPv6 host without its brackets; both forms are listed all the same.
+    static const QStringList loopbackHosts {u"localhost"_s, u"127.0.0.1"_s, u"::1"_s, u"[::1]"_s};
+    if (loopbackHosts.contains(host))
+        return OAuthRedirectTrust::local;
+    if (scheme == u"http"_s || host.isEmpty())
+        return OAuthRedirectTrust::unknown;
+    for (const QString &known : knownHosts) {
+        const QString wanted = known.trimmed().toLower();
+        if (!wanted.isEmpty() && (host == wanted || host.endsWith(u'.' + wanted)))
+            return OAuthRedirectTrust::known;
+    }
+    return OAuthRedirectTrust::unknown;
+}
+
 } // namespace kirt

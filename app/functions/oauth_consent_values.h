@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kirt {
 
@@ -12,5 +13,15 @@ bool isValidAuthorizationId(const QString &id);
 // lower-cased host of an http or https address, the scheme, "://" and the host of another
 // scheme, else the trimmed text.
 QString oauthRedirectLabel(const QString &address);
+
+// How far the consent screen can vouch for where a client's access is sent: an https address of
+// a well-known assistant service, a program on this computer, or anything else.
+enum class OAuthRedirectTrust { known, local, unknown };
+
+// The trust of a redirect address. knownHosts are the assistant services' web hosts (a setting
+// of the build); an https address on one of them or on a subdomain of one is known. Loopback
+// web addresses and an application's own scheme are local; script, data, file and blob
+// addresses, plain http elsewhere and whatever does not parse are unknown.
+OAuthRedirectTrust oauthRedirectTrust(const QString &address, const QStringList &knownHosts);
 
 } // namespace kirt

@@ -141,7 +141,8 @@ QCoro::Task<AuthResponse> AccountController::signInAsGuest()
 
 QCoro::Task<void> AccountController::resendSignupConfirmation(QString address)
 {
-    co_await _store.resendSignupConfirmation(address);
+    const QString language = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
+    co_await _store.resendSignupConfirmation(address, language);
 }
 
 QCoro::Task<void> AccountController::linkGuestEmail(QString address)
@@ -159,21 +160,27 @@ QCoro::Task<void> AccountController::setPasswordAfterGuestLink(QString password)
 
 QCoro::Task<void> AccountController::updatePassword(QString password)
 {
+    const QPointer<AccountController> self(this);
     try {
         co_await _store.updatePassword(password);
     } catch (...) {
-        reportError(u"updating password"_s, std::current_exception());
+        if (self)
+            reportError(u"updating password"_s, std::current_exception());
         throw;
     }
-    notify();
+    if (self)
+        notify();
 }
 
 QCoro::Task<void> AccountController::sendPasswordResetEmail(QString address)
 {
+    const QPointer<AccountController> self(this);
+    const QString language = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
     try {
-        co_await _store.resetPasswordForEmail(address);
+        co_await _store.resetPasswordForEmail(address, language);
     } catch (...) {
-        reportError(u"sending password reset email"_s, std::current_exception());
+        if (self)
+            reportError(u"sending password reset email"_s, std::current_exception());
         throw;
     }
 }
@@ -344,6 +351,21 @@ QCoro::Task<void> AccountController::handleIncomingUri(QUrl uri)
         co_await handleGoogleConnect(uri);
     else if (host == u"m365")
         co_await handleM365Connect(uri);
+    else if (host == u"oauth-consent")
+        handleConsentLink(uri);
+}
+
+void AccountController::handleConsentLink(const QUrl &uri)
+{
+    // An assistant's authorisation request: the consent screen asks the user, so the link
+    // itself decides nothing. Signed out, the router keeps the id until the sign-in is done.
+    const QString id = QUrlQuery(uri).queryItemValue(u"authorization_id"_s, QUrl::FullyDecoded);
+    QUrlQuery query;
+    query.addQueryItem(u"authorization_id"_s, QString::fromUtf8(QUrl::toPercentEncoding(id)));
+    QUrl location(u"/oauth-consent"_s);
+    location.setQuery(query);
+    if (_callbacks.openRoute)
+        _callbacks.openRoute(location.toString(QUrl::FullyEncoded));
 }
 
 bool AccountController::isExpired(std::optional<qint64> startedAtMs) const

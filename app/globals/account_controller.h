@@ -47,6 +47,8 @@ struct AccountControllerCallbacks {
     // Shows a floating snack bar on whatever screen is open; does nothing while no snack-bar
     // host is mounted.
     std::function<void(const QString &text, const QColor &background)> showSnackBar;
+    // Navigates the app's router to a location (path and query); the router's guard applies.
+    std::function<void(const QString &location)> openRoute;
 };
 
 // The platform services the account controller reaches: the backend client for edge functions
@@ -173,6 +175,7 @@ private:
     QCoro::Task<void> handleGoogleLogin(QUrl uri);
     QCoro::Task<void> handleGoogleConnect(QUrl uri);
     QCoro::Task<void> handleM365Connect(QUrl uri);
+    void handleConsentLink(const QUrl &uri);
     void showDanger(const QString &text);
     void showSuccess(const QString &text);
     void notify();

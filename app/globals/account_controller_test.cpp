@@ -84,6 +84,7 @@ protected:
         c.showSnackBar = [this](const QString &text, const QColor &background) {
             snackBars.append({text, background});
         };
+        c.openRoute = [this](const QString &location) { routes.append(location); };
         return c;
     }
 
@@ -143,6 +144,7 @@ protected:
     QStringList infos;
     QList<SnackBar> snackBars;
     QStringList calls;
+    QStringList routes;
     QStringList googleConnections;
     int sessionClears = 0;
     qint64 generation = 1;
@@ -310,6 +312,19 @@ TEST_F(AccountControllerTest, AConnectionLinkWithoutAStartIsIgnored)
     handle(u"kirt://google?status=ok"_s);
     handle(u"kirt://m365?status=error&reason=anything"_s);
     EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(snackBars.isEmpty());
+}
+
+// An assistant's request only opens the consent screen; the screen asks the user.
+TEST_F(AccountControllerTest, AConsentLinkOpensTheConsentScreen)
+{
+    backend.requests.clear();
+    handle(u"kirt://oauth-consent?authorization_id=Ab_-12345678"_s);
+    handle(u"kirt://oauth-consent?authorization_id=a%26b%3Dc"_s);
+    handle(u"kirt://oauth-consent"_s);
+    EXPECT_EQ(routes, QStringList({u"/oauth-consent?authorization_id=Ab_-12345678"_s,
+                          u"/oauth-consent?authorization_id=a%26b%3Dc"_s, u"/oauth-consent?authorization_id="_s}));
+    EXPECT_TRUE(backend.requests.isEmpty());
     EXPECT_TRUE(snackBars.isEmpty());
 }
 

@@ -1,5 +1,7 @@
 #include "globals/app_state.h"
 
+#include "globals/app_router.h"
+
 #include "app_translations.h"
 #include "globals/account_controller.h"
 #include "globals/app_messenger.h"
@@ -108,6 +110,7 @@ AppState::AppState(Services services, QObject *parent) :
             return ids;
         };
         callbacks.requestGoogleSync = [this](QString connectionId) { return requestGoogleSync(std::move(connectionId)); };
+        callbacks.openRoute = [](const QString &location) { AppRouter::instance()->go(location); };
         AccountControllerPlatform platform;
         platform.client = _services.client;
         return std::make_unique<AccountController>(*_accountStore, *_prefsStore, std::move(callbacks), platform);
@@ -264,6 +267,11 @@ void AppState::_lastError(const std::optional<QString> &key)
 void AppState::_showInfo(const QString &text)
 {
     messenger().showSnackBar(text, successColor());
+}
+
+bool AppState::showSnackBar(const QString &text, const QColor &background)
+{
+    return messenger().showSnackBar(text, background);
 }
 
 QString AppState::tr(const QString &key, const QString &english) const

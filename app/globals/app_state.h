@@ -246,6 +246,9 @@ public:
     void _lastError(const std::optional<QString> &key);
     // Shows the text unchanged as the success snack bar when a messenger host is mounted.
     void _showInfo(const QString &text);
+    // A floating snack bar on whatever screen is open, through the state's messenger; false
+    // while no snack-bar host is mounted.
+    bool showSnackBar(const QString &text, const QColor &background);
 
     // --- Texts
     // The text to show in the current language. With an English text and a key the table
@@ -601,13 +604,24 @@ public:
     QCoro::Task<void> _flushNodeUpsert(Node node);
     // Sends every write still waiting for its 600 ms, with the nodes as they are now.
     QCoro::Task<void> _flushPendingNodeUpserts();
-    // Drops the waiting writes of those nodes (all of them without ids) without sending them.
-    void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt);
-    // The app closes and no event loop runs after it: the waiting writes go into the replay
-    // queue, stored on the device at once, then are sent while the close waits at most
-    // closeWriteWait; each one that went through leaves the queue again.
-    static constexpr std::chrono::milliseconds closeWriteWait {3000};
+    // What becomes of the copy on the device of an edit whose pause is ended: given up with the
+    // edit, or kept until the write that the caller sends instead has gone through.
+    enum class KeptEdit { Release, Keep };
+    // Ends the waiting writes of those nodes (all of them without ids) without sending them.
+    void _cancelNodeWrites(const std::optional<QStringList> &ids = std::nullopt, KeptEdit kept = KeptEdit::Release);
+    // The app closes: the waiting writes go into the replay queue, stored on the device at
+    // once, and are sent at the next start. The close never waits for the network.
     void _settlePendingNodeWritesAtClose();
+    // Whether the failed request of a completion or a reopening was answered by the backend;
+    // one that never reached it marks the device offline.
+    bool _reachedBackend(const std::exception_ptr &error);
+    // Keeps the edit on the device until its write has gone through.
+    void _keepEditOnDevice(const Node &node, const QString &userId);
+    // A node write that failed: when the write waits in the replay queue (the backend could not
+    // be reached), a notice that it will be saved once the connection is back, told once while
+    // writes wait; else the failure with the key and one quiet reload.
+    void _reportFailedNodeWrite(const QString &description, const std::exception_ptr &error, const QString &key,
+        const QString &kind, const QString &nodeId);
     // Keeps the node's write in the replay queue for that user's next session.
     void _keepNodeWriteForUser(const Node &node, const QString &userId);
     bool hasPendingNodeWrite(const QString &id) const { return _nodeWriteTimers.contains(id); }
@@ -646,6 +660,9 @@ private:
     QPointer<ClockTimer> _spotlightTimer;
     QHash<QString, PendingNodeWrite> _nodeWriteTimers;
     bool _writeRecoveryPending = false;
+    // The user has been told that changes wait for the connection; told again once the queue
+    // has drained.
+    bool _queuedNoticeShown = false;
 
     // --- The session: auth state, the phased load, sign-out and workspace switch
     // (app_state_session.cpp)
@@ -692,6 +709,9 @@ public:
     // offline, and the load is tried again after a wait that doubles each time (2 s up to
     // 1 min) until the backend answers. A resume tries again at once.
     bool boardLoadFailed() const { return _boardLoadFailed; }
+    // The load failed and nothing of the workspace was loaded in this run: the sections have
+    // no last state to show, so they say that they could not load and will by themselves.
+    bool loadFailedWithNothingShown() const { return _boardLoadFailed && !_boardLoadedThisRun; }
     void _onLoadUnanswered(qint64 generation);
     void _onLoadAnswered();
     QCoro::Task<void> _retryLoadAfter(qint64 generation, qint64 ticket, std::chrono::milliseconds wait);
@@ -714,6 +734,10 @@ private:
     void _onAuthStateChanged(int event);
     std::optional<QDateTime> _lastResumeReload;
     bool _boardLoadFailed = false;
+    // The active workspace's nodes were read in this run (the workspace-scoped state holds them).
+    bool _boardLoadedThisRun = false;
+    // The guest whose example board this run has asked the backend for, before its first load.
+    QString _guestSeedAskedFor;
     int _loadRetryAttempt = 0;
     qint64 _loadRetryTicket = 0;
 

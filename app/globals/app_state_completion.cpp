@@ -2,7 +2,9 @@
 
 #include "functions/node_tree.h"
 #include "globals/mail_state.h"
+#include "integrations/backend_errors.h"
 #include "integrations/node_file_service.h"
+#include "integrations/sync_coordinator.h"
 #include "integrations/system_time_zone.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
@@ -41,6 +43,21 @@ QList<Node> withoutIds(const QList<Node> &nodes, const QSet<QString> &ids)
 
 } // namespace
 
+bool AppState::_reachedBackend(const std::exception_ptr &error)
+{
+    bool answered = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendFailure &failure) {
+        answered = failure.status() != 0;
+    } catch (...) {
+        answered = !sync().isOffline();
+    }
+    if (!answered)
+        sync().markOffline();
+    return answered;
+}
+
 QString AppState::_localTimeZone()
 {
     return localIanaTimeZone().value_or(u"UTC"_s);
@@ -60,8 +77,9 @@ std::optional<Node> AppState::_takePendingWrite(const QString &id)
         return std::nullopt;
     const bool sameSession = entry->userId == _currentUserIdOrEmpty();
     const QString owner = entry->userId;
-    _cancelNodeWrites(QStringList {id});
     const Node *node = findNodeById(id);
+    // The edit is sent before the completion: its kept copy goes once that write has.
+    _cancelNodeWrites(QStringList {id}, node ? KeptEdit::Keep : KeptEdit::Release);
     if (!node)
         return std::nullopt;
     // An edit of another user's session is never sent under this one, nor lost: it waits in
@@ -167,9 +185,13 @@ QCoro::Task<std::optional<QJsonObject>> AppState::completeNode(QString nodeId, b
     } catch (...) {
         if (!self)
             co_return std::nullopt;
-        _reportError(u"completing node"_s, std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        _reportError(u"completing node"_s, error);
         _putNodesBack(before);
-        _lastError(u"app_state_could_create_next_occurrence"_s);
+        // The next occurrence is named only when the backend answered; a completion that never
+        // reached it says so.
+        _lastError(_reachedBackend(error) ? u"app_state_could_create_next_occurrence"_s
+                                          : u"app_state_error_complete_offline"_s);
         _notify();
         co_return std::nullopt;
     }
@@ -227,9 +249,10 @@ QCoro::Task<void> AppState::reopenNode(QString nodeId)
     } catch (...) {
         if (!self)
             co_return;
-        _reportError(u"reopening node"_s, std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        _reportError(u"reopening node"_s, error);
         _putNodesBack(before);
-        _lastError(u"app_state_error_update_item"_s);
+        _lastError(_reachedBackend(error) ? u"app_state_error_update_item"_s : u"app_state_error_reopen_offline"_s);
         _notify();
         co_return;
     }
@@ -397,7 +420,8 @@ QCoro::Task<void> AppState::deleteNode(QString id)
     if (!self)
         co_return;
     if (failure) {
-        _recoverFromFailedNodeWrite(u"deleting node from Supabase"_s, failure, u"app_state_error_delete_item"_s);
+        _reportFailedNodeWrite(
+            u"deleting node from Supabase"_s, failure, u"app_state_error_delete_item"_s, u"deleteNode"_s, id);
         co_return;
     }
     co_await _fileService().remove(paths);

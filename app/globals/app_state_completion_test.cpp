@@ -128,19 +128,39 @@ TEST_F(CompletionTest, WithoutTheCascadeOnlyTheNodeIsDoneAndANoteStaysAsItIs)
     EXPECT_FALSE(backend.takeRequests("POST", u"/rest/v1/rpc/complete_node"_s).isEmpty()) << "the backend is still asked";
 }
 
-TEST_F(CompletionTest, AFailedCompletionPutsTheListBackExactly)
+// The tick is taken back, with a message that names the cause: the next occurrence only when
+// the backend answered with an error, else that the completion needs the connection.
+struct FailedCompletion {
+    const char *name;
+    bool backendStopped; // else the backend answers the completion with an error
+    const char *message;
+};
+
+class FailedCompletions : public CompletionTest, public ::testing::WithParamInterface<FailedCompletion> {};
+
+TEST_P(FailedCompletions, PutTheListBackExactlyAndNameTheCause)
 {
+    const FailedCompletion &c = GetParam();
     seed({node(u"goal"_s, u"goal"_s), node(u"task"_s, u"task"_s, u"goal"_s), node(u"other"_s)});
     const QList<Node> before = state.nodes();
-    backend.server().stop();
+    if (c.backendStopped)
+        backend.server().stop();
+    else
+        backend.server().failRequestsContaining({u"complete_node"_s});
     auto completing = state.completeNode(u"goal"_s, true);
     EXPECT_EQ(state.findNodeById(u"task"_s)->status, u"done"_s);
     EXPECT_EQ(backend.run(std::move(completing)), std::nullopt);
     EXPECT_EQ(state.nodes(), before) << "children changed by the cascade come back too";
-    EXPECT_EQ(state.lastError(), u"app_state_could_create_next_occurrence"_s);
-    EXPECT_TRUE(snackBarTexts().contains(text(u"app_state_could_create_next_occurrence"_s)));
+    EXPECT_EQ(state.lastError(), QString::fromLatin1(c.message));
+    EXPECT_EQ(snackBarTexts(), QStringList {text(QString::fromLatin1(c.message))});
     EXPECT_TRUE(state.errorLog().last().contains(u"completing node"_s));
+    EXPECT_EQ(state.syncIsOffline(), c.backendStopped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Completion, FailedCompletions,
+    ::testing::Values(FailedCompletion {"Offline", true, "app_state_error_complete_offline"},
+        FailedCompletion {"BackendAnsweredAnError", false, "app_state_could_create_next_occurrence"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CompletionTest, AWaitingEditIsSentBeforeTheCompletion)
 {
@@ -391,7 +411,7 @@ TEST_F(CompletionTest, AFailedReopeningPutsTheListBack)
     backend.server().stop();
     backend.run(state.reopenNode(u"task"_s));
     EXPECT_EQ(state.nodes(), before);
-    EXPECT_EQ(state.lastError(), u"app_state_error_update_item"_s);
+    EXPECT_EQ(state.lastError(), u"app_state_error_reopen_offline"_s) << "it never reached the backend";
 }
 
 TEST_F(CompletionTest, DeletingKeepsTheNotesBelowAsRootsWithWhatHangsBelowThem)
@@ -442,16 +462,15 @@ TEST_F(CompletionTest, DeletingKeepsTheNotesBelowAsRootsWithWhatHangsBelowThem)
     EXPECT_FALSE(noteBody.contains(u"elsewhere"_s));
 }
 
-TEST_F(CompletionTest, AFailedDeleteIsReportedAndReloadsOnce)
+TEST_F(CompletionTest, AnOfflineDeleteIsQueuedWithANoticeNotReportedAsFailed)
 {
     seed({node(u"task"_s), node(u"child"_s, u"task"_s, u"task"_s)});
     backend.server().stop();
     backend.run(state.deleteNode(u"task"_s));
-    EXPECT_EQ(state.lastError(), u"app_state_error_delete_item"_s);
-    EXPECT_TRUE(snackBarTexts().contains(text(u"app_state_error_delete_item"_s)));
-    ASSERT_TRUE(backend.waitUntil([&] { return !state.writeRecoveryPending(); }));
-    EXPECT_FALSE(state.errorLog().filter(u"reloading nodes after a failed write"_s).isEmpty())
-        << "the quiet reload was tried";
+    EXPECT_EQ(state.lastError(), std::nullopt);
+    EXPECT_EQ(snackBarTexts(), QStringList {text(u"app_state_change_queued_offline"_s)});
+    EXPECT_FALSE(state.writeRecoveryPending());
+    EXPECT_EQ(state.findNodeById(u"task"_s), nullptr) << "the delete stays as shown";
 
     // Nothing is lost: the backend still holds both, and the delete waits for its replay.
     ASSERT_TRUE(backend.server().start());

@@ -425,10 +425,19 @@ QCoro::Task<QList<ExportWorkspace>> AppState::collectExportWorkspaces(bool all)
         entry.items = co_await _nodeStore->loadNodes(id);
         if (!self)
             co_return collected;
+        // Each read goes through the state's stores: a state closed meanwhile reads no further.
         const QJsonArray projects = co_await _boardStore->loadProjects(id);
+        if (!self)
+            co_return collected;
         const QJsonArray tags = co_await _boardStore->loadTags(id);
+        if (!self)
+            co_return collected;
         const QJsonArray comments = co_await _boardStore->loadNodeComments(id);
+        if (!self)
+            co_return collected;
         const QJsonArray edges = co_await _nodeStore->loadEdges(id);
+        if (!self)
+            co_return collected;
         entry.folders = co_await _boardStore->loadAreas(id);
         if (!self)
             co_return collected;

@@ -10,13 +10,12 @@
 #include "globals/pending_edits.h"
 #include "integrations/backend_client.h"
 #include "integrations/backend_errors.h"
+#include "integrations/store_log.h"
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
 #include "support/clock.h"
 
 #include <QCoroTask>
-#include <QEventLoop>
-#include <QTimer>
 #include <QSet>
 
 #include <stdexcept>
@@ -239,10 +238,15 @@ QCoro::Task<void> AppState::addNode(Node node, AddNodeOptions options)
     } catch (...) {
         if (!self)
             co_return;
-        _recoverFromFailedNodeWrite(u"inserting node into Supabase"_s, std::current_exception(),
-            u"app_state_error_create_item"_s);
-        if (options.rethrowOnError)
+        // A caller that takes the failure itself (an attached file takes its item back) decides
+        // what the user is told.
+        if (options.rethrowOnError) {
+            _recoverFromFailedNodeWrite(u"inserting node into Supabase"_s, std::current_exception(),
+                u"app_state_error_create_item"_s);
             throw;
+        }
+        _reportFailedNodeWrite(u"inserting node into Supabase"_s, std::current_exception(),
+            u"app_state_error_create_item"_s, u"upsertNode"_s, stored.id);
     }
     if (self && pulled)
         showWorkOnPulledNotice(stored);
@@ -300,6 +304,7 @@ void AppState::updateNode(Node node, bool forceSnapshot)
     _onNodeEdited(before, stored);
 
     _cancelNodeWrites(QStringList {stored.id});
+    _keepEditOnDevice(stored, _currentUserIdOrEmpty());
     ClockTimer *timer = Clock::current().createTimer(this);
     timer->setSingleShot(true);
     const QString id = stored.id;
@@ -341,12 +346,12 @@ QCoro::Task<void> AppState::_flushNodeUpsert(Node node)
         co_await _nodeStore->upsertNode(row);
     } catch (...) {
         if (self)
-            _recoverFromFailedNodeWrite(u"updating node in Supabase"_s, std::current_exception(),
-                u"app_state_error_update_item"_s);
+            _reportFailedNodeWrite(u"updating node in Supabase"_s, std::current_exception(),
+                u"app_state_error_update_item"_s, u"upsertNode"_s, node.id);
     }
 }
 
-void AppState::_cancelNodeWrites(const std::optional<QStringList> &ids)
+void AppState::_cancelNodeWrites(const std::optional<QStringList> &ids, KeptEdit kept)
 {
     const QStringList which = ids ? *ids : _nodeWriteTimers.keys();
     for (const QString &id : which) {
@@ -356,38 +361,42 @@ void AppState::_cancelNodeWrites(const std::optional<QStringList> &ids)
         entry->timer->stop();
         entry->timer->deleteLater();
         _nodeWriteTimers.erase(entry);
+        // An edit that will not be sent must not come back from the device at the next start
+        // (over a completion or a delete, say).
+        if (kept == KeptEdit::Release)
+            sync().release(u"upsertNode"_s, id);
     }
 }
 
-namespace {
-
-// Sends each row once, straight to the backend; the rows are in the replay queue already, so a
-// failure keeps them there and a success takes them out. Ends the close's wait when done.
-QCoro::Task<void> sendRowsAtClose(
-    QPointer<BackendClient> client, QPointer<SyncCoordinator> sync, QList<QJsonObject> rows, QPointer<QEventLoop> wait)
+void AppState::_keepEditOnDevice(const Node &node, const QString &userId)
 {
-    for (const QJsonObject &row : std::as_const(rows)) {
-        if (!client || !sync)
-            break;
-        const qint64 issued = sync->issueMark();
-        bool sent = false;
-        try {
-            co_await upsertNodeRow(client, row);
-            sent = true;
-        } catch (...) {
-            // Kept in the queue for the next start.
-        }
-        if (sent && sync) {
-            sync->markOnline();
-            const QString id = row.value(u"id"_s).toString();
-            sync->drop(u"upsertNode"_s, id, issued);
-        }
-    }
-    if (wait)
-        wait->quit();
+    QJsonObject row = node.toJson();
+    const QJsonValue workspace = row.value(u"workspace_id"_s);
+    if ((workspace.isUndefined() || workspace.isNull()) && _activeWorkspaceId)
+        row.insert(u"workspace_id"_s, *_activeWorkspaceId);
+    if (row.value(u"workspace_id"_s).toString().isEmpty())
+        return;
+    SyncCoordinator::GuardOptions options;
+    options.dedupeKey = node.id;
+    options.persistPayload = row;
+    sync().hold(u"upsertNode"_s, options, userId);
 }
 
-} // namespace
+void AppState::_reportFailedNodeWrite(const QString &description, const std::exception_ptr &error,
+    const QString &key, const QString &kind, const QString &nodeId)
+{
+    if (!sync().holdsWrite(kind, nodeId)) {
+        _recoverFromFailedNodeWrite(description, error, key);
+        return;
+    }
+    // Queued is not failed: the change stays as it is shown and goes out with the replay; a
+    // reload now could only fail as the write did.
+    _appendErrorLine(description, failureText(error));
+    if (_queuedNoticeShown)
+        return;
+    _queuedNoticeShown = true;
+    _showInfo(AppTranslations::t(u"app_state_change_queued_offline"_s, isGerman()));
+}
 
 void AppState::_keepNodeWriteForUser(const Node &node, const QString &userId)
 {
@@ -404,8 +413,6 @@ void AppState::_settlePendingNodeWritesAtClose()
 {
     if (_nodeWriteTimers.isEmpty())
         return;
-    const QString userId = _currentUserIdOrEmpty();
-    QList<QJsonObject> sendNow;
     for (auto entry = _nodeWriteTimers.cbegin(); entry != _nodeWriteTimers.cend(); ++entry) {
         const Node *node = findNodeById(entry.key());
         if (!node)
@@ -419,20 +426,11 @@ void AppState::_settlePendingNodeWritesAtClose()
         SyncCoordinator::GuardOptions options;
         options.dedupeKey = node->id;
         options.persistPayload = row;
+        // Replaces the copy kept since the edit; an edit of another user's session waits in the
+        // queue for that user.
         sync().queueUnsent(u"upsertNode"_s, options, entry->userId);
-        // An edit of another user's session waits in the queue for that user.
-        if (!userId.isEmpty() && entry->userId == userId)
-            sendNow.append(row);
     }
-    _cancelNodeWrites();
-    if (!sendNow.isEmpty()) {
-        QEventLoop wait;
-        QTimer::singleShot(closeWriteWait, &wait, &QEventLoop::quit);
-        QCoro::Task<void> sending
-            = sendRowsAtClose(QPointer<BackendClient>(client()), QPointer<SyncCoordinator>(&sync()), sendNow, &wait);
-        if (!sending.isReady())
-            wait.exec();
-    }
+    _cancelNodeWrites(std::nullopt, KeptEdit::Keep);
     sync().persistNow();
 }
 
@@ -450,7 +448,9 @@ QCoro::Task<void> AppState::_flushPendingNodeUpserts()
             _keepNodeWriteForUser(*node, entry->userId);
         }
     }
-    _cancelNodeWrites();
+    // Each kept copy goes once the batch below has written its node, or its failed write is
+    // queued in its place.
+    _cancelNodeWrites(std::nullopt, KeptEdit::Keep);
     QList<Node> pending;
     for (const Node &node : std::as_const(_nodeList)) {
         if (ids.contains(node.id))

@@ -4,8 +4,12 @@
 #include "functions/attention.h"
 #include "functions/date_utils.h"
 #include "globals/app_messenger.h"
+#include "integrations/backend_client.h"
+#include "integrations/pending_writes_store.h"
 #include "integrations/sync_coordinator.h"
 #include "integrations/write_tracking_node_store.h"
+#include "support/device_store.h"
+#include "testing/child_process.h"
 #include "testing/node_fixture.h"
 #include "testing/node_writes.h"
 #include "testing/run_task.h"
@@ -16,9 +20,16 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -196,27 +207,144 @@ TEST_F(NodeWritesTest, SigningOutSendsTheWaitingEditsFirst)
     EXPECT_EQ(backendTitle(u"t1"_s), u"Edited just before leaving"_s);
 }
 
-TEST_F(NodeWritesTest, ClosingTheAppSendsTheWaitingEdits)
-{
-    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
-    load();
-    state.updateNode(edited(u"t1"_s, u"Typed just before closing"_s));
-    state.dispose();
-    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
-    waitForWrites(state, &*backend.clock);
-    EXPECT_EQ(backendTitle(u"t1"_s), u"Typed just before closing"_s);
-}
-
-// No event loop runs after the close, so the edit has to be on the backend when it returns.
-TEST_F(NodeWritesTest, AnEditMadeJustBeforeTheCloseIsOnTheBackendWhenTheCloseReturns)
+// The close does not wait for the network: the waiting edit is on the device when it returns,
+// and the next start sends it.
+TEST_F(NodeWritesTest, ClosingTheAppKeepsTheWaitingEditOnTheDeviceAndTheNextStartSendsIt)
 {
     backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
     load();
     state.updateNode(edited(u"t1"_s, u"Typed 100 ms before closing"_s));
     backend.clock->advance(100ms);
     state.dispose();
+    EXPECT_FALSE(state.hasPendingNodeWrite(u"t1"_s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.takeRequests("POST", nodesPath).isEmpty()) << "the close sent nothing and waited for nothing";
+    EXPECT_EQ(backend.sync->pendingCount(), 1);
+    const QList<PersistedWrite> stored = PendingWritesStore::loadAll();
+    ASSERT_EQ(stored.size(), 1) << "one copy of the edit, not the kept one beside the queued one";
+    EXPECT_EQ(stored[0].payload.value(u"title"_s).toString(), u"Typed 100 ms before closing"_s);
+    backend.sync->dispose();
+
+    SyncCoordinator next(&backend.client);
+    next.setUserId(backend.user.id);
+    next.start();
+    ASSERT_EQ(next.pendingCount(), 1);
+    backend.clock->advance(SyncCoordinator::replayInterval);
+    EXPECT_TRUE(backend.waitUntil([&] { return next.pendingCount() == 0; }));
     EXPECT_EQ(backendTitle(u"t1"_s), u"Typed 100 ms before closing"_s);
-    EXPECT_EQ(backend.sync->pendingCount(), 0) << "a write that went through leaves no queued copy";
+}
+
+// The child's half of the kill test below: the test program runs it in a process of its own,
+// on the real clock, as the app runs. It stars the task and then only waits for its end.
+TEST(NodeWriteKilled, ChildStarsATaskAndWaitsToBeKilled)
+{
+    const QByteArray given = qgetenv("KIRT_KILLED_CHILD");
+    if (given.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the kill test";
+    const QJsonObject config = QJsonDocument::fromJson(given).object();
+    DeviceStore prefs(config.value(u"prefs"_s).toString());
+    setSharedPrefs(&prefs);
+    BackendClient client(
+        BackendClient::Options {{QUrl(config.value(u"url"_s).toString()), config.value(u"anon"_s).toString()}});
+    testing::runTask(client.signInWithPassword(config.value(u"email"_s).toString(), config.value(u"password"_s).toString()));
+    SyncCoordinator sync(&client);
+    sync.setUserId(client.userId());
+    AppMessenger messenger;
+    AppState state({.client = &client, .sync = &sync, .messenger = &messenger});
+    state._setActiveWorkspaceId(config.value(u"workspace"_s).toString());
+    testing::runTask(state._reloadNodesFromServer());
+    const Node *task = state.findNodeById(config.value(u"node"_s).toString());
+    ASSERT_NE(task, nullptr);
+    Node starred = *task;
+    starred.stars = 1;
+    state.updateNode(starred);
+    std::fputs("starred\n", stdout);
+    std::fflush(stdout);
+    QEventLoop waiting;
+    QTimer::singleShot(60000, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    ADD_FAILURE() << "the child was not killed";
+}
+
+// A star, then the process is killed within the write's 600 ms pause: the next start sends it.
+TEST_F(NodeWritesTest, AStarKilledWithinItsWritePauseReachesTheBackendAtTheNextStart)
+{
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Star me"_s)});
+    QTemporaryDir childHome;
+    const QString childPrefs = childHome.filePath(u"device_store.json"_s);
+    const QJsonObject config {{u"prefs"_s, childPrefs}, {u"url"_s, backend.server().baseUrl()},
+        {u"anon"_s, backend.server().anonKey()}, {u"email"_s, backend.user.email},
+        {u"password"_s, backend.user.password}, {u"workspace"_s, backend.workspace}, {u"node"_s, u"t1"_s}};
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"KIRT_KILLED_CHILD"_s, QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testing::endWithTestProgram(child);
+    child.start(QCoreApplication::applicationFilePath(),
+        {u"--gtest_filter=NodeWriteKilled.ChildStarsATaskAndWaitsToBeKilled"_s});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains("starred") && waited.elapsed() < 60000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        said += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("starred")) << said.toStdString();
+    // The child runs on the real clock: the kill comes 100 ms into its 600 ms pause.
+    std::this_thread::sleep_for(100ms);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(backend.rows(u"nodes?select=stars&id=eq.t1"_s).first().toObject().value(u"stars"_s).toInteger(), 0)
+        << "the pause had not ended: nothing was sent";
+
+    // The next start, with the backend up, finds the star on the device and sends it.
+    DeviceStore childStore(childPrefs);
+    setSharedPrefs(&childStore);
+    {
+        SyncCoordinator next(&backend.client);
+        next.setUserId(backend.user.id);
+        next.start();
+        EXPECT_EQ(next.pendingCount(), 1);
+        backend.clock->advance(SyncCoordinator::replayInterval);
+        EXPECT_TRUE(backend.waitUntil([&] { return next.pendingCount() == 0; }));
+    }
+    setSharedPrefs(&backend.prefs);
+    EXPECT_EQ(backend.rows(u"nodes?select=stars&id=eq.t1"_s).first().toObject().value(u"stars"_s).toInteger(), 1);
+}
+
+// Offline, an edit is queued, not failed: one notice, and no danger message.
+TEST_F(NodeWritesTest, AnOfflineRenameShowsOneNoticeAndNoDangerMessage)
+{
+    state._initOfflineSync(); // as a session's start does: the drained queue is announced
+    backend.seed(u"nodes"_s, {taskRow(u"t1"_s, backend.workspace, u"Before"_s)});
+    load();
+    backend.server().stop();
+    state.updateNode(edited(u"t1"_s, u"Renamed offline"_s));
+    backend.clock->advance(AppState::nodeWriteDelay);
+    waitForWrites(state, &*backend.clock);
+    Node starred = *state.findNodeById(u"t1"_s);
+    starred.stars = 2;
+    state.updateNode(starred);
+    backend.clock->advance(AppState::nodeWriteDelay);
+    waitForWrites(state, &*backend.clock);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.sync->pendingCount(), 1);
+    EXPECT_FALSE(state.writeRecoveryPending()) << "no reload that could only fail as the write did";
+    ASSERT_EQ(snackBars.size(), 1);
+    EXPECT_EQ(snackBars.at(0).at(0).toString(), AppTranslations::t(u"app_state_change_queued_offline"_s, state.isGerman()));
+    EXPECT_NE(snackBars.at(0).at(1).value<QColor>(), state.dangerColor());
+    EXPECT_EQ(state.lastError(), std::nullopt);
+
+    // Back online, the replay sends it and says so in the singular.
+    ASSERT_TRUE(backend.server().start());
+    backend.clock->advance(SyncCoordinator::replayInterval);
+    EXPECT_TRUE(backend.waitUntil([&] { return backend.sync->pendingCount() == 0; }));
+    EXPECT_EQ(backendTitle(u"t1"_s), u"Renamed offline"_s);
+    ASSERT_EQ(snackBars.size(), 2);
+    EXPECT_EQ(snackBars.at(1).at(0).toString(), state.isGerman() ? u"1 Änderung synchronisiert"_s : u"1 change synced"_s);
 }
 
 TEST_F(NodeWritesTest, AnEditClosedWhileTheBackendIsDownReachesItAfterTheNextStart)
@@ -510,8 +638,8 @@ TEST_F(NodeWritesTest, OfflineEditsSurviveARestartAndArriveWhenTheBackendIsBack)
     waitForWrites(state, &*backend.clock);
     EXPECT_THROW(backend.run(state.nodeStore().deleteNode(u"gone"_s)), std::exception);
     waitForWrites(state, &*backend.clock);
-    EXPECT_EQ(state.lastError(), u"app_state_error_update_item"_s);
-    EXPECT_EQ(state.findNodeById(u"kept"_s)->title, u"Edited offline"_s) << "a failed write keeps the local change";
+    EXPECT_EQ(state.lastError(), std::nullopt) << "queued is not failed";
+    EXPECT_EQ(state.findNodeById(u"kept"_s)->title, u"Edited offline"_s) << "a queued write keeps the local change";
     EXPECT_EQ(backend.sync->pendingCount(), 2);
     EXPECT_TRUE(state.syncIsOffline()) << "the badge reads the queue through the state";
     EXPECT_EQ(state.syncPendingCount(), 2);

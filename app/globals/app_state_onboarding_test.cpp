@@ -117,15 +117,18 @@ TEST_F(Onboarding, AnEventIsSentOncePerRunAndNeverBeforeALoadOrForAGuest)
     EXPECT_TRUE(takeEvents().isEmpty());
 }
 
-TEST_F(Onboarding, AGuestWithAnEmptyBoardGetsTheBackendsBoardAndNoDialog)
+TEST_F(Onboarding, AGuestWithAnEmptyBoardGetsTheBackendsBoardWithItsFirstLoadAndNoDialog)
 {
     backend.run(state.signInAsGuest());
+    backend.requests.clear();
     load();
-    ASSERT_TRUE(state.nodes().isEmpty());
+    // Seeded before the board is read: the first load already brings it.
+    EXPECT_FALSE(state.nodes().isEmpty()) << "the seeded board was loaded";
+    EXPECT_EQ(backend.takeRequests("GET", u"/rest/v1/nodes"_s).size(), 1);
     takeEvents();
     backend.run(state.maybeSeedDemoBoard());
     ASSERT_TRUE(backend.waitUntil([&] { return !state.isLoadingUserData(); }));
-    EXPECT_FALSE(state.nodes().isEmpty()) << "the seeded board was loaded";
+    EXPECT_TRUE(backend.takeRequests("GET", u"/rest/v1/nodes"_s).isEmpty()) << "no second load";
     EXPECT_FALSE(state.isOnboardingPending());
     EXPECT_FALSE(state.onboarding().seeding());
     EXPECT_TRUE(takeEvents().isEmpty());
@@ -133,6 +136,19 @@ TEST_F(Onboarding, AGuestWithAnEmptyBoardGetsTheBackendsBoardAndNoDialog)
     const qsizetype seeded = state.nodes().size();
     backend.run(state.maybeSeedDemoBoard());
     EXPECT_EQ(state.nodes().size(), seeded);
+}
+
+TEST_F(Onboarding, AGuestSeedThatFailedBeforeTheLoadIsAskedForAgainAfterIt)
+{
+    backend.run(state.signInAsGuest());
+    backend.server().failRequestsContaining({u"seed_guest_board"_s});
+    load();
+    ASSERT_TRUE(state.nodes().isEmpty());
+    backend.server().failRequestsContaining({});
+    backend.run(state.maybeSeedDemoBoard());
+    ASSERT_TRUE(backend.waitUntil([&] { return !state.isLoadingUserData() && !state.nodes().isEmpty(); }));
+    EXPECT_FALSE(state.isOnboardingPending());
+    EXPECT_FALSE(state.onboarding().seeding());
 }
 
 TEST_F(Onboarding, ABoardWithNodesIsDecidedWithoutDialogOrSeeding)

@@ -135,9 +135,15 @@ void AppState::_onAuthStateChanged(int eventValue)
         return;
     }
     const QString userId = backend->userId();
-    if (event == AuthChangeEvent::TokenRefreshed || event == AuthChangeEvent::UserUpdated)
+    if (event == AuthChangeEvent::TokenRefreshed)
         return;
-    if (_sessionUserId == userId || MfaService::isChallengePending(backend))
+    // The same user with new facts (a guest whose address was just confirmed, a password now
+    // set): nothing to load, but the views re-read the session at once.
+    if (event == AuthChangeEvent::UserUpdated || _sessionUserId == userId) {
+        _notify();
+        return;
+    }
+    if (MfaService::isChallengePending(backend))
         return;
     _sessionUserId = userId;
     _loadUserData();
@@ -181,6 +187,14 @@ QCoro::Task<void> AppState::_loadUserData(bool silent)
                 co_await preferences().applyFirstLoadAccount(user, generation);
             if (self && _loadGeneration == generation)
                 _setLoadedUserId(userId);
+            // A guest's example board goes in before the board is read: seeding after the
+            // load would load the whole session a second time, and the two loads together
+            // run into the backend's request limit.
+            if (self && _loadGeneration == generation && _guestSeedAskedFor != userId && client()
+                && client()->isAnonymousSession()) {
+                _guestSeedAskedFor = userId;
+                co_await onboarding().seedGuestBoardBeforeLoad();
+            }
             if (self && _loadGeneration == generation && _activeWorkspaceId)
                 co_await _loadWorkspaceContent(generation, *_activeWorkspaceId);
         }
@@ -224,13 +238,15 @@ QCoro::Task<bool> AppState::_loadWorkspacesPhase()
     if (!self || _loadGeneration != generation)
         co_return false;
     if (unanswered) {
-        // Said once; the tries that follow keep the error without repeating it.
+        // Said once; the tries that follow keep the error without repeating it. Only a board
+        // read earlier in this run is a last state that stays on screen.
         const bool firstFailure = !_boardLoadFailed;
         _onLoadUnanswered(_loadGeneration);
+        const QString key = _boardLoadedThisRun ? u"app_state_error_load_board"_s : u"app_state_error_load_offline"_s;
         if (firstFailure)
-            _lastError(u"app_state_error_load_board"_s);
+            _lastError(key);
         else
-            _lastErrorKey = u"app_state_error_load_board"_s;
+            _lastErrorKey = key;
         _loadingUserData = false;
         _isLoading = false;
         _notify();
@@ -379,6 +395,7 @@ QCoro::Task<bool> AppState::_loadBoard(qint64 generation, QString workspaceId)
     if (stale())
         co_return false;
     if (loadedNodes) {
+        _boardLoadedThisRun = true;
         // Edits still waiting now are laid over these afterwards, as over any load.
         _nodes(_withLocalNodesKept(
             withQueuedNodeWrites(std::move(*loadedNodes), deletesWaiting, nodesOfRows(upsertsWaiting), workspaceId)));
@@ -494,6 +511,7 @@ void AppState::_clearWorkspaceScopedState()
             _keepNodeWriteForUser(*node, entry->userId);
     }
     _cancelNodeWrites();
+    _boardLoadedThisRun = false;
     // The history's steps are kept against the list: they go with it.
     _history.clear();
     _nodeList.clear();
@@ -594,7 +612,7 @@ void AppState::handlePermanentSyncFailure(const QString &kind, const std::except
 void AppState::_showSyncedConfirmation(int count)
 {
     messenger().showSnackBar(
-        AppTranslations::t(u"sync_queue_drained"_s, isGerman(), {{u"count"_s, count}}), successColor());
+        AppTranslations::plural(u"sync_queue_drained"_s, count, isGerman()), successColor());
 }
 
 void AppState::_connectSyncBadge()
@@ -603,7 +621,9 @@ void AppState::_connectSyncBadge()
         if (!_disposed)
             emit syncIsOfflineChanged();
     });
-    connect(&sync(), &SyncCoordinator::pendingCountChanged, this, [this] {
+    connect(&sync(), &SyncCoordinator::pendingCountChanged, this, [this](int count) {
+        if (count == 0)
+            _queuedNoticeShown = false;
         if (!_disposed)
             emit syncPendingCountChanged();
     });

@@ -59,7 +59,8 @@ QList<Node> AppState::_takePendingWrites()
         else
             _keepNodeWriteForUser(*node, entry->userId);
     }
-    _cancelNodeWrites();
+    // The caller sends them, and their kept copies go once they have gone through.
+    _cancelNodeWrites(std::nullopt, KeptEdit::Keep);
     return pending;
 }
 

@@ -84,6 +84,9 @@ QCoro::Task<QString> OAuthConsentController::approve(bool canWrite)
     std::exception_ptr failure;
     try {
         co_await _store.saveClientGrant(request, redirectHost, canWrite);
+        // The store is the controller's: gone with it, the consent is not given.
+        if (alive.expired())
+            co_return none;
         url = co_await _store.approve(request.authorizationId);
     } catch (...) {
         failure = std::current_exception();

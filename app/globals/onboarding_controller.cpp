@@ -317,6 +317,27 @@ QCoro::Task<void> OnboardingController::_seedDemoTasks()
         _callbacks.state.notify();
 }
 
+QCoro::Task<void> OnboardingController::seedGuestBoardBeforeLoad()
+{
+    const std::weak_ptr<bool> alive = _alive;
+    const QString lang = _callbacks.state.isGerman() ? u"de"_s : u"en"_s;
+    _seeding = true;
+    try {
+        const qint64 created = co_await _planStore.seedGuestBoard(lang);
+        if (alive.expired())
+            co_return;
+        qDebug() << "Start board: the backend seeded" << created << "items for the guest before the load";
+        // Only in memory, as for a seed after the load: the next run asks the backend again.
+        _demoSeeded = true;
+        _seedChecked = true;
+    } catch (...) {
+        if (alive.expired())
+            co_return;
+        _callbacks.state.reportError(u"seedGuestBoardBeforeLoad"_s, std::current_exception(), std::nullopt);
+    }
+    _seeding = false;
+}
+
 QCoro::Task<void> OnboardingController::_seedGuestBoard()
 {
     const std::weak_ptr<bool> alive = _alive;

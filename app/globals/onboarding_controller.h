@@ -67,6 +67,11 @@ public:
     // the backend's board, a board with nodes is decided as it is, the demo start seeds five
     // example tasks, anything else makes the onboarding dialog due.
     QCoro::Task<void> maybeSeedDemoBoard();
+    // A guest's example board, asked for by the guest's first load before it reads the board,
+    // so that the new session loads once. The backend leaves a board with content as it is.
+    // Once it answers, the start board counts as decided for this run; a failure leaves it to
+    // maybeSeedDemoBoard.
+    QCoro::Task<void> seedGuestBoardBeforeLoad();
     // Ends the onboarding dialog with the chosen start: "demo", "import" or "empty" (any other
     // text counts as "empty").
     QCoro::Task<void> completeOnboarding(QString choice);

@@ -535,10 +535,12 @@ QCoro::Task<void> PreferencesController::_saveRow(QJsonObject values, QString wh
 QCoro::Task<void> PreferencesController::_saveThemePreferencesChecked()
 {
     // Runs detached: nothing may escape it.
+    const QPointer<PreferencesController> self(this);
     try {
         co_await saveThemePreferences();
     } catch (...) {
-        _report(u"saving theme preferences"_s, std::current_exception());
+        if (self)
+            _report(u"saving theme preferences"_s, std::current_exception());
     }
 }
 

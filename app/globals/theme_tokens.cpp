@@ -4,7 +4,10 @@
 #include "globals/qml_singleton.h"
 #include "support/scene_renderer.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -254,6 +257,37 @@ QColor ThemeTokens::textColor(const QString &style) const
     return color.isValid() ? color : _theme.text;
 }
 
+namespace {
+
+// The resolution Qt's text layout turns points into pixels with, for fonts drawn on screen.
+double layoutDpi()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? double(qRound(screen->logicalDotsPerInchY())) : 96.0;
+}
+
+// QFont takes whole pixel sizes only. A size with a fraction goes in as points, which the layout
+// turns back into pixels at two decimals, so a 17.92 px heading is drawn at 17.92 px, not 18.
+void setPixelSizeOf(QFont &font, double pixels)
+{
+    const double whole = std::round(pixels);
+    if (std::abs(pixels - whole) < 0.005)
+        font.setPixelSize(int(whole));
+    else
+        font.setPointSizeF(pixels * 72.0 / layoutDpi());
+}
+
+} // namespace
+
+double ThemeTokens::pixelSizeOf(const QFont &font)
+{
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    return std::round(font.pointSizeF() * layoutDpi() / 72.0 * 100) / 100;
+}
+
 QFont ThemeTokens::styled(const QFont &style, const QVariantMap &changes) const
 {
     QFont font = style;
@@ -273,7 +307,7 @@ QFont ThemeTokens::styled(const QFont &style, const QVariantMap &changes) const
         else if (key == u"capitalization")
             font.setCapitalization(QFont::Capitalization(value.toInt()));
         else if (key == u"scale" && value.toDouble() > 0)
-            font.setPixelSize(qMax(1, qRound(style.pixelSize() * value.toDouble())));
+            setPixelSizeOf(font, std::max(1.0, pixelSizeOf(style) * value.toDouble()));
     }
     return font;
 }

@@ -162,7 +162,10 @@ public:
     // A style's font with a few of its traits changed: "weight", "letterSpacing", "strikeout",
     // "italic", "underline", "capitalization", and "scale", a factor on the scaled size for the
     // few texts that grow with their tile. Family and UI scale stay the style's.
+    // A scale that gives a size with a fraction keeps it (a heading at 14 × 1.28 is 17.92 px).
     Q_INVOKABLE QFont styled(const QFont &style, const QVariantMap &changes) const;
+    // The size of a font in pixels, with the fraction a scaled style may have.
+    static double pixelSizeOf(const QFont &font);
     QFont displayLarge() const { return textFont(QStringLiteral("displayLarge")); }
     QFont displayMedium() const { return textFont(QStringLiteral("displayMedium")); }
     QFont displaySmall() const { return textFont(QStringLiteral("displaySmall")); }

@@ -339,27 +339,32 @@ QCoro::Task<AuthResponse> BackendClient::signInWithIdToken(QString provider, QSt
         HttpRequest::json("POST", u"/auth/v1/token"_s, body, u"grant_type=id_token"_s), AuthChangeEvent::SignedIn);
 }
 
-QCoro::Task<void> BackendClient::resendSignup(QString email, QString redirectTo)
+QCoro::Task<void> BackendClient::resendSignup(QString email, QString redirectTo, QString language)
 {
     const AuthFlow flow = startFlow(u"signup"_s, email);
-    const QJsonObject body {
+    QJsonObject body {
         {u"type"_s, u"signup"_s},
         {u"email"_s, email},
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
+    if (!language.isEmpty())
+        body.insert(u"data"_s, QJsonObject {{u"language"_s, language}});
     HttpRequest request = HttpRequest::json("POST", u"/auth/v1/resend"_s, body, encodedRedirect(redirectTo));
     co_await authCall(std::move(request), RequestAuth::Anonymous);
 }
 
-QCoro::Task<void> BackendClient::resetPasswordForEmail(QString email, QString redirectTo)
+QCoro::Task<void> BackendClient::resetPasswordForEmail(QString email, QString redirectTo, QString language)
 {
     const AuthFlow flow = startFlow(u"recovery"_s, email);
-    const QJsonObject body {
+    QJsonObject body {
         {u"email"_s, email},
         {u"code_challenge"_s, pkceChallenge(flow.verifier)},
         {u"code_challenge_method"_s, u"s256"_s},
     };
+    // The mail is written in the language the user sees now, not the one stored with the account.
+    if (!language.isEmpty())
+        body.insert(u"data"_s, QJsonObject {{u"language"_s, language}});
     HttpRequest request = HttpRequest::json("POST", u"/auth/v1/recover"_s, body, encodedRedirect(redirectTo));
     co_await authCall(std::move(request), RequestAuth::Anonymous);
 }

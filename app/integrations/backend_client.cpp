@@ -19,6 +19,10 @@ namespace kirt {
 
 namespace {
 
+// The backend counts requests per second; a throttled read that names no pause waits that long.
+constexpr std::chrono::milliseconds defaultThrottledReadWait {1000};
+constexpr std::chrono::milliseconds longestThrottledReadWait {10000};
+
 // The words of a transport failure, without the address (signed addresses carry tokens).
 QString transportErrorText(QNetworkReply::NetworkError error)
 {
@@ -219,10 +223,32 @@ QCoro::Task<HttpReply> BackendClient::transmit(HttpRequest request, QString bear
         result.transportError = transportErrorText(reply->error());
     }
     reply->deleteLater();
+    emit answered(request, result.status);
     co_return result;
 }
 
 QCoro::Task<HttpReply> BackendClient::send(HttpRequest request, RequestAuth auth)
+{
+    QPointer<BackendClient> self(this);
+    const bool read = request.method == "GET" || request.method == "HEAD";
+    for (int attempt = 0;; ++attempt) {
+        QCoro::Task<HttpReply> pending = sendOnce(request, auth);
+        HttpReply reply = co_await std::move(pending);
+        if (!self || _closing || !read || reply.status != 429 || attempt >= throttledReadRetries)
+            co_return reply;
+        const std::chrono::milliseconds wait
+            = parseRetryAfter(reply.retryAfter, Clock::current().now()).value_or(defaultThrottledReadWait);
+        // A pause longer than a user would wait for a screen is left to the caller's own tries.
+        if (wait > longestThrottledReadWait)
+            co_return reply;
+        QCoro::Task<void> pause = Clock::current().delay(wait);
+        co_await std::move(pause);
+        if (!self || _closing)
+            co_return reply;
+    }
+}
+
+QCoro::Task<HttpReply> BackendClient::sendOnce(HttpRequest request, RequestAuth auth)
 {
     QPointer<BackendClient> self(this);
     if (auth == RequestAuth::None) {

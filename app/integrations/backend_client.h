@@ -156,8 +156,9 @@ public:
     QCoro::Task<AuthResponse> signUp(QString email, QString password, QJsonObject data, QString redirectTo);
     QCoro::Task<AuthResponse> signInAnonymously(QJsonObject data = {});
     QCoro::Task<AuthResponse> signInWithIdToken(QString provider, QString idToken, QString nonce);
-    QCoro::Task<void> resendSignup(QString email, QString redirectTo);
-    QCoro::Task<void> resetPasswordForEmail(QString email, QString redirectTo);
+    // language ("de" or "en", or empty) is the language the mail is written in.
+    QCoro::Task<void> resendSignup(QString email, QString redirectTo, QString language = {});
+    QCoro::Task<void> resetPasswordForEmail(QString email, QString redirectTo, QString language = {});
     QCoro::Task<QJsonObject> getUser();
     // attributes: any of "email", "password", "data". A new e-mail address starts a PKCE
     // flow; redirectTo (when given) is where its link leads.
@@ -192,8 +193,11 @@ public:
     // Sends a request and answers what came back, whatever its status (status 0: no
     // answer). With RequestAuth::Session a 401 renews the session and sends once more. A
     // request begun in a user's session that has changed when it would be sent fails with a
-    // BackendError of status 0 and code sessionChangedCode instead.
+    // BackendError of status 0 and code sessionChangedCode instead. A read (GET, HEAD) that the
+    // backend throttles (429) is sent again after the pause its answer names ("Retry-After",
+    // else a second), a few times at most; writes are never repeated here.
     static inline const QString sessionChangedCode = QStringLiteral("session_changed");
+    static constexpr int throttledReadRetries = 3;
     QCoro::Task<HttpReply> send(HttpRequest request, RequestAuth auth = RequestAuth::Session);
     // send, then BackendError for anything but 2xx.
     QCoro::Task<HttpReply> restCall(HttpRequest request);
@@ -209,8 +213,11 @@ signals:
     void refreshDone();
     // A request leaves for the backend (each try of a request, renewals and retries included).
     void requestSent(const kirt::HttpRequest &request);
+    // The backend answered a request with this status (0: no answer came).
+    void answered(const kirt::HttpRequest &request, int status);
 
 private:
+    QCoro::Task<HttpReply> sendOnce(HttpRequest request, RequestAuth auth);
     QCoro::Task<HttpReply> transmit(HttpRequest request, QString bearer, bool withApiKey);
     QCoro::Task<QString> bearerForRequest();
     QCoro::Task<void> ensureRefreshed();

@@ -13,6 +13,7 @@
 #include "testing/run_task.h"
 #include "testing/test_clock.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -660,6 +661,76 @@ TEST_F(ContractTest, ASecondFactorLiftsTheSessionToAal2)
     runTask(client->unenrollFactor(factorId));
     const QJsonArray factors = runTask(client->getUser()).value(u"factors"_s).toArray();
     EXPECT_TRUE(factors.isEmpty());
+}
+
+
+// A read the backend throttles waits the pause the answer names and goes out again; a write
+// is not repeated, and its failure carries that pause.
+TEST(ThrottledRequests, ReadsWaitThePauseTheAnswerNamesWritesAreNotRepeated)
+{
+    LocalBackend throttling(QJsonObject {{u"rate.rest_per_second"_s, 3}});
+    ASSERT_TRUE(throttling.start());
+    const BackendUser owner = throttling.createUser({}, {{u"personal_workspace"_s, true}});
+    QTemporaryDir dir;
+    SecretStore store(u"kirt-test"_s, dir.filePath(u"secrets"_s), SecretStore::Mode::FileOnly);
+    const auto session = AuthSession::fromAnswer(owner.session, clockNow());
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(runTask(store.write(u"session"_s, QString::fromUtf8(QJsonDocument(session->toStored()).toJson()))));
+    BackendClient reader(BackendClient::Options {{QUrl(throttling.baseUrl()), throttling.anonKey()}, &store});
+    runTask(reader.restoreSession());
+    ASSERT_TRUE(reader.hasSession());
+    TestClock clock(QDateTime::currentDateTime());
+    int sent = 0;
+    QObject::connect(&reader, &BackendClient::requestSent, [&sent] { ++sent; });
+
+    int throttled = 0;
+    QObject::connect(&reader, &BackendClient::answered, [&throttled](const HttpRequest &, int status) {
+        if (status == 429)
+            ++throttled;
+    });
+
+    // Five reads at once against three a second: those beyond the limit are throttled and wait.
+    constexpr int reads = 5;
+    int answered = 0;
+    for (int i = 0; i < reads; ++i) {
+        QCoro::connect(reader.from(u"nodes"_s).select(u"id"_s).fetch(), &reader, [&answered](const QJsonArray &) {
+            ++answered;
+        });
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while ((answered + throttled < reads || clock.timeToNextTimer() != std::optional(std::chrono::milliseconds(1000)))
+        && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_GE(throttled, 1);
+    EXPECT_EQ(answered, reads - throttled) << "the throttled reads wait for the named pause";
+    EXPECT_EQ(sent, reads);
+
+    // The backend's second has passed when the pause ends.
+    const int firstThrottled = throttled;
+    throttling.setClockOffset(2);
+    clock.advance(1s);
+    while (answered < reads && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(answered, reads);
+    EXPECT_EQ(throttled, firstThrottled);
+    EXPECT_EQ(sent, reads + firstThrottled);
+
+    // Writes meet the limit as they are.
+    sent = 0;
+    int refusedWrites = 0;
+    for (int i = 0; i < 5; ++i) {
+        try {
+            runTask(reader.rpc(u"ensure_personal_workspace"_s));
+        } catch (const BackendError &error) {
+            ++refusedWrites;
+            EXPECT_EQ(error.status(), 429);
+            EXPECT_EQ(error.code(), u"PGRST429"_s);
+            EXPECT_EQ(error.retryAfter(), std::optional(std::chrono::milliseconds(1000)));
+        }
+    }
+    EXPECT_GE(refusedWrites, 1);
+    EXPECT_EQ(sent, 5);
 }
 
 } // namespace

@@ -95,4 +95,10 @@ bool isUnreachableFailure(const std::exception_ptr &error)
     }
 }
 
+void throwWhenGone(const Liveness::Token &alive)
+{
+    if (!alive)
+        throw BackendError(0, u"client_closed"_s, u"The owner of the request is gone"_s);
+}
+
 } // namespace kirt

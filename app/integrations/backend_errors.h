@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/liveness.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -83,5 +85,10 @@ private:
 // BackendFailure::isUnreachable); false for refusals and for any other error.
 bool isUnreachableFailure(const std::exception &error);
 bool isUnreachableFailure(const std::exception_ptr &error);
+
+// After a wait of an object that is no QObject: when its owner let it go meanwhile, the wait
+// ends as the backend client's own closing does ("client_closed"), and nothing of the object is
+// touched again.
+void throwWhenGone(const Liveness::Token &alive);
 
 } // namespace kirt

@@ -24,7 +24,8 @@ constexpr qint64 maxMessageBytes = maxDeepLinkLength * 3 + 1;
 
 bool isOwnHost(const QString &host)
 {
-    return host == u"login-callback" || host == u"google-login" || host == u"google" || host == u"m365";
+    return host == u"login-callback" || host == u"google-login" || host == u"google" || host == u"m365"
+        || host == u"oauth-consent";
 }
 
 // The peer of a local connection runs as this user. The socket's folder and mode keep others

@@ -16,7 +16,7 @@ namespace kirt {
 class DeepLinkSource;
 
 // The app's own links: scheme "kirt" and one of the hosts the app answers ("login-callback",
-// "google-login", "google", "m365"), no user, password or port, at most maxDeepLinkLength
+// "google-login", "google", "m365", "oauth-consent"), no user, password or port, at most maxDeepLinkLength
 // characters. Anything else is none, so a stray argument or message never reaches a flow.
 constexpr qsizetype maxDeepLinkLength = 32767;
 std::optional<QUrl> acceptedDeepLink(const QString &text);

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -153,15 +154,25 @@ QString googleLoginErrorMessage(const QString &reason, bool isGerman)
     return AppTranslations::t(googleLoginErrorKey(reason), isGerman);
 }
 
+QString connectFailureCode(const QString &reason)
+{
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(u"[A-Za-z0-9_]{1,64}"_s));
+    return code.match(reason).hasMatch() ? reason : QString();
+}
+
 QString googleConnectErrorMessage(const QString &reason, bool isGerman)
 {
-    return AppTranslations::t(googleConnectErrorKey(reason), isGerman, {{u"reason"_s, reason}});
+    // The reason comes from the link or the callback page: only a plain code is shown.
+    const QString failure = connectFailureCode(reason);
+    const QString shown = failure.isEmpty() ? AppTranslations::t(u"app_state_unknown_error"_s, isGerman) : failure;
+    return AppTranslations::t(googleConnectErrorKey(failure), isGerman, {{u"reason"_s, shown}});
 }
 
 QString m365ConnectErrorMessage(const QString &reason, bool isGerman)
 {
-    const QString detail = reason.isEmpty() ? AppTranslations::t(u"app_state_unknown_error"_s, isGerman) : reason;
-    return AppTranslations::t(m365ConnectErrorKey(reason), isGerman, {{u"detail"_s, detail}});
+    const QString failure = connectFailureCode(reason);
+    const QString detail = failure.isEmpty() ? AppTranslations::t(u"app_state_unknown_error"_s, isGerman) : failure;
+    return AppTranslations::t(m365ConnectErrorKey(failure), isGerman, {{u"detail"_s, detail}});
 }
 
 } // namespace kirt

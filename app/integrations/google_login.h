@@ -45,8 +45,12 @@ std::optional<QString> googleLoginIdToken(const QJsonValue &reply);
 // its "error", when that is a non-empty text; else "request_failed".
 QString oauthCompleteReason(const QJsonValue &reply);
 
+// A connection's failure reason as it may be shown: a code of 1 to 64 ASCII letters, digits and
+// "_", else "" (the text of a link or a page is never shown as it came).
+QString connectFailureCode(const QString &reason);
 // The user's text for a failed Google sign-in, a failed Google calendar connection and a
-// failed Microsoft 365 connection, in the given language.
+// failed Microsoft 365 connection, in the given language. The connection texts show an unknown
+// reason only through connectFailureCode, as "Unknown error" when that leaves nothing.
 QString googleLoginErrorMessage(const QString &reason, bool isGerman);
 QString googleConnectErrorMessage(const QString &reason, bool isGerman);
 QString m365ConnectErrorMessage(const QString &reason, bool isGerman);

@@ -121,5 +121,18 @@ TEST(GoogleLogin, ReasonsMapToTheirTexts)
     EXPECT_EQ(m365ConnectErrorMessage(QString(), false), u"Connection failed (Unknown error)."_s);
 }
 
+// A reason is passed on from a link or a page: anything but a plain code stays off the screen.
+TEST(ConnectFailureText, OnlyAShortCodeReachesTheGenericText)
+{
+    EXPECT_EQ(googleConnectErrorMessage(u"token_exchange_failed"_s, false),
+        u"Connecting Google failed: token_exchange_failed"_s);
+    EXPECT_EQ(googleConnectErrorMessage(u"Call +1 555 now <b>"_s, false), u"Connecting Google failed: Unknown error"_s);
+    EXPECT_EQ(googleConnectErrorMessage(QString(70, u'x'), true), u"Verbindung mit Google fehlgeschlagen: Unbekannter Fehler"_s);
+    EXPECT_EQ(m365ConnectErrorMessage(u"visit evil.test"_s, false), u"Connection failed (Unknown error)."_s);
+    EXPECT_EQ(m365ConnectErrorMessage(u"invalid_state"_s, false), u"Sign-in expired. Try again."_s);
+    EXPECT_EQ(connectFailureCode(u"missing_code"_s), u"missing_code"_s);
+    EXPECT_EQ(connectFailureCode(u"a-b"_s), QString());
+}
+
 } // namespace
 } // namespace kirt

@@ -90,7 +90,9 @@ std::optional<QDateTime> MfaService::enabledSince(const BackendClient *client)
 
 QCoro::Task<void> MfaService::challengeAndVerify(QString factorId, QString code)
 {
+    const Liveness::Token alive = _liveness.token();
     const QJsonObject challenge = co_await client().challengeFactor(factorId);
+    throwWhenGone(alive);
     const QString challengeId = challenge.value(u"id"_s).toString();
     const QString normalizedCode = normalizeTotpCode(code);
     co_await client().verifyFactor(factorId, challengeId, normalizedCode);
@@ -107,16 +109,20 @@ QCoro::Task<void> MfaService::verifySignIn(QString code)
 
 QCoro::Task<MfaEnrollment> MfaService::startEnrollment()
 {
+    const Liveness::Token alive = _liveness.token();
     const QJsonObject user = co_await client().getUser();
+    throwWhenGone(alive);
     for (const QJsonValue &value : user.value(u"factors"_s).toArray()) {
         const QJsonObject factor = value.toObject();
         if (!isVerified(factor)) {
             const QString factorId = factor.value(u"id"_s).toString();
             co_await client().unenrollFactor(factorId);
+            throwWhenGone(alive);
         }
     }
     const QString issuerName = QString::fromUtf16(issuer);
     const QJsonObject enrolled = co_await client().enrollTotp(issuerName);
+    throwWhenGone(alive);
     const QString factorId = enrolled.value(u"id"_s).toString();
     const QJsonObject totp = enrolled.value(u"totp"_s).toObject();
     if (totp.isEmpty()) {
@@ -138,7 +144,9 @@ QCoro::Task<void> MfaService::cancelEnrollment(QString factorId)
 
 QCoro::Task<void> MfaService::disable(std::optional<QString> currentCode)
 {
+    const Liveness::Token alive = _liveness.token();
     const QJsonObject user = co_await client().getUser();
+    throwWhenGone(alive);
     const std::optional<QJsonObject> verified = verifiedTotpFactor(user);
     bool anyVerified = false;
     for (const QJsonValue &value : user.value(u"factors"_s).toArray())
@@ -150,11 +158,13 @@ QCoro::Task<void> MfaService::disable(std::optional<QString> currentCode)
             throw AuthError(403, u"insufficient_aal"_s, u"A current code is needed to switch two-factor sign-in off"_s);
         const QString verifiedId = verified->value(u"id"_s).toString();
         co_await challengeAndVerify(verifiedId, *currentCode);
+        throwWhenGone(alive);
     }
     const QJsonArray factors = user.value(u"factors"_s).toArray();
     for (const QJsonValue &value : factors) {
         const QString factorId = value.toObject().value(u"id"_s).toString();
         co_await client().unenrollFactor(factorId);
+        throwWhenGone(alive);
     }
     co_await client().refreshSession();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/liveness.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
@@ -60,6 +62,8 @@ private:
     QCoro::Task<void> challengeAndVerify(QString factorId, QString code);
 
     QPointer<BackendClient> _client;
+    // Last, so that it dies first: the steps of a flow wait for the backend one after another.
+    Liveness _liveness;
 };
 
 // The first verified TOTP factor of a user object ({"factors": [...]}), or none.

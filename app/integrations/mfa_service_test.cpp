@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using kirt::testing::SignedInBackend;
 
@@ -158,6 +160,23 @@ TEST(MfaFactors, OnlyAVerifiedTotpFactorCounts)
             factor(u"c", u"totp", u"verified"), factor(u"d", u"totp", u"verified")}}};
     EXPECT_EQ(verifiedTotpFactor(user)->value(u"id"_s), u"c"_s);
     EXPECT_EQ(verifiedTotpFactor(QJsonObject {}), std::nullopt);
+}
+
+// A service let go while its enrolment waits for the backend: the flow ends with the client's
+// closing error and takes no further step of its own (no factor is enrolled).
+TEST_F(MfaServiceTest, LetGoWhileEnrollingEndsTheFlow)
+{
+    auto own = std::make_unique<MfaService>(&backend.client);
+    QCoro::Task<MfaEnrollment> enrolling = own->startEnrollment();
+    own.reset();
+    try {
+        backend.run(std::move(enrolling));
+        ADD_FAILURE() << "the flow went on without its service";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.code(), u"client_closed"_s);
+    }
+    const QJsonObject user = backend.run(backend.client.getUser());
+    EXPECT_TRUE(user.value(u"factors"_s).toArray().isEmpty());
 }
 
 } // namespace

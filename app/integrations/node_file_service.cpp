@@ -88,23 +88,35 @@ QCoro::Task<std::optional<QUrl>> NodeFileService::signedUrl(QString path)
 
 QCoro::Task<void> NodeFileService::sign(QString path, std::shared_ptr<Flight> flight)
 {
+    const Liveness::Token alive = _liveness.token();
+    std::optional<QUrl> url;
     try {
-        const QUrl url = co_await client().createSignedUrl(bucket, path, signedSeconds);
-        _cache.insert(path, url);
-        _freshUntil.insert(path, Clock::current().now().addSecs(cacheSeconds));
-        flight->result = url;
+        url = co_await client().createSignedUrl(bucket, path, signedSeconds);
     } catch (...) {
-        logStoreFailure(u"Error creating signed url for node file: "_s, std::current_exception());
+        if (alive)
+            logStoreFailure(u"Error creating signed url for node file: "_s, std::current_exception());
     }
-    if (_inFlight.value(path) == flight)
-        _inFlight.remove(path);
+    // The waiters hold the flight themselves: it settles (without an address once the service
+    // is gone), while the cache and the list of flights are touched only while the service lives.
+    if (alive) {
+        if (url) {
+            _cache.insert(path, *url);
+            _freshUntil.insert(path, Clock::current().now().addSecs(cacheSeconds));
+        }
+        if (_inFlight.value(path) == flight)
+            _inFlight.remove(path);
+        flight->result = url;
+    }
     flight->done = true;
     emit flight->settled();
 }
 
 QCoro::Task<QByteArray> NodeFileService::download(QString path)
 {
+    const Liveness::Token alive = _liveness.token();
     const std::optional<QUrl> url = co_await signedUrl(path);
+    if (!alive)
+        throw BackendError(0, u"service_closed"_s, u"The file service is gone"_s);
     if (!url)
         throw BackendError(404, u"not_found"_s, u"No signed address for the stored file"_s);
     co_return co_await client().downloadSigned(*url);

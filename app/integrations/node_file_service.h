@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integrations/picked_attachment.h"
+#include "support/liveness.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -75,6 +76,9 @@ private:
     QHash<QString, QUrl> _cache;
     QHash<QString, QDateTime> _freshUntil;
     QHash<QString, std::shared_ptr<Flight>> _inFlight;
+    // Last, so that it dies first: the client may answer a signing after the service is gone
+    // (or abort it on its own way out), and the waits must find the service dead by then.
+    Liveness _liveness;
 };
 
 } // namespace kirt

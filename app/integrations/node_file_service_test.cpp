@@ -7,6 +7,9 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +118,43 @@ TEST_F(NodeFileServiceTest, AnotherUsersFolderIsRefusedByTheBackend)
     const QString theirs = backend.server().personalWorkspace(stranger);
     EXPECT_THROW(backend.run(service.upload({u"x.txt"_s, {}, "x"}, folder, theirs)), BackendError);
     EXPECT_FALSE(backend.run(service.signedUrl(theirs + u"/"_s + folder + u"/x.txt"_s)));
+}
+
+// A service let go during each of its waits while the client lives on: what waits on it ends
+// (without an address, with an error, or with the answer that needs nothing of it any more), and
+// nothing resumes into it (the address sanitizer watches).
+TEST_F(NodeFileServiceTest, LetGoDuringEachWait)
+{
+    const QString path = upload(u"kept.txt"_s, "kept");
+    {
+        auto own = std::make_unique<NodeFileService>(&backend.client);
+        QCoro::Task<std::optional<QUrl>> signing = own->signedUrl(path);
+        own.reset();
+        EXPECT_EQ(backend.run(std::move(signing)), std::nullopt) << "while its address is signed";
+    }
+    {
+        auto own = std::make_unique<NodeFileService>(&backend.client);
+        QCoro::Task<QByteArray> downloading = own->download(path);
+        own.reset();
+        EXPECT_THROW(backend.run(std::move(downloading)), BackendError) << "a download waiting for its address";
+    }
+    {
+        auto own = std::make_unique<NodeFileService>(&backend.client);
+        backend.requests.clear();
+        QCoro::Task<QByteArray> downloading = own->download(path);
+        ASSERT_TRUE(backend.waitUntil([&] {
+            return std::any_of(backend.requests.cbegin(), backend.requests.cend(),
+                [](const HttpRequest &request) { return request.method == "GET" && request.absoluteUrl.isValid(); });
+        }));
+        own.reset();
+        EXPECT_EQ(backend.run(std::move(downloading)), QByteArray("kept")) << "a download waiting for its bytes";
+    }
+    {
+        auto own = std::make_unique<NodeFileService>(&backend.client);
+        QCoro::Task<QString> uploading = own->upload({u"late.txt"_s, QString(), "late"}, folder, backend.workspace);
+        own.reset();
+        EXPECT_TRUE(backend.run(std::move(uploading)).startsWith(backend.workspace + u"/"_s + folder + u"/late-"_s));
+    }
 }
 
 TEST(NodeFilePaths, OnlyPathsUnderTheNodesOwnFolderAreActedOn)

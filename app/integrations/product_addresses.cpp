@@ -12,12 +12,24 @@ using namespace Qt::StringLiterals;
 #define KIRT_FEEDBACK_BOARD_URL "https://feedback.kirt.example"
 #endif
 
+#ifndef KIRT_SUPPORT_EMAIL
+#define KIRT_SUPPORT_EMAIL "support@kirt.example"
+#endif
+#ifndef KIRT_ASSISTANT_HOSTS
+#define KIRT_ASSISTANT_HOSTS "claude.ai,chatgpt.com,gemini.google.com,copilot.microsoft.com,cursor.com"
+#endif
+
 namespace kirt {
 
 ProductAddresses ProductAddresses::fromBuild()
 {
+    QStringList hosts;
+    for (const QString &host : QString::fromUtf8(KIRT_ASSISTANT_HOSTS).split(u',', Qt::SkipEmptyParts)) {
+        if (!host.trimmed().isEmpty())
+            hosts.append(host.trimmed().toLower());
+    }
     return {QUrl(QString::fromUtf8(KIRT_WEBSITE_URL)), QUrl(QString::fromUtf8(KIRT_FEEDBACK_PAGE_URL)),
-        QUrl(QString::fromUtf8(KIRT_FEEDBACK_BOARD_URL))};
+        QUrl(QString::fromUtf8(KIRT_FEEDBACK_BOARD_URL)), QString::fromUtf8(KIRT_SUPPORT_EMAIL), hosts};
 }
 
 bool isHttpsAddress(const QString &address)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace kirt {
 
-// The product's own addresses on the web, settings of the build (CMake cache variables
-// KIRT_WEBSITE_URL, KIRT_FEEDBACK_PAGE_URL and KIRT_FEEDBACK_BOARD_URL), all https.
+// The product's own addresses, settings of the build (CMake cache variables KIRT_WEBSITE_URL,
+// KIRT_FEEDBACK_PAGE_URL, KIRT_FEEDBACK_BOARD_URL, KIRT_SUPPORT_EMAIL and KIRT_ASSISTANT_HOSTS);
+// the web addresses are all https.
 struct ProductAddresses {
     // The product's web site: where a release is downloaded when the published address is
     // unusable.
@@ -15,6 +18,11 @@ struct ProductAddresses {
     QUrl feedbackPage;
     // The feedback board's own site, opened in the browser when no dialog can be shown.
     QUrl feedbackBoard;
+    // Where a user who lost the authenticator app asks for two-factor sign-in to be reset.
+    QString supportEmail;
+    // The web hosts of well-known assistant services: an https redirect address on one of them
+    // (or a subdomain) is shown as known on the consent screen.
+    QStringList assistantHosts;
 
     // The addresses this build was made with.
     static ProductAddresses fromBuild();

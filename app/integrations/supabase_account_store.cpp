@@ -91,14 +91,14 @@ QCoro::Task<AuthResponse> SupabaseAccountStore::signInWithGoogleIdToken(QString 
     return client().signInWithIdToken(u"google"_s, idToken, rawNonce);
 }
 
-QCoro::Task<void> SupabaseAccountStore::resendSignupConfirmation(QString email)
+QCoro::Task<void> SupabaseAccountStore::resendSignupConfirmation(QString email, QString language)
 {
-    return client().resendSignup(email, emailRedirect);
+    return client().resendSignup(email, emailRedirect, language);
 }
 
-QCoro::Task<void> SupabaseAccountStore::resetPasswordForEmail(QString email)
+QCoro::Task<void> SupabaseAccountStore::resetPasswordForEmail(QString email, QString language)
 {
-    return client().resetPasswordForEmail(email, emailRedirect);
+    return client().resetPasswordForEmail(email, emailRedirect, language);
 }
 
 QCoro::Task<QJsonObject> SupabaseAccountStore::updatePassword(QString newPassword)
@@ -129,7 +129,9 @@ QCoro::Task<QJsonObject> SupabaseAccountStore::updateAccountData(QString name, s
     // The address goes along only when it changes; the auth service confirms it by its own mail.
     if (email && !email->isEmpty() && *email != client().session()->email())
         attributes.insert(u"email"_s, *email);
+    const Liveness::Token alive = _liveness.token();
     const QJsonObject user = co_await client().updateUser(attributes);
+    throwWhenGone(alive);
     const QJsonObject preferences {{u"display_name"_s, name}};
     co_await _preferences.saveUserPreferences(preferences);
     co_return user;
@@ -150,11 +152,15 @@ QCoro::Task<QString> SupabaseAccountStore::uploadAvatar(QByteArray bytes, QStrin
     options.cacheControlSeconds = 3600;
     options.upsert = true;
     const QString path = userId + u"/avatar_"_s + QString::number(clockNow().toMSecsSinceEpoch()) + u'.' + extension;
+    const Liveness::Token alive = _liveness.token();
     co_await client().uploadObject(avatarBucket, path, bytes, options);
+    throwWhenGone(alive);
     const QJsonObject preferences = nullableText(u"avatar_path"_s, path);
     co_await _preferences.saveUserPreferences(preferences);
+    throwWhenGone(alive);
     const QJsonObject metadata = userData(nullableText(u"avatar_path"_s, path));
     co_await client().updateUser(metadata);
+    throwWhenGone(alive);
     const QUrl address = co_await client().createSignedUrl(avatarBucket, path, avatarUrlSeconds);
     co_return address.toString();
 }
@@ -176,12 +182,15 @@ QCoro::Task<std::optional<QString>> SupabaseAccountStore::getAvatarSignedUrl(QSt
 
 QCoro::Task<void> SupabaseAccountStore::removeAvatar(QString reference)
 {
+    const Liveness::Token alive = _liveness.token();
     if (!reference.isEmpty() && !isWebAddress(reference)) {
         const QStringList paths {reference};
         co_await client().removeObjects(avatarBucket, paths);
+        throwWhenGone(alive);
     }
     const QJsonObject preferences = nullableText(u"avatar_path"_s, std::nullopt);
     co_await _preferences.saveUserPreferences(preferences);
+    throwWhenGone(alive);
     const QJsonObject metadata = userData(nullableText(u"avatar_path"_s, std::nullopt));
     co_await client().updateUser(metadata);
 }
@@ -190,7 +199,12 @@ QCoro::Task<void> SupabaseAccountStore::deleteAccount()
 {
     // The backend removes the avatar folder together with the account, after the deletion has
     // gone through; removing it here first would lose the picture of an account that stays.
+    const Liveness::Token alive = _liveness.token();
     co_await client().rpc(u"delete_user_account"_s);
+    // The account is gone already; with the store gone too, the app is closing and ends the
+    // session itself.
+    if (!alive)
+        co_return;
     try {
         co_await client().signOut();
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "integrations/supabase_preferences_store.h"
+#include "support/liveness.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -38,8 +39,9 @@ public:
     QCoro::Task<AuthResponse> signUp(QString email, QString password, QString language, bool updateMails);
     QCoro::Task<AuthResponse> signInAsGuest();
     QCoro::Task<AuthResponse> signInWithGoogleIdToken(QString idToken, QString rawNonce);
-    QCoro::Task<void> resendSignupConfirmation(QString email);
-    QCoro::Task<void> resetPasswordForEmail(QString email);
+    // language: "de" or "en", the language of the mail.
+    QCoro::Task<void> resendSignupConfirmation(QString email, QString language = {});
+    QCoro::Task<void> resetPasswordForEmail(QString email, QString language = {});
     // Answers the updated user.
     QCoro::Task<QJsonObject> updatePassword(QString newPassword);
     // Sends the guest a link that turns the guest account into an e-mail account.
@@ -77,6 +79,8 @@ private:
 
     QPointer<BackendClient> _client;
     SupabasePreferencesStore _preferences;
+    // Last, so that it dies first: the account's changes take several requests in a row.
+    Liveness _liveness;
 };
 
 } // namespace kirt

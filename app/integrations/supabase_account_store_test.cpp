@@ -70,6 +70,46 @@ TEST_F(AccountStoreTest, ASignUpIsConfirmedThroughTheMailedLink)
     EXPECT_TRUE(backend.run(store.signIn(address, password)).session.has_value());
 }
 
+// The subject of the newest mail to the address, as the backend's outbox holds it.
+QString mailedSubject(testing::LocalBackend &server, const QString &address)
+{
+    const QJsonArray mails = server.outbox();
+    for (qsizetype i = mails.size() - 1; i >= 0; --i) {
+        const QJsonObject mail = mails[i].toObject();
+        if (mail.value(u"to"_s).toString().compare(address, Qt::CaseInsensitive) == 0)
+            return mail.value(u"subject"_s).toString();
+    }
+    return {};
+}
+
+// Sign-up and reset mails speak the language the app shows; a reset sent without one falls
+// back to the language stored with the account.
+TEST_F(AccountStoreTest, MailsAreWrittenInTheLanguageOfTheApp)
+{
+    backend.run(store.signOut());
+    const QString germanSignUp = u"neu@example.com"_s;
+    const QString englishSignUp = u"new@example.com"_s;
+    backend.run(store.signUp(germanSignUp, password, u"de"_s, false));
+    backend.run(store.signUp(englishSignUp, password, u"en"_s, false));
+    EXPECT_EQ(mailedSubject(backend.server(), germanSignUp), u"Bestätige dein Kirt-Konto"_s);
+    EXPECT_EQ(mailedSubject(backend.server(), englishSignUp), u"Confirm your Kirt account"_s);
+
+    const QString storedEnglish = u"stored.english@example.com"_s;
+    const QString storedGerman = u"stored.german@example.com"_s;
+    backend.server().createUser(storedEnglish, {{u"user_metadata"_s, QJsonObject {{u"language"_s, u"en"_s}}}});
+    backend.server().createUser(storedGerman, {{u"user_metadata"_s, QJsonObject {{u"language"_s, u"de"_s}}}});
+    backend.requests.clear();
+    backend.run(store.resetPasswordForEmail(storedEnglish, u"de"_s));
+    const QList<HttpRequest> sent = backend.takeRequests("POST", u"/auth/v1/recover"_s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(bodyOf(sent.first()).value(u"data"_s), (QJsonObject {{u"language"_s, u"de"_s}}));
+    EXPECT_EQ(mailedSubject(backend.server(), storedEnglish), u"Dein Kirt-Passwort zurücksetzen"_s);
+    backend.run(store.resetPasswordForEmail(storedGerman));
+    EXPECT_EQ(mailedSubject(backend.server(), storedGerman), u"Dein Kirt-Passwort zurücksetzen"_s);
+    const QJsonArray mails = backend.server().outbox();
+    EXPECT_TRUE(mails.last().toObject().value(u"body"_s).toString().contains(u"wählst du ein neues Passwort"_s));
+}
+
 TEST_F(AccountStoreTest, FailuresCarryTheCodesTheSignInScreenMaps)
 {
     backend.run(store.signOut());

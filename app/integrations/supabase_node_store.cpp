@@ -242,10 +242,25 @@ QCoro::Task<void> SupabaseNodeStore::upsertNode(QJsonObject row)
 
 QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
 {
+    const Liveness::Token alive = _liveness.token();
     QStringList failed;
-    for (const QList<QJsonObject> &group : groupRowsByKeySet(rows)) {
+    const QList<QList<QJsonObject>> groups = groupRowsByKeySet(rows);
+    // With the store gone, the rows not yet confirmed are answered as not written: they stay on
+    // the replay queue of whoever asks.
+    const auto addUnconfirmedFrom = [&groups, &failed](qsizetype first) {
+        for (qsizetype g = first; g < groups.size(); ++g) {
+            for (const QJsonObject &row : groups.at(g))
+                failed.append(textId(row).value_or(QString()));
+        }
+    };
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<QJsonObject> &group = groups.at(g);
         if (group.size() == 1) {
             failed += co_await upsertRowByRow(group);
+            if (!alive) {
+                addUnconfirmedFrom(g + 1);
+                co_return failed;
+            }
             continue;
         }
         bool written = false;
@@ -259,10 +274,20 @@ QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
             co_await tableQuery.upsert(tableRows);
             written = true;
         } catch (...) {
-            logStoreFailure(u"Batch upsert refused, writing row by row: "_s, std::current_exception());
+            if (alive)
+                logStoreFailure(u"Batch upsert refused, writing row by row: "_s, std::current_exception());
+        }
+        if (!alive) {
+            const qsizetype firstUnconfirmed = written ? g + 1 : g;
+            addUnconfirmedFrom(firstUnconfirmed);
+            co_return failed;
         }
         if (!written) {
             failed += co_await upsertRowByRow(group);
+            if (!alive) {
+                addUnconfirmedFrom(g + 1);
+                co_return failed;
+            }
             continue;
         }
         for (const QJsonObject &row : group) {
@@ -277,12 +302,17 @@ QCoro::Task<QStringList> SupabaseNodeStore::upsertNodes(QList<QJsonObject> rows)
 
 QCoro::Task<QStringList> SupabaseNodeStore::upsertRowByRow(QList<QJsonObject> rows)
 {
+    const Liveness::Token alive = _liveness.token();
     QStringList failed;
-    for (const QJsonObject &row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!alive) {
+            failed.append(textId(rows.at(i)).value_or(QString()));
+            continue;
+        }
         try {
-            co_await upsertNode(row);
+            co_await upsertNode(rows.at(i));
         } catch (...) {
-            failed.append(textId(row).value_or(QString()));
+            failed.append(textId(rows.at(i)).value_or(QString()));
         }
     }
     co_return failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/node.h"
+#include "support/liveness.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -70,6 +71,9 @@ private:
 
     QPointer<BackendClient> _client;
     QPointer<SyncCoordinator> _sync;
+    // Last, so that it dies first: a batch write goes on over several requests, and the store
+    // may be gone (the app closing) when one of them answers.
+    Liveness _liveness;
 };
 
 // The key set of a row: its key names sorted and joined by ",". Rows of one batch upsert

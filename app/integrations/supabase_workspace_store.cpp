@@ -1,6 +1,7 @@
 #include "integrations/supabase_workspace_store.h"
 
 #include "integrations/backend_client.h"
+#include "integrations/backend_errors.h"
 #include "integrations/store_log.h"
 #include "integrations/supabase_service.h"
 #include "support/clock.h"
@@ -79,7 +80,9 @@ QCoro::Task<QJsonArray> SupabaseWorkspaceStore::loadWorkspaces()
         co_return QJsonArray();
     const RestQuery membersQuery
         = client().from(u"workspace_members"_s).select(u"workspace_id"_s).eq(u"user_id"_s, userId);
+    const Liveness::Token alive = _liveness.token();
     const QJsonArray memberships = co_await membersQuery.fetch();
+    throwWhenGone(alive);
     QStringList ids;
     for (const QJsonValue &row : memberships)
         ids.append(idText(row.toObject().value(u"workspace_id"_s)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/liveness.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -54,6 +56,8 @@ private:
     BackendClient &client() const;
 
     QPointer<BackendClient> _client;
+    // Last, so that it dies first: the workspaces are read in two requests.
+    Liveness _liveness;
 };
 
 } // namespace kirt

@@ -412,10 +412,18 @@ QCoro::Task<void> SyncCoordinator::guard(WriteOperation operation, QString label
         co_return;
     }
     const FailureInfo failure = classify(error);
-    if (failure.kind != FailureKind::Refusal)
+    if (failure.kind != FailureKind::Refusal) {
         enqueue(std::move(operation), label, options, sequence, failure.kind == FailureKind::Unanswered);
-    else
+    } else {
         markOnline();
+        // The backend will not take the write: the edit kept for it would only be refused
+        // again at the next start.
+        if (options.dedupeKey) {
+            removeWhere([&](const PendingOp &op) {
+                return op.held && op.kind == label && op.key == *options.dedupeKey && op.sequence < sequence;
+            });
+        }
+    }
     std::rethrow_exception(error);
 }
 
@@ -541,9 +549,21 @@ std::vector<SyncCoordinator::PendingOp>::iterator SyncCoordinator::findOp(const 
 
 int SyncCoordinator::removeWhere(const std::function<bool(const PendingOp &)> &match)
 {
-    const auto before = _queue.size();
-    std::erase_if(_queue, match);
-    return int(before - _queue.size());
+    int pending = 0;
+    bool heldGone = false;
+    std::erase_if(_queue, [&](const PendingOp &op) {
+        if (!match(op))
+            return false;
+        if (op.held)
+            heldGone = true;
+        else
+            ++pending;
+        return true;
+    });
+    // A kept edit that leaves counts as nothing, but the device's copy must follow.
+    if (heldGone)
+        schedulePersist();
+    return pending;
 }
 
 int SyncCoordinator::dropNodeUpserts(const QSet<QString> &ids, qint64 olderThan)
@@ -613,14 +633,15 @@ void SyncCoordinator::setOffline(bool offline)
 
 void SyncCoordinator::publish()
 {
-    if (_pendingCount != int(_queue.size())) {
-        _pendingCount = int(_queue.size());
+    const int pending = queuedCount();
+    if (_pendingCount != pending) {
+        _pendingCount = pending;
         emit pendingCountChanged(_pendingCount);
     }
     schedulePersist();
-    if (_queue.empty())
+    if (pending == 0)
         cancelRetryTimer();
-    if (_announceDrain && _queue.empty()) {
+    if (_announceDrain && pending == 0) {
         _announceDrain = false;
         const int count = std::exchange(_flushedCount, 0);
         if (count > 0 && onQueueDrained)
@@ -644,9 +665,18 @@ void SyncCoordinator::persist()
 {
     _persistScheduled = false;
     QList<PersistedWrite> writes;
-    for (const PendingOp &op : _queue) {
-        if (op.payload)
-            writes.append(PersistedWrite {op.id, op.kind, *op.payload, op.userId});
+    for (auto op = _queue.cbegin(); op != _queue.cend(); ++op) {
+        if (!op->payload)
+            continue;
+        // A node upsert carries the whole row: of a node's queued upserts (a failed write and
+        // the edit kept since), the latest stands for all, so a restored queue sends the node
+        // once.
+        if (op->kind == upsertNodeKind
+            && std::any_of(std::next(op), _queue.cend(), [&](const PendingOp &later) {
+                   return later.kind == op->kind && later.key == op->key && later.userId == op->userId && later.payload;
+               }))
+            continue;
+        writes.append(PersistedWrite {op->id, op->kind, *op->payload, op->userId});
     }
     writes.append(_parked);
     PendingWritesStore::saveAll(writes);
@@ -694,12 +724,12 @@ void SyncCoordinator::start()
                 _queue.push_back(std::move(*op));
             }
         }
-        if (_pendingCount != int(_queue.size())) {
-            _pendingCount = int(_queue.size());
+        if (_pendingCount != queuedCount()) {
+            _pendingCount = queuedCount();
             emit pendingCountChanged(_pendingCount);
         }
-        _announceDrain = !_queue.empty();
-        if (!_queue.empty())
+        _announceDrain = queuedCount() > 0;
+        if (queuedCount() > 0)
             ensureRetryTimer();
     } catch (const std::exception &error) {
         qWarning("SyncCoordinator.start: %s", error.what());
@@ -735,6 +765,53 @@ void SyncCoordinator::queueUnsent(const QString &label, const GuardOptions &opti
         _parked.append(PersistedWrite {newWriteId(label), label, *options.persistPayload, userId});
     }
     persist();
+}
+
+void SyncCoordinator::hold(const QString &label, const GuardOptions &options, const QString &userId)
+{
+    if (!options.persistPayload || userId.isEmpty())
+        return;
+    WriteOperation run = replayFor(label, *options.persistPayload);
+    if (!run)
+        return;
+    PendingOp op;
+    op.id = newWriteId(label);
+    op.kind = label;
+    op.key = options.dedupeKey.value_or(defaultKeyOf(label, options.persistPayload, op.id));
+    op.run = std::move(run);
+    op.payload = options.persistPayload;
+    op.userId = userId;
+    op.sequence = ++_issueCounter;
+    op.held = true;
+    const QString key = op.key;
+    removeWhere([&](const PendingOp &queued) { return queued.held && queued.kind == label && queued.key == key; });
+    if (userId == _userId) {
+        _queue.push_back(std::move(op));
+    } else {
+        // Another user's session made it: it waits, as that user's writes do, for that user.
+        _parked.removeIf([&](const PersistedWrite &write) {
+            return write.kind == label && write.userId == userId
+                && defaultKeyOf(write.kind, write.payload, write.id) == key;
+        });
+        _parked.append(PersistedWrite {op.id, label, *op.payload, userId});
+    }
+    schedulePersist();
+}
+
+void SyncCoordinator::release(const QString &label, const QString &key)
+{
+    removeWhere([&](const PendingOp &op) { return op.held && op.kind == label && op.key == key; });
+}
+
+bool SyncCoordinator::holdsWrite(const QString &kind, const QString &key) const
+{
+    return std::any_of(
+        _queue.cbegin(), _queue.cend(), [&](const PendingOp &op) { return op.kind == kind && op.key == key; });
+}
+
+int SyncCoordinator::queuedCount() const
+{
+    return int(std::count_if(_queue.cbegin(), _queue.cend(), [](const PendingOp &op) { return !op.held; }));
 }
 
 bool SyncCoordinator::sessionLeft(const QString &issuer) const
@@ -799,7 +876,7 @@ void SyncCoordinator::setUserId(const QString &userId)
     _flushedCount = 0;
     _announceDrain = resumed;
     publish();
-    if (!_queue.empty())
+    if (queuedCount() > 0)
         ensureRetryTimer();
 }
 
@@ -816,7 +893,7 @@ QList<QJsonObject> SyncCoordinator::pendingNodeUpserts() const
     // An upsert queued before a delete that is on its way would bring the deleted node back.
     QList<QJsonObject> rows;
     for (const PendingOp &op : _queue) {
-        if (op.kind != upsertNodeKind || !op.payload)
+        if (op.kind != upsertNodeKind || !op.payload || op.held)
             continue;
         const QJsonValue id = op.payload->value(u"id"_s);
         if (id.isString() && overtakenByRunningWrite(id.toString(), op.kind, op.sequence))
@@ -830,7 +907,7 @@ QList<QJsonObject> SyncCoordinator::pendingPayloads(const QString &kind) const
 {
     QList<QJsonObject> payloads;
     for (const PendingOp &op : _queue) {
-        if (op.kind == kind && op.payload)
+        if (op.kind == kind && op.payload && !op.held)
             payloads.append(*op.payload);
     }
     return payloads;
@@ -859,13 +936,16 @@ QSet<QString> SyncCoordinator::pendingNodeDeletes() const
 
 QCoro::Task<void> SyncCoordinator::retryAll()
 {
-    if (_retrying || _queue.empty())
+    if (_retrying || queuedCount() == 0)
         co_return;
     QPointer<SyncCoordinator> self(this);
     _retrying = true;
+    // A kept edit is still waiting for its own write; it is not replayed in this run.
     QStringList snapshot;
-    for (const PendingOp &op : _queue)
-        snapshot.append(op.id);
+    for (const PendingOp &op : _queue) {
+        if (!op.held)
+            snapshot.append(op.id);
+    }
 
     for (qsizetype i = 0; i < snapshot.size(); ++i) {
         const auto it = findOp(snapshot[i]);

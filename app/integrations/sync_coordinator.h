@@ -96,6 +96,17 @@ public:
     void queueUnsent(const QString &label, const GuardOptions &options, const QString &userId);
     // Stores the queue on the device now if a change is still waiting to be stored.
     void persistNow();
+    // Keeps an edit that is not sent yet (it waits for its pause) on the device at once, so that
+    // no end of the process loses it. It replaces a kept edit of the same kind and key, and goes
+    // when a write of that kind and key issued after it goes through or is queued, or when
+    // release() gives it up. In this run it is neither counted, replayed nor announced; the next
+    // start restores it as a pending write. Only kinds that can be rebuilt from their payload
+    // are kept.
+    void hold(const QString &label, const GuardOptions &options, const QString &userId);
+    // The kept edit of this kind and key will not be sent (the node was completed or deleted).
+    void release(const QString &label, const QString &key);
+    // Whether a write of this kind and key waits on the device: queued, or kept before sending.
+    bool holdsWrite(const QString &kind, const QString &key) const;
 
     // The rows of the pending "upsertNode" writes, in queue order, and the node ids of the
     // pending "deleteNode" and "deleteNodes" writes: a node reload lays them over the
@@ -147,6 +158,8 @@ private:
         int attempts = 0;
         QString userId;
         qint64 sequence = 0; // issue order
+        // Kept by hold(): its own write is still to come in this run.
+        bool held = false;
     };
     enum class ReplayStep { Next, Again, EndPass };
 
@@ -169,6 +182,8 @@ private:
     std::vector<PendingOp>::iterator findOp(const QString &id);
     void insertInIssueOrder(PendingOp op);
     void setOffline(bool offline);
+    // The writes waiting to be replayed: the queue without the kept edits.
+    int queuedCount() const;
     void publish();
     void schedulePersist();
     void persist();

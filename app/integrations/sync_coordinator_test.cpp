@@ -224,6 +224,80 @@ TEST_F(SyncTest, ANewerWriteReplacesTheQueuedOneOfTheSameKindAndKey)
     EXPECT_EQ(coordinator->pendingNodeUpserts(), (QList<QJsonObject> {nodeRow(u"n2"_s), newer}));
 }
 
+// An edit still waiting for its pause is on the device at once, so that no end of the process
+// loses it; it is not a pending write of this run (no count, no replay, no announcement).
+TEST_F(SyncTest, AKeptEditIsStoredAtOnceReplacedNotDuplicatedAndGoesWithItsWrite)
+{
+    auto coordinator = started();
+    QSignalSpy counts(coordinator.get(), &SyncCoordinator::pendingCountChanged);
+    QJsonObject renamed = nodeRow(u"n1"_s);
+    renamed.insert(u"title"_s, u"renamed"_s);
+    coordinator->hold(u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}, u"user-1"_s);
+    coordinator->hold(u"upsertNode"_s, {u"n1"_s, renamed}, u"user-1"_s);
+    QCoreApplication::processEvents();
+    const QList<PersistedWrite> stored = storedQueue();
+    ASSERT_EQ(stored.size(), 1) << "made again, the kept edit is replaced";
+    EXPECT_EQ(stored[0].payload, renamed);
+    EXPECT_EQ(stored[0].userId, u"user-1"_s);
+    EXPECT_TRUE(coordinator->holdsWrite(u"upsertNode"_s, u"n1"_s));
+    EXPECT_EQ(coordinator->pendingCount(), 0);
+    EXPECT_EQ(counts.size(), 0);
+    EXPECT_TRUE(coordinator->pendingNodeUpserts().isEmpty());
+    EXPECT_EQ(_clock.pendingTimers(), 0) << "no replay pass for it";
+
+    auto [script, run] = scripted({Outcome::Succeed});
+    runTask(coordinator->guard(run, u"upsertNode"_s, {u"n1"_s, renamed}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(storedQueue().isEmpty()) << "sent, it leaves the device's queue";
+    EXPECT_FALSE(coordinator->holdsWrite(u"upsertNode"_s, u"n1"_s));
+    EXPECT_TRUE(_drained.isEmpty()) << "a write that went out on its own is not announced as synced";
+}
+
+struct KeptEditEnd {
+    const char *name;
+    Outcome write;     // what the edit's own write meets
+    bool released;     // the edit is given up before its write (a completion, a delete)
+    int storedAfter;   // kept or queued copies on the device afterwards
+    int pendingAfter;
+};
+
+class KeptEditEnds : public SyncTest, public ::testing::WithParamInterface<KeptEditEnd> {};
+
+TEST_P(KeptEditEnds, OneCopyAtMost)
+{
+    const KeptEditEnd &c = GetParam();
+    auto coordinator = started();
+    coordinator->hold(u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}, u"user-1"_s);
+    if (c.released) {
+        coordinator->release(u"upsertNode"_s, u"n1"_s);
+    } else {
+        auto [script, run] = scripted({c.write});
+        guardFails(*coordinator, run, u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedQueue().size(), c.storedAfter);
+    EXPECT_EQ(coordinator->pendingCount(), c.pendingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sync, KeptEditEnds,
+    ::testing::Values(KeptEditEnd {"QueuedInItsPlaceWhenUnreachable", Outcome::Unreachable, false, 1, 1},
+        KeptEditEnd {"GoneWhenRefused", Outcome::Refuse, false, 0, 0},
+        KeptEditEnd {"GoneWhenReleased", Outcome::Succeed, true, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SyncTest, AKeptEditComesBackAsAPendingWriteAtTheNextStart)
+{
+    auto before = started();
+    before->hold(u"upsertNode"_s, {u"n1"_s, nodeRow(u"n1"_s)}, u"user-1"_s);
+    QCoreApplication::processEvents();
+    // The process ends here without a close: what the device holds is what the next start finds.
+    before.reset();
+    auto next = started();
+    EXPECT_EQ(next->pendingCount(), 1);
+    EXPECT_EQ(next->pendingNodeUpserts(), QList<QJsonObject> {nodeRow(u"n1"_s)});
+    EXPECT_EQ(_clock.pendingTimers(), 1) << "replayed like every restored write";
+}
+
 TEST_F(SyncTest, QueuedWritesReplayInOrderEvery25Seconds)
 {
     auto coordinator = started();

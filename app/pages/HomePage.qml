@@ -186,91 +186,105 @@ FocusScope {
                     }
                 }
 
-                StackLayout {
-                    objectName: "sections"
+                Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    currentIndex: home.sectionIndex
 
-                    // Made the first time the board is shown, and kept with its places from then on.
-                    HomeSectionLoader {
-                        id: boardSection
-                        objectName: "section_canvas"
-                        wanted: home.section === "canvas"
-                        keep: true
-                        address: "qrc:/qt/qml/Kirt/components/board/HomeBoardArea.qml"
-                        initial: ({ objectName: "boardArea", boardViewMode: home.boardMode,
-                                    showCompleted: home.showCompletedPanel })
-                        onMade: (area) => {
-                            area.boardViewMode = Qt.binding(() => home.boardMode);
-                            area.showCompleted = Qt.binding(() => home.showCompletedPanel);
-                        }
-                        Connections {
-                            target: boardSection.item
-                            function onCloseCompleted() { home.closeCompletedPanel() }
-                            function onZoom(nodeId) { home.openZoom(nodeId) }
-                            function onCreateNode() { home.openCreateForm() }
-                        }
+                    // A section without data of this run gives way to the load failure, so that it
+                    // never shows an empty day or board as if that were the user's.
+                    HomeLoadFailedState {
+                        objectName: "loadFailedState"
+                        anchors.fill: parent
+                        visible: home.loadFailureKey !== ""
+                        titleKey: home.loadFailureKey
                     }
-                    // Made while shown: its 30 s refresh runs only while the plan is in view. At a
-                    // start it comes after the page's first frame, which then waits only for the
-                    // bars around it; its types are read beside that frame, and its rows wait for
-                    // the board's load in any case.
-                    HomeSectionLoader {
-                        id: bandSection
-                        objectName: "section_band"
-                        wanted: home.section === "band" && root.drawn
-                        early: home.section === "band"
-                        address: "qrc:/qt/qml/Kirt/components/daily_plan/DailyBandSection.qml"
-                        Connections {
-                            target: bandSection.item
-                            function onOpenZoom(nodeId) { home.openZoom(nodeId) }
+
+                    StackLayout {
+                        objectName: "sections"
+                        anchors.fill: parent
+                        visible: home.loadFailureKey === ""
+                        currentIndex: home.sectionIndex
+
+                        // Made the first time the board is shown, and kept with its places from then on.
+                        HomeSectionLoader {
+                            id: boardSection
+                            objectName: "section_canvas"
+                            wanted: home.section === "canvas"
+                            keep: true
+                            address: "qrc:/qt/qml/Kirt/components/board/HomeBoardArea.qml"
+                            initial: ({ objectName: "boardArea", boardViewMode: home.boardMode,
+                                        showCompleted: home.showCompletedPanel })
+                            onMade: (area) => {
+                                area.boardViewMode = Qt.binding(() => home.boardMode);
+                                area.showCompleted = Qt.binding(() => home.showCompletedPanel);
+                            }
+                            Connections {
+                                target: boardSection.item
+                                function onCloseCompleted() { home.closeCompletedPanel() }
+                                function onZoom(nodeId) { home.openZoom(nodeId) }
+                                function onCreateNode() { home.openCreateForm() }
+                            }
                         }
+                        // Made while shown: its 30 s refresh runs only while the plan is in view. At a
+                        // start it comes after the page's first frame, which then waits only for the
+                        // bars around it; its types are read beside that frame, and its rows wait for
+                        // the board's load in any case.
+                        HomeSectionLoader {
+                            id: bandSection
+                            objectName: "section_band"
+                            wanted: home.section === "band" && root.drawn
+                            early: home.section === "band"
+                            address: "qrc:/qt/qml/Kirt/components/daily_plan/DailyBandSection.qml"
+                            Connections {
+                                target: bandSection.item
+                                function onOpenZoom(nodeId) { home.openZoom(nodeId) }
+                            }
+                        }
+                        // Made while shown: coming back starts at all notes without a note open.
+                        HomeSectionLoader {
+                            id: notesSection
+                            objectName: "section_notes"
+                            wanted: home.section === "notes"
+                            address: "qrc:/qt/qml/Kirt/components/notes/NotesStudioSection.qml"
+                            initial: ({ searchQuery: home.notesQuery, newNoteRequest: home.noteCreateRequest })
+                            onMade: (notes) => {
+                                notes.searchQuery = Qt.binding(() => home.notesQuery);
+                                notes.newNoteRequest = Qt.binding(() => home.noteCreateRequest);
+                            }
+                            Connections {
+                                target: notesSection.item
+                                function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
+                            }
+                        }
+                        // Help and the admin console take these places as their views arrive.
+                        // Made while shown: its figures cost nothing at start or while elsewhere.
+                        HomeSectionLoader {
+                            id: velocitySection
+                            objectName: "section_velocity"
+                            wanted: home.section === "velocity"
+                            address: "qrc:/qt/qml/Kirt/components/velocity/VelocitySection.qml"
+                            Connections {
+                                target: velocitySection.item
+                                function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
+                            }
+                        }
+                        // Made afresh each time settings open, so a narrow window starts on the list.
+                        HomeSectionLoader {
+                            id: settingsSection
+                            objectName: "section_settings"
+                            wanted: home.section === "settings"
+                            address: "qrc:/qt/qml/Kirt/components/settings/SettingsSection.qml"
+                            initial: ({ section: home.settingsSection })
+                            onMade: (settings) => settings.section = Qt.binding(() => home.settingsSection)
+                            Connections {
+                                target: settingsSection.item
+                                function onSectionPicked(key) { home.settingsPageChanged(key) }
+                                function onCreateAccount() { root.openGuestAccount() }
+                            }
+                        }
+                        Item { objectName: "section_help" }
+                        Item { objectName: "section_admin" }
                     }
-                    // Made while shown: coming back starts at all notes without a note open.
-                    HomeSectionLoader {
-                        id: notesSection
-                        objectName: "section_notes"
-                        wanted: home.section === "notes"
-                        address: "qrc:/qt/qml/Kirt/components/notes/NotesStudioSection.qml"
-                        initial: ({ searchQuery: home.notesQuery, newNoteRequest: home.noteCreateRequest })
-                        onMade: (notes) => {
-                            notes.searchQuery = Qt.binding(() => home.notesQuery);
-                            notes.newNoteRequest = Qt.binding(() => home.noteCreateRequest);
-                        }
-                        Connections {
-                            target: notesSection.item
-                            function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
-                        }
-                    }
-                    // Help and the admin console take these places as their views arrive.
-                    // Made while shown: its figures cost nothing at start or while elsewhere.
-                    HomeSectionLoader {
-                        id: velocitySection
-                        objectName: "section_velocity"
-                        wanted: home.section === "velocity"
-                        address: "qrc:/qt/qml/Kirt/components/velocity/VelocitySection.qml"
-                        Connections {
-                            target: velocitySection.item
-                            function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
-                        }
-                    }
-                    // Made afresh each time settings open, so a narrow window starts on the list.
-                    HomeSectionLoader {
-                        id: settingsSection
-                        objectName: "section_settings"
-                        wanted: home.section === "settings"
-                        address: "qrc:/qt/qml/Kirt/components/settings/SettingsSection.qml"
-                        initial: ({ section: home.settingsSection })
-                        onMade: (settings) => settings.section = Qt.binding(() => home.settingsSection)
-                        Connections {
-                            target: settingsSection.item
-                            function onSectionPicked(key) { home.settingsPageChanged(key) }
-                            function onCreateAccount() { root.openGuestAccount() }
-                        }
-                    }
-                    Item { objectName: "section_help" }
-                    Item { objectName: "section_admin" }
                 }
 
                 Item {

@@ -1,6 +1,9 @@
-// A start while the backend is away: the board says it could not be loaded, the sync badge
-// shows offline and the snack bar the translated error; once the backend answers again the
-// board loads by itself, on the next try or at once when the app comes back to the front.
+// A start while the backend is away: each section (board, list, day plan, notes) says that it
+// could not be loaded and will load by itself, never an empty plan or board and never a "last
+// state" that this run never had; the sync badge shows offline and the snack bar the translated
+// error. Once the backend answers again everything loads by itself, on the next try or at once
+// when the app comes back to the front. A failure after a load of this run keeps that load on
+// screen and says so.
 
 #include "app_translations.h"
 #include "globals/app_root.h"
@@ -95,14 +98,18 @@ TEST_F(OfflineStart, ShowsTheErrorAndOfflineThenLoadsOnTheNextTry)
     load();
     startOffline();
     EXPECT_TRUE(state.boardLoadFailed());
+    EXPECT_TRUE(state.loadFailedWithNothingShown());
     EXPECT_TRUE(state.syncIsOffline());
-    EXPECT_EQ(state.lastError(), u"app_state_error_load_board"_s);
+    EXPECT_EQ(state.lastError(), u"app_state_error_load_offline"_s);
     EXPECT_TRUE(state.nodes().isEmpty());
-    // Not "Board is empty": the board says it could not be loaded.
-    EXPECT_EQ(textOf(u"stateTitle"_s), tr(u"app_state_error_load_board"_s));
+    // Not "Board is empty", and no last state: nothing was loaded in this run.
+    EXPECT_TRUE(shown(u"loadFailedState"_s));
+    EXPECT_FALSE(shown(u"sections"_s));
+    EXPECT_EQ(textOf(u"loadFailedTitle"_s), tr(u"home_load_failed_board"_s));
+    EXPECT_EQ(textOf(u"loadFailedHint"_s), tr(u"home_load_failed_offline_hint"_s));
     EXPECT_TRUE(shown(u"syncBadge"_s));
     EXPECT_TRUE(harness.waitFor([&] { return shown(u"snackBar"_s); }));
-    EXPECT_EQ(textOf(u"snackBarText"_s), tr(u"app_state_error_load_board"_s));
+    EXPECT_EQ(textOf(u"snackBarText"_s), tr(u"app_state_error_load_offline"_s));
 
     // Still away at the first try: the next one waits twice as long.
     backend.clock->advance(AppState::_loadRetryWait(0));
@@ -116,8 +123,65 @@ TEST_F(OfflineStart, ShowsTheErrorAndOfflineThenLoadsOnTheNextTry)
     harness.settle();
     EXPECT_FALSE(state.boardLoadFailed());
     EXPECT_FALSE(state.syncIsOffline());
+    EXPECT_FALSE(shown(u"loadFailedState"_s));
     EXPECT_TRUE(shown(u"tile-t1"_s));
     EXPECT_FALSE(shown(u"syncBadge"_s));
+}
+
+// Each section that shows the user's data says which part could not be loaded, and gives way
+// to its content once the backend is back.
+struct SectionCase {
+    const char *name;
+    const char *startSection;
+    const char *titleKey;
+    const char *content; // an item of the section's own content, hidden while the failure shows
+};
+
+class OfflineStartSections : public OfflineStart, public ::testing::WithParamInterface<SectionCase> { };
+
+TEST_P(OfflineStartSections, ShowTheFailureInsteadOfAnEmptySectionAndRecover)
+{
+    const SectionCase &c = GetParam();
+    state.preferences().setEnableDailyBand(true);
+    state.preferences().setEnableNotesStudio(true);
+    state.preferences().setEnableListView(true);
+    state.setStartSection(QString::fromLatin1(c.startSection));
+    load();
+    startOffline();
+    ASSERT_TRUE(shown(u"loadFailedState"_s));
+    EXPECT_EQ(textOf(u"loadFailedTitle"_s), tr(QString::fromLatin1(c.titleKey)));
+    EXPECT_FALSE(shown(QString::fromLatin1(c.content)));
+
+    ASSERT_TRUE(backend.server().start());
+    state.handleApplicationResumed();
+    ASSERT_TRUE(backend.waitUntil([&] { return state.nodes().size() == 1 && !state.isLoadingUserData(); }));
+    harness.settle();
+    EXPECT_FALSE(shown(u"loadFailedState"_s));
+    // The loaded account's own settings now choose the section; the sections are back.
+    EXPECT_TRUE(shown(u"sections"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, OfflineStartSections,
+    ::testing::Values(SectionCase {"Board", "board", "home_load_failed_board", "section_canvas"},
+        SectionCase {"List", "list", "home_load_failed_list", "section_canvas"},
+        SectionCase {"DayPlan", "band", "home_load_failed_day_plan", "section_band"},
+        SectionCase {"Notes", "notes", "home_load_failed_notes", "section_notes"}),
+    [](const ::testing::TestParamInfo<SectionCase> &info) { return std::string(info.param.name); });
+
+TEST_F(OfflineStart, AFailureAfterALoadOfThisRunKeepsThatLoadAndSaysSo)
+{
+    load();
+    backend.run(state._loadUserData());
+    harness.settle();
+    ASSERT_EQ(state.nodes().size(), 1);
+    backend.server().stop();
+    backend.run(state._loadUserData());
+    harness.settle();
+    EXPECT_TRUE(state.boardLoadFailed());
+    EXPECT_FALSE(state.loadFailedWithNothingShown());
+    EXPECT_EQ(state.lastError(), u"app_state_error_load_board"_s);
+    EXPECT_FALSE(shown(u"loadFailedState"_s));
+    EXPECT_TRUE(shown(u"tile-t1"_s)) << "the last state stays on screen";
 }
 
 TEST_F(OfflineStart, ComingBackToTheFrontTriesAtOnce)
@@ -168,7 +232,7 @@ TEST_P(OfflineStartLooks, Pictured)
     load();
     startOffline();
     ASSERT_TRUE(harness.waitFor([&] { return shown(u"snackBar"_s) && harness.find(u"snackBar"_s)->opacity() == 1; }));
-    EXPECT_EQ(textOf(u"stateTitle"_s), tr(u"app_state_error_load_board"_s));
+    EXPECT_EQ(textOf(u"loadFailedTitle"_s), tr(u"home_load_failed_board"_s));
     harness.screenshot(u"offline-start-"_s + (look.dark ? u"dark-"_s : u"light-"_s) + (look.german ? u"de"_s : u"en"_s));
     ThemeTokens::instance()->setDarkMode(false);
 }

@@ -3,6 +3,7 @@
 #include "chrome_texts.h"
 #include "top_bar_rules.h"
 
+#include "app_translations.h"
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
 #include "integrations/sync_coordinator.h"
@@ -67,7 +68,7 @@ QString SyncBadgeModel::tooltip() const
     const SyncBadge badge = syncBadgeOf(_offline, _pendingCount);
     if (!badge.visible)
         return {};
-    return chromeText(badge.tooltipKey, {{QStringLiteral("count"), _pendingCount}});
+    return AppTranslations::plural(badge.tooltipKey, _pendingCount, chromeIsGerman());
 }
 
 } // namespace kirt

@@ -1,6 +1,8 @@
 #include "dialog_launcher.h"
 
+#include "calendar_connection_edit_model.h"
 #include "goal_task_link_model.h"
+#include "google_calendar_picker_model.h"
 #include "markdown_link_dialog.h"
 #include "searchable_folder_picker_model.h"
 #include "searchable_node_picker_model.h"
@@ -99,6 +101,21 @@ void DialogLauncher::showSearchableNodePicker(QQuickItem *context, const QString
 void DialogLauncher::showSearchableFolderPicker(QQuickItem *context, const QString &currentFolder, const QJSValue &onSelect)
 {
     kirt::showSearchableFolderPicker(context, textCallback(context, onSelect), currentFolder);
+}
+
+void DialogLauncher::showGoogleCalendarPicker(QQuickItem *context, const QString &connectionId)
+{
+    QCoro::connect(openGoogleCalendarPicker(context, connectionId), this, [] {});
+}
+
+void DialogLauncher::showM365CalendarEditDialog(QQuickItem *context)
+{
+    QCoro::connect(openM365CalendarEditDialog(context), this, [] {});
+}
+
+void DialogLauncher::showGoogleCalendarEditDialog(QQuickItem *context, const QString &connectionId)
+{
+    QCoro::connect(openGoogleCalendarEditDialog(context, connectionId), this, [] {});
 }
 
 } // namespace kirt

@@ -36,6 +36,12 @@ public:
                                               const QVariantMap &options, const QJSValue &onSelect);
     // The folder picker with the note's folder marked; `onSelect` receives the folder's name.
     Q_INVOKABLE void showSearchableFolderPicker(QQuickItem *context, const QString &currentFolder, const QJSValue &onSelect);
+    // The calendar picker of one Google connection.
+    Q_INVOKABLE void showGoogleCalendarPicker(QQuickItem *context, const QString &connectionId);
+    // The name and colour dialog of the Microsoft 365 calendar (nothing without a connection)
+    // or of one Google connection (nothing for an unknown id).
+    Q_INVOKABLE void showM365CalendarEditDialog(QQuickItem *context);
+    Q_INVOKABLE void showGoogleCalendarEditDialog(QQuickItem *context, const QString &connectionId);
 };
 
 } // namespace kirt

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace kirt {
@@ -115,6 +117,67 @@ TEST_F(PickersOnBackend, TheTagFilterMatchesAnywhereWhileCreatingNeedsAnUnusedNa
     }
     EXPECT_EQ(toggledTagIds({u"a"_s, u"b"_s}, u"a"_s), QStringList {u"b"_s});
     EXPECT_EQ(toggledTagIds({u"b"_s}, u"a"_s), (QStringList {u"b"_s, u"a"_s}));
+}
+
+// Enter creates only a name that matches no tag at all; partial matches listed leave it to the
+// user (the create row stays clickable); the one tag of the typed name in another case toggles.
+TEST_F(PickersOnBackend, EnterCreatesOnlyWhenNoTagMatchesAtAll)
+{
+    const QDateTime now = backend.clock->now().addDays(-1);
+    seed({testing::openTask(u"n"_s, now)});
+    const Tag urgent = tag(u"urgent"_s);
+    tag(u"Sprint"_s);
+    struct Case { QString search; TagPickerEnter action; bool createRowShown; };
+    for (const Case &c : {Case {u"zzz"_s, TagPickerEnter::Create, true},
+             Case {u"  Focus "_s, TagPickerEnter::Create, true},
+             Case {u"r"_s, TagPickerEnter::Nothing, true},
+             Case {u"urg"_s, TagPickerEnter::Nothing, true},
+             Case {u"URGENT"_s, TagPickerEnter::Toggle, false},
+             Case {u"sprint"_s, TagPickerEnter::Toggle, false},
+             Case {u""_s, TagPickerEnter::Nothing, false},
+             Case {u"   "_s, TagPickerEnter::Nothing, false}}) {
+        const TagPickerRows rows = tagPickerRows(state, c.search);
+        EXPECT_EQ(tagPickerEnter(rows), c.action) << c.search.toStdString();
+        EXPECT_EQ(rows.canCreate, c.createRowShown) << c.search.toStdString();
+    }
+
+    // Through the model: "r" and Enter make no tag "r" and change nothing on the node.
+    QList<Node> calls;
+    TagPickerModel model;
+    model.start(*state.findNodeById(u"n"_s), [&](const Node &node) {
+        calls << node;
+        state.updateNode(node);
+    });
+    const qsizetype tagsBefore = state.tags().size();
+    model.setSearch(u"r"_s);
+    model.submit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.tags().size(), tagsBefore);
+    EXPECT_FALSE(state.getTagByName(u"r"_s).has_value());
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(model.search(), u"r"_s);
+    EXPECT_EQ(rowLabels(model).first(), u"Create tag \"r\""_s) << "the create row stays for a click";
+    model.setSearch(u"URGENT"_s);
+    model.submit();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.last().tagIds, QStringList {urgent.id});
+}
+
+// A picker closed while its new tag is being created: the tag is made (the state's work goes
+// on), but the closed picker neither clears anything nor hands a node on.
+TEST_F(PickersOnBackend, APickerClosedWhileItsTagIsCreatedHandsNothingOn)
+{
+    const QDateTime now = backend.clock->now().addDays(-1);
+    seed({testing::openTask(u"n"_s, now)});
+    QList<Node> calls;
+    auto model = std::make_unique<TagPickerModel>();
+    model->start(*state.findNodeById(u"n"_s), [&](const Node &node) { calls << node; });
+    model->setSearch(u"Focus"_s);
+    QCoro::Task<void> creating = model->createNow();
+    model.reset();
+    backend.run(std::move(creating));
+    EXPECT_TRUE(state.getTagByName(u"Focus"_s).has_value());
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(PickersOnBackend, WithoutTagsOnlyTheEmptyNoteShows)

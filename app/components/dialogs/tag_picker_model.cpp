@@ -152,13 +152,28 @@ void TagPickerModel::toggle(const QString &tagId)
         rebuild();
 }
 
+TagPickerEnter tagPickerEnter(const TagPickerRows &rows)
+{
+    if (rows.canCreate && rows.visible.isEmpty())
+        return TagPickerEnter::Create;
+    if (!rows.canCreate && rows.visible.size() == 1)
+        return TagPickerEnter::Toggle;
+    return TagPickerEnter::Nothing;
+}
+
 void TagPickerModel::submit()
 {
     const TagPickerRows rows = tagPickerRows(*AppState::of(), _search);
-    if (rows.canCreate)
+    switch (tagPickerEnter(rows)) {
+    case TagPickerEnter::Create:
         create();
-    else if (rows.visible.size() == 1)
+        break;
+    case TagPickerEnter::Toggle:
         toggle(rows.visible.first().id);
+        break;
+    case TagPickerEnter::Nothing:
+        break;
+    }
 }
 
 void TagPickerModel::create()

@@ -32,6 +32,13 @@ struct TagPickerRows {
 };
 TagPickerRows tagPickerRows(const AppState &state, const QString &search);
 
+// What Enter in the search field does. It creates only when the text matches no tag at all: with
+// partial matches listed ("r" lists "urgent" and "Sprint") the user may be looking for one of
+// them, so Enter does nothing there and the create row stays to be clicked. It toggles the
+// listed tag when the typed name is that tag's (any case) and no other tag is listed.
+enum class TagPickerEnter { Nothing, Create, Toggle };
+TagPickerEnter tagPickerEnter(const TagPickerRows &rows);
+
 // The ids with `id` taken off when it is there, else added at the end.
 QStringList toggledTagIds(QStringList ids, const QString &id);
 
@@ -66,8 +73,7 @@ public:
     QStringList selectedIds() const;
 
     Q_INVOKABLE void toggle(const QString &tagId);
-    // Enter in the search field: create when the text names no tag, else toggle the one tag
-    // listed, else nothing.
+    // Enter in the search field, as tagPickerEnter decides.
     Q_INVOKABLE void submit();
     Q_INVOKABLE void create();
     Q_INVOKABLE void pickNewIcon();

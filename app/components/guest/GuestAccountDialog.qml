@@ -5,7 +5,8 @@ import Kirt
 // Turns a guest into an account without losing the board: in e-mail mode it sends a
 // confirmation link to the typed address, in password mode (after that link) it sets the
 // password. `finished` carries true after a saved password, false from the close and dismiss
-// buttons; a tap outside (where allowed) closes it without an answer.
+// buttons and after a sign-out; a tap outside (where allowed) closes it without an answer. The
+// password dialog has no close: it is left by saving a password or by signing out.
 AdminDialogFrame {
     id: root
 
@@ -18,7 +19,8 @@ AdminDialogFrame {
     title: Tr.t(account.titleKey, Tr.isGerman)
     error: account.errorText
     closeAction: () => root._finish(false)
-    closePolicy: root.passwordMode ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closable: account.closable
+    closePolicy: account.closable ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     leading: UiIcon {
         glyph: account.leadingIcon
         size: 20
@@ -86,6 +88,13 @@ AdminDialogFrame {
     }
 
     actions: [
+        DialogTextButton {
+            objectName: "guestAccountSignOut"
+            visible: !account.closable
+            enabled: !account.busy
+            label: Tr.t("home_user_menu_sign_out", Tr.isGerman)
+            tapAction: () => account.signOut()
+        },
         UiFilledButton {
             objectName: "guestAccountMain"
             horizontalPadding: 18

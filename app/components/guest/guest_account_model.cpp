@@ -107,6 +107,31 @@ void GuestAccountModel::reset()
     emit changed();
 }
 
+void GuestAccountModel::signOut()
+{
+    if (_busy || !_state)
+        return;
+    _busy = true;
+    emit changed();
+    leave();
+}
+
+QCoro::Task<void> GuestAccountModel::leave()
+{
+    const QPointer<GuestAccountModel> self(this);
+    const QPointer<AppState> state = _state;
+    QCoro::Task<void> call = state->signOut();
+    const TaskOutcome outcome = co_await outcomeOf(call);
+    if (outcome.failure && state)
+        state->_reportError(u"signing out"_s, outcome.failure);
+    if (!self)
+        co_return;
+    _busy = false;
+    emit changed();
+    // The router's guard sends the signed-out user to the sign-in screen.
+    emit finished(false);
+}
+
 void GuestAccountModel::enter()
 {
     if (!_busy)

@@ -35,6 +35,7 @@ class GuestAccountModel : public QObject {
     Q_PROPERTY(QString description READ description NOTIFY changed)
     Q_PROPERTY(QString mainButtonKey READ mainButtonKey NOTIFY changed)
     Q_PROPERTY(QString leadingIcon READ leadingIcon NOTIFY changed)
+    Q_PROPERTY(bool closable READ closable NOTIFY changed)
 public:
     static constexpr int minPasswordLength = 6;
 
@@ -58,6 +59,9 @@ public:
     QString description() const;
     QString mainButtonKey() const;
     QString leadingIcon() const;
+    // A confirmed address without a password is an account nobody can sign in to: the
+    // password dialog is left by saving a password or by signing out, never by closing it.
+    bool closable() const { return !_passwordMode; }
 
     Q_INVOKABLE void toggleHidePassword();
     // Checks the input and sends it; nothing happens while a submit runs.
@@ -66,6 +70,8 @@ public:
     Q_INVOKABLE void enter();
     // Back to a fresh dialog, for the next time it opens.
     Q_INVOKABLE void reset();
+    // Password mode's way out: ends the session (the router then shows the sign-in screen).
+    Q_INVOKABLE void signOut();
 
 signals:
     void changed();
@@ -76,6 +82,7 @@ signals:
 private:
     QCoro::Task<void> link(QString email);
     QCoro::Task<void> savePassword(QString password);
+    QCoro::Task<void> leave();
     void failWith(const std::exception_ptr &error);
     bool isGerman() const;
 

@@ -288,7 +288,9 @@ TEST_F(GuestAccountChecks, TitlesTextsAndButtonsFollowTheMode)
     EXPECT_EQ(model.description(), tr("guest_account_body", false));
     EXPECT_EQ(model.mainButtonKey(), u"guest_account_send"_s);
     EXPECT_TRUE(model.showEmailField());
+    EXPECT_TRUE(model.closable());
     model.setPasswordMode(true);
+    EXPECT_FALSE(model.closable()) << "an address without a password is no account to leave";
     EXPECT_EQ(model.titleKey(), u"guest_password_title"_s);
     EXPECT_EQ(model.description(), tr("guest_password_body", false));
     EXPECT_EQ(model.mainButtonKey(), u"auth_save_new_password"_s);

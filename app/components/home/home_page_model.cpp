@@ -121,6 +121,11 @@ QString HomePageModel::boardMode() const
         _boardMode);
 }
 
+QString HomePageModel::loadFailureKey() const
+{
+    return homeLoadFailureKey(_state->loadFailedWithNothingShown(), section(), boardMode());
+}
+
 bool HomePageModel::showChatBubble() const
 {
     return homeChatBubbleShows(compact(), _state->showChatBubble(), section(), _showCompletedPanel);

@@ -42,6 +42,7 @@ class HomePageModel : public QObject {
     Q_PROPERTY(QString section READ section NOTIFY changed)
     Q_PROPERTY(int sectionIndex READ sectionIndex NOTIFY changed)
     Q_PROPERTY(QString boardMode READ boardMode NOTIFY changed)
+    Q_PROPERTY(QString loadFailureKey READ loadFailureKey NOTIFY changed)
     Q_PROPERTY(QString settingsSection READ settingsSection NOTIFY changed)
     Q_PROPERTY(QString notesQuery READ notesQuery NOTIFY changed)
     Q_PROPERTY(int noteCreateRequest READ noteCreateRequest NOTIFY changed)
@@ -85,6 +86,8 @@ public:
     QString section() const;
     int sectionIndex() const { return int(homeSectionIds().indexOf(section())); }
     QString boardMode() const;
+    // The section's load failure while nothing of this run could be loaded; empty otherwise.
+    QString loadFailureKey() const;
     const std::optional<QString> &mainSection() const { return _mainSection; }
     QString settingsSection() const { return _settingsSection; }
     QString notesQuery() const { return _notesQuery; }

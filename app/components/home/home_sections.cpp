@@ -62,6 +62,21 @@ bool homeChromeHidesForSelection(bool compact, const QString &section)
     return compact && homeSectionGivesWayToSelection(section);
 }
 
+QString homeLoadFailureKey(bool nothingLoaded, const QString &section, const QString &boardMode)
+{
+    if (!nothingLoaded)
+        return {};
+    if (section == u"canvas"_s)
+        return boardMode == u"list"_s ? u"home_load_failed_list"_s : u"home_load_failed_board"_s;
+    if (section == u"band"_s)
+        return u"home_load_failed_day_plan"_s;
+    if (section == u"notes"_s)
+        return u"home_load_failed_notes"_s;
+    if (section == u"velocity"_s)
+        return u"home_load_failed_insights"_s;
+    return {};
+}
+
 bool homeChatBubbleShows(bool compact, bool showChatBubble, const QString &section, bool completedPanelOpen)
 {
     return !compact && showChatBubble && section != u"admin"_s && !(section == u"canvas"_s && completedPanelOpen);

@@ -46,6 +46,11 @@ bool homeChromeHidesForSelection(bool compact, const QString &section);
 // completed panel.
 bool homeChatBubbleShows(bool compact, bool showChatBubble, const QString &section, bool completedPanelOpen);
 
+// The title key of what a section shows in place of its content while nothing of this run could
+// be loaded (an empty plan or board would say something untrue); empty when the section shows
+// its content: data is there, or the section (settings, help, admin) needs none.
+QString homeLoadFailureKey(bool nothingLoaded, const QString &section, const QString &boardMode);
+
 // One stop of the page's glow gradient.
 struct GlowStop {
     QColor color;

@@ -15,8 +15,12 @@ UiDialogHost {
     property string error
     property Item leading: null
     property real frameWidth: 560
+    // False for a dialog that must be answered: no close button, and a close request does nothing.
+    property bool closable: true
 
     function requestClose() {
+        if (!root.closable)
+            return;
         if (root.closeAction)
             root.closeAction();
         else
@@ -72,6 +76,7 @@ UiDialogHost {
             }
             UiHoverIconButton {
                 objectName: "close"
+                visible: root.closable
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "\ue1b2" // x

@@ -12,6 +12,8 @@ Rectangle {
     property var cancelAction: null
     // The primary button's fill: the danger colour for actions that delete.
     property color primaryColor: Theme.primary
+    // False while the dialog's input does not allow the action yet (a confirmation not typed).
+    property bool primaryEnabled: true
 
     implicitHeight: Math.max(cancel.implicitHeight, primary.implicitHeight) + 24
     implicitWidth: cancel.implicitWidth + primary.implicitWidth + 48
@@ -53,6 +55,7 @@ Rectangle {
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         horizontalPadding: 24
+        enabled: root.primaryEnabled
         label: root.primaryLabel
         fillColor: root.primaryColor
         labelFont: Theme.titleSmall

@@ -122,6 +122,13 @@ TEST(TagIconSearch, TheRealCatalogueOffersEveryIconOnceWithoutASearch)
     for (const KirtIcons::CatalogueEntry &entry : KirtIcons::catalogue())
         EXPECT_TRUE(offered.contains(entry.name)) << entry.name.toStdString() << " never offered";
     EXPECT_EQ(searchTagIcons(u"house"_s).first(), u"house"_s);
+    // Every common icon is a catalogue icon (music had no entry once), so the common and the
+    // further icons together are exactly the catalogue.
+    for (const QString &name : common)
+        EXPECT_TRUE(std::any_of(KirtIcons::catalogue().cbegin(), KirtIcons::catalogue().cend(),
+                        [&](const KirtIcons::CatalogueEntry &entry) { return entry.name == name; }))
+            << name.toStdString() << " is no catalogue icon";
+    EXPECT_EQ(common.size() + others.size(), size);
 }
 
 TEST(TagIconGrid, CellsOfAtMostFortyPixelsFourApart)
@@ -187,6 +194,26 @@ TEST_F(IconPickerModel, ABlankQueryShowsCommonThenAllUnderHeadings)
     EXPECT_EQ(model.enterPick(), QString()) << "Enter picks nothing without a search";
 }
 
+// The "All" heading counts the cells the grid lists under both headings, and that is the
+// catalogue, in both languages.
+TEST_F(IconPickerModel, TheAllHeadingCountsTheListedCells)
+{
+    struct Case { bool german; QString prefix; };
+    for (const Case &c : {Case {false, u"ALL ("_s}, Case {true, u"ALLE ("_s}}) {
+        TextLookup::instance()->setGerman(c.german);
+        TagIconPickerModel model;
+        model.setGridWidth(352);
+        qsizetype cells = 0;
+        for (const QVariant &row : model.rows())
+            cells += row.toMap().value(u"cells"_s).toList().size();
+        const QStringList shown = headings(model);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.at(1), c.prefix + QString::number(cells) + u")"_s);
+        EXPECT_EQ(cells, KirtIcons::catalogue().size());
+        EXPECT_EQ(model.shownCount(), cells);
+    }
+}
+
 TEST_F(IconPickerModel, ASearchShowsResultsWithoutHeadingsOrTheNoResultText)
 {
     TagIconPickerModel model;
@@ -229,6 +256,30 @@ TEST(FormattedText, HeadingFactors)
     EXPECT_DOUBLE_EQ(formattedHeadingFactor(6), 1.06);
     EXPECT_DOUBLE_EQ(formattedHeadingFactor(0), 1);
 }
+
+// The font a line gets keeps the fraction of base × factor: 17.92 px is not drawn at 18.
+struct HeadingSizeCase { double base; QString line; double pixels; };
+class FormattedHeadingSizes : public ::testing::TestWithParam<HeadingSizeCase> {};
+TEST_P(FormattedHeadingSizes, KeepTheirFractionalPixelSize)
+{
+    ThemeTokens *theme = ThemeTokens::instance();
+    theme->setTextScale(1);
+    FormattedTextModel model;
+    model.setBaseSize(GetParam().base);
+    model.setText(GetParam().line);
+    ASSERT_EQ(model.lines().size(), 1);
+    const double scale = model.lines().first().toMap().value(u"scale"_s).toDouble();
+    const QFont font = theme->styled(theme->bodyMedium(), {{u"weight"_s, 600}, {u"scale"_s, scale}});
+    EXPECT_NEAR(ThemeTokens::pixelSizeOf(font), GetParam().pixels, 1e-9);
+    // Chained changes keep the size.
+    EXPECT_NEAR(ThemeTokens::pixelSizeOf(theme->styled(font, {{u"italic"_s, true}})), GetParam().pixels, 1e-9);
+}
+INSTANTIATE_TEST_SUITE_P(FormattedText, FormattedHeadingSizes, ::testing::Values(
+    HeadingSizeCase {14, u"# One"_s, 20.3}, HeadingSizeCase {14, u"## Two"_s, 17.92},
+    HeadingSizeCase {14, u"### Three"_s, 15.96}, HeadingSizeCase {14, u"##### Five"_s, 14.84},
+    HeadingSizeCase {14, u"Body"_s, 14}, HeadingSizeCase {16, u"# One"_s, 23.2},
+    HeadingSizeCase {16, u"## Two"_s, 20.48}, HeadingSizeCase {16, u"#### Four"_s, 16.96},
+    HeadingSizeCase {16, u"Body"_s, 16}));
 
 TEST(FormattedText, LinesCarryTheirKindMarkerAndEscapedRuns)
 {

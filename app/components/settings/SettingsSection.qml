@@ -18,12 +18,27 @@ Item {
     // The pages by section key; each takes its place here as its view arrives.
     readonly property var pages: ({
         "general": generalPage,
+        "workspaces": workspacesPage,
+        "projects": projectsPage,
+        "tags": tagsPage,
         "email": emailPage
     })
 
     Component {
         id: generalPage
         SettingsGeneralSection {}
+    }
+    Component {
+        id: workspacesPage
+        SettingsWorkspacesSection {}
+    }
+    Component {
+        id: projectsPage
+        SettingsProjectsSection {}
+    }
+    Component {
+        id: tagsPage
+        SettingsTagsSection {}
     }
     Component {
         id: emailPage

@@ -30,7 +30,7 @@ void ScoreWhyModel::capture(const QString &nodeId)
                 {u"text"_s, row.text},
                 {u"pointsText"_s, row.points ? u"+"_s + QString::number(qint64(std::round(*row.points))) : QString()},
             });
-        _totalText = AppTranslations::t(u"score_why_total"_s, german, {{u"score"_s, shownScore(info.score, info.breakdown.inactive)}});
+        _totalText = scoreWhyTotalText(info.score, info.breakdown.inactive, german);
     }
     emit changed();
 }

@@ -248,6 +248,13 @@ qint64 shownScore(double score, bool unranked)
     return unranked ? 0 : roundHalfAway(score);
 }
 
+QString scoreWhyTotalText(double score, bool inactive, bool german)
+{
+    if (inactive)
+        return AppTranslations::t(u"score_why_total_unranked"_s, german);
+    return AppTranslations::t(u"score_why_total"_s, german, {{u"score"_s, roundHalfAway(score)}});
+}
+
 QList<ScoreWhyRow> scoreWhyRows(const AttentionScoreBreakdown &b, const std::optional<QString> &leaderTitle,
                                 bool german)
 {

@@ -161,6 +161,11 @@ struct ScoreWhyRow {
 // ranked, whose stored total only serves to sort it below every real score.
 qint64 shownScore(double score, bool unranked);
 
+// The total under the score explanation: "Score {score}" rounded half away from zero. An inactive
+// node's score (-1000) only sorts it below every real score; shown as a number it reads as a
+// fault, so the total says "Not ranked" there.
+QString scoreWhyTotalText(double score, bool inactive, bool german);
+
 // The reasons of a container's score, top to bottom. `leaderTitle` is set when the score comes
 // from another node than the one asked about.
 QList<ScoreWhyRow> scoreWhyRows(const AttentionScoreBreakdown &breakdown,

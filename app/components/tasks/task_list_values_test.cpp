@@ -1,9 +1,13 @@
 #include "components/tasks/task_list_values.h"
 
+#include "functions/ranking.h"
+
 #include "testing/moments.h"
 #include "testing/node_fixture.h"
 
 #include <QHash>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +401,37 @@ TEST(ScoreWhy, InactiveNothingPausedAndSubtaskRows)
               (QStringList {u"Work on: 3 days ago"_s, u"Comes from the subtask \"Call Anna\""_s}));
     EXPECT_EQ(texts(scoreWhyRows(due, u"Anna anrufen"_s, true)),
               (QStringList {u"Bearbeiten am: vor 3 Tagen"_s, u"Kommt von der Teilaufgabe „Anna anrufen“"_s}));
+}
+
+// The total of the score card for the node's own score info: a number for a ranked node, and
+// "Not ranked" where the node's -1000 only sorts it last (done, note, link, file).
+struct ScoreTotalCase {
+    const char *name;
+    std::function<void(Node &)> make;
+    QString english;
+    QString german;
+};
+class ScoreWhyTotal : public ::testing::TestWithParam<ScoreTotalCase> {};
+TEST_P(ScoreWhyTotal, ShowsTheRoundedScoreOrThatTheNodeIsNotRanked)
+{
+    Node node = testing::openTask(u"n"_s, now.addDays(-1));
+    GetParam().make(node);
+    const ContainerScoreInfo info = computeContainerScoreInfo({}, node, {}, AttentionMoment(now));
+    EXPECT_EQ(scoreWhyTotalText(info.score, info.breakdown.inactive, false), GetParam().english);
+    EXPECT_EQ(scoreWhyTotalText(info.score, info.breakdown.inactive, true), GetParam().german);
+}
+INSTANTIATE_TEST_SUITE_P(ScoreWhy, ScoreWhyTotal, ::testing::Values(
+    ScoreTotalCase {"Done", [](Node &n) { n.status = u"done"_s; }, u"Not ranked"_s, u"Nicht gewertet"_s},
+    ScoreTotalCase {"Note", [](Node &n) { n.kind = u"note"_s; n.facets = {u"note"_s}; }, u"Not ranked"_s, u"Nicht gewertet"_s},
+    ScoreTotalCase {"Link", [](Node &n) { n.kind = u"link"_s; n.facets = {u"link"_s}; }, u"Not ranked"_s, u"Nicht gewertet"_s},
+    ScoreTotalCase {"ThreeStars", [](Node &n) { n.stars = 3; }, u"Score 30"_s, u"Score 30"_s}),
+    [](const ::testing::TestParamInfo<ScoreTotalCase> &info) { return std::string(info.param.name); });
+
+TEST(ScoreWhy, TheTotalRoundsHalfAwayFromZero)
+{
+    EXPECT_EQ(scoreWhyTotalText(12.5, false, false), u"Score 13"_s);
+    EXPECT_EQ(scoreWhyTotalText(12.4, false, true), u"Score 12"_s);
+    EXPECT_EQ(scoreWhyTotalText(-1000, true, false), u"Not ranked"_s);
 }
 
 } // namespace

@@ -5,7 +5,7 @@ import Kirt
 Item {
     id: root
 
-    required property ZoomGoalStatsModel stats
+    property ZoomGoalStatsModel stats: null
 
     implicitHeight: 190
 
@@ -14,7 +14,6 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: -overhang
         source: root.stats
-        statusColor: root.stats.chartColor
         mutedColor: AppState.textMutedColor
         gridColor: Theme.divider
         cardColor: Theme.card

@@ -5,9 +5,9 @@ import Kirt
 Row {
     id: root
 
-    required property string label
-    required property color color
-    required property bool dashed
+    property string label
+    property color color: AppState.textMutedColor
+    property bool dashed: false
 
     spacing: 4
 

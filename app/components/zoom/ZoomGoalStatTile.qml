@@ -5,10 +5,10 @@ import Kirt
 Rectangle {
     id: root
 
-    required property string label
-    required property string value
-    required property string subLabel
-    required property color valueColor
+    property string label
+    property string value
+    property string subLabel
+    property color valueColor: Theme.textPrimary
 
     color: Theme.alpha(Theme.card, 0.6)
     border.width: 1

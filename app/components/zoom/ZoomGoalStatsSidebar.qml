@@ -7,7 +7,7 @@ import Kirt
 Rectangle {
     id: root
 
-    required property string goalId
+    property string goalId
 
     color: Theme.alpha(Theme.card, 0.35)
 

@@ -67,7 +67,6 @@ const Chart &chart()
 
 void colour(ZoomGoalBurnupPainter &painter)
 {
-    painter.setProperty("statusColor", QColor(u"#0E6470"_s));
     painter.setProperty("mutedColor", QColor(u"#6B7280"_s));
     painter.setProperty("gridColor", QColor(u"#E5E7EB"_s));
     painter.setProperty("cardColor", QColor(u"#FFFFFF"_s));
@@ -83,7 +82,7 @@ void BM_PaintBurnup(benchmark::State &state)
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter p(&image);
-        painter.paintBurnup(&p, burnup, image.size(), std::nullopt);
+        painter.paintBurnup(&p, burnup, QColor(u"#0E6470"_s), image.size(), std::nullopt);
     }
     state.counters["points"] = double(burnup.points.size());
 }
@@ -113,7 +112,7 @@ void BM_PaintWithHover(benchmark::State &state)
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter p(&image);
-        painter.paintBurnup(&p, burnup, image.size(), hover);
+        painter.paintBurnup(&p, burnup, QColor(u"#0E6470"_s), image.size(), hover);
     }
 }
 BENCHMARK(BM_PaintWithHover)->Unit(benchmark::kMillisecond);

@@ -122,11 +122,12 @@ void ZoomGoalBurnupPainter::paint(QPainter *painter)
     if (!_source || !_source->valid())
         return;
     painter->translate(kOverhang, 0);
-    paintBurnup(painter, _source->burnup(), QSizeF(width() - kOverhang, height()), currentHover());
+    paintBurnup(painter, _source->burnup(), _source->chartColor(), QSizeF(width() - kOverhang, height()), currentHover());
 }
 
 void ZoomGoalBurnupPainter::paintBurnup(
-    QPainter *painter, const GoalBurnup &burnup, QSizeF size, const std::optional<BurnupHover> &hover) const
+    QPainter *painter, const GoalBurnup &burnup, const QColor &statusColor, QSizeF size,
+    const std::optional<BurnupHover> &hover) const
 {
     const BurnupPlot plot = burnupPlot(burnup, size.width(), size.height());
     if (plot.empty())
@@ -191,27 +192,27 @@ void ZoomGoalBurnupPainter::paintBurnup(
         area.lineTo(line.corners.last().x(), plot.bottom());
         area.lineTo(line.corners.first().x(), plot.bottom());
         area.closeSubpath();
-        painter->fillPath(area, faded(_statusColor, 0.14));
-        QPen pen(faded(_statusColor, line.opaque ? 1.0 : 0.6), 2);
+        painter->fillPath(area, faded(statusColor, 0.14));
+        QPen pen(faded(statusColor, line.opaque ? 1.0 : 0.6), 2);
         pen.setJoinStyle(Qt::RoundJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(path);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(_statusColor);
+        painter->setBrush(statusColor);
         painter->drawEllipse(line.corners.last(), kLineDotRadius, kLineDotRadius);
     }
 
     if (const std::optional<QLineF> forecast = burnupForecast(burnup, plot))
-        dashed(forecast->p1(), forecast->p2(), QPen(faded(_statusColor, 0.55), 1.5));
+        dashed(forecast->p1(), forecast->p2(), QPen(faded(statusColor, 0.55), 1.5));
 
     if (hover) {
         const double x = plot.xOf(hover->day);
         const double y = plot.yOf(hover->value);
-        painter->setPen(QPen(faded(_statusColor, 0.5), 1));
+        painter->setPen(QPen(faded(statusColor, 0.5), 1));
         painter->drawLine(QPointF(x, BurnupPlot::kTop), QPointF(x, plot.bottom()));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(_statusColor);
+        painter->setBrush(statusColor);
         painter->drawEllipse(QPointF(x, y), kHoverDotRadius, kHoverDotRadius);
         painter->setBrush(_cardColor);
         painter->drawEllipse(QPointF(x, y), kHoverDotInnerRadius, kHoverDotInnerRadius);

@@ -13,13 +13,12 @@
 
 namespace kirt {
 
-// Paints a goal's burn-up from its statistics model: grid, labels, the goal window's even pace,
+// Paints a goal's burn-up from its statistics model, in the model's status colour: grid, labels, the goal window's even pace,
 // today, the progress line with its fill, the forecast, and the read-out of a hovered day.
 class ZoomGoalBurnupPainter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kirt::ZoomGoalStatsModel *source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(QColor statusColor MEMBER _statusColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor mutedColor MEMBER _mutedColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor gridColor MEMBER _gridColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor cardColor MEMBER _cardColor NOTIFY inputsChanged)
@@ -39,7 +38,7 @@ public:
     QString hoverText() const;
 
     // Paints the record into a box of the given size; the item's own paint and the benchmark.
-    void paintBurnup(QPainter *painter, const GoalBurnup &burnup, QSizeF size,
+    void paintBurnup(QPainter *painter, const GoalBurnup &burnup, const QColor &statusColor, QSizeF size,
         const std::optional<BurnupHover> &hover) const;
     // The hover as a mouse at x of the item gives it.
     void hoverAt(double x);
@@ -62,7 +61,6 @@ private:
 
     QPointer<ZoomGoalStatsModel> _source;
     std::optional<QDate> _hoverDay;
-    QColor _statusColor;
     QColor _mutedColor;
     QColor _gridColor;
     QColor _cardColor;

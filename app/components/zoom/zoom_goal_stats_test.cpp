@@ -271,7 +271,6 @@ TEST(ZoomGoalBurnupGeometry, TheHoverReadsPastDaysAndItsLabelStaysInsideThePlot)
 QImage paintedBurnup(const GoalBurnup &burnup, const std::optional<BurnupHover> &hover = std::nullopt)
 {
     ZoomGoalBurnupPainter painter;
-    painter.setProperty("statusColor", QColor(u"#FF0000"_s));
     painter.setProperty("mutedColor", QColor(u"#0000FF"_s));
     painter.setProperty("gridColor", QColor(u"#00FF00"_s));
     painter.setProperty("cardColor", QColor(u"#FFFFFF"_s));
@@ -279,7 +278,7 @@ QImage paintedBurnup(const GoalBurnup &burnup, const std::optional<BurnupHover> 
     QImage image(296, 190, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    painter.paintBurnup(&p, burnup, image.size(), hover);
+    painter.paintBurnup(&p, burnup, QColor(u"#FF0000"_s), image.size(), hover);
     p.end();
     return image;
 }
@@ -331,7 +330,7 @@ TEST(ZoomGoalBurnupPainting, AChartTooNarrowPaintsNothing)
     QImage image(46, 190, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    painter.paintBurnup(&p, windowBurnup(), image.size(), std::nullopt);
+    painter.paintBurnup(&p, windowBurnup(), QColor(u"#FF0000"_s), image.size(), std::nullopt);
     p.end();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

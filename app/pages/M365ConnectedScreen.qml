@@ -1,0 +1,34 @@
+import QtQuick
+import Kirt
+
+// The screen of "/m365-connected": a spinner while the Microsoft 365 connection that came
+// back from the browser is finished and its mail loaded; the outcome shows in a snack bar on the
+// way home.
+Rectangle {
+    id: root
+
+    property AppRouter router: null
+    readonly property alias model: result
+
+    color: Theme.page
+
+    ConnectionResultModel {
+        id: result
+        objectName: "connectionResultModel"
+        provider: "m365"
+        router: root.router
+    }
+
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: result.start()
+    }
+
+    AuthSpinner {
+        objectName: "connectionSpinner"
+        anchors.centerIn: parent
+        size: 28
+        color: Theme.primaryAccent
+    }
+}
