@@ -1,7 +1,7 @@
 #include "settings_workspaces_model.h"
 
 #include "app_translations.h"
-#include "components/dialogs/workspace_accounts_model.h"
+#include "components/dialogs/workspace_accounts_dialog.h"
 #include "functions/color_utils.h"
 #include "globals/app_state.h"
 #include "globals/theme_tokens.h"
