@@ -38,7 +38,7 @@ Item {
 
                 objectName: "workspaceCard_" + entry.index
                 Layout.fillWidth: true
-                implicitHeight: line.implicitHeight + 20
+                implicitHeight: accounts.y + accounts.implicitHeight + 10
                 radius: Theme.radiusControl
                 color: Theme.alpha(Theme.textPrimary, 0.02)
                 border.width: entry.modelData.cardBorderWidth
@@ -113,6 +113,14 @@ Item {
                         // The personal workspace's button stays, disabled, to say why.
                         pressAction: entry.modelData.personal ? null : () => workspacesModel.openDelete(entry.modelData.id)
                     }
+                }
+                WorkspaceAccountsPanel {
+                    id: accounts
+                    objectName: "workspaceAccountsPanel_" + entry.index
+                    x: 14
+                    y: line.y + line.implicitHeight + 6
+                    width: entry.width - 28
+                    workspaceId: entry.modelData.id
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "settings_projects_model.h"
 #include "settings_tags_model.h"
 #include "settings_workspaces_model.h"
+#include "workspace_accounts_panel_model.h"
 
 #include "components/home/home_page_model.h"
 #include "font_manager.h"
@@ -365,6 +366,16 @@ TEST_F(OrganisingPages, AddingAWorkspaceTrimsTheNameAndMakesItActiveWithoutAnAcc
     EXPECT_TRUE(shownIn(cardOf(state.workspaces().first().name), u"switchWorkspace"_s));
     EXPECT_EQ(text(in(u"workspacesCard"_s, u"cardTitle"_s)), u"WORKSPACES (2)"_s);
     EXPECT_EQ(harness.find(u"accountsDialogTitle"_s), nullptr) << "no account connected, no question";
+
+    // Each workspace carries its own account visibility line, closed at first.
+    for (const QString &name : {u"Work"_s, state.workspaces().first().name}) {
+        const QString of = cardOf(name);
+        QQuickItem *panel = in(of, u"workspaceAccountsPanel_"_s + of.mid(of.lastIndexOf(u'_') + 1));
+        ASSERT_NE(panel, nullptr) << name.toStdString();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->property("workspaceId").toString(), workspaceNamed(name)->id);
+        EXPECT_FALSE(panel->property("model").value<WorkspaceAccountsPanelModel *>()->expanded());
+    }
 }
 
 TEST_F(OrganisingPages, DeletingAWorkspaceTakesTheExactNameWithBlanksAround)
