@@ -7,9 +7,9 @@ import Kirt
 Rectangle {
     id: root
 
-    required property string label
+    property string label
     // "known", "local" or "unknown".
-    required property string trust
+    property string trust: "local"
 
     // The row under the address for each trust: its icon, the icon's colour and the text's.
     readonly property var _look: ({

@@ -6,7 +6,7 @@ import Kirt
 Item {
     id: root
 
-    required property string titleKey
+    property string titleKey
 
     Column {
         anchors.centerIn: parent
