@@ -360,12 +360,10 @@ void AccountController::handleConsentLink(const QUrl &uri)
     // An assistant's authorisation request: the consent screen asks the user, so the link
     // itself decides nothing. Signed out, the router keeps the id until the sign-in is done.
     const QString id = QUrlQuery(uri).queryItemValue(u"authorization_id"_s, QUrl::FullyDecoded);
-    QUrlQuery query;
-    query.addQueryItem(u"authorization_id"_s, QString::fromUtf8(QUrl::toPercentEncoding(id)));
-    QUrl location(u"/oauth-consent"_s);
-    location.setQuery(query);
+    // Written out rather than through a query object, which drops the "=" of an empty id.
+    const QString location = u"/oauth-consent?authorization_id="_s + QString::fromUtf8(QUrl::toPercentEncoding(id));
     if (_callbacks.openRoute)
-        _callbacks.openRoute(location.toString(QUrl::FullyEncoded));
+        _callbacks.openRoute(location);
 }
 
 bool AccountController::isExpired(std::optional<qint64> startedAtMs) const
