@@ -31,7 +31,7 @@ namespace {
 
 // The items whose text the report carries when they are visible.
 const QStringList reportedTexts {u"stateTitle"_s, u"stateHint"_s, u"snackBarText"_s, u"infoBox"_s, u"errorBox"_s,
-    u"mfaError"_s, u"consentTitle"_s};
+    u"mfaError"_s, u"consentTitle"_s, u"loadFailedTitle"_s};
 
 void collectVisible(QQuickItem *item, QStringList &names, QJsonObject &texts)
 {

@@ -383,16 +383,22 @@ TEST_F(EndToEnd, SignUpConfirmByLinkStaySignedInAndRecoverFromAnOfflineStart)
     std::fprintf(stderr, "closed %lld ms after the quit, right after an offline edit (this build)\n",
         static_cast<long long>(closing.elapsed()));
 
-    // A start while the backend is away: the error and the offline badge, no empty board.
+    // A start while the backend is away: the error and the offline badge, no empty board. With
+    // nothing of this run loaded, the board says that it could not load and that it loads by
+    // itself, never that it shows a last state.
     startApp();
     ASSERT_TRUE(waitFor([](const Shown &s) { return s.loadFailed() && s.offline() && s.visible(u"syncBadge"_s); }))
         << lastReport();
-    ASSERT_TRUE(showBoard()) << lastReport();
+    ASSERT_TRUE(waitFor([](const Shown &s) { return s.visible(u"loadFailedState"_s); })) << lastReport();
+    send(u"click rail_board"_s);
+    ASSERT_TRUE(waitFor([](const Shown &s) {
+        return isTextOf(s.text(u"loadFailedTitle"_s), u"home_load_failed_board"_s);
+    })) << lastReport();
     const Shown away = shown();
     EXPECT_TRUE(away.signedIn());
-    // Not an empty board: the board says it could not be loaded.
-    EXPECT_TRUE(isTextOf(away.text(u"stateTitle"_s), u"app_state_error_load_board"_s)) << lastReport();
-    EXPECT_TRUE(away.snackBars().size() >= 1 && isTextOf(away.snackBars().first(), u"app_state_error_load_board"_s))
+    EXPECT_FALSE(away.visible(u"boardArea"_s)) << lastReport();
+    EXPECT_TRUE(isTextOf(away.text(u"loadFailedTitle"_s), u"home_load_failed_board"_s)) << lastReport();
+    EXPECT_TRUE(away.snackBars().size() >= 1 && isTextOf(away.snackBars().first(), u"app_state_error_load_offline"_s))
         << lastReport();
 
     // The backend comes back; the board loads without anyone doing anything, and the star made
