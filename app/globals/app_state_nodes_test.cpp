@@ -278,6 +278,9 @@ TEST_F(NodeWritesTest, AStarKilledWithinItsWritePauseReachesTheBackendAtTheNextS
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"KIRT_KILLED_CHILD"_s, QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
+    // A share of a sharded run must not make the child skip the one test it is started for.
+    env.remove(u"GTEST_TOTAL_SHARDS"_s);
+    env.remove(u"GTEST_SHARD_INDEX"_s);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     testing::endWithTestProgram(child);
