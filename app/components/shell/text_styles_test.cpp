@@ -88,9 +88,10 @@ TEST_F(TextStyles, EveryViewTakesTheThemesFamilyAndFollowsTheUiScale)
         std::set<QObject *> seen;
         QList<QObject *> texts;
         collectTexts(object.get(), seen, texts);
-        QList<int> before;
+        // Sizes with a fraction of a pixel are held in points: read every size as pixels.
+        QList<double> before;
         for (QObject *text : texts)
-            before << text->property("font").value<QFont>().pixelSize();
+            before << ThemeTokens::pixelSizeOf(text->property("font").value<QFont>());
         // A list may make its delegates anew as the larger texts change its layout; those that
         // are gone by then are not read again.
         QList<QPointer<QObject>> kept(texts.begin(), texts.end());
@@ -106,9 +107,10 @@ TEST_F(TextStyles, EveryViewTakesTheThemesFamilyAndFollowsTheUiScale)
             if (font.family() != family)
                 faults << describe(file, texts[i]) + u": family " + font.family();
             const double wanted = before[i] * 1.2;
-            if (before[i] <= 0 || std::abs(font.pixelSize() - wanted) > 1.0)
+            const double after = ThemeTokens::pixelSizeOf(font);
+            if (before[i] <= 0 || std::abs(after - wanted) > 1.0)
                 faults << describe(file, texts[i]) + u": " + QString::number(before[i]) + u" px became "
-                        + QString::number(font.pixelSize()) + u" px at scale 1.2";
+                        + QString::number(after) + u" px at scale 1.2";
         }
     }
     theme->setTextScale(1.0);
