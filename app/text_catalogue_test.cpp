@@ -290,7 +290,7 @@ struct CatalogueArea {
 
 const CatalogueArea catalogueAreas[] = {
     {"common", commonKeys, 175},
-    {"board and detail", boardAndDetailKeys, 254},
+    {"board and detail", boardAndDetailKeys, 255},
     {"creation and capture", creationAndCaptureKeys, 142},
     {"daily plan and insights", dailyPlanAndInsightsKeys, 195},
     {"goals, zoom and notes", goalsZoomAndNotesKeys, 156},

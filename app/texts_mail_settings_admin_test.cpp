@@ -165,7 +165,7 @@ const char *const settingsKeys[] = {
     // Projects.
     "settings_projects_brief_description_or_goal", "settings_projects_click_new_project_create",
     "settings_projects_color", "settings_projects_create_new_project", "settings_projects_delete_confirm",
-    "settings_projects_delete_keeps_tasks", "settings_projects_delete_project",
+    "settings_projects_delete_keeps_tasks", "settings_projects_delete_keeps_tasks_one", "settings_projects_delete_project",
     "settings_projects_description_optional", "settings_projects_e_g_website_relaunch",
     "settings_projects_edit_project", "settings_projects_new_project", "settings_projects_open_total",
     "settings_projects_project_name", "settings_projects_projects", "settings_projects_projects_created_yet",
@@ -358,7 +358,7 @@ struct TextArea {
 
 const TextArea areas[] = {
     {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 149},
-    {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 151},
+    {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 152},
     {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 203},
     {"AdminConsole", "12_admin.tsv", adminKeys, 289},
 };

@@ -424,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(ScoreWhy, ScoreWhyTotal, ::testing::Values(
     ScoreTotalCase {"Done", [](Node &n) { n.status = u"done"_s; }, u"Not ranked"_s, u"Nicht gewertet"_s},
     ScoreTotalCase {"Note", [](Node &n) { n.kind = u"note"_s; n.facets = {u"note"_s}; }, u"Not ranked"_s, u"Nicht gewertet"_s},
     ScoreTotalCase {"Link", [](Node &n) { n.kind = u"link"_s; n.facets = {u"link"_s}; }, u"Not ranked"_s, u"Nicht gewertet"_s},
-    ScoreTotalCase {"ThreeStars", [](Node &n) { n.stars = 3; }, u"Score 30"_s, u"Score 30"_s}),
+    // Twelve points a star.
+    ScoreTotalCase {"ThreeStars", [](Node &n) { n.stars = 3; }, u"Score 36"_s, u"Score 36"_s}),
     [](const ::testing::TestParamInfo<ScoreTotalCase> &info) { return std::string(info.param.name); });
 
 TEST(ScoreWhy, TheTotalRoundsHalfAwayFromZero)
