@@ -71,6 +71,8 @@ protected:
     // The views speak the state's language, as the app root keeps them.
     RoadScreens()
     {
+        QObject::connect(&backend.client, &BackendClient::requestSent, &backend.client, [this] { ++_inFlight; });
+        QObject::connect(&backend.client, &BackendClient::answered, &backend.client, [this] { --_inFlight; });
         state.setLanguage(u"en"_s);
         TextLookup::instance()->setGerman(false);
     }
@@ -78,9 +80,11 @@ protected:
     {
         EXPECT_EQ(harness.warnings(), QStringList());
         // Saves still waiting on the test clock (the language, say) end while the state lives.
+        // A write still on its way when the state goes would take its retry's wait with it; on a
+        // loaded machine the language's save can still be travelling here.
         backend.waitUntil([this] {
             const auto due = backend.clock->timeToNextTimer();
-            return !due || *due > std::chrono::seconds(2);
+            return _inFlight <= 0 && (!due || *due > std::chrono::seconds(2));
         });
     }
 
@@ -110,6 +114,8 @@ protected:
     void signOut() { backend.run(backend.client.signOut()); }
 
     SignedInBackend backend;
+    // Requests sent and not yet answered.
+    int _inFlight = 0;
     AppMessenger messenger;
     SnackBars snackBars {messenger};
     AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
