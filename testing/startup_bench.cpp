@@ -535,6 +535,12 @@ void BM_CloseAfterAnEdit(benchmark::State &bench)
     world.coldStart();
     for (auto _ : bench) {
         Launch app(QStringLiteral(KIRT_APP_EXECUTABLE), world.environment(), world.reportPath());
+        // The rail exists only once the signed-in shell is up: wait for the plan first.
+        app.send(u"frame plan poolItemTitle"_s);
+        if (app.frame(u"plan"_s).isEmpty()) {
+            bench.SkipWithError(("the daily plan was not shown: " + app.errors().toStdString()).c_str());
+            return;
+        }
         app.send(u"frame board tileBody"_s);
         app.send(u"click rail_board"_s);
         if (app.frame(u"board"_s).isEmpty()) {
