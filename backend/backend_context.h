@@ -138,7 +138,7 @@ private:
     int _busyTimeoutMs = 5000;
     QStringList _connectionSetup;
     // Shared by the connections of all threads (Database's writeLock).
-    std::timed_mutex _writeLock;
+    FairWriteLock _writeLock;
     QThread *_ownerThread = nullptr;
     ThreadState _ownerState;
     // Deleted by Qt as each worker thread ends; the server ends its workers before the context.

@@ -105,7 +105,7 @@ void turnOffAllocationCounters()
 
 } // namespace
 
-Database::Database(const QString &filePath, int busyTimeoutMs, SchemaCheck schema, std::timed_mutex *writeLock) :
+Database::Database(const QString &filePath, int busyTimeoutMs, SchemaCheck schema, FairWriteLock *writeLock) :
     _connectionName(u"kirt-backend-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces)),
     _busyTimeoutMs(std::max(0, busyTimeoutMs)),
     _writeLock(writeLock)

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +33,48 @@ private:
     QString _nativeCode;
 };
 
+// The lock that the writers of one process take in turn. First come, first served: a writer
+// that lets go between the steps of a long write and asks again at once queues behind the
+// writers that were already waiting, instead of taking the lock back before they wake.
+class FairWriteLock {
+public:
+    template<class Duration>
+    bool try_lock_for(Duration wait)
+    {
+        std::unique_lock locker(_mutex);
+        if (!_held && _waiting.empty()) {
+            _held = true;
+            return true;
+        }
+        const std::uint64_t ticket = _nextTicket++;
+        _waiting.push_back(ticket);
+        if (!_free.wait_for(locker, wait, [&] { return !_held && _waiting.front() == ticket; })) {
+            std::erase(_waiting, ticket);
+            // The one that gave up may have stood at the front: let the next one see it.
+            _free.notify_all();
+            return false;
+        }
+        _waiting.pop_front();
+        _held = true;
+        return true;
+    }
+    void unlock()
+    {
+        {
+            const std::lock_guard locker(_mutex);
+            _held = false;
+        }
+        _free.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _free;
+    std::deque<std::uint64_t> _waiting;
+    std::uint64_t _nextTicket = 0;
+    bool _held = false;
+};
+
 // The one SQLite file of a data folder. SQL text is built only from allow-listed names;
 // every value is bound. Prepared statements are kept per SQL text, the most recently used
 // ones only, so that a stream of distinct queries cannot pile up memory; results are read
@@ -43,7 +88,7 @@ public:
     // transaction takes it before SQLite's own lock, so that writers of this process queue
     // for each other in turn instead of polling SQLite's lock until the busy timeout.
     explicit Database(const QString &filePath, int busyTimeoutMs = 5000, SchemaCheck schema = SchemaCheck::Create,
-        std::timed_mutex *writeLock = nullptr);
+        FairWriteLock *writeLock = nullptr);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -122,7 +167,7 @@ private:
     int _depth = 0;
     bool _failed = false;
     int _busyTimeoutMs = 5000;
-    std::timed_mutex *_writeLock = nullptr;
+    FairWriteLock *_writeLock = nullptr;
     bool _holdsWriteLock = false;
     void releaseWriteLock();
 };

@@ -20,6 +20,8 @@ namespace kirt::backend {
 namespace {
 
 const QString objectMediaType = u"application/vnd.pgrst.object+json"_s;
+// Rows of one upsert written in one transaction; a longer body takes several.
+constexpr qsizetype rowsPerWriteStep = 100;
 
 struct Preferences {
     bool representation = false;
@@ -544,8 +546,10 @@ HttpResponse insertRows(
     }
 
     WriteState state {ctx, caller, table, ctx.memberWorkspaces(caller.userId)};
-    QList<qint64> written;
-    Transaction transaction(ctx.db());
+    // Every row is read and checked before the first one is written, so that a refused row
+    // leaves nothing behind however the write is split below.
+    QList<QJsonObject> rows;
+    rows.reserve(items.size());
     for (const QJsonValue &item : items) {
         // The columns parameter fixes the written column set: other keys are left out, and a
         // listed key that a row lacks takes its default as in any insert.
@@ -554,30 +558,42 @@ HttpResponse insertRows(
         checkWorkspace(table, state.members, row);
         checkRow(table, row);
         checkReferences(ctx, table, caller, row);
-        if (prefs.resolution == Preferences::Resolution::None) {
-            written.append(insertRow(state, row));
-            continue;
-        }
-        const std::optional<qint64> existing = findConflict(state, target, row);
-        if (!existing) {
-            written.append(insertRow(state, row));
-            continue;
-        }
-        // A duplicate is skipped whoever owns it, and stays unseen.
-        if (prefs.resolution == Preferences::Resolution::Ignore)
-            continue;
-        if (!writableRow(state, *existing))
-            throw rightsRefusal(u"the conflicting row belongs to someone else"_s);
-        checkWorkspaceUnchanged(state, *existing, row);
-        updateRow(state, *existing, row);
-        written.append(*existing);
+        rows.append(std::move(row));
     }
-    QList<QByteArray> stored;
-    if (prefs.representation)
-        stored = readRowsById(ctx.db(), table, selectedColumns(table, query), written);
-    transaction.commit();
+    // A body of many rows is written in steps of its own transactions, each letting go of the
+    // write lock, so that one client's bulk upsert never keeps every other writer waiting for
+    // seconds. Bodies the app sends in its normal work stay within one step and stay atomic.
+    QList<qint64> written;
+    qsizetype first = 0;
+    do {
+        Transaction transaction(ctx.db());
+        const qsizetype end = std::min(rows.size(), first + rowsPerWriteStep);
+        for (qsizetype i = first; i < end; ++i) {
+            const QJsonObject &row = rows.at(i);
+            if (prefs.resolution == Preferences::Resolution::None) {
+                written.append(insertRow(state, row));
+                continue;
+            }
+            const std::optional<qint64> existing = findConflict(state, target, row);
+            if (!existing) {
+                written.append(insertRow(state, row));
+                continue;
+            }
+            // A duplicate is skipped whoever owns it, and stays unseen.
+            if (prefs.resolution == Preferences::Resolution::Ignore)
+                continue;
+            if (!writableRow(state, *existing))
+                throw rightsRefusal(u"the conflicting row belongs to someone else"_s);
+            checkWorkspaceUnchanged(state, *existing, row);
+            updateRow(state, *existing, row);
+            written.append(*existing);
+        }
+        transaction.commit();
+        first = end;
+    } while (first < rows.size());
     if (!prefs.representation)
         return HttpResponse::empty(201);
+    const QList<QByteArray> stored = readRowsById(ctx.db(), table, selectedColumns(table, query), written);
     return rowsResponse(201, request, stored);
 }
 
