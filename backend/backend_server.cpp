@@ -4,10 +4,10 @@
 #include "dispatch.h"
 #include "http_framing.h"
 #include "http_message.h"
+#include "jwt.h"
 #include "outbound_http.h"
 #include "server_config.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonObject>
 #include <QMutex>
@@ -545,14 +545,21 @@ private:
 
 // Whose share a request counts against: the bearer token (the holder of a token is the only one
 // who can spend its share), or the client address for calls with the anonymous key or none.
-QByteArray shareKey(const HttpRequest &request)
+// The caller whose share a request uses: the user a token verifies as, so that one user's many
+// sign-ins share one share; a client address for calls without a user, and for tokens that do
+// not verify, which a client could otherwise make up afresh for every request.
+QByteArray shareKey(const HttpRequest &request, const QByteArray &secret)
 {
     QByteArray token = request.header("authorization");
     if (token.startsWith("Bearer ") || token.startsWith("bearer "))
         token = token.mid(7).trimmed();
-    if (token.isEmpty() || token == request.header("apikey"))
-        return "addr:" + request.remote.toString().toLatin1();
-    return "token:" + QCryptographicHash::hash(token, QCryptographicHash::Sha256);
+    if (!token.isEmpty() && token != request.header("apikey")) {
+        const std::optional<QJsonObject> claims = jwt::verify(QString::fromLatin1(token), secret);
+        const QString user = claims ? claims->value(u"sub"_s).toString() : QString();
+        if (!user.isEmpty())
+            return "user:" + user.toUtf8();
+    }
+    return "addr:" + request.remote.toString().toLatin1();
 }
 
 QByteArray knownMethod(const QByteArray &method)
@@ -1019,7 +1026,7 @@ void HttpFront::headReady(Connection &connection)
     const quint32 v4 = request.remote.toIPv4Address(&isV4);
     if (isV4)
         request.remote = QHostAddress(v4);
-    pending.shareKey = shareKey(request);
+    pending.shareKey = shareKey(request, _owner._ctx->config().jwtSecret());
     pending.hold = std::make_shared<BudgetHold>(_owner._guards->budget);
 
     // Refused before any of the body is read: the route's limit is known from the path.
