@@ -410,13 +410,26 @@ TEST(HostileClients, OneUserOnManyConnectionsLeavesOthersTheirShare)
     const BackendUser other = backend.createUser();
     backend.personalWorkspace(other);
 
+    // The greedy user signs in again and again: every session shares the one user's share.
+    QStringList sessions {greedy.accessToken};
+    while (sessions.size() < 8) {
+        const QString token = backend
+                                  .post(u"/auth/v1/token?grant_type=password"_s,
+                                      QJsonObject {{u"email"_s, greedy.email}, {u"password"_s, greedy.password}})
+                                  .object()
+                                  .value(u"access_token"_s)
+                                  .toString();
+        ASSERT_FALSE(token.isEmpty());
+        sessions.append(token);
+    }
+
     std::atomic<bool> stop {false};
     std::vector<std::thread> readers;
-    const QByteArray heavy = head(backend, "GET",
-        "/rest/v1/nodes?select=*&workspace_id=eq." + board.toLatin1() + "&order=sort_order.asc.nullslast",
-        greedy.accessToken);
     for (int i = 0; i < 32; ++i) {
-        readers.emplace_back([&] {
+        const QByteArray heavy = head(backend, "GET",
+            "/rest/v1/nodes?select=*&workspace_id=eq." + board.toLatin1() + "&order=sort_order.asc.nullslast",
+            sessions.at(i % sessions.size()));
+        readers.emplace_back([&, heavy] {
             Client client(backend.port());
             while (!stop && client.send(heavy) && client.status(30000) == 200) { }
         });
@@ -440,6 +453,71 @@ TEST(HostileClients, OneUserOnManyConnectionsLeavesOthersTheirShare)
         times.back());
     // The worst of 40 stands for the 99th percentile here.
     EXPECT_LT(times[times.size() - 2], 100);
+}
+
+TEST(HostileClients, BulkUpsertsOnManyConnectionsLeaveOthersTheirWrites)
+{
+    LocalBackend backend;
+    ASSERT_TRUE(backend.start());
+    const BackendUser greedy = backend.createUser();
+    const QString board = backend.personalWorkspace(greedy);
+    const BackendUser other = backend.createUser();
+    const QString own = backend.personalWorkspace(other);
+    ASSERT_EQ(backend.post(u"/rest/v1/nodes"_s,
+                  QJsonObject {{u"id"_s, u"mine"_s}, {u"title"_s, u"mine"_s}, {u"kind"_s, u"task"_s},
+                      {u"status"_s, u"open"_s}, {u"workspace_id"_s, own}},
+                  other.accessToken)
+                  .status,
+        201);
+
+    // As large an upsert as the JSON limit lets through: 21,000 short rows.
+    const auto bulk = [&](int writer) -> QByteArray {
+        QByteArray body = "[";
+        for (int i = 0; i < 21000; ++i) {
+            body += (i ? ",{\"id\":\"" : "{\"id\":\"") + QByteArray::number(writer) + '-' + QByteArray::number(i)
+                + "\",\"title\":\"t\",\"workspace_id\":\"" + board.toLatin1() + "\"}";
+        }
+        body += ']';
+        return head(backend, "POST", "/rest/v1/nodes", greedy.accessToken,
+                   "Content-Type: application/json\r\nPrefer: resolution=merge-duplicates\r\nContent-Length: "
+                       + QByteArray::number(body.size()) + "\r\n")
+            + body;
+    };
+    std::atomic<bool> stop {false};
+    std::atomic<int> upserts {0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i) {
+        writers.emplace_back([&, request = bulk(i)] {
+            Client client(backend.port());
+            while (!stop && client.send(request) && client.status(120000) == 201)
+                ++upserts;
+        });
+    }
+    // Until the first bulk writes are under way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Client light(backend.port());
+    const QByteArray rename = R"({"title":"renamed"})";
+    const QByteArray patch = head(backend, "PATCH", "/rest/v1/nodes?id=eq.mine", other.accessToken,
+                                 "Content-Type: application/json\r\nContent-Length: "
+                                     + QByteArray::number(rename.size()) + "\r\n")
+        + rename;
+    std::vector<qint64> times;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(light.send(patch));
+        ASSERT_EQ(light.status(60000), 204);
+        times.push_back(timer.elapsed());
+    }
+    stop = true;
+    for (std::thread &thread : writers)
+        thread.join();
+    std::sort(times.begin(), times.end());
+    std::printf("[ figures  ] one-row write beside 8 bulk upserts (%d done): median %lld ms, worst %lld ms\n",
+        upserts.load(), median(times), times.back());
+    // Held for a whole 21,000-row body, the lock kept such a write waiting for seconds.
+    EXPECT_LT(median(times), 500);
+    EXPECT_LT(times.back(), 2000);
 }
 
 } // namespace

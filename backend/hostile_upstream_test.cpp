@@ -556,7 +556,8 @@ TEST_F(HostileUpstream, RunawaySeriesAreCutWhileTheRestOfTheCalendarArrives)
     bool plainArrived = false;
     for (const QJsonValue item : outcome.reply[u"events"_s].toArray())
         plainArrived = plainArrived || item[u"uid"_s].toString() == u"plain"_s;
-    EXPECT_TRUE(plainArrived);
+    EXPECT_TRUE(plainArrived) << outcome.reply[u"events"_s].toArray().size() << " events, cut: "
+                              << QJsonDocument(outcome.reply[u"truncated_series"_s].toArray()).toJson().toStdString();
     const QJsonArray cut = outcome.reply[u"truncated_series"_s].toArray();
     EXPECT_EQ(cut.size(), 5);
     EXPECT_TRUE(cut.contains(u"every-second-0"_s));
