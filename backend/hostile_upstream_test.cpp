@@ -332,6 +332,9 @@ protected:
         reader = new BackendUser(backend->createUser(u"reader@example.com"_s));
         backend->personalWorkspace(*reader);
     }
+    // Each test measures the server's memory from a fresh process (same data, same users):
+    // what the sanitizer's quarantine kept from earlier tests is not this test's peak.
+    void SetUp() override { ASSERT_TRUE(backend->restart()); }
     static void TearDownTestSuite()
     {
         delete reader;
