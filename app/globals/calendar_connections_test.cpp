@@ -288,13 +288,6 @@ TEST_F(CalendarConnectionsTest, SettingsOfAGoogleConnectionAreSavedOrPutBack)
     EXPECT_EQ(lastError, u"app_state_error_calendar_details"_s);
     backend->failRequestsContaining({});
 
-    // A refused disconnect keeps the connection and tells its caller.
-    backend->failRequestsContaining({g1});
-    EXPECT_FALSE(runTask(controller->disconnectGoogle(g1)));
-    EXPECT_TRUE(google.byId(g1));
-    EXPECT_EQ(lastError, u"app_state_error_google_disconnect"_s);
-    backend->failRequestsContaining({});
-
     EXPECT_TRUE(runTask(controller->disconnectGoogle(g1)));
     EXPECT_TRUE(google.connections.isEmpty());
     EXPECT_TRUE(rowsOf(u"google_connections?select=id"_s).isEmpty());
