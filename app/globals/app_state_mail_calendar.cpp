@@ -147,7 +147,9 @@ bool AppState::isGoogleSyncing(const QString &connectionId) const
 
 QCoro::Task<void> AppState::disconnectGoogle(QString connectionId)
 {
-    return calendarController().disconnectGoogle(std::move(connectionId));
+    // The controller reports a failure itself; whether it went is for callers that tell of it.
+    const bool ignored = co_await calendarController().disconnectGoogle(std::move(connectionId));
+    Q_UNUSED(ignored);
 }
 
 QCoro::Task<void> AppState::setGoogleDetails(QString connectionId, QString name, QString color)
@@ -177,7 +179,8 @@ QCoro::Task<void> AppState::startM365Auth()
 
 QCoro::Task<void> AppState::disconnectM365()
 {
-    return calendarController().disconnectM365();
+    const bool ignored = co_await calendarController().disconnectM365();
+    Q_UNUSED(ignored);
 }
 
 QCoro::Task<void> AppState::setM365Details(QString name, QString color)

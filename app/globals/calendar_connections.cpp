@@ -291,7 +291,7 @@ QCoro::Task<void> CalendarController::setGoogleAvailability(QString connectionId
     _callbacks.notify();
 }
 
-QCoro::Task<void> CalendarController::disconnectGoogle(QString connectionId)
+QCoro::Task<bool> CalendarController::disconnectGoogle(QString connectionId)
 {
     const std::weak_ptr<bool> alive = _alive;
     try {
@@ -300,16 +300,17 @@ QCoro::Task<void> CalendarController::disconnectGoogle(QString connectionId)
             = QJsonObject {{u"action"_s, u"disconnect"_s}, {u"connection_id"_s, connectionId}};
         const QJsonValue ignored = co_await _calendarStore.callFunction(function, body);
         if (alive.expired())
-            co_return;
+            co_return false;
     } catch (...) {
         if (alive.expired())
-            co_return;
+            co_return false;
         reportError(u"disconnecting Google"_s, std::current_exception(), u"app_state_error_google_disconnect"_s);
-        co_return;
+        co_return false;
     }
     _google.remove(connectionId);
     _links.removeAccount(googleKind, connectionId);
     _callbacks.notify();
+    co_return true;
 }
 
 QCoro::Task<void> CalendarController::startGoogleAuth()
@@ -500,22 +501,22 @@ QCoro::Task<void> CalendarController::setM365Availability(bool useForAvailabilit
     _callbacks.notify();
 }
 
-QCoro::Task<void> CalendarController::disconnectM365()
+QCoro::Task<bool> CalendarController::disconnectM365()
 {
     const std::weak_ptr<bool> alive = _alive;
     if (!_calendar.m365Connection)
-        co_return;
+        co_return false;
     const QString connectionId = _calendar.m365Connection->id;
     QCoro::Task<void> write = _calendarStore.deleteM365Connection(connectionId);
     const TaskOutcome outcome = co_await outcomeOf(write);
     const std::exception_ptr failure = outcome.failure;
     if (alive.expired())
-        co_return;
+        co_return false;
     if (failure) {
         reportError(u"disconnecting M365"_s, failure);
         _callbacks.setLastError(text(u"app_state_error_disconnect_detail"_s, {{u"detail"_s, failureText(failure)}}));
         _callbacks.notify();
-        co_return;
+        co_return false;
     }
     _calendar.m365Connection.reset();
     _calendar.m365Events.clear();
@@ -527,6 +528,7 @@ QCoro::Task<void> CalendarController::disconnectM365()
     }
     _mail.messages = kept;
     _callbacks.notify();
+    co_return true;
 }
 
 QCoro::Task<void> CalendarController::startM365Auth()

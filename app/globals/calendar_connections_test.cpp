@@ -288,7 +288,7 @@ TEST_F(CalendarConnectionsTest, SettingsOfAGoogleConnectionAreSavedOrPutBack)
     EXPECT_EQ(lastError, u"app_state_error_calendar_details"_s);
     backend->failRequestsContaining({});
 
-    runTask(controller->disconnectGoogle(g1));
+    EXPECT_TRUE(runTask(controller->disconnectGoogle(g1)));
     EXPECT_TRUE(google.connections.isEmpty());
     EXPECT_TRUE(rowsOf(u"google_connections?select=id"_s).isEmpty());
 }
@@ -444,13 +444,13 @@ TEST_F(CalendarConnectionsTest, DisconnectingMicrosoft365EmptiesItsInboxAtOnce)
     mail.messages = {fromM365, fromImap};
 
     backend->failRequestsContaining({u"m365_connections"_s});
-    runTask(controller->disconnectM365());
+    EXPECT_FALSE(runTask(controller->disconnectM365())) << "a refused disconnect tells its caller";
     EXPECT_TRUE(calendar.m365Connection);
     EXPECT_EQ(mail.messages.size(), 2);
     EXPECT_TRUE(lastError && lastError->startsWith(u"Could not disconnect: "_s)) << lastError.value_or(QString()).toStdString();
     backend->failRequestsContaining({});
 
-    runTask(controller->disconnectM365());
+    EXPECT_TRUE(runTask(controller->disconnectM365()));
     EXPECT_FALSE(calendar.m365Connection);
     EXPECT_TRUE(calendar.m365Events.isEmpty());
     ASSERT_EQ(mail.messages.size(), 1);

@@ -96,13 +96,16 @@ public:
     QCoro::Task<void> setGoogleCalendars(QString connectionId, QStringList calendarIds);
     QCoro::Task<void> setGoogleDetails(QString connectionId, QString name, QString color);
     QCoro::Task<void> setGoogleAvailability(QString connectionId, bool useForAvailability);
-    QCoro::Task<void> disconnectGoogle(QString connectionId);
+    // True once the connection is gone; a failure is reported here and answers false, so a
+    // caller tells of the disconnect only when it happened.
+    QCoro::Task<bool> disconnectGoogle(QString connectionId);
     QCoro::Task<void> startGoogleAuth();
     QCoro::Task<void> loadM365Data();
     QCoro::Task<void> requestM365SyncManual();
     QCoro::Task<void> setM365Details(QString name, QString color);
     QCoro::Task<void> setM365Availability(bool useForAvailability);
-    QCoro::Task<void> disconnectM365();
+    // As disconnectGoogle; false also when there is no connection.
+    QCoro::Task<bool> disconnectM365();
     QCoro::Task<void> startM365Auth();
     // A silent run syncs only the CalDAV accounts and shows nothing.
     QCoro::Task<void> syncAllCalendars(bool silent = false);

@@ -432,6 +432,9 @@ TEST_F(SettingsFrameOnBackend, AGuestGetsTheAccountCardInPlaceOfProfileAndCalend
         EXPECT_EQ(text->property("text").toString(), AppTranslations::t(body, false)) << qPrintable(key);
         EXPECT_NE(harness.find(u"guestCardCreate"_s), nullptr);
     }
+    // Nothing of the calendars page stands beside the guest's card.
+    EXPECT_EQ(harness.find(u"calendarsConnectionsCard"_s), nullptr);
+    EXPECT_EQ(harness.find(u"tentativeCard"_s), nullptr);
     // Sections that a guest may use show no card.
     load(QSize(1200, 700), u"general"_s);
     EXPECT_EQ(harness.find(u"guestSettingsCard"_s), nullptr);
@@ -445,6 +448,8 @@ TEST_F(SettingsFrameOnBackend, AnAccountNeverSeesTheGuestCard)
         load(QSize(1200, 700), key);
         EXPECT_EQ(harness.find(u"guestSettingsCard"_s), nullptr) << qPrintable(key);
     }
+    // The calendars key shows the calendars page.
+    EXPECT_NE(harness.find(u"calendarsConnectionsCard"_s), nullptr);
 }
 
 TEST_F(SettingsFrameOnBackend, AssistantsBadgeCountsConnectedClients)
