@@ -256,7 +256,6 @@ FocusScope {
                                 function onOpenTask(nodeId) { home.openNodeOnBoard(nodeId) }
                             }
                         }
-                        // Help and the admin console take these places as their views arrive.
                         // Made while shown: its figures cost nothing at start or while elsewhere.
                         HomeSectionLoader {
                             id: velocitySection
@@ -282,8 +281,14 @@ FocusScope {
                                 function onCreateAccount() { root.openGuestAccount() }
                             }
                         }
+                        // Help takes this place as its view arrives.
                         Item { objectName: "section_help" }
-                        Item { objectName: "section_admin" }
+                        // Made while shown: leaving the console and coming back loads it afresh.
+                        HomeSectionLoader {
+                            objectName: "section_admin"
+                            wanted: home.section === "admin"
+                            address: "qrc:/qt/qml/Kirt/components/admin/AdminDashboardSection.qml"
+                        }
                     }
                 }
 
