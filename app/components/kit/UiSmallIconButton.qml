@@ -9,7 +9,7 @@ import Kirt
 AbstractButton {
     id: root
 
-    property string icon
+    property string glyph
     property color iconColor: Theme.textMuted
     property real iconSize: 14
     property string label
@@ -28,7 +28,7 @@ AbstractButton {
     Accessible.name: root.label
 
     contentItem: UiIcon {
-        glyph: root.icon
+        glyph: root.glyph
         size: root.iconSize
         color: root.iconColor
     }

@@ -14,7 +14,7 @@ Item {
     property var createdAction: null
     property var cancelAction: null
 
-    readonly property CreateNodeForm form: form
+    readonly property CreateNodeForm form: createForm
 
     implicitWidth: 440
     implicitHeight: 600
@@ -35,7 +35,7 @@ Item {
         clip: true
 
         CreateNodeForm {
-            id: form
+            id: createForm
             objectName: "creatorForm"
             anchors.fill: parent
             anchors.leftMargin: 1

@@ -153,7 +153,7 @@ Rectangle {
                 UiSmallIconButton {
                     objectName: "openLinkButton"
                     visible: root.tile.link
-                    icon: "\ue0b9" // external_link
+                    glyph: "\ue0b9" // external_link
                     iconColor: root.tile.facetColor
                     label: Tr.t("zoom_subnode_tile_open_link", Tr.isGerman)
                     showTooltip: true
@@ -162,7 +162,7 @@ Rectangle {
                 UiSmallIconButton {
                     objectName: "editButton"
                     visible: root.tile.editShown
-                    icon: "\ue1f9" // pencil
+                    glyph: "\ue1f9" // pencil
                     iconColor: root.tile.editIconColor
                     label: Tr.t("zoom_subnode_tile_edit", Tr.isGerman)
                     tapAction: () => {
@@ -174,7 +174,7 @@ Rectangle {
                 }
                 UiSmallIconButton {
                     objectName: "removeButton"
-                    icon: "\ue18e" // trash_2
+                    glyph: "\ue18e" // trash_2
                     iconColor: root.tile.dangerColor
                     label: Tr.t(root.parentIsGoal ? "zoom_goal_unlink_task" : "detail_delete_subnode", Tr.isGerman)
                     tapAction: () => root.removeRequested()
@@ -183,7 +183,7 @@ Rectangle {
                     id: zoomButton
                     objectName: "zoomButton"
                     visible: root.tile.zoomShown
-                    icon: "\ue113" // maximize_2
+                    glyph: "\ue113" // maximize_2
                     iconColor: root.tile.accentColor
                     label: Tr.t("detail_open_zoom_view", Tr.isGerman)
                     tapAction: () => root.zoomRequested()

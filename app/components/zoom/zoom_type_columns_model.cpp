@@ -49,12 +49,16 @@ void ZoomTypeColumnsModel::setParentId(const QString &id)
         return;
     _parentId = id;
     recompute();
+    emit changed();
 }
 
 void ZoomTypeColumnsModel::recompute()
 {
     const bool german = TextLookup::instance()->isGerman();
     const QList<Node> children = _state && !_parentId.isEmpty() ? _state->getChildNodes(_parentId) : QList<Node>();
+    // The view rebuilds its tiles when the columns change: a change elsewhere in the state
+    // leaves them, and a drag that started on one, alone.
+    const QVariantList before = _columns;
     _columns.clear();
     for (const ZoomTypeColumnNodes &column : zoomTypeColumns(children)) {
         // The links column keeps its English title in German too.
@@ -63,7 +67,8 @@ void ZoomTypeColumnsModel::recompute()
         _columns << QVariantMap {{u"key"_s, column.key}, {u"title"_s, title},
             {u"count"_s, int(column.nodeIds.size())}, {u"color"_s, color}, {u"nodeIds"_s, column.nodeIds}};
     }
-    emit changed();
+    if (_columns != before)
+        emit changed();
 }
 
 } // namespace kirt
