@@ -438,7 +438,7 @@ TEST_F(ZoomBlocksView, RimsStackAboveTheWindowAndATapGoesBackToThatLevel)
 
     harness.click(outer, QPointF(outer->width() / 2, 8));
     EXPECT_EQ(stack->currentId(), u"a"_s);
-    EXPECT_EQ(harness.find(u"rim_0"_s), nullptr);
+    EXPECT_TRUE(stack->rims().isEmpty()) << "every rim goes";
     EXPECT_DOUBLE_EQ(item(u"zoomWindow"_s)->y(), 0) << "the window stands at the top again";
 }
 
