@@ -236,15 +236,16 @@ TEST_F(ZoomTileValues, AGoalShowsProgressOnlyWithAWindowAnotherModeOrSubtasks)
     EXPECT_DOUBLE_EQ(m.goalProgress.progress, 0.4);
 }
 
-TEST_F(ZoomTileValues, AnEmptyContainersSentinelScoreIsHidden)
+TEST_F(ZoomTileValues, AContainerOfDoneChildrenStillShowsItsOwnScore)
 {
     Node finished = testing::doneTask(u"a1"_s, now().addDays(-1));
     finished.parentId = u"a"_s;
     state->_nodes({task(u"p"_s), task(u"a"_s, u"p"_s), finished});
     const ZoomSubnodeTileValues v = values(u"a"_s, u"p"_s);
     ASSERT_EQ(v.childCount, 1);
-    ASSERT_LT(v.score, -900);
-    EXPECT_FALSE(v.scoreShown);
+    EXPECT_DOUBLE_EQ(v.score, state->getContainerScoreInfo(*state->findNodeById(u"a"_s)).score);
+    EXPECT_GT(v.score, -900);
+    EXPECT_TRUE(v.scoreShown);
 }
 
 TEST_F(ZoomTileValues, EffortFallsBackToTheNextStepAndFillsTheMetaRow)
