@@ -20,6 +20,7 @@
 #include "testing/unreachable_backend.h"
 #include "testing/view_harness.h"
 
+#include <QCoroTask>
 #include <QImage>
 #include <QJsonDocument>
 #include <QQuickWindow>
@@ -116,8 +117,20 @@ class GateAgainstBackend : public ::testing::Test {
 protected:
     GateAgainstBackend()
     {
+        TextLookup::instance()->setGerman(false);
         adminClient = backend.signInAdmin();
         operators = std::make_unique<MaintenanceService>(&*adminClient);
+    }
+    ~GateAgainstBackend() override { TextLookup::instance()->setGerman(true); }
+    // Loads the notice again and waits until the gate blocks as wanted. The clock that waiting
+    // moves also runs the gate's own refreshes, of which only the newest answer counts.
+    bool settlesOn(bool blocking)
+    {
+        // The session and the administrator flag are this test's: the state's notification
+        // stands for the sign-in that changes them.
+        emit state.changed();
+        QCoro::connect(service.refresh(), &service, [] {});
+        return backend.waitUntil([&] { return gate->blocking() == blocking; });
     }
     // Made after the operators' change: waiting for the backend moves the test clock, which
     // would run the gate's own refreshes meanwhile.
@@ -172,11 +185,8 @@ TEST_F(GateAgainstBackend, TheSignedOutAdministratorStepsPastAndANonAdministrato
 {
     publish(true);
     makeGate();
-    backend.run(service.refresh());
     signedIn = false;
-    gate->retry();
-    backend.run(service.refresh());
-    ASSERT_TRUE(gate->blocking());
+    ASSERT_TRUE(settlesOn(true));
     EXPECT_TRUE(gate->offersAdminSignIn());
 
     gate->chooseAdminSignIn();
@@ -184,17 +194,14 @@ TEST_F(GateAgainstBackend, TheSignedOutAdministratorStepsPastAndANonAdministrato
 
     signedIn = true;
     pending = true;
-    backend.run(service.refresh());
-    EXPECT_FALSE(gate->blocking()) << "the second factor can be proved";
+    EXPECT_TRUE(settlesOn(false)) << "the second factor can be proved";
 
     pending = false;
-    backend.run(service.refresh());
-    EXPECT_TRUE(gate->blocking()) << "a signed-in non-administrator is covered again";
+    EXPECT_TRUE(settlesOn(true)) << "a signed-in non-administrator is covered again";
     EXPECT_FALSE(gate->offersAdminSignIn());
 
     admin = true;
-    backend.run(service.refresh());
-    EXPECT_FALSE(gate->blocking());
+    EXPECT_TRUE(settlesOn(false));
     EXPECT_TRUE(gate->showAdminStrip());
 }
 
@@ -202,8 +209,7 @@ TEST_F(GateAgainstBackend, AFailedRefreshKeepsTheNoticeInForce)
 {
     publish(true);
     makeGate();
-    backend.run(service.refresh());
-    ASSERT_TRUE(gate->blocking());
+    ASSERT_TRUE(settlesOn(true));
     backend.server().failRequestsContaining({u"app_maintenance"_s});
     backend.run(service.refresh());
     EXPECT_TRUE(gate->blocking());
@@ -343,6 +349,10 @@ TEST_F(GateView, AnUnloadablePictureShowsTheBadge)
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(harness.waitFor([&] { return picture->property("status").toInt() == 3; })); // Image.Error
     EXPECT_TRUE(shown(u"maintenanceBadge"_s));
+    // The engine reports the refused picture; that failure is the case under test.
+    for (const QString &warning : harness.warnings())
+        EXPECT_TRUE(warning.contains(u"QQuickImage"_s)) << warning.toStdString();
+    harness.clearWarnings();
 }
 
 TEST_F(GateView, AnAdministratorWorksOnUnderTheStrip)
@@ -466,6 +476,10 @@ TEST_F(DialogsView, AFailingPictureLeavesNoGapAboveTheTitle)
     harness.settle();
     EXPECT_EQ(picture->property("height").toDouble(), 0.0);
     EXPECT_EQ(item(u"announcementTexts"_s)->y(), 0.0);
+    // The engine reports the refused picture; that failure is the case under test.
+    for (const QString &warning : harness.warnings())
+        EXPECT_TRUE(warning.contains(u"QQuickImage"_s)) << warning.toStdString();
+    harness.clearWarnings();
 }
 
 TEST_F(DialogsView, APictureTopsTheAnnouncement)
