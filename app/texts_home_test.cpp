@@ -24,9 +24,22 @@ TEST(HomeTexts, UpdateBodiesTakeAllThreeVersions)
     const TextParams params {{u"current"_s, u"1.11.0"_s}, {u"latest"_s, u"1.12.3"_s}, {u"minimum"_s, u"1.12"_s}};
     EXPECT_EQ(AppTranslations::t(u"desktop_update_body_required"_s, false, params),
         u"Installed is 1.11.0, at least 1.12 is needed. Older versions no longer work with the server. "
-        u"Download the new version and replace the app in your Applications folder with it."_s);
+        u"Download the new version and install the downloaded file."_s);
     EXPECT_TRUE(AppTranslations::t(u"desktop_update_body_available"_s, true, params)
                     .startsWith(u"Kirt 1.12.3 ist da, installiert ist 1.11.0."_s));
+}
+
+// The app ships for Windows: the update texts speak of installing the download, never of a
+// folder of applications.
+TEST(HomeTexts, UpdateBodiesTellToInstallTheDownload)
+{
+    for (const QString key : {u"desktop_update_body_available"_s, u"desktop_update_body_required"_s}) {
+        for (const bool german : {true, false}) {
+            const QString body = AppTranslations::t(key, german);
+            EXPECT_FALSE(body.contains(u"Applications"_s) || body.contains(u"Programme-Ordner"_s)) << body.toStdString();
+            EXPECT_TRUE(body.contains(german ? u"installieren"_s : u"install"_s)) << body.toStdString();
+        }
+    }
 }
 
 TEST(HomeTexts, QuotesKeepTheirLanguagesMarks)

@@ -15,6 +15,12 @@ using namespace Qt::StringLiterals;
 #ifndef KIRT_SUPPORT_EMAIL
 #define KIRT_SUPPORT_EMAIL "support@kirt.example"
 #endif
+#ifndef KIRT_DOCS_URL
+#define KIRT_DOCS_URL "https://docs.kirt.example"
+#endif
+#ifndef KIRT_SUPPORT_SITE_URL
+#define KIRT_SUPPORT_SITE_URL "https://support.kirt.example"
+#endif
 #ifndef KIRT_ASSISTANT_HOSTS
 #define KIRT_ASSISTANT_HOSTS "claude.ai,chatgpt.com,gemini.google.com,copilot.microsoft.com,cursor.com"
 #endif
@@ -29,7 +35,8 @@ ProductAddresses ProductAddresses::fromBuild()
             hosts.append(host.trimmed().toLower());
     }
     return {QUrl(QString::fromUtf8(KIRT_WEBSITE_URL)), QUrl(QString::fromUtf8(KIRT_FEEDBACK_PAGE_URL)),
-        QUrl(QString::fromUtf8(KIRT_FEEDBACK_BOARD_URL)), QString::fromUtf8(KIRT_SUPPORT_EMAIL), hosts};
+        QUrl(QString::fromUtf8(KIRT_FEEDBACK_BOARD_URL)), QString::fromUtf8(KIRT_SUPPORT_EMAIL), hosts, QUrl(QString::fromUtf8(KIRT_DOCS_URL)),
+        QUrl(QString::fromUtf8(KIRT_SUPPORT_SITE_URL))};
 }
 
 bool isHttpsAddress(const QString &address)

@@ -281,8 +281,13 @@ FocusScope {
                                 function onCreateAccount() { root.openGuestAccount() }
                             }
                         }
-                        // Help takes this place as its view arrives.
-                        Item { objectName: "section_help" }
+                        // Made afresh each time help opens, so it starts on the hub.
+                        HomeSectionLoader {
+                            objectName: "section_help"
+                            wanted: home.section === "help"
+                            address: "qrc:/qt/qml/Kirt/components/help/HelpSection.qml"
+                            initial: ({ objectName: "helpSection" })
+                        }
                         // Made while shown: leaving the console and coming back loads it afresh.
                         HomeSectionLoader {
                             objectName: "section_admin"
@@ -400,6 +405,35 @@ FocusScope {
         Connections {
             target: onboardingDialog.item
             function onClosed() { home.onboardingClosed() }
+        }
+    }
+    // The operators' announcement and the notice of a newer desktop version, as the start-up
+    // checks ask for them; a required update's notice comes back whenever it closes.
+    Loader {
+        id: announcementDialog
+        active: root.drawn
+        source: "qrc:/qt/qml/Kirt/components/notices/AnnouncementDialog.qml"
+        onLoaded: item.objectName = "announcementDialog"
+    }
+    Loader {
+        id: desktopUpdateDialog
+        active: root.drawn
+        source: "qrc:/qt/qml/Kirt/components/notices/DesktopUpdateDialog.qml"
+        onLoaded: item.objectName = "desktopUpdateDialog"
+        Connections {
+            target: desktopUpdateDialog.item
+            function onFinished() { home.desktopUpdateClosed() }
+        }
+    }
+    Connections {
+        target: home
+        function onAnnouncementRequested(announcementId) {
+            root.drawn = true;
+            announcementDialog.item.openWith(home.announcementRow());
+        }
+        function onDesktopUpdateRequested(isRequired, current, latest, minimum, downloadUrl) {
+            root.drawn = true;
+            desktopUpdateDialog.item.openWith(isRequired, current, latest, minimum, downloadUrl);
         }
     }
     Connections {

@@ -154,9 +154,31 @@ TEST_F(HomePageView, AfterSignInTheBoardShowsAndTheRailAndTopBarSwitchSections)
     EXPECT_EQ(prop(u"homeModel"_s, "settingsSection").toString(), u"account"_s);
     emitFrom(u"rail"_s, "help");
     EXPECT_TRUE(shown(u"section_help"_s));
+    EXPECT_TRUE(shown(u"helpHub"_s)) << "the help section opens on its hub";
     emitFrom(u"rail"_s, "board");
     EXPECT_TRUE(shown(u"boardArea"_s));
     EXPECT_EQ(prop(u"boardArea"_s, "boardViewMode").toString(), u"canvas"_s);
+}
+
+TEST_F(HomePageView, TheStartUpChecksRequestsOpenTheUpdateNoticeAndTheAnnouncement)
+{
+    HomePageModel *home = load(1280);
+    ASSERT_NE(home, nullptr);
+    emit home->desktopUpdateRequested(false, u"1.11.0"_s, u"1.12.0"_s, u"1.10.0"_s, u"https://kirt.example/download"_s);
+    harness.settle();
+    QObject *update = harness.findObject(u"desktopUpdateDialog"_s);
+    ASSERT_NE(update, nullptr);
+    EXPECT_TRUE(harness.waitFor([&] { return update->property("opened").toBool(); }));
+    EXPECT_FALSE(update->property("required").toBool());
+    QMetaObject::invokeMethod(update, "finished");
+    update->setProperty("shown", false);
+    EXPECT_TRUE(harness.waitFor([&] { return !update->property("opened").toBool(); }));
+
+    emit home->announcementRequested(u"ann-1"_s);
+    harness.settle();
+    QObject *announcement = harness.findObject(u"announcementDialog"_s);
+    ASSERT_NE(announcement, nullptr);
+    EXPECT_TRUE(harness.waitFor([&] { return announcement->property("opened").toBool(); }));
 }
 
 TEST_F(HomePageView, ANewNoteOutsideTheNotesSectionOpensInTheNoteWindow)
@@ -393,6 +415,7 @@ TEST_F(HomePageView, NarrowSettingsOpenOnTheListEveryTime)
     EXPECT_EQ(prop(u"homeModel"_s, "settingsSection").toString(), u"tags"_s);
 
     emitFrom(u"bottomNav"_s, "help");
+    EXPECT_TRUE(shown(u"helpSection"_s));
     emitFrom(u"bottomNav"_s, "openSettings", u"tags"_s);
     EXPECT_TRUE(prop(u"settingsFrame"_s, "showNav").toBool()) << "opened again, the frame starts on the list";
     EXPECT_TRUE(prop(u"settingsItem_tags"_s, "selected").toBool());

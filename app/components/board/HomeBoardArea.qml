@@ -27,11 +27,24 @@ Item {
         objectName: "board"
         anchors.fill: parent
 
+        // The open question about update mails stands above every other banner.
+        UpdateMailsBanner {
+            id: mailsBanner
+            objectName: "updateMailsBanner"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.topMargin: mailsBanner.visible ? 16 : 0
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            height: implicitHeight
+        }
+
         // While the first run's example tasks are there, their banner tops the board.
         OnboardingDemoBanner {
             id: demoBanner
             objectName: "demoBanner"
-            anchors.top: parent.top
+            anchors.top: mailsBanner.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: demoBanner.visible ? 16 : 0
@@ -43,7 +56,8 @@ Item {
         Loader {
             objectName: "boardContent"
             anchors.fill: parent
-            anchors.topMargin: demoBanner.visible ? demoBanner.height + 16 : 0
+            anchors.topMargin: (mailsBanner.visible ? mailsBanner.height + 16 : 0)
+                               + (demoBanner.visible ? demoBanner.height + 16 : 0)
             sourceComponent: area.gridMode ? gridContent : listContent
         }
         Component {

@@ -2,6 +2,7 @@
 
 #include "components/home/home_shortcuts.h"
 #include "components/home/home_startup_checks.h"
+#include "components/notices/announcement_dialog_model.h"
 #include "globals/account_controller.h"
 #include "globals/app_state.h"
 #include "globals/dialog_layout.h"
@@ -473,6 +474,17 @@ bool HomePageModel::handleKey(QKeyCombination press, bool typing, bool editorOwn
 void HomePageModel::onboardingClosed()
 {
     _checks->onboardingClosed();
+}
+
+void HomePageModel::desktopUpdateClosed()
+{
+    _checks->desktopUpdateClosed();
+}
+
+QJsonObject HomePageModel::announcementRow() const
+{
+    const std::optional<AppAnnouncement> &shown = _checks->announcement();
+    return shown ? AnnouncementDialogModel::rowOf(*shown) : QJsonObject();
 }
 
 } // namespace kirt

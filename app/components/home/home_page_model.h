@@ -167,6 +167,10 @@ public:
     Q_INVOKABLE void pageShown(QQuickItem *page);
     // The onboarding dialog closed: a later build may show it again while it is pending.
     Q_INVOKABLE void onboardingClosed();
+    // The desktop update notice closed: a required one is asked for again.
+    Q_INVOKABLE void desktopUpdateClosed();
+    // The announcement the start-up checks asked to show, as its row; empty before one.
+    Q_INVOKABLE QJsonObject announcementRow() const;
     // Runs one key press through the page's shortcuts; true when it ran a command.
     bool handleKey(QKeyCombination press, bool typing, bool editorOwnsFormatKeys = false);
 

@@ -26,9 +26,12 @@ Control {
     onWidthChanged: if (root.width > 0) root._sized = true
     Component.onCompleted: if (root.width > 0) root._sized = true
 
-    contentItem: Loader {
-        objectName: "routedScreen"
-        source: root._sized ? shell.screenSource : ""
+    // The maintenance notice stands over every routed screen, the sign-in and dialogs included.
+    contentItem: MaintenanceGate {
+        Loader {
+            objectName: "routedScreen"
+            source: root._sized ? shell.screenSource : ""
+        }
     }
 
     // Messages of code without a view of its own, over every screen.
