@@ -21,7 +21,8 @@ Item {
         "workspaces": workspacesPage,
         "projects": projectsPage,
         "tags": tagsPage,
-        "email": emailPage
+        "email": emailPage,
+        "account": accountPage
     })
 
     Component {
@@ -43,6 +44,10 @@ Item {
     Component {
         id: emailPage
         SettingsEmailSection {}
+    }
+    Component {
+        id: accountPage
+        SettingsAccountSection {}
     }
 
     SettingsSectionModel {

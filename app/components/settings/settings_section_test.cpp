@@ -431,6 +431,8 @@ TEST_F(SettingsFrameOnBackend, AGuestGetsTheAccountCardInPlaceOfProfileAndCalend
         EXPECT_TRUE(text->isVisible());
         EXPECT_EQ(text->property("text").toString(), AppTranslations::t(body, false)) << qPrintable(key);
         EXPECT_NE(harness.find(u"guestCardCreate"_s), nullptr);
+        EXPECT_EQ(harness.find(u"profileCard"_s), nullptr) << "no part of the account page";
+        EXPECT_EQ(harness.find(u"deleteCard"_s), nullptr);
     }
     // Sections that a guest may use show no card.
     load(QSize(1200, 700), u"general"_s);
@@ -445,6 +447,8 @@ TEST_F(SettingsFrameOnBackend, AnAccountNeverSeesTheGuestCard)
         load(QSize(1200, 700), key);
         EXPECT_EQ(harness.find(u"guestSettingsCard"_s), nullptr) << qPrintable(key);
     }
+    load(QSize(1200, 700), u"account"_s);
+    EXPECT_NE(harness.find(u"profileCard"_s), nullptr) << "the account page takes the frame's key";
 }
 
 TEST_F(SettingsFrameOnBackend, AssistantsBadgeCountsConnectedClients)
