@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,7 +39,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using testing::ViewHarness;
 
-QString en(const QString &key, const QVariantMap &params = {})
+QString en(const QString &key, const TextParams &params = {})
 {
     return AppTranslations::t(key, false, params);
 }
