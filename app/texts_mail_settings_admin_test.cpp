@@ -137,7 +137,8 @@ const char *const settingsKeys[] = {
     "settings_account_security_password", "settings_account_send_reset_link_email", "settings_account_sending",
     "settings_account_set_new_password_at", "settings_account_update_password", "settings_account_set_password",
     "settings_account_set_password_hint", "settings_account_signed_in_with_google", "settings_account_no_password_yet",
-    "settings_account_email_locked", "settings_account_updating", "settings_account_user_profile_avatar",
+    "settings_account_email_locked", "settings_account_updating", "settings_account_upload_image",
+    "settings_account_uploading", "settings_account_user_profile_avatar",
     "settings_account_warning_action_cannot_undone", "settings_account_yes_delete_account_permanently",
     // Export card and the Markdown file.
     "export_md_deadline", "export_md_general_notes", "export_md_generated", "export_md_no_project",
@@ -358,7 +359,7 @@ struct TextArea {
 
 const TextArea areas[] = {
     {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 149},
-    {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 152},
+    {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 154},
     {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 203},
     {"AdminConsole", "12_admin.tsv", adminKeys, 289},
 };

@@ -237,7 +237,7 @@ QCoro::Task<void> AccountController::removeAvatarImage()
 
 // --- Never throw
 
-QCoro::Task<void> AccountController::updateProfile(QString name, std::optional<QString> newEmail)
+QCoro::Task<bool> AccountController::updateProfile(QString name, std::optional<QString> newEmail)
 {
     const QPointer<AccountController> self(this);
     try {
@@ -248,7 +248,7 @@ QCoro::Task<void> AccountController::updateProfile(QString name, std::optional<Q
             address = newEmail;
         co_await _store.updateAccountData(name, address);
         if (!self)
-            co_return;
+            co_return false;
         displayName = name;
         if (newEmail && !newEmail->isEmpty())
             email = *newEmail;
@@ -256,7 +256,9 @@ QCoro::Task<void> AccountController::updateProfile(QString name, std::optional<Q
     } catch (...) {
         if (self)
             reportError(u"updating profile"_s, std::current_exception(), u"app_state_error_update_profile"_s);
+        co_return false;
     }
+    co_return true;
 }
 
 void AccountController::_armAvatarRenewal(qint64 generation)

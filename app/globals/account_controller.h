@@ -112,8 +112,10 @@ public:
     QCoro::Task<void> removeAvatarImage();
 
     // --- Never throw
-    // A changed, non-empty address is sent for confirmation; the name always.
-    QCoro::Task<void> updateProfile(QString name, std::optional<QString> newEmail = std::nullopt);
+    // A changed, non-empty address is sent for confirmation; the name always. A failure is
+    // reported through the error display; the answer says whether the save went through, so
+    // that a screen shows its success line only then.
+    QCoro::Task<bool> updateProfile(QString name, std::optional<QString> newEmail = std::nullopt);
     // Stores the avatar's address only while the load generation is still the given one, and
     // asks for a new one before it runs out, while that generation lasts.
     QCoro::Task<void> loadAvatarSignedUrl(qint64 generation);

@@ -202,7 +202,18 @@ QCoro::Task<ImportOutcome> AppState::importFileBytes(QByteArray bytes, QString f
     _notify();
     QFuture<ImportBundle> parsing
         = runInWorker<ImportBundle>([bytes, fileName, now, stamp] { return parseInWorker(bytes, fileName, now, stamp); });
-    ImportBundle bundle = co_await parsing;
+    ImportBundle bundle;
+    try {
+        bundle = co_await parsing;
+    } catch (...) {
+        // A reading that fails must not leave the import running: the next one would be refused.
+        if (self) {
+            _importRunning = false;
+            _importCancelRequested = false;
+            _notify();
+        }
+        throw;
+    }
     if (!self)
         co_return outcome;
     _importRunning = false;

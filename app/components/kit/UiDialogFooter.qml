@@ -14,6 +14,8 @@ Rectangle {
     property color primaryColor: Theme.primary
     // False while the dialog's input does not allow the action yet (a confirmation not typed).
     property bool primaryEnabled: true
+    // The primary action runs: both buttons wait, and a spinner turns in the primary one.
+    property bool busy: false
 
     implicitHeight: Math.max(cancel.implicitHeight, primary.implicitHeight) + 24
     implicitWidth: cancel.implicitWidth + primary.implicitWidth + 48
@@ -34,6 +36,8 @@ Rectangle {
         horizontalPadding: 16
         verticalPadding: 8
         hoverEnabled: true
+        enabled: !root.busy
+        opacity: cancel.enabled ? 1 : 0.6
         onClicked: if (root.cancelAction) root.cancelAction()
 
         contentItem: Text {
@@ -55,7 +59,9 @@ Rectangle {
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         horizontalPadding: 24
-        enabled: root.primaryEnabled
+        enabled: root.primaryEnabled && !root.busy
+        busy: root.busy
+        spinning: root.busy
         label: root.primaryLabel
         fillColor: root.primaryColor
         labelFont: Theme.titleSmall

@@ -1,10 +1,8 @@
 #include "onboarding_dialog_model.h"
 
 #include "app_translations.h"
-#include "functions/file_types.h"
 #include "globals/app_state.h"
-#include "integrations/file_dialogs.h"
-#include "integrations/picked_attachment.h"
+#include "globals/avatar_picture.h"
 
 #include <QCoroTask>
 
@@ -19,8 +17,6 @@ namespace {
 constexpr std::array<int, 6> previewMinutes {40, 60, 90, 90, 90, 110};
 
 const QString avatarFailed = u"onboarding_avatar_failed"_s;
-const QString avatarNotImage = u"settings_account_error_avatar_not_image"_s;
-const QString avatarTooLarge = u"file_too_large"_s;
 
 } // namespace
 
@@ -211,8 +207,7 @@ QCoro::Task<void> OnboardingDialogModel::pickAndUpload()
     const QPointer<OnboardingDialogModel> self(this);
     std::optional<PickedAttachment> picked;
     try {
-        const QString accept = u"image/*"_s;
-        picked = co_await pickFile(accept);
+        picked = co_await pickAvatarPicture();
     } catch (...) {
         if (self) {
             _avatarErrorKey = avatarFailed;
@@ -232,32 +227,23 @@ void OnboardingDialogModel::uploadAvatar(const QByteArray &bytes)
         return;
     _avatarErrorKey.reset();
     _avatarErrorText.reset();
-    // The backend refuses larger pictures anyway; refusing here spares the upload.
-    if (bytes.size() > maxAvatarBytes) {
-        _avatarErrorText = AppTranslations::t(
-            avatarTooLarge, _state->isGerman(), {{u"limit"_s, formatFileSize(maxAvatarBytes)}});
-        emit changed();
-        return;
-    }
-    // The type is read from the content, never from the name.
-    const std::optional<QString> mime = sniffImageMime(bytes);
-    if (!mime) {
-        _avatarErrorKey = avatarNotImage;
+    const AvatarPicture picture = checkAvatarPicture(bytes);
+    if (picture.refusalKey) {
+        _avatarErrorText = avatarRefusalText(*picture.refusalKey, _state->isGerman());
         emit changed();
         return;
     }
     _uploading = true;
     emit changed();
-    upload(bytes, *mime);
+    upload(bytes, picture);
 }
 
-QCoro::Task<void> OnboardingDialogModel::upload(QByteArray bytes, QString mimeType)
+QCoro::Task<void> OnboardingDialogModel::upload(QByteArray bytes, AvatarPicture picture)
 {
     const QPointer<OnboardingDialogModel> self(this);
-    const QString fileName = u"avatar."_s + mimeType.section(u'/', 1);
     bool failed = false;
     try {
-        co_await _state->uploadAvatarImage(bytes, fileName, mimeType);
+        co_await uploadAvatarPicture(_state.data(), bytes, picture);
     } catch (...) {
         failed = true;
     }

@@ -16,6 +16,7 @@ template<typename T> class Task;
 namespace kirt {
 
 class AppState;
+struct AvatarPicture;
 
 // One block of the day preview's strip: its width in pixels and whether it is free time.
 struct DayPreviewBlock {
@@ -53,9 +54,6 @@ class OnboardingDialogModel : public QObject {
     Q_PROPERTY(QString startError READ startError NOTIFY changed)
 public:
     enum Step { Welcome = 0, Calendar = 1, Start = 2 };
-    // The largest avatar the backend takes.
-    static constexpr qint64 maxAvatarBytes = 10 * 1024 * 1024;
-
     explicit OnboardingDialogModel(QObject *parent = nullptr);
     explicit OnboardingDialogModel(AppState *state, QObject *parent = nullptr);
     ~OnboardingDialogModel() override;
@@ -83,7 +81,7 @@ public:
     Q_INVOKABLE void startM365();
     // Lets the user pick a picture and uploads it.
     Q_INVOKABLE void pickAvatar();
-    // The picked picture's bytes: checked by content and size, then uploaded.
+    // The picked picture's bytes: checked by size and content, then uploaded.
     void uploadAvatar(const QByteArray &bytes);
     // "demo" or "empty": finishes the onboarding with that choice.
     Q_INVOKABLE void choose(const QString &choice);
@@ -101,7 +99,7 @@ private:
     QCoro::Task<void> saveNameAndMoveOn(std::optional<QString> name);
     QCoro::Task<void> startService(QString service);
     QCoro::Task<void> pickAndUpload();
-    QCoro::Task<void> upload(QByteArray bytes, QString mimeType);
+    QCoro::Task<void> upload(QByteArray bytes, AvatarPicture picture);
     QCoro::Task<void> finish(QString choice);
     QCoro::Task<void> runImport();
 

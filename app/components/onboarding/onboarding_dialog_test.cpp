@@ -5,6 +5,7 @@
 #include "onboarding_dialog_model.h"
 
 #include "app_translations.h"
+#include "functions/file_types.h"
 #include "globals/app_messenger.h"
 #include "globals/app_state.h"
 #include "globals/onboarding_controller.h"
@@ -157,7 +158,7 @@ TEST_F(OnboardingDialog, APictureIsCheckedByContentAndSizeBeforeItIsUploaded)
     EXPECT_FALSE(model.uploading());
 
     QByteArray huge = onePixelPng();
-    huge.append(QByteArray(OnboardingDialogModel::maxAvatarBytes, '\0'));
+    huge.append(QByteArray(kAttachmentMaxBytes, '\0'));
     model.uploadAvatar(huge);
     EXPECT_EQ(model.avatarError(),
         AppTranslations::t(u"file_too_large"_s, state.isGerman(), {{u"limit"_s, u"10.0 MB"_s}}));

@@ -22,7 +22,8 @@ Item {
         "projects": projectsPage,
         "tags": tagsPage,
         "email": emailPage,
-        "calendars": calendarsPage
+        "calendars": calendarsPage,
+        "account": accountPage
     })
 
     Component {
@@ -48,6 +49,10 @@ Item {
     Component {
         id: calendarsPage
         SettingsCalendarsSection {}
+    }
+    Component {
+        id: accountPage
+        SettingsAccountSection {}
     }
 
     SettingsSectionModel {

@@ -431,6 +431,8 @@ TEST_F(SettingsFrameOnBackend, AGuestGetsTheAccountCardInPlaceOfProfileAndCalend
         EXPECT_TRUE(text->isVisible());
         EXPECT_EQ(text->property("text").toString(), AppTranslations::t(body, false)) << qPrintable(key);
         EXPECT_NE(harness.find(u"guestCardCreate"_s), nullptr);
+        EXPECT_EQ(harness.find(u"profileCard"_s), nullptr) << "no part of the account page";
+        EXPECT_EQ(harness.find(u"deleteCard"_s), nullptr);
     }
     // Nothing of the calendars page stands beside the guest's card.
     EXPECT_EQ(harness.find(u"calendarsConnectionsCard"_s), nullptr);
@@ -450,6 +452,8 @@ TEST_F(SettingsFrameOnBackend, AnAccountNeverSeesTheGuestCard)
     }
     // The calendars key shows the calendars page.
     EXPECT_NE(harness.find(u"calendarsConnectionsCard"_s), nullptr);
+    load(QSize(1200, 700), u"account"_s);
+    EXPECT_NE(harness.find(u"profileCard"_s), nullptr) << "the account page takes the frame's key";
 }
 
 TEST_F(SettingsFrameOnBackend, AssistantsBadgeCountsConnectedClients)
