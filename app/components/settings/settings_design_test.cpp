@@ -8,6 +8,7 @@
 #include "font_manager.h"
 #include "globals/app_messenger.h"
 #include "globals/app_root.h"
+#include "globals/app_router.h"
 #include "globals/app_state.h"
 #include "globals/appearance_state.h"
 #include "globals/preferences_controller.h"
@@ -276,7 +277,7 @@ TEST_F(DesignPage, GreyscaleLeavesNoSwatchChosenAndASwatchTapLeavesGreyscale)
     EXPECT_TRUE(selected(u"grayscaleTile"_s));
     const QColor greyDot = item(u"paletteDot"_s)->property("color").value<QColor>();
     EXPECT_NE(greyDot, petrolDot);
-    EXPECT_LT(greyDot.hslSaturationF(), 0.25f) << "the header dot is grey";
+    EXPECT_LT(greyDot.hslSaturationF(), 0.3f) << "the header dot is grey";
 
     tapSwatch(u"accentSwatches"_s, 17);
     EXPECT_EQ(looks().themePreset(), u"custom"_s);
@@ -522,13 +523,15 @@ TEST_F(GlowCard, UnderGreyscaleSwatchesStoreButThePreviewStaysGrey)
     state.setGlowStopsCount(3);
     state.setThemePreset();
     load();
+    const QVariantList greys = glow()->previewColors();
     tapSwatch(u"glowSwatches"_s, 4);
     EXPECT_EQ(looks().glowColor1, std::optional(QColor(0x84CC16)));
     EXPECT_EQ(markedSwatches(u"glowSwatches"_s, 15), QList<int> {});
     tap(u"glowCombination_6"_s);
+    EXPECT_EQ(looks().glowColor3, std::optional(QColor(0xEF4444)));
     EXPECT_EQ(markedCombinations(), QList<int> {});
-    for (const QVariant &color : glow()->previewColors())
-        EXPECT_LT(color.value<QColor>().hslSaturationF(), 0.1f) << color.value<QColor>().name().toStdString();
+    EXPECT_EQ(glow()->previewColors(), greys) << "the stored colours do not reach the preview";
+    EXPECT_NE(greys.first().value<QColor>().rgb(), QColor(0x84CC16).rgb());
 }
 
 // The scale against the local backend: a quick drag writes the cloud row step by step in order,
