@@ -17,7 +17,6 @@ SettingsCardFrame {
             implicitHeight: 14
             radius: 7
             color: design.headerDotColor
-            UiColorBehavior on color {}
         }
     }
 

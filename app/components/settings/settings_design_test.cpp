@@ -63,7 +63,7 @@ TEST_P(ScaleChips, PercentIsRoundedAndAChipIsChosenWithinFourHundredths)
 }
 INSTANTIATE_TEST_SUITE_P(Design, ScaleChips, ::testing::Values(
     ScaleCase {1.0, "100%", 1}, ScaleCase {1.17, "117%", 2}, ScaleCase {1.15, "115%", 2}, ScaleCase {1.2, "120%", -1},
-    ScaleCase {0.8, "80%", 0}, ScaleCase {0.9, "90%", -1}, ScaleCase {1.27, "127%", 3}, ScaleCase {1.4, "140%", -1}));
+    ScaleCase {0.8, "80%", -1}, ScaleCase {0.88, "88%", 0}, ScaleCase {0.9, "90%", -1}, ScaleCase {1.27, "127%", 3}, ScaleCase {1.4, "140%", -1}));
 
 TEST(DesignRules, TheSliderStopsAreExactHundredthsAndAScaleBeyondItsEndStandsThere)
 {
