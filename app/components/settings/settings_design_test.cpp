@@ -644,6 +644,8 @@ TEST_P(DesignPageScreenshots, DefaultGreyscaleThreeGlowColoursAndTheLargestScale
 
     state.setPrimaryColor(QColor(0x7A62A0));
     state.setGlowPreset(QColor(0xF59E0B), QColor(0xF97316), QColor(0xEF4444), 3);
+    // The stop tiles are made anew for the new count before one is tapped.
+    nextTurn();
     tap(u"glowStop_2"_s);
     show(u"glow"_s);
     EXPECT_EQ(glowCombinations().at(6).stops, 3);
