@@ -220,7 +220,7 @@ const char *const integrationKeys[] = {
     "settings_glow_preset_emerald_cyan_2_tones", "settings_glow_preset_mono_amber", "settings_glow_preset_mono_ocean",
     "settings_glow_preset_mono_violet", "settings_glow_preset_ocean_cyan_2_tones",
     "settings_glow_preset_sunset_gradient_3_tones", "settings_glow_select_tone_configure", "settings_glow_start",
-    "settings_glow_tone_count", "settings_scale_compact", "settings_scale_default", "settings_scale_large",
+    "settings_glow_tone_count", "settings_glow_tone_count_one", "settings_scale_compact", "settings_scale_default", "settings_scale_large",
     "settings_scale_max", "settings_scale_title", "settings_theme_palette_color_settings",
     "settings_theme_palette_focus_mode", "settings_theme_palette_minimalist_monochrome_greyscale",
     "settings_theme_palette_mode_light_dark", "settings_theme_palette_select_seed_color",
@@ -360,7 +360,7 @@ struct TextArea {
 const TextArea areas[] = {
     {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 149},
     {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 154},
-    {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 203},
+    {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 204},
     {"AdminConsole", "12_admin.tsv", adminKeys, 289},
 };
 

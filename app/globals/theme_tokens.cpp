@@ -308,6 +308,10 @@ QFont ThemeTokens::styled(const QFont &style, const QVariantMap &changes) const
             font.setCapitalization(QFont::Capitalization(value.toInt()));
         else if (key == u"scale" && value.toDouble() > 0)
             setPixelSizeOf(font, std::max(1.0, pixelSizeOf(style) * value.toDouble()));
+        // Only for a text that shows a family itself (the font choice draws each family in its
+        // own face); every other text keeps the theme's.
+        else if (key == u"family" && !value.toString().isEmpty())
+            font.setFamily(value.toString());
     }
     return font;
 }

@@ -150,7 +150,7 @@ Column {
         id: manualEditor
         Item {
             implicitHeight: 36
-            Slider {
+            UiSlider {
                 id: slider
                 objectName: "goalSlider"
                 width: parent.width - 46 - 8
@@ -158,33 +158,8 @@ Column {
                 from: 0
                 to: 100
                 stepSize: 5
-                snapMode: Slider.SnapAlways
                 value: tracker.sliderValue
                 onMoved: tracker.moveSlider(slider.value)
-                background: Rectangle {
-                    x: slider.leftPadding
-                    y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                    width: slider.availableWidth
-                    height: 4
-                    radius: 2
-                    color: Theme.alpha(Theme.primaryAccent, 0.2)
-                    Rectangle {
-                        width: slider.visualPosition * parent.width
-                        height: parent.height
-                        radius: 2
-                        color: Theme.primaryAccent
-                    }
-                }
-                handle: Rectangle {
-                    x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
-                    y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                    width: 16
-                    height: 16
-                    radius: 8
-                    color: Theme.primaryAccent
-                    border.width: slider.visualFocus ? 2 : 0
-                    border.color: Theme.card
-                }
             }
             Text {
                 objectName: "goalSliderPercent"

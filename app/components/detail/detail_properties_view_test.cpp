@@ -533,6 +533,35 @@ TEST_F(DetailPropertiesView, TheManualSliderStoresWholePercentages)
     EXPECT_EQ(textOf(u"goalSubtasks"_s), tr(u"goal_subtasks_empty"_s));
 }
 
+TEST_F(DetailPropertiesView, TheManualSliderTakesAClickAndArrowKeysInStepsOfFive)
+{
+    Node goal = testing::openTask(u"g1"_s, clock.now().addDays(-10));
+    goal.kind = u"goal"_s;
+    goal.facets = {u"goal"_s};
+    goal.goalMode = u"manual"_s;
+    goal.goalCurrent = 40;
+    setNodes({goal});
+    QQuickItem *root = load();
+    root->setProperty("shownId", u"g1"_s);
+    harness.settle();
+    click(item(u"goalValueRow"_s));
+    ASSERT_TRUE(harness.waitFor([&] { return shown(u"goalSlider"_s) && unfolded(u"goalValueRow"_s); }));
+    QQuickItem *slider = item(u"goalSlider"_s);
+    EXPECT_EQ(slider->property("value").toDouble(), 40);
+
+    // A click at about 79 % of the track lands on the stop at 80, as with the plain slider.
+    const double left = slider->property("leftPadding").toDouble() + 8;
+    const double track = slider->property("availableWidth").toDouble() - 16;
+    harness.click(slider, QPointF(left + 0.79 * track, slider->height() / 2));
+    harness.settle();
+    EXPECT_EQ(stored(u"g1"_s).goalCurrent, 80.0);
+    EXPECT_EQ(textOf(u"goalSliderPercent"_s), tr(u"goal_percent"_s, {{u"count"_s, 80}}));
+    harness.press(Qt::Key_Right);
+    harness.settle();
+    EXPECT_EQ(stored(u"g1"_s).goalCurrent, 85.0);
+    EXPECT_EQ(slider->property("value").toDouble(), 85);
+}
+
 // Renders the properties and the goal card for review, every look.
 using testing::Look;
 class DetailPropertiesScreenshots : public DetailPropertiesView, public ::testing::WithParamInterface<Look> {};

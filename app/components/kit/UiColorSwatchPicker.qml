@@ -13,6 +13,8 @@ Flow {
     // The colours offered; empty for the shared palette.
     property var colors: []
     property real diameter: 26
+    // The white border of the chosen swatch.
+    property real markWidth: 2
     property var chooseAction: null
 
     spacing: 8
@@ -59,7 +61,7 @@ Flow {
                     anchors.fill: parent
                     radius: width / 2
                     color: swatch.modelData.color
-                    border.width: 2
+                    border.width: root.markWidth
                     border.color: swatch.checked ? swatchModel.markColor : Theme.alpha(swatchModel.markColor, 0)
                     UiColorBehavior on border.color {}
                 }

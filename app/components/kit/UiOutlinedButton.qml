@@ -14,6 +14,8 @@ AbstractButton {
     property color color: Theme.primary
     property var tapAction: null
     property bool spinning: false
+    // The border's opacity of `color` while enabled.
+    property real borderAlpha: 0.7
 
     horizontalPadding: 14
     verticalPadding: 6
@@ -61,7 +63,7 @@ AbstractButton {
         radius: Theme.radiusControl
         color: root.pressed ? Theme.alpha(root.color, 0.16) : root.hovered ? Theme.alpha(root.color, 0.08) : "transparent"
         border.width: root.visualFocus ? 2 : 1
-        border.color: root.visualFocus ? Theme.textPrimary : Theme.alpha(root.color, root.enabled ? 0.7 : 0.35)
+        border.color: root.visualFocus ? Theme.textPrimary : Theme.alpha(root.color, root.enabled ? root.borderAlpha : root.borderAlpha / 2)
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -294,6 +294,60 @@ TEST_F(KitControls, SegmentTapsReportTheirValueEvenWhenSelected)
     EXPECT_FALSE(item(u"segment_goal"_s)->findChild<QQuickItem *>(u"segmentIcon"_s)->isVisible());
 }
 
+constexpr const char *slider = R"(
+Item {
+    id: root
+    objectName: "root"
+    property var moves: []
+    property real value: 40
+    UiSlider {
+        id: slider
+        objectName: "slider"
+        x: 20; y: 40; width: 420
+        from: 0
+        to: 100
+        stepSize: 5
+        value: root.value
+        valueLabel: Math.round(root.value) + "%"
+        onMoved: { root.moves = root.moves.concat([slider.value]); root.value = slider.value }
+    }
+}
+)";
+
+TEST_F(KitControls, SliderSnapsToItsStepsByMouseAndArrowKeysAndLabelsTheValueWhileHeld)
+{
+    load(slider);
+    QQuickItem *bar = item(u"slider"_s);
+    QQuickItem *handle = ViewHarness::findItem(bar, u"sliderHandle"_s);
+    QQuickItem *label = ViewHarness::findItem(bar, u"sliderValueLabel"_s);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible());
+
+    // A press at about 73 % of the track lands on the stop at 75.
+    const double left = bar->property("leftPadding").toDouble();
+    const double track = bar->property("availableWidth").toDouble();
+    const QPoint at = bar->mapToScene(QPointF(left + 8 + 0.73 * (track - 16), bar->height() / 2)).toPoint();
+    QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
+    harness.settle();
+    EXPECT_TRUE(label->isVisible()) << "the value stands over the handle while it is held";
+    QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, at);
+    harness.settle();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_EQ(rootProperty("value").toDouble(), 75);
+
+    harness.press(Qt::Key_Right);
+    harness.press(Qt::Key_Left);
+    harness.press(Qt::Key_Left);
+    EXPECT_EQ(rootProperty("value").toDouble(), 70);
+    QVariantList moves = rootProperty("moves").toList();
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_EQ(moves.last().toDouble(), 70);
+    EXPECT_TRUE(bar->hasActiveFocus());
+    const QRectF fill = ViewHarness::findItem(bar, u"sliderFill"_s)->boundingRect();
+    EXPECT_NEAR(fill.width(), 0.7 * track, 1.0) << "the full part of the track ends at the value";
+}
+
 // During a change of theme the kit's colours move with the theme's own steps, not behind them,
 // and with a theme put in place at once they change at once; outside a change, a new selection
 // still fades in.

@@ -9,6 +9,7 @@ Rectangle {
 
     property string icon
     property string title
+    property color iconColor: Theme.primaryAccent
     property Component trailing: null
     default property alias content: body.data
 
@@ -32,7 +33,7 @@ Rectangle {
             UiIcon {
                 glyph: root.icon
                 size: 18
-                color: Theme.primaryAccent
+                color: root.iconColor
             }
             Text {
                 objectName: "cardTitle"

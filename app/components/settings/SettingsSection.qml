@@ -18,6 +18,7 @@ Item {
     // The pages by section key; each takes its place here as its view arrives.
     readonly property var pages: ({
         "general": generalPage,
+        "design": designPage,
         "workspaces": workspacesPage,
         "projects": projectsPage,
         "tags": tagsPage,
@@ -29,6 +30,10 @@ Item {
     Component {
         id: generalPage
         SettingsGeneralSection {}
+    }
+    Component {
+        id: designPage
+        SettingsDesignSection {}
     }
     Component {
         id: workspacesPage

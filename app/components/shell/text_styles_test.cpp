@@ -104,7 +104,9 @@ TEST_F(TextStyles, EveryViewTakesTheThemesFamilyAndFollowsTheUiScale)
             if (iconFamilies.contains(font.family()))
                 continue;
             ++checked;
-            if (font.family() != family)
+            // A text that names a family and is drawn in it (the font choice) says so itself;
+            // it still follows the scale.
+            if (font.family() != family && !texts[i]->property("showsFamily").toBool())
                 faults << describe(file, texts[i]) + u": family " + font.family();
             const double wanted = before[i] * 1.2;
             const double after = ThemeTokens::pixelSizeOf(font);
