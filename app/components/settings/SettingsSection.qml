@@ -21,7 +21,10 @@ Item {
         "workspaces": workspacesPage,
         "projects": projectsPage,
         "tags": tagsPage,
-        "email": emailPage
+        "email": emailPage,
+        "sms": smsPage,
+        "shortcut": shortcutPage,
+        "assistants": assistantsPage
     })
 
     Component {
@@ -43,6 +46,18 @@ Item {
     Component {
         id: emailPage
         SettingsEmailSection {}
+    }
+    Component {
+        id: smsPage
+        SettingsInboundSmsCard {}
+    }
+    Component {
+        id: shortcutPage
+        SettingsInboundShortcutCard {}
+    }
+    Component {
+        id: assistantsPage
+        SettingsAssistantsCard {}
     }
 
     SettingsSectionModel {
