@@ -154,10 +154,17 @@ void SettingsInboundSmsModel::load()
     QCoro::connect(_state->loadInboundChannels(), this, [] {});
 }
 
+QString SettingsInboundSmsModel::message() const
+{
+    if (_messageKey.isEmpty())
+        return {};
+    return AppTranslations::t(_messageKey, german(), {{u"phone"_s, _messagePhone}});
+}
+
 void SettingsInboundSmsModel::show(const QString &key, bool isError, const QString &phone)
 {
-    _message = phone.isNull() ? AppTranslations::t(key, german())
-                              : AppTranslations::t(key, german(), {{u"phone"_s, phone}});
+    _messageKey = key;
+    _messagePhone = phone;
     _messageIsError = isError;
     emit changed();
 }
@@ -184,7 +191,7 @@ QCoro::Task<void> SettingsInboundSmsModel::sendCodeNow()
         setCode(QString());
         _codeSent = true;
         const std::optional<InboundPhoneLink> link = state ? state->inboundPhoneLink() : std::nullopt;
-        show(u"inbound_sms_code_sent"_s, false, link ? link->displayPhone() : u""_s);
+        show(u"inbound_sms_code_sent"_s, false, link ? link->displayPhone() : QString());
         co_return;
     }
     show(inboundStatusKey(status), true);
@@ -212,7 +219,7 @@ QCoro::Task<void> SettingsInboundSmsModel::confirmNow()
     setPhone(QString());
     setCode(QString());
     _codeSent = false;
-    _message.clear();
+    _messageKey.clear();
     _messageIsError = false;
     emit changed();
 }
@@ -233,7 +240,7 @@ QCoro::Task<void> SettingsInboundSmsModel::unlinkNow()
     if (!self)
         co_return;
     _codeSent = false;
-    _message.clear();
+    _messageKey.clear();
     _messageIsError = false;
     emit changed();
 }

@@ -65,7 +65,8 @@ public:
     bool codePending() const;
     QString linkedText() const;
     static QString serviceNumber();
-    const QString &message() const { return _message; }
+    // In the language shown now.
+    QString message() const;
     bool messageIsError() const { return _messageIsError; }
     int cooldownSeconds() const;
     QString sendLabel() const;
@@ -108,7 +109,10 @@ private:
     QString _phone;
     QString _code;
     bool _codeSent = false;
-    QString _message;
+    // The status line as its text key and the number it names; kept as a key so that it follows
+    // a change of language.
+    QString _messageKey;
+    QString _messagePhone;
     bool _messageIsError = false;
     std::optional<QDateTime> _cooldownUntil;
     QPointer<ClockTimer> _cooldownTimer;
