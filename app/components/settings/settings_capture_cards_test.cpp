@@ -425,6 +425,8 @@ TEST_F(CaptureCards, ALinkedNumberReadsWithItsPlusAndGermanGrouping)
         ASSERT_TRUE(until([&] { return shown(u"smsLinkedRows"_s); })) << qPrintable(typed);
         EXPECT_EQ(text(u"smsLinked"_s), linked);
         ASSERT_TRUE(backend.run(state.unlinkInboundPhone()));
+        // The backend sends one code a minute to a user.
+        backend.server().setClockOffset(120);
     }
 }
 
