@@ -25,6 +25,13 @@ using namespace Qt::StringLiterals;
 #define KIRT_ASSISTANT_HOSTS "claude.ai,chatgpt.com,gemini.google.com,copilot.microsoft.com,cursor.com"
 #endif
 
+#ifndef KIRT_ASSISTANT_ENDPOINT_URL
+#define KIRT_ASSISTANT_ENDPOINT_URL "https://kirt.example/mcp"
+#endif
+#ifndef KIRT_INBOUND_SMS_NUMBER
+#define KIRT_INBOUND_SMS_NUMBER "+44 7700 900000"
+#endif
+
 namespace kirt {
 
 ProductAddresses ProductAddresses::fromBuild()
@@ -35,8 +42,9 @@ ProductAddresses ProductAddresses::fromBuild()
             hosts.append(host.trimmed().toLower());
     }
     return {QUrl(QString::fromUtf8(KIRT_WEBSITE_URL)), QUrl(QString::fromUtf8(KIRT_FEEDBACK_PAGE_URL)),
-        QUrl(QString::fromUtf8(KIRT_FEEDBACK_BOARD_URL)), QString::fromUtf8(KIRT_SUPPORT_EMAIL), hosts, QUrl(QString::fromUtf8(KIRT_DOCS_URL)),
-        QUrl(QString::fromUtf8(KIRT_SUPPORT_SITE_URL))};
+        QUrl(QString::fromUtf8(KIRT_FEEDBACK_BOARD_URL)), QString::fromUtf8(KIRT_SUPPORT_EMAIL), hosts,
+        QUrl(QString::fromUtf8(KIRT_DOCS_URL)), QUrl(QString::fromUtf8(KIRT_SUPPORT_SITE_URL)),
+        QString::fromUtf8(KIRT_ASSISTANT_ENDPOINT_URL), QString::fromUtf8(KIRT_INBOUND_SMS_NUMBER)};
 }
 
 bool isHttpsAddress(const QString &address)

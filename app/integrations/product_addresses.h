@@ -8,7 +8,8 @@ namespace kirt {
 
 // The product's own addresses, settings of the build (CMake cache variables KIRT_WEBSITE_URL,
 // KIRT_FEEDBACK_PAGE_URL, KIRT_FEEDBACK_BOARD_URL, KIRT_SUPPORT_EMAIL, KIRT_ASSISTANT_HOSTS,
-// KIRT_DOCS_URL and KIRT_SUPPORT_SITE_URL); the web addresses are all https.
+// KIRT_DOCS_URL, KIRT_SUPPORT_SITE_URL, KIRT_ASSISTANT_ENDPOINT_URL and KIRT_INBOUND_SMS_NUMBER); the web
+// addresses are all https.
 struct ProductAddresses {
     // The product's web site: where a release is downloaded when the published address is
     // unusable.
@@ -27,6 +28,10 @@ struct ProductAddresses {
     QUrl docsSite;
     // The maker's support web site.
     QUrl supportSite;
+    // The service's endpoint that assistant clients connect to, shown for copying.
+    QString assistantEndpoint;
+    // The service's mobile number in international form, to which users text their tasks.
+    QString inboundSmsNumber;
 
     // The addresses this build was made with.
     static ProductAddresses fromBuild();

@@ -24,7 +24,10 @@ Item {
         "tags": tagsPage,
         "email": emailPage,
         "calendars": calendarsPage,
-        "account": accountPage
+        "account": accountPage,
+        "sms": smsPage,
+        "shortcut": shortcutPage,
+        "assistants": assistantsPage
     })
 
     Component {
@@ -58,6 +61,18 @@ Item {
     Component {
         id: accountPage
         SettingsAccountSection {}
+    }
+    Component {
+        id: smsPage
+        SettingsInboundSmsCard {}
+    }
+    Component {
+        id: shortcutPage
+        SettingsInboundShortcutCard {}
+    }
+    Component {
+        id: assistantsPage
+        SettingsAssistantsCard {}
     }
 
     SettingsSectionModel {
