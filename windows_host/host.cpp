@@ -42,7 +42,7 @@ int Host::run()
     const PrimaryScreen screen = _platform.primaryScreen();
     _placement = placementForWorkArea(screen.workArea, screen.dpi);
     // The window's sizes are logical; the work area's is turned into them the same way.
-    _minimumSize = minimumTrackingSize(logicalDpi, {}, logicalSize(screen.workArea.size(), screen.dpi));
+    _minimumSize = minimumTrackingSize(logicalDpi, QSize(0, 0), logicalSize(screen.workArea.size(), screen.dpi));
     _platform.setColourPreferenceHandler([this](ColourPreference preference) { applyColourPreference(preference); });
 
     const int code = entry(this);

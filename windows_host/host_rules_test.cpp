@@ -43,13 +43,13 @@ TEST(HostWindowScaling, ALogicalWindowIsMadeInThePhysicalPixelsOfItsMonitor)
 TEST(HostWindowScaling, TheWindowIsNeverDraggedBelowTheAppsSmallestLayout)
 {
     const QSize roomy(3840, 2160);
-    EXPECT_EQ(minimumTrackingSize(96, QSize(), roomy), QSize(1040, 640));
-    EXPECT_EQ(minimumTrackingSize(144, QSize(), roomy), QSize(1560, 960));
+    EXPECT_EQ(minimumTrackingSize(96, QSize(0, 0), roomy), QSize(1040, 640));
+    EXPECT_EQ(minimumTrackingSize(144, QSize(0, 0), roomy), QSize(1560, 960));
     // The frame counts on top of the client area.
     EXPECT_EQ(minimumTrackingSize(96, QSize(16, 39), roomy), QSize(1056, 679));
     // A work area smaller than that in one direction is the limit there.
     EXPECT_EQ(minimumTrackingSize(96, QSize(16, 39), QSize(1024, 1400)), QSize(1024, 679));
-    EXPECT_EQ(minimumTrackingSize(144, QSize(), QSize(1366, 728)), QSize(1366, 728));
+    EXPECT_EQ(minimumTrackingSize(144, QSize(0, 0), QSize(1366, 728)), QSize(1366, 728));
 }
 
 TEST(LaterLaunch, TheRunningWindowIsRestoredKeptMaximisedOrShownNormally)
