@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Host, HostWindow,
         WindowCase {"HighDpi", {QRect(0, 0, 2560, 1400), 144}, QRect(133, 20, 1440, 893), QSize(1040, 640),
             ShowCommand::ShowMaximised},
         // A screen smaller than the app's smallest layout is the limit.
-        WindowCase {"Small", {QRect(0, 0, 1000, 600), 96}, QRect(0, 0, 960, 560), QSize(1000, 600),
+        WindowCase {"Small", {QRect(0, 0, 1000, 600), 96}, QRect(20, 20, 960, 560), QSize(1000, 600),
             ShowCommand::ShowMaximised}),
     [](const auto &info) { return std::string(info.param.name); });
 
