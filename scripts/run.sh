@@ -7,7 +7,7 @@
 #   KIRT_BACKEND_DATA   the backend's data folder (${XDG_DATA_HOME:-~/.local/share}/kirt-backend)
 #   KIRT_BACKEND_PORT   the port to start the backend on (54321; a free one when taken)
 #   KIRT_JOBS           build jobs (all cores)
-# Arguments are passed to the app.
+# Arguments are passed to the app (the host program Kirt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,9 +23,9 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIRT_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build_dir" --target kirt kirt-backend --parallel "$jobs"
+cmake --build "$build_dir" --target Kirt kirt-backend --parallel "$jobs"
 backend="$build_dir/backend/kirt-backend"
-app="$build_dir/app/kirt"
+app="$build_dir/windows_host/Kirt"
 
 mkdir -p "$data_dir"
 chmod 700 "$data_dir"

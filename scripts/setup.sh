@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qtqml
   # the embedded web views: the web engine and its web channel, as QML modules
   qt6-webengine-dev qt6-webchannel-dev qml6-module-qtwebengine qml6-module-qtwebchannel
+  # the host's frame property on X11
+  libxcb1-dev
   # libraries
   qcoro-qt6-dev libqrencode-dev qtkeychain-qt6-dev libsodium-dev libsqlite3-dev libical-dev
   # reads large JSON pages and files straight into records
@@ -28,6 +30,8 @@ packages=(
   ca-certificates
   # tests, benchmarks and fuzzing
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
+  # a session bus of the host test's own, where it offers the desktop portal's colour scheme
+  dbus-daemon
   clang libclang-rt-14-dev
   # the CalDAV server the calendar proxy is tested against, and the certificate maker for it
   radicale openssl

@@ -1,11 +1,6 @@
 #include "integrations/deep_link_intake.h"
 
-#include "integrations/deep_link_source.h"
-
-#include <QDir>
-#include <QLocalSocket>
-#include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -56,82 +51,6 @@ TEST(DeepLinkArguments, TheFirstAcceptedArgumentIsTheLink)
     EXPECT_EQ(deepLinkFromArguments({u"--verbose"_s, u"https://example.com"_s}), std::nullopt);
     EXPECT_EQ(deepLinkFromArguments({u"--verbose"_s, u"kirt://m365?status=ok"_s, u"kirt://google?status=ok"_s}),
         QUrl(u"kirt://m365?status=ok"_s));
-}
-
-class DeepLinkChannelTest : public ::testing::Test {
-protected:
-    QString socketPath() const { return QDir(_dir.path()).filePath(u"links"_s); }
-
-    // Runs the event loop until the spy has count signals; the limit only ends a hang.
-    static bool waitFor(QSignalSpy &spy, int count)
-    {
-        while (spy.count() < count) {
-            if (!spy.wait(10000))
-                return false;
-        }
-        return true;
-    }
-
-    QTemporaryDir _dir;
-    DeepLinkSource _source;
-};
-
-TEST_F(DeepLinkChannelTest, ALaterStartHandsItsLinkToTheRunningOne)
-{
-    DeepLinkChannel running(socketPath(), &_source);
-    ASSERT_TRUE(running.listen());
-    QSignalSpy links(&_source, &DeepLinkSource::linkReceived);
-    QSignalSpy activations(&running, &DeepLinkChannel::activationRequested);
-
-    EXPECT_TRUE(DeepLinkChannel::handOver(socketPath(), QUrl(u"kirt://login-callback?code=first"_s)));
-    ASSERT_TRUE(waitFor(links, 1));
-    EXPECT_EQ(links.at(0).at(0).toUrl(), QUrl(u"kirt://login-callback?code=first"_s));
-
-    // A start without a link only asks for the window.
-    EXPECT_TRUE(DeepLinkChannel::handOver(socketPath(), std::nullopt));
-    ASSERT_TRUE(waitFor(activations, 2));
-    EXPECT_EQ(links.count(), 1);
-
-    // A second listener on the same path is refused while the first one runs.
-    DeepLinkChannel second(socketPath(), &_source);
-    EXPECT_FALSE(second.listen());
-}
-
-TEST_F(DeepLinkChannelTest, AMessageThatIsNoLinkOfOursReachesNoFlow)
-{
-    DeepLinkChannel running(socketPath(), &_source);
-    ASSERT_TRUE(running.listen());
-    QSignalSpy links(&_source, &DeepLinkSource::linkReceived);
-    QSignalSpy activations(&running, &DeepLinkChannel::activationRequested);
-
-    for (const QByteArray message : {QByteArray("https://example.com/?code=1\n"), QByteArray("kirt://evil?code=1\n")}) {
-        QLocalSocket peer;
-        peer.connectToServer(socketPath());
-        ASSERT_TRUE(peer.waitForConnected(5000));
-        peer.write(message);
-        ASSERT_TRUE(peer.waitForBytesWritten(5000));
-    }
-    ASSERT_TRUE(waitFor(activations, 2));
-    EXPECT_EQ(links.count(), 0);
-}
-
-TEST_F(DeepLinkChannelTest, NobodyListeningMeansThisStartRuns)
-{
-    EXPECT_FALSE(DeepLinkChannel::handOver(socketPath(), QUrl(u"kirt://m365?status=ok"_s), 200));
-}
-
-TEST_F(DeepLinkChannelTest, TheSocketOfAnEndedInstanceIsTakenOver)
-{
-    {
-        // An instance that ended without closing: its socket file stays behind.
-        QFile stale(socketPath());
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    }
-    DeepLinkChannel running(socketPath(), &_source);
-    ASSERT_TRUE(running.listen());
-    QSignalSpy links(&_source, &DeepLinkSource::linkReceived);
-    EXPECT_TRUE(DeepLinkChannel::handOver(socketPath(), QUrl(u"kirt://google?status=ok"_s)));
-    EXPECT_TRUE(waitFor(links, 1));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// The desktop app's entry point: hands a link to an instance that already runs, or prepares
-// the process-wide services the first screen needs and shows the app root.
+// The module's entry point: prepares the process-wide services the first screen needs, shows
+// the app root in the host's window and tears everything down after the event loop.
+
+#include "app_module.h"
 
 #include "app_start.h"
 #include "font_manager.h"
@@ -21,13 +23,12 @@
 #include "support/process_figures.h"
 #include "support/scene_renderer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -41,12 +42,10 @@
 #endif
 
 using namespace Qt::StringLiterals;
-using namespace kirt;
+
+namespace kirt {
 
 namespace {
-
-const QSize largestWindow(1440, 900);
-constexpr int workAreaMargin = 40;
 
 // The settings choose among the app's own font families, loaded from its resources.
 class AppFonts final : public FontAccess {
@@ -101,19 +100,6 @@ QCoro::Task<void> startBackendClient()
     }
 }
 
-void placeWindow(QQuickView &view)
-{
-    const QRect workArea = view.screen() ? view.screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
-    const QSize room = workArea.size() - QSize(workAreaMargin, workAreaMargin);
-    const QSize size = room.boundedTo(largestWindow);
-    view.resize(size);
-    view.setPosition(workArea.center() - QPoint(size.width() / 2, size.height() / 2));
-    if (room.width() < largestWindow.width() || room.height() < largestWindow.height())
-        view.showMaximized();
-    else
-        view.show();
-}
-
 // With KIRT_STARTUP_REPORT set, writes how long the first frame took and the resident memory
 // then to standard error; with the value "exit" the app closes afterwards.
 void reportFirstFrame(QQuickView &view)
@@ -139,40 +125,26 @@ void reportFirstFrame(QQuickView &view)
 
 } // namespace
 
-int main(int argc, char **argv)
+int runAppModule(ModuleHost &host)
 {
     returnLargeBlocksToTheSystem();
     pinSystemTimeZone();
     sizeImageAtlas();
-    // The embedded web views draw through OpenGL contexts shared with the windows'; the web
-    // engine loads with its QML module, after the application exists, so sharing is asked for here.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The desktop's file dialogs are Qt Widgets, which need a widget application.
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Kirt"_s);
-    QCoreApplication::setApplicationVersion(QStringLiteral(KIRT_APP_VERSION));
 
-    // One instance a user: a later start hands its link (a confirmation, a reset, a finished
-    // connection) to the running one, which comes to the front, and ends.
-    const std::optional<QUrl> startLink = deepLinkFromArguments(app.arguments().mid(1));
-    const QString linkSocket = deepLinkSocketPath();
-    if (DeepLinkChannel::handOver(linkSocket, startLink))
-        return 0;
-    DeepLinkChannel linkChannel(linkSocket, &DeepLinkSource::instance());
-    if (!linkChannel.listen()) {
-        if (DeepLinkChannel::handOver(linkSocket, startLink))
-            return 0;
-        qWarning("Links from later starts cannot reach this instance");
-    }
-    if (startLink)
-        DeepLinkSource::instance().setInitialLink(*startLink);
+    // A later launch's link comes through the host; the start's own link waits for the flow
+    // that reads it.
+    DeepLinkSource &links = DeepLinkSource::instance();
+    if (const std::optional<QUrl> startLink = deepLinkFromArguments(host.arguments()))
+        links.setInitialLink(*startLink);
+    host.setLinkSink([&links](const QUrl &link) { links.deliver(link); });
 
     // The root's and the first screen's types are read in the engine's loader thread while the
-    // start's other steps run here: showing the root then finds them ready, or nearly.
-    QQmlEngine engine;
-    registerQmlModule(engine);
+    // start's other steps run here: showing the root then finds them ready, or nearly. The
+    // window takes the engine over once it exists.
+    auto *engine = new QQmlEngine;
+    registerQmlModule(*engine);
     const QUrl rootSource(u"qrc:/qt/qml/Kirt/components/shell/MyApp.qml"_s);
-    QQmlComponent rootTypes(&engine, rootSource, QQmlComponent::Asynchronous);
+    auto rootTypes = std::make_unique<QQmlComponent>(engine, rootSource, QQmlComponent::Asynchronous);
     // Decided before the window is made, while the loader thread reads the types.
     preferRasterOverEmulatedOpenGl();
     // A font registered once a window exists makes the window's first frame clear the font caches
@@ -180,18 +152,18 @@ int main(int argc, char **argv)
     // is registered (beside the icon font, by the module) before the window, so the first frame
     // starts from it; only another family the user chose still comes later.
     QCoro::waitFor(FontManager::ensureFontLoaded(FontManager::defaultFamily));
-    QQuickView view(&engine, nullptr);
+    QQuickView *window = host.createMainWindow(engine);
+    if (!window) {
+        host.setLinkSink({});
+        rootTypes.reset();
+        delete engine;
+        return 1;
+    }
+    QQuickView &view = *window;
     std::unique_ptr<QQmlComponent> screenTypes;
-    view.setTitle(u"Kirt"_s);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     reportFirstFrame(view);
-    StateReport *report = StateReport::startIfAsked(&view, &app);
-    QObject::connect(&linkChannel, &DeepLinkChannel::activationRequested, &view, [&view] {
-        if (view.windowStates() & Qt::WindowMinimized)
-            view.setWindowStates(view.windowStates() & ~Qt::WindowMinimized);
-        view.raise();
-        view.requestActivate();
-    });
+    StateReport *report = StateReport::startIfAsked(&view, qApp);
 
     std::unique_ptr<DeviceStore> prefs;
     AppFonts fonts;
@@ -213,25 +185,27 @@ int main(int argc, char **argv)
     steps.showRoot = [&] {
         AppStateServices services;
         services.fonts = &fonts;
-        state = new AppState(services, &app);
+        state = new AppState(services, qApp);
         // Listens to the auth state and loads an open session's data from here on.
         state->startSession();
         screenTypes = std::make_unique<QQmlComponent>(
             view.engine(), AppRoot::screenSourceFor(AppRouter::instance()->screen()), QQmlComponent::Asynchronous);
         if (report)
             report->watch(state);
+        // The host shows the window once the root is in it.
         view.setSource(rootSource);
         if (view.status() == QQuickView::Error) {
             // This may run before the event loop does, which an exit right now would miss.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
-            return;
         }
-        placeWindow(view);
     };
     QCoro::Task<void> startUp = runStartUp(std::move(steps));
 
-    const int code = app.exec();
+    const int code = host.exec();
+    host.setLinkSink({});
     view.setSource({});
+    screenTypes.reset();
+    rootTypes.reset();
     if (state) {
         state->dispose();
         delete state;
@@ -241,4 +215,11 @@ int main(int argc, char **argv)
     SupabaseService::shutdown();
     finishReadingRootCertificates();
     return code;
+}
+
+} // namespace kirt
+
+int kirtAppEntry(kirt::ModuleHost *host)
+{
+    return host ? kirt::runAppModule(*host) : 1;
 }
