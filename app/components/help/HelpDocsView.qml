@@ -3,12 +3,14 @@ import QtQuick.Layouts
 import Kirt
 
 // The documentation inside the app: a bar with the way back, the title, the browser and the
-// reload button over the page of the current language. A new key makes a new page.
+// reload button over the page of the current language. A new key loads the page again.
 Item {
     id: root
 
     property url address
     property string pageKey
+
+    property url _keyedAddress: ""
 
     signal back()
     signal openInBrowser()
@@ -95,15 +97,22 @@ Item {
             Layout.fillHeight: true
             color: Theme.card
 
-            Repeater {
-                model: [root.pageKey]
-                delegate: DesktopWebFrame {
-                    objectName: "helpDocsFrame"
-                    width: parent ? parent.width : 0
-                    height: parent ? parent.height : 0
-                    address: root.address
-                }
+            // One page for the view's life: a new address leads it there, a new key with the
+            // same address loads it again. A page made anew while the old one still loads
+            // takes the web engine down with its pending navigation.
+            DesktopWebFrame {
+                id: page
+                objectName: "helpDocsFrame"
+                anchors.fill: parent
+                address: root.address
             }
         }
     }
+
+    onPageKeyChanged: {
+        if (root._keyedAddress.toString() === root.address.toString())
+            page.reload()
+        root._keyedAddress = root.address
+    }
+    Component.onCompleted: root._keyedAddress = root.address
 }

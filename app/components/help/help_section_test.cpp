@@ -273,8 +273,6 @@ TEST_F(HelpView, TheHubOpensTheSupportSiteAndMailAndCopiesTheAddress)
 
 TEST_F(HelpView, TheDocumentationFollowsTheLanguageAndTheReloadKey)
 {
-    GTEST_SKIP() << "the web engine crashes in its navigation request when the keyed frame is made anew "
-                    "while a page loads; the documentation view has to keep one page and lead it on";
     harness.click(item(u"helpDocsOpen"_s));
     ASSERT_TRUE(harness.waitFor([&] { return harness.find(u"helpDocsFrame"_s) != nullptr; }));
     EXPECT_FALSE(shown(u"helpHub"_s));
@@ -285,11 +283,11 @@ TEST_F(HelpView, TheDocumentationFollowsTheLanguageAndTheReloadKey)
     harness.click(item(u"helpDocsBrowser"_s));
     EXPECT_EQ(launcher.opened, QStringList {site.root().toString() + u"/en"_s});
 
-    // Another language loads the other page.
+    // Another language leads the same page to the other address.
     QObject *englishFrame = harness.findObject(u"helpDocsFrame"_s);
     TextLookup::instance()->setGerman(true);
     harness.settle();
-    EXPECT_NE(harness.findObject(u"helpDocsFrame"_s), englishFrame);
+    EXPECT_EQ(harness.findObject(u"helpDocsFrame"_s), englishFrame);
     EXPECT_EQ(frameAddress(), site.root().toString());
     harness.waitFor([&] { return pageLoaded(); }, 5000);
     harness.screenshot(u"help-docs-light-de"_s);
@@ -301,11 +299,13 @@ TEST_F(HelpView, TheDocumentationFollowsTheLanguageAndTheReloadKey)
     harness.settle();
     harness.screenshot(u"help-docs-dark-en"_s);
 
-    // The reload button makes the page afresh.
+    // The reload button asks the site for the page again, in the same frame.
     QObject *before = harness.findObject(u"helpDocsFrame"_s);
+    const qsizetype asked = site.paths.count(u"/en"_s);
     harness.click(item(u"helpDocsReload"_s));
-    harness.settle();
-    EXPECT_NE(harness.findObject(u"helpDocsFrame"_s), before);
+    EXPECT_TRUE(harness.waitFor([&] { return site.paths.count(u"/en"_s) > asked; }, 5000));
+    harness.waitFor([&] { return pageLoaded(); }, 5000);
+    EXPECT_EQ(harness.findObject(u"helpDocsFrame"_s), before);
 
     harness.click(item(u"helpDocsBack"_s));
     EXPECT_TRUE(shown(u"helpHub"_s));

@@ -9,6 +9,12 @@ Item {
 
     property url address
 
+    // Loads the shown page again.
+    function reload() {
+        if (viewLoader.item)
+            viewLoader.item.reload()
+    }
+
     DesktopWebFrameModel {
         id: frame
         objectName: "webFrameModel"
