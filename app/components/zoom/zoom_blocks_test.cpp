@@ -1,3 +1,4 @@
+#include "components/detail/detail_rules.h"
 #include "components/zoom/zoom_description_card_model.h"
 #include "components/zoom/zoom_stack_model.h"
 #include "components/zoom/zoom_subnode_tile_model.h"
@@ -391,7 +392,7 @@ TEST_P(ZoomDescription, IsTrimmedAndEmptyClearsTheBody)
     Node node = task(u"p"_s);
     node.body = u"Old text"_s;
     const QDateTime at = now().addSecs(90);
-    const Node described = describedNode(node, GetParam().typed, at);
+    const Node described = withEditedBody(node, GetParam().typed, at);
     EXPECT_EQ(std::optional<QString>(described.body), GetParam().body);
     EXPECT_EQ(described.updatedAt, at);
     EXPECT_EQ(described.touchedAt, at);

@@ -9,10 +9,12 @@
 #include "testing/looks.h"
 #include "testing/moments.h"
 #include "testing/node_fixture.h"
+#include "testing/signed_in_backend.h"
 #include "testing/test_clock.h"
 #include "testing/view_harness.h"
 
 #include <QJSValue>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -193,7 +195,7 @@ const QString kTile = uR"(
     }
 )"_s;
 
-TEST_F(ZoomBlocksView, ATasksButtonsGoToTheHostAndItsToggleCompletesIt)
+TEST_F(ZoomBlocksView, ATasksButtonsGoToTheHost)
 {
     setNodes(everyKindOfChild());
     QQuickItem *root = load(kTile);
@@ -214,13 +216,53 @@ TEST_F(ZoomBlocksView, ATasksButtonsGoToTheHostAndItsToggleCompletesIt)
     root->setProperty("edited", QString());
     harness.click(inside(tile, u"textBlock"_s));
     EXPECT_EQ(root->property("edited").toString(), u"a"_s) << "a task's text opens it in the sidebar";
+}
 
-    // Another open sibling stays, so no question about the parent comes.
-    harness.click(inside(tile, u"toggle"_s));
-    EXPECT_TRUE(harness.waitFor([&] { return state->findNodeById(u"a"_s)->status == u"done"; }));
+// The tile's check completes the child on the backend, where completing is done.
+class ZoomTileOnBackend : public ::testing::Test {
+protected:
+    ZoomTileOnBackend()
+    {
+        messenger.mount(&host);
+        state._setActiveWorkspaceId(backend.workspace);
+        QJsonArray rows;
+        for (Node node : everyKindOfChild()) {
+            node.workspaceId = backend.workspace;
+            rows.append(node.toJson());
+        }
+        backend.seed(u"nodes"_s, rows);
+        backend.run(state._reloadNodesFromServer());
+        state._notify();
+    }
+    void TearDown() override { EXPECT_EQ(harness.warnings(), QStringList()); }
+
+    testing::SignedInBackend backend;
+    AppMessenger messenger;
+    QObject host;
+    AppState state {{.client = &backend.client, .sync = backend.sync.get(), .messenger = &messenger}};
+    ViewHarness harness;
+};
+
+TEST_F(ZoomTileOnBackend, ItsToggleCompletesTheChild)
+{
+    const QString source = u"import QtQuick\nimport Kirt\nRectangle {\n    id: root\n    color: Theme.page\n"_s + kTile
+        + u"\n}\n"_s;
+    QQuickItem *root = harness.load(source.toUtf8(), QSize(520, 400));
+    ASSERT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
     harness.settle();
-    EXPECT_FALSE(shownIn(tile, u"score"_s));
-    EXPECT_TRUE(inside(tile, u"title"_s)->property("font").value<QFont>().strikeOut());
+    QQuickItem *tile = harness.find(u"tile"_s);
+    ASSERT_NE(tile, nullptr);
+    // Another open sibling stays, so no question about the parent comes.
+    harness.click(ViewHarness::findItem(tile, u"toggle"_s));
+    EXPECT_TRUE(harness.waitFor([&] { return state.findNodeById(u"a"_s)->status == u"done"; }));
+    harness.settle();
+    QQuickItem *score = ViewHarness::findItem(tile, u"score"_s);
+    EXPECT_FALSE(score && score->isVisible());
+    EXPECT_TRUE(ViewHarness::findItem(tile, u"title"_s)->property("font").value<QFont>().strikeOut());
+    EXPECT_TRUE(harness.waitFor([&] {
+        const QJsonArray rows = backend.rows(u"nodes?select=status&id=eq.a"_s);
+        return !rows.isEmpty() && rows.first().toObject().value(u"status"_s).toString() == u"done"_s;
+    }));
 }
 
 TEST_F(ZoomBlocksView, ANotesEditButtonAndTextOpenTheNoteWindow)
@@ -341,7 +383,8 @@ TEST_F(ZoomBlocksView, TheColumnsSortChildrenByKindAndMarkTheSelectedInEach)
     const auto header = [&](const QString &key) {
         return inside(item(u"column_"_s + key), u"columnHeader"_s)->property("text").toString();
     };
-    EXPECT_EQ(header(u"task"_s), u"Tasks · 6"_s);
+    // a, d, z, h and the file that is a task as well.
+    EXPECT_EQ(header(u"task"_s), u"Tasks · 5"_s);
     EXPECT_EQ(header(u"note"_s), u"Notes · 1"_s);
     EXPECT_EQ(header(u"link"_s), u"Links · 1"_s);
     EXPECT_EQ(header(u"goal"_s), u"Goals · 2"_s);
@@ -412,7 +455,9 @@ const QString kRims = uR"(
 
 TEST_F(ZoomBlocksView, RimsStackAboveTheWindowAndATapGoesBackToThatLevel)
 {
-    QList<Node> nodes {task(u"a"_s, {}, u"Company offsite in the mountains, with every session, trip and dinner"_s),
+    QList<Node> nodes {task(u"a"_s, {},
+                              u"Company offsite in the mountains, with every session, every trip, every dinner, the "
+                              u"evening programme, the travel plans of all teams and the budget for the whole week"_s),
         task(u"b"_s, u"a"_s, u"Programme"_s), task(u"c"_s, u"b"_s, u"Day two"_s), task(u"d"_s, u"c"_s, u"Hike"_s)};
     setNodes(nodes);
     load(kRims, QSize(800, 460));

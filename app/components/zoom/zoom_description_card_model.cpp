@@ -1,24 +1,12 @@
 #include "zoom_description_card_model.h"
 
+#include "components/detail/detail_rules.h"
 #include "globals/app_state.h"
 #include "support/clock.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kirt {
-
-Node describedNode(const Node &node, const QString &text, const QDateTime &now)
-{
-    const QString trimmed = text.trimmed();
-    NodeChanges changes;
-    if (trimmed.isEmpty())
-        changes.unsetBody = true;
-    else
-        changes.body = trimmed;
-    changes.updatedAt = now;
-    changes.touchedAt = now;
-    return node.copyWith(changes);
-}
 
 ZoomDescriptionCardModel::ZoomDescriptionCardModel(QObject *parent) : QObject(parent)
 {
@@ -56,7 +44,7 @@ QJsonObject ZoomDescriptionCardModel::described(const QString &text) const
     const Node *node = _state && !_nodeId.isEmpty() ? _state->findNodeById(_nodeId) : nullptr;
     if (!node)
         return {};
-    return describedNode(*node, text, Clock::current().now()).toJson();
+    return withEditedBody(*node, text, Clock::current().now()).toJson();
 }
 
 } // namespace kirt

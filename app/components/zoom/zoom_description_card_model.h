@@ -13,10 +13,6 @@ namespace kirt {
 
 class AppState;
 
-// The node with the description as typed: trimmed, and no description at all when nothing but
-// spaces and line breaks is left; updated and touched now.
-Node describedNode(const Node &node, const QString &text, const QDateTime &now);
-
 // The description card of the zoom window's current parent: what it shows and the node a change
 // of the text makes. A link has no description card.
 class ZoomDescriptionCardModel : public QObject {
