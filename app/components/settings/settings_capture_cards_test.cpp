@@ -597,18 +597,30 @@ TEST_F(CaptureCards, WhileAChangeRunsEverySwitchAndButtonIsOffAndTheLastDisconne
     EXPECT_EQ(label(u"assistantsCopy"_s), u"Copied"_s);
     harness.screenshotEveryLook(u"settings-assistants-grants"_s);
 
-    // The switch starts a change; until it is through nothing else can be asked.
+    // The switch starts a change; until it is through nothing else can be asked. What the
+    // card shows and does is looked at the moment the change begins, however fast it ends.
     backend.requests.clear();
-    tap(in(u"assistant_0"_s, u"assistantWrite"_s));
-    ASSERT_TRUE(state.oauthConnectionsBusy());
-    for (const QString &block : {u"assistant_0"_s, u"assistant_1"_s}) {
-        EXPECT_FALSE(in(block, u"assistantWrite"_s)->isEnabled()) << qPrintable(block);
-        EXPECT_FALSE(in(block, u"assistantDisconnect"_s)->isEnabled()) << qPrintable(block);
-    }
     auto *model = harness.find<SettingsAssistantsModel>(u"assistantsModel"_s);
     ASSERT_NE(model, nullptr);
-    model->disconnectClient(u"helper"_s);
-    model->setCanWrite(u"helper"_s, false);
+    bool sawBusy = false;
+    QStringList enabledWhileBusy;
+    const QMetaObject::Connection watch = QObject::connect(&state, &AppState::changed, &state, [&] {
+        if (sawBusy || !state.oauthConnectionsBusy())
+            return;
+        sawBusy = true;
+        for (const QString &block : {u"assistant_0"_s, u"assistant_1"_s}) {
+            for (const QString &control : {u"assistantWrite"_s, u"assistantDisconnect"_s}) {
+                if (in(block, control)->isEnabled())
+                    enabledWhileBusy << block + u'/' + control;
+            }
+        }
+        model->disconnectClient(u"helper"_s);
+        model->setCanWrite(u"helper"_s, false);
+    });
+    tap(in(u"assistant_0"_s, u"assistantWrite"_s));
+    ASSERT_TRUE(until([&] { return sawBusy; }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(enabledWhileBusy, QStringList());
     ASSERT_TRUE(until([&] { return !state.oauthConnectionsBusy(); }));
     EXPECT_EQ(requestsTo(u"/auth/v1/user/oauth/grants"_s, "DELETE"), 0) << "the second request did nothing";
     EXPECT_EQ(requestsTo(u"/rest/v1/mcp_client_grants"_s, "POST"), 1);
