@@ -562,7 +562,7 @@ HttpResponse insertRows(
     }
     // A body of many rows is written in steps of its own transactions, each letting go of the
     // write lock, so that one client's bulk upsert never keeps every other writer waiting for
-    // seconds. Bodies the app sends in its normal work stay within one step and stay atomic.
+    // seconds. A body of up to a hundred rows stays one atomic transaction.
     QList<qint64> written;
     qsizetype first = 0;
     do {
