@@ -32,6 +32,10 @@ DesktopColourScheme::DesktopColourScheme(const QDBusConnection &bus, QObject *pa
 {
     if (!_bus.isConnected())
         return;
+    // The bus finds the slot's parameters by their types' names, and a type's name is known only
+    // once the type is registered: unregistered, the connection silently fails and no change
+    // of the wish ever arrives.
+    qRegisterMetaType<QDBusVariant>();
     _bus.connect(portalService, portalPath, settingsInterface, u"SettingChanged"_s, this,
         SLOT(settingChanged(QString, QString, QDBusVariant)));
     // Asked without waiting: the start does not stand still for the portal.

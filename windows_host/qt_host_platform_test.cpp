@@ -203,8 +203,7 @@ protected:
     FakePortal _portal;
 };
 
-// Off until the portal's answer reaches the host on the test's own bus (owner: issue 135 note).
-TEST_F(PortalTest, DISABLED_TheFrameFollowsThePortalsColourSchemeAtStartAndOnChange)
+TEST_F(PortalTest, TheFrameFollowsThePortalsColourSchemeAtStartAndOnChange)
 {
     _portal.scheme = 1;
     runHost(QDBusConnection::connectToBus(_address, u"app"_s), [this](QQuickView &window) {
