@@ -2,20 +2,20 @@
 # Ends kirt-backend with SIGTERM again and again while clients pipeline requests into it, in a
 # build with ThreadSanitizer: every end must be clean (exit status 0) and free of reports. A
 # worker that has just answered must never reach a pool or a connection that shutdown already
-# took down.
+# took down. Half the clients pipeline refused requests, half a signed-in user's reads and
+# writes, so the writers' lock and the database's workers are busy when the end comes.
 #
 #   scripts/backend_shutdown_tsan.sh [rounds]            # 100 by default
 #   KIRT_SHUTDOWN_PROGRAM=build/test/backend/kirt-backend scripts/backend_shutdown_tsan.sh
 #                                                        # the same rounds on another build (ASan)
 #
-# Debian's Qt is not built with ThreadSanitizer, so it cannot see the ordering that Qt's event
-# queue and mutexes give: with that Qt it reports every hand-over between threads through Qt
-# (a queued call, a blocking queued call) as a race. A run that means something needs a Qt built
-# with -fsanitize=thread (QT_DIR pointing at it); the AddressSanitizer run above catches a pool
-# or connection used after it was freed.
+# ThreadSanitizer sees an ordering between threads only where both sides are built with it.
+# Debian's Qt is not, so with it every hand-over through Qt's event queue and mutexes (a queued
+# call, a blocking queued call) shows as a race. scripts/qt_tsan.sh builds Qt's Core, Network and
+# Sql with ThreadSanitizer from Debian's own source of the installed version; this script runs
+# the server on them when KIRT_TSAN_QT names that build (the default place is build/qt-tsan):
 #
-# scripts/backend_tsan.supp holds the suppressions for what this ThreadSanitizer cannot see
-# (a lock taken with a time-out); Qt itself is not instrumented.
+#   scripts/qt_tsan.sh && scripts/backend_shutdown_tsan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-100}"
@@ -28,9 +28,16 @@ if [ -z "$program" ]; then
   ninja -C "$build" -j4 -l 14 kirt-backend
   program="$build/backend/kirt-backend"
 fi
-export TSAN_OPTIONS="${TSAN_OPTIONS:-} halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/backend_tsan.supp"
+qt_tsan="${KIRT_TSAN_QT:-$PWD/build/qt-tsan}"
+if [ -f "$qt_tsan/lib/libQt6Core.so.6" ]; then
+  export LD_LIBRARY_PATH="$qt_tsan/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+  export QT_PLUGIN_PATH="$qt_tsan/plugins"
+else
+  echo "No Qt built with ThreadSanitizer at $qt_tsan (scripts/qt_tsan.sh): Qt's own hand-overs will show as races." >&2
+fi
+export TSAN_OPTIONS="${TSAN_OPTIONS:-} halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 python3 - "$program" "$rounds" <<'PY'
-import os, socket, subprocess, sys, tempfile, threading, time
+import json, os, socket, subprocess, sys, tempfile, threading, time
 
 program, rounds = sys.argv[1], int(sys.argv[2])
 
@@ -39,9 +46,29 @@ def free_port():
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
 
-def pipeline(port, stop):
-    # Bursts of requests without waiting for their answers, read only now and then.
-    request = b"GET /rest/v1/workspaces?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" * 32
+def signed_in(port, data):
+    # A user of the test mode, and the headers of its requests.
+    key = subprocess.run([program, "print-anon-key", "--data", data], check=True, capture_output=True).stdout.strip()
+    body = json.dumps({"email": f"shutdown{port}@example.com", "password": "correct horse battery"}).encode()
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        s.sendall(b"POST /_test/users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                  + b"Connection: close\r\nContent-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+        answer = b""
+        while chunk := s.recv(65536):
+            answer += chunk
+    token = json.loads(answer.split(b"\r\n\r\n", 1)[1])["session"]["access_token"]
+    return b"apikey: " + key + b"\r\nAuthorization: Bearer " + token.encode() + b"\r\n"
+
+def pipeline(port, stop, auth=None):
+    # Bursts of requests without waiting for their answers, read only now and then: refused
+    # reads, or a signed-in user's reads and writes.
+    if auth is None:
+        request = b"GET /rest/v1/workspaces?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" * 32
+    else:
+        read = b"GET /rest/v1/workspaces?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth + b"\r\n"
+        write = (b"POST /rest/v1/rpc/ensure_personal_workspace HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth
+                 + b"Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}")
+        request = (read + write) * 16
     while not stop.is_set():
         try:
             with socket.create_connection(("127.0.0.1", port), timeout=2) as s:
@@ -67,7 +94,8 @@ for round in range(rounds):
             except OSError:
                 time.sleep(0.05)
         stop = threading.Event()
-        clients = [threading.Thread(target=pipeline, args=(port, stop)) for _ in range(6)]
+        auth = signed_in(port, data)
+        clients = [threading.Thread(target=pipeline, args=(port, stop, auth if i % 2 else None)) for i in range(6)]
         for c in clients:
             c.start()
         time.sleep(0.3)
