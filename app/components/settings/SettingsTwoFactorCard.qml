@@ -25,7 +25,7 @@ Item {
         trailing: Component {
             Rectangle {
                 objectName: "twoFactorPill"
-                readonly property color tone: mfa.on ? Theme.success : Theme.textMuted
+                readonly property color tone: mfa.isOn ? Theme.success : Theme.textMuted
                 implicitWidth: pillText.implicitWidth + 20
                 implicitHeight: pillText.implicitHeight + 6
                 radius: height / 2
@@ -143,7 +143,7 @@ Item {
 
             UiFilledButton {
                 objectName: "twoFactorEnable"
-                visible: !mfa.settingUp && !mfa.on
+                visible: !mfa.settingUp && !mfa.isOn
                 label: Tr.t("mfa_card_enable", Tr.isGerman)
                 leadingIcon: "\ue1ff" // shield-check
                 enabled: !mfa.busy
@@ -151,7 +151,7 @@ Item {
             }
             UiOutlinedButton {
                 objectName: "twoFactorDisable"
-                visible: !mfa.settingUp && mfa.on
+                visible: !mfa.settingUp && mfa.isOn
                 label: Tr.t("mfa_card_disable", Tr.isGerman)
                 leadingIcon: "\ue15a" // shield-off
                 color: Theme.danger

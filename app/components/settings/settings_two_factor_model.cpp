@@ -84,19 +84,19 @@ QString SettingsTwoFactorModel::userId() const
     return backend ? backend->userId() : QString();
 }
 
-bool SettingsTwoFactorModel::on() const
+bool SettingsTwoFactorModel::isOn() const
 {
     return MfaService::isEnabled(client());
 }
 
 QString SettingsTwoFactorModel::statusText() const
 {
-    return AppTranslations::t(on() ? u"mfa_card_status_on"_s : u"mfa_card_status_off"_s, german());
+    return AppTranslations::t(isOn() ? u"mfa_card_status_on"_s : u"mfa_card_status_off"_s, german());
 }
 
 QString SettingsTwoFactorModel::description() const
 {
-    const bool enabled = on();
+    const bool enabled = isOn();
     const std::optional<QDateTime> since = enabled ? MfaService::enabledSince(client()) : std::nullopt;
     return twoFactorDescription(enabled, since, clockNow(), german());
 }
@@ -281,7 +281,7 @@ void SettingsTwoFactorModel::copyKey()
 
 void SettingsTwoFactorModel::askDisable()
 {
-    if (_busy || !on() || _disableDialogOpen)
+    if (_busy || !isOn() || _disableDialogOpen)
         return;
     _disableDialogOpen = true;
     emit changed();

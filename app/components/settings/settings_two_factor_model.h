@@ -33,7 +33,7 @@ class SettingsTwoFactorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(bool on READ on NOTIFY changed)
+    Q_PROPERTY(bool isOn READ isOn NOTIFY changed)
     Q_PROPERTY(bool settingUp READ settingUp NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
@@ -53,7 +53,7 @@ public:
     // Removes a set-up still pending, without waiting for the backend.
     ~SettingsTwoFactorModel() override;
 
-    bool on() const;
+    bool isOn() const;
     bool settingUp() const { return _enrollment.has_value(); }
     bool busy() const { return _busy; }
     QString statusText() const;

@@ -411,7 +411,8 @@ TEST_F(TwoFactorCard, CancelAndLeavingThePageRemoveTheUnfinishedFactor)
 TEST_F(TwoFactorCard, LeavingWhileTheSetUpStartsRemovesTheFactorItBrings)
 {
     load();
-    tap(u"twoFactorEnable"_s);
+    // Started and left in the same turn, so that no answer of the backend can come between.
+    model()->start();
     ASSERT_TRUE(model()->busy());
     harness.find<QQuickItem>(u"card"_s)->parentItem()->parentItem()->setProperty("cardShown", false);
     nextTurn();
