@@ -136,7 +136,7 @@ Item {
             tone: mfa.messageIsError ? Theme.danger : Theme.success
         }
 
-        Flow {
+        RowLayout {
             objectName: "twoFactorButtons"
             Layout.fillWidth: true
             spacing: 8
@@ -173,18 +173,13 @@ Item {
                 enabled: !mfa.busy
                 tapAction: () => mfa.cancel()
             }
-            Item {
-                // The ring sits on the buttons' middle line.
+            AuthSpinner {
+                objectName: "twoFactorSpinner"
                 visible: mfa.busy
-                width: 16
-                height: 36
-                AuthSpinner {
-                    objectName: "twoFactorSpinner"
-                    anchors.centerIn: parent
-                    size: 16
-                    color: Theme.primaryAccent
-                }
+                size: 16
+                color: Theme.primaryAccent
             }
+            Item { Layout.fillWidth: true }
         }
     }
 
