@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Kirt
 
 // The account page: the profile picture, the name and address with saving and signing out,
-// the password, the export and import cards, and the deletion of the account. A guest never
-// sees it: the frame shows the guest card in its place.
+// the password, two-factor sign-in, the export and import cards, and the deletion of the
+// account. A guest never sees it: the frame shows the guest card in its place.
 ColumnLayout {
     id: root
 
@@ -334,7 +334,13 @@ ColumnLayout {
         }
     }
 
-    // 4. Export and import.
+    // 4. Two-factor sign-in.
+    SettingsTwoFactorCard {
+        objectName: "twoFactorCard"
+        Layout.fillWidth: true
+    }
+
+    // 5. Export and import.
     SettingsExportCard {
         objectName: "exportCard"
         Layout.fillWidth: true
@@ -344,7 +350,7 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
-    // 5. Deleting the account.
+    // 6. Deleting the account.
     Rectangle {
         objectName: "deleteCard"
         Layout.fillWidth: true

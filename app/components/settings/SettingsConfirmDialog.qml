@@ -1,11 +1,13 @@
 import QtQuick
 import Kirt
 
-// A question before something is deleted: a title with a delete icon, the body, Cancel and a
-// confirm button in the danger colour. Closing it any other way answers no.
+// A question before something is deleted or turned off: a title with an icon (the delete icon
+// unless told), the body, Cancel and a confirm button in the danger colour. Closing it any other
+// way answers no.
 UiCenteredDialog {
     id: root
 
+    property string icon: "\ue18e" // trash-2
     property string title
     property string bodyText
     property string confirmLabel
@@ -37,7 +39,7 @@ UiCenteredDialog {
                     color: Theme.alpha(Theme.danger, 0.15)
                     UiIcon {
                         anchors.centerIn: parent
-                        glyph: "\ue18e" // trash-2
+                        glyph: root.icon
                         size: 18
                         color: Theme.danger
                     }
