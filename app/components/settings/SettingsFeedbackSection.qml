@@ -9,44 +9,40 @@ UiHelpCard {
 
     // Whether there is unread news; nothing reports it yet, so the dot stays away by default.
     property bool unread: false
-    readonly property SettingsFeedbackModel model: feedback
+    // Made as a property: the card's children are its rows.
+    readonly property SettingsFeedbackModel model: SettingsFeedbackModel { objectName: "feedbackModel" }
 
     icon: "\ue235" // megaphone
-    title: feedback.texts.feedback_title ?? ""
-    subtitle: feedback.texts.feedback_intro ?? ""
-
-    SettingsFeedbackModel {
-        id: feedback
-        objectName: "feedbackModel"
-    }
+    title: root.model.texts.feedback_title ?? ""
+    subtitle: root.model.texts.feedback_intro ?? ""
 
     UiHelpRow {
         objectName: "feedbackRow_messages"
-        icon: feedback.rows[0].icon
-        title: feedback.rows[0].title
-        subtitle: feedback.rows[0].subtitle
-        tapAction: () => feedback.open("messages")
+        icon: root.model.rows[0].icon
+        title: root.model.rows[0].title
+        subtitle: root.model.rows[0].subtitle
+        tapAction: () => root.model.open("messages")
     }
     UiHelpRow {
         objectName: "feedbackRow_feedback"
-        icon: feedback.rows[1].icon
-        title: feedback.rows[1].title
-        subtitle: feedback.rows[1].subtitle
-        tapAction: () => feedback.open("feedback")
+        icon: root.model.rows[1].icon
+        title: root.model.rows[1].title
+        subtitle: root.model.rows[1].subtitle
+        tapAction: () => root.model.open("feedback")
     }
     UiHelpRow {
         objectName: "feedbackRow_roadmap"
-        icon: feedback.rows[2].icon
-        title: feedback.rows[2].title
-        subtitle: feedback.rows[2].subtitle
-        tapAction: () => feedback.open("roadmap")
+        icon: root.model.rows[2].icon
+        title: root.model.rows[2].title
+        subtitle: root.model.rows[2].subtitle
+        tapAction: () => root.model.open("roadmap")
     }
     UiHelpRow {
         objectName: "feedbackRow_updates"
-        icon: feedback.rows[3].icon
-        title: feedback.rows[3].title
-        subtitle: feedback.rows[3].subtitle
-        tapAction: () => feedback.open("updates")
+        icon: root.model.rows[3].icon
+        title: root.model.rows[3].title
+        subtitle: root.model.rows[3].subtitle
+        tapAction: () => root.model.open("updates")
         trailing: Row {
             spacing: 8
 
