@@ -163,6 +163,19 @@ public:
         QQuickItem *found = harness.find(name);
         return found && found->isVisible() && found->width() > 0;
     }
+    // Whether any item of that name is on screen, where a view makes one per layout.
+    bool anyShown(const QString &name) const
+    {
+        std::function<bool(QQuickItem *)> search = [&](QQuickItem *under) {
+            if (!under->isVisible())
+                return false;
+            if (under->objectName() == name && under->width() > 0)
+                return true;
+            const QList<QQuickItem *> children = under->childItems();
+            return std::any_of(children.cbegin(), children.cend(), search);
+        };
+        return search(harness.window()->contentItem());
+    }
     QQuickItem *part(const QString &row, const QString &name) const
     {
         QQuickItem *found = ViewHarness::findItem(item(row), name);
@@ -390,6 +403,8 @@ TEST_F(FeaturesPage, TheArrowKeysOnAGripMoveItsRow)
     EXPECT_EQ(navRows(), (QStringList {u"band"_s, u"list"_s, u"board"_s, u"notes"_s, u"insights"_s}));
     EXPECT_TRUE(part(u"nav-list"_s, u"grip"_s)->hasActiveFocus()) << "the keyboard stays on the moved row";
     harness.press(Qt::Key_Up);
+    nextTurn();
+    // At the top there is no further up.
     harness.press(Qt::Key_Up);
     nextTurn();
     EXPECT_EQ(navRows(), (QStringList {u"list"_s, u"band"_s, u"board"_s, u"notes"_s, u"insights"_s}));
@@ -486,11 +501,11 @@ TEST_F(FeaturesPage, SwitchingIntegrationsOffEmptiesTheirGroupAndTheTopBarAtOnce
     EXPECT_TRUE(shown(u"featuresCard"_s));
     EXPECT_NEAR(item(u"dayReviewCard"_s)->y() - item(u"navigationCard"_s)->y() - item(u"navigationCard"_s)->height(),
         16, 0.5);
-    EXPECT_TRUE(shown(u"inboxButton"_s));
+    EXPECT_TRUE(anyShown(u"inboxButton"_s));
     EXPECT_TRUE(shown(u"settingsItem_email"_s));
 
     flip(u"feature_enable_email"_s);
-    EXPECT_FALSE(shown(u"inboxButton"_s));
+    EXPECT_FALSE(anyShown(u"inboxButton"_s));
     EXPECT_FALSE(listed().contains(u"email"_s));
     EXPECT_FALSE(shown(u"settingsItem_email"_s));
     EXPECT_TRUE(listed().contains(u"# Integrations"_s));
