@@ -7,7 +7,8 @@ Item {
     id: root
 
     property bool checked: false
-    property color onColor: Theme.primaryAccent
+    // The track's colour while on; a name that does not read as a signal handler where it is set.
+    property color activeColor: Theme.primaryAccent
 
     signal toggled(bool value)
 
@@ -21,9 +22,9 @@ Item {
         objectName: "switchTrack"
         anchors.fill: parent
         radius: height / 2
-        color: root.checked ? root.onColor : Theme.alpha(Theme.textMuted, 0.35)
+        color: root.checked ? root.activeColor : Theme.alpha(Theme.textMuted, 0.35)
         border.width: root.activeFocus ? 2 : 0
-        border.color: Theme.alpha(root.onColor, 0.5)
+        border.color: Theme.alpha(root.activeColor, 0.5)
         UiColorBehavior on color {}
 
         Rectangle {
