@@ -13,6 +13,7 @@
 #include "globals/preferences_controller.h"
 #include "globals/text_lookup.h"
 #include "globals/theme_tokens.h"
+#include "integrations/backend_client.h"
 #include "integrations/secret_store.h"
 #include "integrations/supabase_service.h"
 #include "support/device_store.h"
@@ -179,7 +180,7 @@ public:
     QQuickItem *part(const QString &row, const QString &name) const
     {
         QQuickItem *found = ViewHarness::findItem(item(row), name);
-        EXPECT_NE(found, nullptr) << (row + u'/' + name).toStdString();
+        EXPECT_NE(found, nullptr) << QString(row + u'/' + name).toStdString();
         return found;
     }
     void tap(QQuickItem *target)
