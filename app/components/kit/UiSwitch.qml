@@ -7,8 +7,7 @@ Item {
     id: root
 
     property bool checked: false
-    // The track's colour while on; a name that does not read as a signal handler where it is set.
-    property color activeColor: Theme.primaryAccent
+    property color onColor: Theme.primaryAccent
 
     signal toggled(bool value)
 
@@ -22,9 +21,9 @@ Item {
         objectName: "switchTrack"
         anchors.fill: parent
         radius: height / 2
-        color: root.checked ? root.activeColor : Theme.alpha(Theme.textMuted, 0.35)
+        color: root.checked ? root.onColor : Theme.alpha(Theme.textMuted, 0.35)
         border.width: root.activeFocus ? 2 : 0
-        border.color: Theme.alpha(root.activeColor, 0.5)
+        border.color: Theme.alpha(root.onColor, 0.5)
         UiColorBehavior on color {}
 
         Rectangle {

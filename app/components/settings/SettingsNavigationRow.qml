@@ -168,7 +168,7 @@ Item {
             anchors.centerIn: parent
             enabled: root.row.switchable ?? true
             checked: root.shown
-            activeColor: enabled ? Theme.primaryAccent : Theme.alpha(Theme.primary, 0.35)
+            onColor: enabled ? Theme.primaryAccent : Theme.alpha(Theme.primary, 0.35)
             onToggled: value => root.shownToggled(value)
         }
     }

@@ -561,6 +561,9 @@ TEST_F(FeedbackCard, EachRowOpensItsOwnSectionInTheThemeOfTheMoment)
     bubble.openMessages();
     nextTurn();
     EXPECT_EQ(host.address(), fromRow);
+    // Closed while the bubble is still there to hear of it.
+    host.close();
+    nextTurn();
 }
 
 TEST_F(FeedbackCard, TheDotMarksUnreadNewsOnTheLastRow)
