@@ -255,6 +255,9 @@ public:
         QQuickItem *target = item(row);
         return target->mapToScene(QPointF(40, target->height() * fraction)).toPoint();
     }
+    // Takes the view down while the state it reads is still there, so that nothing in its
+    // teardown makes a process state that later tests would read.
+    void clearView() { harness.load("import QtQuick\nItem {}"); }
     // Lets the state's coalesced notification through and a frame lay out what it changed.
     void nextTurn()
     {
@@ -283,7 +286,11 @@ protected:
         setSharedPrefs(&prefs);
         state.setLanguage(u"en"_s);
     }
-    ~FeaturesPage() override { setSharedPrefs(nullptr); }
+    ~FeaturesPage() override
+    {
+        clearView();
+        setSharedPrefs(nullptr);
+    }
 
     QTemporaryDir dir;
     DeviceStore prefs {dir.filePath(u"prefs.json"_s)};
@@ -590,6 +597,7 @@ protected:
     }
     ~FeaturesPageAsGuest() override
     {
+        clearView();
         testing::runTask(state->preferences().saveThemePreferences());
         state.reset();
         SupabaseService::shutdown();
