@@ -143,7 +143,6 @@ SettingsCardFrame {
                     moveLabel: nav.texts.settings_nav_move ?? ""
                     startLabel: nav.texts.settings_nav_col_start ?? ""
                     z: line.dragged ? 2 : 0
-                    opacity: line.dragged ? 0.9 : 1
                     transform: Translate { y: line.dragged ? root.dragOffset : 0 }
 
                     Rectangle {
