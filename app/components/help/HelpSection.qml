@@ -45,6 +45,10 @@ Item {
                 onSendMail: root.help.sendSupportMail()
                 onCopyEmail: root.help.copySupportEmail()
             }
+            SettingsFeedbackSection {
+                objectName: "helpFeedbackCard"
+                width: parent.width
+            }
         }
     }
 

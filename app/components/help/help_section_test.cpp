@@ -211,7 +211,7 @@ protected:
     {
         TextLookup::instance()->setGerman(false);
         help = std::make_unique<HelpSectionModel>(addressesWith(site.root()), launcher.opener());
-        root = harness.load(sectionHost, QSize(1000, 760), {{u"help"_s, QVariant::fromValue<QObject *>(help.get())}});
+        root = harness.load(sectionHost, QSize(1000, 980), {{u"help"_s, QVariant::fromValue<QObject *>(help.get())}});
         EXPECT_NE(root, nullptr) << harness.warnings().join(u'\n').toStdString();
         harness.settle();
     }
@@ -257,6 +257,9 @@ TEST_F(HelpView, TheHubOpensTheSupportSiteAndMailAndCopiesTheAddress)
     ASSERT_TRUE(shown(u"helpHub"_s));
     EXPECT_TRUE(shown(u"helpDocsCard"_s));
     EXPECT_TRUE(shown(u"helpSupportCard"_s));
+    // The feedback card comes third, below the support card.
+    ASSERT_TRUE(shown(u"helpFeedbackCard"_s));
+    EXPECT_GT(item(u"helpFeedbackCard"_s)->y(), item(u"helpSupportCard"_s)->y() + item(u"helpSupportCard"_s)->height());
     harness.screenshotEveryLook(u"help-hub"_s);
 
     harness.click(item(u"helpSupportWeb"_s));

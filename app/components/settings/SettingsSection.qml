@@ -18,6 +18,7 @@ Item {
     // The pages by section key; each takes its place here as its view arrives.
     readonly property var pages: ({
         "general": generalPage,
+        "features": featuresPage,
         "design": designPage,
         "workspaces": workspacesPage,
         "projects": projectsPage,
@@ -33,6 +34,25 @@ Item {
     Component {
         id: generalPage
         SettingsGeneralSection {}
+    }
+    Component {
+        id: featuresPage
+        ColumnLayout {
+            objectName: "featuresPage"
+            spacing: 16
+            SettingsNavigationCard {
+                objectName: "navigationCard"
+                Layout.fillWidth: true
+            }
+            SettingsDayReviewCard {
+                objectName: "dayReviewCard"
+                Layout.fillWidth: true
+            }
+            SettingsFeaturesSection {
+                objectName: "featuresCard"
+                Layout.fillWidth: true
+            }
+        }
     }
     Component {
         id: designPage
