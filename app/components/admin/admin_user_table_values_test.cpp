@@ -7,7 +7,6 @@
 #include "models/admin_mail.h"
 #include "models/admin_user.h"
 
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +137,7 @@ class AdminGuestRemaining : public ::testing::TestWithParam<RemainingCase> {};
 
 TEST_P(AdminGuestRemaining, CountsHoursBelow48AndDaysFromThere)
 {
-    const QDateTime now(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
     const QDateTime deleteAt = now.addMSecs(GetParam().leftMs);
     EXPECT_EQ(adminGuestRemainingLabel(deleteAt, now, false), QString::fromUtf8(GetParam().label));
     EXPECT_EQ(adminGuestDueSoon(deleteAt, now), GetParam().dueSoon);
