@@ -11,6 +11,8 @@ AbstractButton {
     property bool active: false
     property bool ascending: true
     property var tapAction: null
+    // The room of its column: a longer label is cut with an ellipsis.
+    property real maxWidth: 100000
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
@@ -24,7 +26,7 @@ AbstractButton {
         spacing: 4
         Text {
             objectName: "sortLabel"
-            width: Math.min(implicitWidth, root.width - (arrow.visible ? arrow.width + 4 : 0))
+            width: Math.min(implicitWidth, root.maxWidth - (arrow.visible ? arrow.width + 4 : 0))
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             elide: Text.ElideRight

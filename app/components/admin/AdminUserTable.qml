@@ -150,7 +150,7 @@ Rectangle {
                         AdminSortHeader {
                             objectName: "sort_" + modelData.key
                             anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, parent.width - 8)
+                            maxWidth: parent.width - 8
                             label: modelData.label
                             active: modelData.active
                             ascending: modelData.ascending
