@@ -26,6 +26,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,13 @@ QCoro::Task<void> done()
 template<typename T> QCoro::Task<T> answer(T value)
 {
     co_return value;
+}
+
+// Types text into the window's focused item, one key at a time.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::keyClick(window, ch.toLatin1());
 }
 
 QDateTime at(int daysAgo, int hour = 9, int minute = 5)
@@ -271,7 +279,7 @@ protected:
     void type(QQuickItem *field, const QString &text)
     {
         field->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClicks(harness.window(), text);
+        typeText(harness.window(), text);
         harness.settle();
     }
     QString lastSnackBar() const { return snackBars.isEmpty() ? QString() : snackBars.last().first().toString(); }
@@ -485,9 +493,9 @@ TEST_F(AdminUsersTab, ACreatedUserAppearsAfterTheReloadAndGoesWithItsDelete)
     ASSERT_NE(usersTab(dashboard), nullptr);
     harness.click(harness.find(u"addUserButton"_s));
     harness.settle();
-    QTest::keyClicks(harness.window(), u"created@example.com"_s);
+    typeText(harness.window(), u"created@example.com"_s);
     harness.press(Qt::Key_Return);
-    QTest::keyClicks(harness.window(), u"  password1  "_s);
+    typeText(harness.window(), u"  password1  "_s);
     harness.press(Qt::Key_Return);
     ASSERT_TRUE(ViewHarness::waitFor([&] { return !idOf(*dashboard, u"created@example.com"_s).isEmpty(); }));
     EXPECT_EQ(lastSnackBar(), u"User created."_s);
@@ -644,7 +652,8 @@ TEST_P(AdminCreateUserChecks, CheckTheTrimmedFieldsAndSendThemTrimmed)
     ASSERT_NE(usersTab(dashboard), nullptr);
     harness.click(harness.find(u"addUserButton"_s));
     harness.settle();
-    auto *create = harness.find<AdminCreateUserModel>(u"createUserModel"_s);
+    // Gone with its dialog once the account is made.
+    QPointer<AdminCreateUserModel> create = harness.find<AdminCreateUserModel>(u"createUserModel"_s);
     ASSERT_NE(create, nullptr);
     QStringList sent;
     create->create = [&sent](QString email, QString password) {
@@ -652,12 +661,12 @@ TEST_P(AdminCreateUserChecks, CheckTheTrimmedFieldsAndSendThemTrimmed)
         return done();
     };
     // The address field has the focus when the dialog opens; Enter there moves on.
-    QTest::keyClicks(harness.window(), QString::fromUtf8(GetParam().email));
+    typeText(harness.window(), QString::fromUtf8(GetParam().email));
     harness.press(Qt::Key_Return);
-    QTest::keyClicks(harness.window(), QString::fromUtf8(GetParam().password));
+    typeText(harness.window(), QString::fromUtf8(GetParam().password));
     harness.press(Qt::Key_Return);
     harness.settle();
-    EXPECT_EQ(create->error(), QString::fromUtf8(GetParam().error));
+    EXPECT_EQ(create ? create->error() : QString(), QString::fromUtf8(GetParam().error));
     if (*GetParam().sentPassword) {
         ASSERT_TRUE(ViewHarness::waitFor([&] { return !sent.isEmpty(); }));
         EXPECT_EQ(sent, (QStringList {QString::fromUtf8(GetParam().email).trimmed(),
