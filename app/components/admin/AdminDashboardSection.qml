@@ -41,6 +41,7 @@ Rectangle {
             versionUnset: root.dashboard.versionUnset
             tab: root.dashboard.tab
             refreshAction: () => root.dashboard.reload()
+            addUserAction: () => root.dashboard.createAccount(root, createUserDialog)
             tabAction: (key) => root.dashboard.tab = key
         }
 
@@ -122,6 +123,49 @@ Rectangle {
                 icons: ["\ue1a4", "\ue468"] // users, user_round
                 changeAction: (index) => root.dashboard.chooseSegment(index)
             }
+            // One table at a time, made anew at each switch.
+            Loader {
+                objectName: "usersTable"
+                width: parent.width
+                sourceComponent: root.dashboard.showGuests ? guestTable : userTable
+            }
         }
+    }
+
+    Component {
+        id: userTable
+        AdminUserTable {
+            objectName: "userTable"
+            dashboard: root.dashboard
+            resendAction: (id) => root.dashboard.resendConfirmation(root, resendDialog, id)
+            roleAction: (id, isAdminNow) => root.dashboard.setAdmin(root, confirmDialog, id, isAdminNow)
+            deleteAction: (id) => root.dashboard.deleteAccount(root, deleteUserDialog, id)
+        }
+    }
+    Component {
+        id: guestTable
+        AdminGuestTable {
+            objectName: "guestTable"
+            dashboard: root.dashboard
+            deleteAction: (id) => root.dashboard.deleteAccount(root, deleteUserDialog, id)
+        }
+    }
+
+    // The users tab's dialogs, opened through the dashboard.
+    Component {
+        id: createUserDialog
+        AdminCreateUserDialog { objectName: "createUserDialog" }
+    }
+    Component {
+        id: deleteUserDialog
+        AdminDeleteUserDialog { objectName: "deleteUserDialog" }
+    }
+    Component {
+        id: confirmDialog
+        AdminConfirmDialog { objectName: "confirmDialog" }
+    }
+    Component {
+        id: resendDialog
+        AdminResendConfirmationDialog { objectName: "resendDialog" }
     }
 }

@@ -126,6 +126,18 @@ public:
     // A sort header: the current column flips its direction; another becomes current, ascending
     // for "name" and descending for the others.
     Q_INVOKABLE void sortBy(const QString &column);
+    // The users tab's dialogs, over the window of `context`: create an account, delete one (or
+    // a demo user), grant or remove the administrator right, and ask before sending the
+    // confirmation mail again (no reload after that one).
+    Q_INVOKABLE void createAccount(QQuickItem *context, QQmlComponent *dialog);
+    Q_INVOKABLE void deleteAccount(QQuickItem *context, QQmlComponent *dialog, const QString &userId);
+    Q_INVOKABLE void setAdmin(QQuickItem *context, QQmlComponent *dialog, const QString &userId, bool isAdminNow);
+    Q_INVOKABLE void resendConfirmation(QQuickItem *context, QQmlComponent *dialog, const QString &userId);
+    QCoro::Task<void> resendConfirmationTask(QQuickItem *context, QQmlComponent *dialog, QString userId);
+    // The signed-in operator's address, "" without one.
+    QString operatorEmail() const;
+    // An account or demo user of the last load.
+    std::optional<AdminUser> account(const QString &userId) const;
     // Opens a dialog of the console over the window of `context`; when it closes with true, the
     // success text shows in a snack bar and everything loads again.
     Q_INVOKABLE void runDialog(QQuickItem *context, QQmlComponent *dialog, const QVariantMap &properties,
