@@ -46,6 +46,8 @@ Item {
         if (!root.dragHandle || root.readOnly)
             return;
         root.dragHandle.parent = handleSlot;
+        root.dragHandle.x = 0;
+        root.dragHandle.y = Qt.binding(() => (header.height - root.dragHandle.height) / 2);
         root.dragHandle.title = Qt.binding(() => root.title);
     }
 
@@ -105,13 +107,6 @@ Item {
                 id: handleSlot
                 width: children.length > 0 ? 20 : 0
                 height: header.height
-                // The grip sits centred in its slot.
-                onChildrenChanged: {
-                    for (const child of children) {
-                        child.x = 0;
-                        child.y = (header.height - child.height) / 2;
-                    }
-                }
             }
             UiIcon {
                 id: groupGlyph

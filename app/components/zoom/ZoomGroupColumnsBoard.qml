@@ -32,11 +32,7 @@ DropArea {
             if (root.moveAction)
                 root.moveAction(left, right);
         }
-        onDragChanged: root._placeGaps()
-        onColumnsChanged: {
-            root._placeTrailing();
-            root._placeGaps();
-        }
+        onColumnsChanged: root._placeTrailing()
     }
 
     onTrailingChanged: root._placeTrailing()
@@ -71,28 +67,6 @@ DropArea {
         board.track(inRow.x, row.width, inWindow.y, root._boxes(0), root._boxes(1));
     }
 
-    function _startDrag(entry) {
-        board.startDrag(entry.groupId, entry.height > 0 ? entry.height : -1);
-    }
-
-    // Each gap stands before the card at the target place, or after the column's last card.
-    function _placeGaps() {
-        for (const column of [0, 1]) {
-            const gap = column === 0 ? leftGap : rightGap;
-            if (!board.previewShown || board.targetColumn !== column)
-                continue;
-            const placed = board.placedIds(column);
-            const ids = column === 0 ? board.leftIds : board.rightIds;
-            if (board.targetIndex < placed.length && root._cards[placed[board.targetIndex]]) {
-                gap.stackBefore(root._cards[placed[board.targetIndex]]);
-            } else if (ids.length > 0 && root._cards[ids[ids.length - 1]]) {
-                gap.stackAfter(root._cards[ids[ids.length - 1]]);
-            } else {
-                gap.stackAfter(column === 0 ? leftCards : rightCards);
-            }
-        }
-    }
-
     function _placeTrailing() {
         const views = root.trailing ?? [];
         const columns = board.trailingColumns(views.length);
@@ -123,32 +97,47 @@ DropArea {
 
             objectName: "boardCard_" + entry.modelData
             width: parent ? parent.width : 0
-            height: loader.item ? loader.item.height : 0
+            height: cardBox.y + cardBox.height
             opacity: board.draggedId === entry.groupId ? 0.4 : 1
 
-            Component.onCompleted: root._cards[entry.groupId] = entry
+            Component.onCompleted: root._cards[entry.groupId] = cardBox
             Component.onDestruction: {
-                if (root._cards[entry.groupId] === entry)
+                if (root._cards[entry.groupId] === cardBox)
                     delete root._cards[entry.groupId];
             }
 
-            ZoomGroupDragHandle {
-                id: handle
-                objectName: "groupHandle_" + entry.groupId
-                // Shown once its card has put it into its header.
-                visible: parent !== entry
-                groupId: entry.groupId
-                onDragStarted: root._startDrag(entry)
-                onDragEnd: board.endDrag()
+            // Where the dragged card would land, when that is before this one.
+            ZoomGroupDropGap {
+                id: gapBefore
+                width: entry.width
+                height: board.gapHeight
+                visible: board.gapBeforeId !== "" && board.gapBeforeId === entry.groupId
             }
 
-            Loader {
-                id: loader
+            Item {
+                id: cardBox
+                y: gapBefore.visible ? gapBefore.height + 16 : 0
                 width: entry.width
-                sourceComponent: root.cardDelegate
-                onLoaded: {
-                    loader.item.groupId = Qt.binding(() => entry.groupId);
-                    loader.item.dragHandle = handle;
+                height: loader.item ? loader.item.height : 0
+
+                ZoomGroupDragHandle {
+                    id: handle
+                    objectName: "groupHandle_" + entry.groupId
+                    // Shown once its card has put it into its header.
+                    visible: handle.parent !== cardBox
+                    groupId: entry.groupId
+                    onDragStarted: board.startDrag(entry.groupId, cardBox.height > 0 ? cardBox.height : -1)
+                    onDragEnd: board.endDrag()
+                }
+
+                Loader {
+                    id: loader
+                    width: cardBox.width
+                    sourceComponent: root.cardDelegate
+                    onLoaded: {
+                        loader.item.groupId = Qt.binding(() => entry.groupId);
+                        loader.item.dragHandle = handle;
+                    }
                 }
             }
         }
@@ -175,7 +164,7 @@ DropArea {
                 objectName: "leftGap"
                 width: leftColumn.width
                 height: board.gapHeight
-                visible: board.previewShown && board.targetColumn === 0
+                visible: board.previewShown && board.targetColumn === 0 && board.gapBeforeId === ""
             }
         }
 
@@ -195,7 +184,7 @@ DropArea {
                 objectName: "rightGap"
                 width: rightColumn.width
                 height: board.gapHeight
-                visible: board.previewShown && board.targetColumn === 1
+                visible: board.previewShown && board.targetColumn === 1 && board.gapBeforeId === ""
             }
         }
     }

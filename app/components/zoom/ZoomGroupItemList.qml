@@ -20,7 +20,6 @@ Column {
     signal zoomRequested(string nodeId)
     signal removeRequested(string nodeId)
 
-    implicitWidth: 320
 
     Repeater {
         model: root.itemIds

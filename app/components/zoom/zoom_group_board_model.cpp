@@ -64,6 +64,7 @@ void ZoomGroupBoardModel::recompute()
         return;
     _columns = next;
     emit columnsChanged();
+    emit dragChanged();
 }
 
 std::optional<GroupColumns> ZoomGroupBoardModel::preview() const
@@ -74,6 +75,14 @@ std::optional<GroupColumns> ZoomGroupBoardModel::preview() const
     if (sameGroupColumns(moved, _columns))
         return std::nullopt;
     return moved;
+}
+
+QString ZoomGroupBoardModel::gapBeforeId() const
+{
+    if (!previewShown())
+        return {};
+    const QStringList placed = placedIds(*_targetColumn);
+    return _targetIndex < placed.size() ? placed[_targetIndex] : QString();
 }
 
 QList<int> ZoomGroupBoardModel::trailingColumns(int count) const

@@ -31,6 +31,9 @@ class ZoomGroupBoardModel : public QObject {
     Q_PROPERTY(int targetIndex READ targetIndex NOTIFY dragChanged)
     // Whether a drop now would change the columns; the gap shows only then.
     Q_PROPERTY(bool previewShown READ previewShown NOTIFY dragChanged)
+    // The card the gap stands before; empty while it stands after a column's last card, or
+    // while there is none.
+    Q_PROPERTY(QString gapBeforeId READ gapBeforeId NOTIFY dragChanged)
 public:
     explicit ZoomGroupBoardModel(QObject *parent = nullptr);
 
@@ -46,6 +49,7 @@ public:
     int targetColumn() const { return _targetColumn.value_or(-1); }
     int targetIndex() const { return int(_targetIndex); }
     bool previewShown() const { return preview().has_value(); }
+    QString gapBeforeId() const;
 
     // The columns as a drop now would leave them, or none when it would change nothing.
     std::optional<GroupColumns> preview() const;

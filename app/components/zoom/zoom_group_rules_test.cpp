@@ -8,6 +8,7 @@
 #include "testing/node_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -180,6 +181,8 @@ TEST_F(ZoomBoardDrag, GroupsWithoutASavedColumnFillTheShorterOne)
     EXPECT_EQ(board.leftIds(), (QStringList {u"a"_s, u"c"_s}));
     EXPECT_EQ(board.rightIds(), QStringList {u"b"_s});
     QCoro::connect(state->moveZoomGroup(u"p"_s, {u"a"_s}, {u"b"_s, u"c"_s}), state.get(), [] {});
+    // The state tells of its changes once per turn of the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(board.leftIds(), QStringList {u"a"_s}) << "the saved columns rebuild the board";
     EXPECT_EQ(board.rightIds(), (QStringList {u"b"_s, u"c"_s}));
     EXPECT_EQ(board.trailingColumns(2), (QList<int> {0, 0}));

@@ -117,6 +117,7 @@ protected:
     void dragTile(QQuickItem *from, const std::function<QPointF()> &to, const std::function<void()> &midway = {},
         const std::function<bool()> &ready = {})
     {
+        ASSERT_NE(from, nullptr);
         dragTo(from->mapToScene(QPointF(200, 40)), to, midway, ready);
     }
 
@@ -457,7 +458,7 @@ TEST_P(ZoomGroupsScreenshots, ColumnsStripCardDragAndGoal)
     dragTo(centreOf(item(u"groupHandle_g-more"_s)),
         [&] { return card(u"g-build"_s)->mapToScene(QPointF(40, 10)); },
         [&] { harness.screenshot(u"zoom-groups-card-drag"_s + end); },
-        [&] { return item(u"rightGap"_s)->isVisible() || item(u"leftGap"_s)->isVisible(); });
+        [&] { return harness.find<ZoomGroupBoardModel>(u"boardModel"_s)->previewShown(); });
     harness.settle();
 
     root->setProperty("parentNode", u"G"_s);
