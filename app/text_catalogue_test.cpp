@@ -250,6 +250,7 @@ const char *const goalsZoomAndNotesKeys[] = {
     "goal_linked_badge_tooltip", "zoom_goal_link_no_candidates", "zoom_goal_link_search_hint",
     "zoom_goal_unlink_task", "zoom_parent_task_fallback", "zoom_show_details", "zoom_hide_panel", "zoom_empty_hint",
     "zoom_goal_empty_hint", "zoom_group_delete_group", "zoom_group_empty_group_drag_subnodes", "zoom_group_items",
+    "zoom_group_items_one",
     "zoom_subnode_tile_open_link", "zoom_subnode_tile_edit", "zoom_ungrouped_ungrouped_subnodes", "zoom_view_create_new_group_card",
     "zoom_view_create_new_subnode", "zoom_view_create_subnode", "zoom_view_date", "zoom_view_description",
     "zoom_view_description_or_details", "zoom_view_drag_drop_subnode_here", "zoom_view_due_by_optional",
@@ -293,7 +294,7 @@ const CatalogueArea catalogueAreas[] = {
     {"board and detail", boardAndDetailKeys, 255},
     {"creation and capture", creationAndCaptureKeys, 142},
     {"daily plan and insights", dailyPlanAndInsightsKeys, 195},
-    {"goals, zoom and notes", goalsZoomAndNotesKeys, 157},
+    {"goals, zoom and notes", goalsZoomAndNotesKeys, 158},
     {"standard controls", standardControlKeys, 16},
 };
 
