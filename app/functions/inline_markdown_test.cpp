@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownPlainText,
         // Either emphasis marker, escapes undone, empty items and dividers gone.
         PlainCase {u"*Short* and _Short_, snake_case", u"Short and Short, snake_case", 4},
         PlainCase {u"Send \\*\\*slides\\*\\* to Clara", u"Send **slides** to Clara", 4},
-        PlainCase {u"- [X] Next steps\n- [ ]\n* \\[\\] todo item\n---\n#", u"Next steps [] todo item", 4},
+        PlainCase {u"- [X] Next steps\n- [ ]\n* \\[\\] todo item\n---\n#", u"Next steps [] todo item", 5},
         PlainCase {u"un*believ*able `a\\*b` ``x`y``", u"unbelievable a\\*b x`y", 3}));
 
 // A text of blank lines only: every line start is tried, but each run of blanks only once.

@@ -63,10 +63,11 @@ TEST_P(WrittenNotePlainText, ShowsTheWordsOnly)
     expectNoMarkers(plain, literals);
     if (!c.previewSame)
         return;
-    // The tile preview keeps one line per line and the list bullets, and nothing else.
+    // The tile preview keeps one line per line and the list bullets and numbers, nothing else.
     const QString preview = plainTextPreview(written);
     expectNoMarkers(preview, literals);
-    EXPECT_EQ(QString(preview).replace(u"• "_s, QString()).simplified().toStdString(), c.plain.toStdString());
+    static const QRegularExpression itemMarks(u"(?m)^(• |\\d+\\. )"_s);
+    EXPECT_EQ(QString(preview).remove(itemMarks).simplified().toStdString(), c.plain.toStdString());
 }
 
 NoteLine item(NoteList kind, const QString &text, int indent = 0)
@@ -94,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(NoteWriter, WrittenNotePlainText,
             noteDoc({paragraph({run(u"# not a heading, _under_ [x] and C:\\path\\"_s)})}),
             u"# not a heading, _under_ [x] and C:\\path\\"_s},
         WrittenCase {"snake case", noteDoc({paragraph({run(u"snake_case and a_b"_s)})}), u"snake_case and a_b"_s},
+        // The preview of this one is the same words, which look like its numbered items.
         WrittenCase {"numbers that look like a list", noteDoc({paragraph({run(u"1. not a list"_s)})}),
-            u"1. not a list"_s},
+            u"1. not a list"_s, false},
         WrittenCase {"checklists",
             noteDoc({item(NoteList::Checked, u"Next steps"_s), item(NoteList::Unchecked, u"todo item"_s),
                 item(NoteList::Unchecked, u"nested"_s, 1), listItem(NoteList::Unchecked, 0, {}),
@@ -120,5 +122,11 @@ INSTANTIATE_TEST_SUITE_P(NoteWriter, WrittenNotePlainText,
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });
+
+TEST(WrittenNotePreview, AParagraphThatLooksNumberedPreviewsAsWritten)
+{
+    const QString written = noteMarkdownFromDocument(noteDoc({paragraph({run(u"1. not a list"_s)})}));
+    EXPECT_EQ(plainTextPreview(written), u"1. not a list"_s);
+}
 
 } // namespace

@@ -348,16 +348,17 @@ QString NoteMarkdownBlocks::markdown()
                     // The body's block last met: the blank lines before a block of the body
                     // stay when the block that stood before it is still the last one before it
                     // (lines typed in between take none).
-                    int lastSeed = -1;
+                    // Two lines that both changed (a run of lines made a list) are written close.
+                    const BlockEntry *lastSeed = nullptr;
                     for (qsizetype k = 0; k < count; ++k) {
                         const BlockEntry &entry = *pieces.entries[begin + size_t(k)];
                         if (k > 0) {
-                            const bool adjacent = lastSeed >= 0 && entry.seedIndex == lastSeed + 1
-                                && !entry.sourceGapBefore.isEmpty();
+                            const bool adjacent = lastSeed && entry.seedIndex == lastSeed->seedIndex + 1
+                                && !entry.sourceGapBefore.isEmpty() && (entry.unchanged() || lastSeed->unchanged());
                             joined += adjacent ? entry.sourceGapBefore : QStringLiteral("\n");
                         }
                         if (entry.seedIndex >= 0)
-                            lastSeed = entry.seedIndex;
+                            lastSeed = &entry;
                         joined += entry.unchanged() ? renumbered(entry.sourceText, own[k]) : own[k];
                     }
                     *written = joined;
