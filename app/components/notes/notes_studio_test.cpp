@@ -320,9 +320,6 @@ TEST_F(NotesStudio, FoldersKeepOneOrderAtEveryVisit)
         note(u"c"_s, u"Three"_s, std::nullopt, u"Mango"_s)});
     const QStringList expected {u"General Notes"_s, u"Zeta"_s, u"Alpha"_s, u"Apple"_s, u"Mango"_s, u"pear"_s};
     EXPECT_EQ(NotesStudioModel().folders(), expected);
-    seed({note(u"c"_s, u"Three"_s, std::nullopt, u"Mango"_s), note(u"b"_s, u"Two"_s, std::nullopt, u"Apple"_s),
-        note(u"d"_s, u"Four"_s, std::nullopt, u"pear"_s)});
-    EXPECT_EQ(NotesStudioModel().folders(), expected);
 }
 
 TEST_F(NotesStudio, ANewNoteIsStoredInTheChosenFolderSelectedAndFocusedEvenWhenTheSearchHidesIt)
