@@ -266,7 +266,7 @@ const char *const goalsZoomAndNotesKeys[] = {
     "notes_studio_name_cannot_empty", "notes_studio_new_folder", "notes_studio_new_note",
     "notes_studio_notes_document_studio", "notes_studio_notes_folder", "notes_studio_rename",
     "notes_studio_rename_folder", "notes_studio_search_notes", "notes_studio_sure_delete_folder_notes",
-    "notes_studio_open_task_in_board", "note_image_type_not_allowed", "note_image_upload", "note_insert",
+    "notes_studio_sure_delete_folder_notes_one", "notes_studio_sure_delete_empty_folder", "notes_studio_open_task_in_board", "note_image_type_not_allowed", "note_image_upload", "note_insert",
     "note_link_insert_title", "note_link_title_hint", "note_link_title_label", "note_link_url_label", "note_saved",
     "note_saving", "note_shortcut_hint", "note_tool_bold", "note_tool_code", "note_tool_bullets", "note_tool_callout",
     "note_tool_checklist", "note_tool_full_width", "note_tool_readable_width", "note_tool_h1", "note_tool_h2",
@@ -294,7 +294,7 @@ const CatalogueArea catalogueAreas[] = {
     {"board and detail", boardAndDetailKeys, 255},
     {"creation and capture", creationAndCaptureKeys, 142},
     {"daily plan and insights", dailyPlanAndInsightsKeys, 195},
-    {"goals, zoom and notes", goalsZoomAndNotesKeys, 158},
+    {"goals, zoom and notes", goalsZoomAndNotesKeys, 160},
     {"standard controls", standardControlKeys, 16},
 };
 

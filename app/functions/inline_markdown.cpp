@@ -123,9 +123,10 @@ void hideAroundText(LineMarks &marks, const BracketLink &link)
     marks.hide(link.textEnd, link.end);
 }
 
-void applyInlineLinks(const QString &line, LineMarks &marks)
+// The links are found in the masked line; their addresses are read from the line as written.
+void applyInlineLinks(const QString &masked, const QString &line, LineMarks &marks)
 {
-    for (const BracketLink &link : bracketLinks(line, false, true, true)) {
+    for (const BracketLink &link : bracketLinks(masked, false, true, true)) {
         hideAroundText(marks, link);
         const QString address
             = ecmaTrimmed(QStringView(line).sliced(link.addressStart, link.addressEnd - link.addressStart));
@@ -211,6 +212,48 @@ const QRegularExpression &italicPattern()
 {
     static const auto re = ecmaRegex(uR"re((?<!\*)\*(?!\*|\s)([^*\n]+?)(?<!\s)\*(?!\*))re");
     return re;
+}
+
+// "_" emphasis opens and closes only at the edge of a word, so snake_case stays as written.
+const QRegularExpression &underscoreItalicPattern()
+{
+    static const auto re
+        = ecmaRegex(uR"re((?<![\p{L}\p{N}_])_(?![_\s])([^_\n]+?)(?<![\s_])_(?![\p{L}\p{N}_]))re");
+    return re;
+}
+
+bool isAsciiPunct(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) || (u >= 0x7B && u <= 0x7E);
+}
+
+// The line as the patterns read it: every backslash escape outside a code span is hidden, and
+// both of its characters read as a letter, so an escaped "*", "_", "[" or backquote takes part
+// in no marker. The escaped character itself still shows, from the line as written.
+QString maskEscapes(const QString &line, LineMarks &marks)
+{
+    QString masked = line;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (c == u'`') {
+            // Inside a code span a backslash is a backslash.
+            qsizetype close = i + 1;
+            while (close < n && line[close] != u'`' && !isLineTerminator(line[close]))
+                ++close;
+            if (close < n && line[close] == u'`' && close > i + 1)
+                i = close;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < n && isAsciiPunct(line[i + 1])) {
+            marks.hide(i, i + 1);
+            masked[i] = u'a';
+            masked[i + 1] = u'a';
+            ++i;
+        }
+    }
+    return masked;
 }
 
 const QRegularExpression &codePattern()
@@ -327,6 +370,80 @@ QString removeLineMarkers(const QString &text, const LineMarker &marker)
     return out;
 }
 
+
+// The text without its inline markers, its escapes undone: what a reader of the formatted text
+// sees. "<u>", "</u>", "**", "__" and "~~" go wherever they stand; a code span keeps its text as
+// written; a single "*" or "_" goes unless it reads as a character: "*" between two blanks or
+// two digits ("a * b", "2*3"), "_" inside a word or between two blanks. An escaped character
+// is that character, whatever it is.
+QString withoutInlineMarkers(const QString &text)
+{
+    const qsizetype n = text.size();
+    // The ends of the text count as blanks.
+    const auto at = [&](qsizetype i) { return i >= 0 && i < n ? text[i] : QChar(u' '); };
+    const auto blank = [&](qsizetype i) { return isEcmaSpace(at(i).unicode()); };
+    const auto word = [&](qsizetype i) { return at(i).isLetterOrNumber(); };
+    const auto digit = [&](qsizetype i) { return at(i).isDigit(); };
+    QString out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        const QStringView rest = QStringView(text).sliced(i);
+        if (c == u'\\' && i + 1 < n && isAsciiPunct(text[i + 1])) {
+            out += text[i + 1];
+            i += 2;
+            continue;
+        }
+        if (c == u'`') {
+            qsizetype run = 0;
+            while (i + run < n && text[i + run] == u'`')
+                ++run;
+            const QString fence(run, u'`');
+            // The closing run has the same length, not more.
+            qsizetype close = text.indexOf(fence, i + run);
+            while (close >= 0 && close + run < n && text[close + run] == u'`') {
+                qsizetype skip = close;
+                while (skip < n && text[skip] == u'`')
+                    ++skip;
+                close = text.indexOf(fence, skip);
+            }
+            if (close < 0) {
+                i += run;
+                continue;
+            }
+            QStringView content = QStringView(text).sliced(i + run, close - i - run);
+            const bool allBlanks = std::all_of(content.begin(), content.end(), [](QChar b) { return b == u' '; });
+            if (!allBlanks && content.size() >= 2 && content.startsWith(u' ') && content.endsWith(u' '))
+                content = content.sliced(1, content.size() - 2);
+            out += content;
+            i = close + run;
+            continue;
+        }
+        if (rest.startsWith(u"<u>")) {
+            i += 3;
+            continue;
+        }
+        if (rest.startsWith(u"</u>")) {
+            i += 4;
+            continue;
+        }
+        if ((c == u'*' || c == u'_' || c == u'~') && at(i + 1) == c) {
+            i += 2;
+            continue;
+        }
+        if (c == u'*' && !((blank(i - 1) && blank(i + 1)) || (digit(i - 1) && digit(i + 1)))) {
+            ++i;
+            continue;
+        }
+        if (c == u'_' && !((word(i - 1) && word(i + 1)) || (blank(i - 1) && blank(i + 1)))) {
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
 } // namespace
 
 QList<FormattedSpan> parseInlineFormatting(const QString &text)
@@ -335,14 +452,16 @@ QList<FormattedSpan> parseInlineFormatting(const QString &text)
         return {};
     const QString line = ecmaMatchable(text);
     LineMarks marks(line.size());
-    applyInlineLinks(line, marks);
-    applyInlineImages(line, marks);
-    applyDelimitedStyle(line, marks, kBold);
-    applyDelimitedStyle(line, marks, kBoldUnderscores);
-    applyInlineFormat(line, marks, italicPattern(), 1, 1, Italic);
-    applyDelimitedStyle(line, marks, kUnderline);
-    applyDelimitedStyle(line, marks, kStrikethrough);
-    applyInlineFormat(line, marks, codePattern(), 1, 1, Code);
+    const QString masked = maskEscapes(line, marks);
+    applyInlineLinks(masked, line, marks);
+    applyInlineImages(masked, marks);
+    applyDelimitedStyle(masked, marks, kBold);
+    applyDelimitedStyle(masked, marks, kBoldUnderscores);
+    applyInlineFormat(masked, marks, italicPattern(), 1, 1, Italic);
+    applyInlineFormat(masked, marks, underscoreItalicPattern(), 1, 1, Italic);
+    applyDelimitedStyle(masked, marks, kUnderline);
+    applyDelimitedStyle(masked, marks, kStrikethrough);
+    applyInlineFormat(masked, marks, codePattern(), 1, 1, Code);
 
     QList<FormattedSpan> spans;
     qsizetype first = -1; // first code unit of the current span
@@ -396,8 +515,16 @@ QList<FormattedLine> parseFormattedText(const QString &text)
 
 QString plainTextPreview(const QString &text)
 {
+    // A checklist item previews as an item: its box is a marker, not words.
+    static const auto checkbox = ecmaRegex(uR"re(^([ \t]*[-*+][ \t]+)\[[ xX]\](?=[ \t]|$))re", true);
+    // A divider line is no words either.
+    static const auto divider
+        = ecmaRegex(uR"re(^[ \t]{0,3}(?:(?:-[ \t]*){3,}|(?:\*[ \t]*){3,}|(?:_[ \t]*){3,})$)re", true);
+    QString unboxed = ecmaMatchable(text);
+    unboxed.replace(checkbox, u"\\1"_s);
+    unboxed.replace(divider, QString());
     QStringList out;
-    for (const FormattedLine &line : parseFormattedText(text)) {
+    for (const FormattedLine &line : parseFormattedText(unboxed)) {
         QString joined;
         for (const FormattedSpan &span : line.spans)
             joined += span.text;
@@ -483,16 +610,17 @@ MarkdownEdit toggleInlineFormat(
 QString markdownToPlainText(const QString &markdown)
 {
     static const auto fencedCode = ecmaRegex(uR"re(```[\s\S]*?```)re");
+    // An empty heading, item or checkbox is written with nothing after its marker.
     static const QList<LineMarker> lineMarkers {
-        {ecmaRegex(uR"re(\s{0,3}#{1,6}\s+)re", true), false},      // headings
-        {ecmaRegex(uR"re(\s{0,3}>\s?)re", true), false},           // quotes
-        {ecmaRegex(uR"re(\s*[-*]\s+\[[ xX]\]\s+)re", true), true}, // checklist items
-        {ecmaRegex(uR"re(\s*[-*+]\s+)re", true), true},            // bullets
-        {ecmaRegex(uR"re(\s*\d+\.\s+)re", true), true},            // numbers
-        {ecmaRegex(uR"re(\s*\|.*\|\s*$)re", true), true},          // table rows, text and all
+        {ecmaRegex(uR"re(\s{0,3}#{1,6}(?:\s+|$))re", true), false}, // headings
+        {ecmaRegex(uR"re(\s{0,3}>\s?)re", true), false},            // quotes
+        // dividers
+        {ecmaRegex(uR"re([ \t]{0,3}(?:(?:-[ \t]*){3,}|(?:\*[ \t]*){3,}|(?:_[ \t]*){3,})$)re", true), false},
+        {ecmaRegex(uR"re(\s*[-*+]\s+\[[ xX]\](?:\s+|$))re", true), true}, // checklist items
+        {ecmaRegex(uR"re(\s*[-*+](?:\s+|$))re", true), true},              // bullets
+        {ecmaRegex(uR"re(\s*\d+[.)]\s+)re", true), true},                   // numbers
+        {ecmaRegex(uR"re(\s*\|.*\|\s*$)re", true), true},                  // table rows, text and all
     };
-    static const auto inlineMarkers = ecmaRegex(uR"re(<u>|<\/u>|\*\*|__|~~|`)re");
-    static const auto singleStar = ecmaRegex(uR"re((?<![A-Za-z0-9_*])\*(?![\s*]))re");
     static const auto spaceRun = ecmaRegex(uR"re(\s+)re");
 
     QString text = replaceAll(ecmaMatchable(markdown), fencedCode, u" "_s);
@@ -500,8 +628,7 @@ QString markdownToPlainText(const QString &markdown)
     text = replaceLinksByText(text, false);
     for (const LineMarker &marker : lineMarkers)
         text = removeLineMarkers(text, marker);
-    text = replaceAll(text, inlineMarkers, QString());
-    text = replaceAll(text, singleStar, QString());
+    text = withoutInlineMarkers(text);
     text = replaceAll(text, spaceRun, u" "_s);
     return ecmaTrimmed(text);
 }

@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(Markdown, InlineSpans,
     ::testing::Values(SpanCase {u"", u""}, SpanCase {u"a **b** c", u"a |b{B}| c"}, SpanCase {u"** b**", u"** b**"},
         SpanCase {u"__b__ and **a** **b**", u"b{B}| and |a{B}| |b{B}"}, SpanCase {u"<u>x</u>", u"x{U}"},
         SpanCase {u"~~gone~~", u"gone{S}"}, SpanCase {u"*word* rest", u"word{I}| rest"},
-        SpanCase {u"a_b_c and _x_", u"a_b_c and _x_"}, SpanCase {u"2 * 3 * 4", u"2 * 3 * 4"},
+        SpanCase {u"2 * 3 * 4", u"2 * 3 * 4"},
+        // "_" emphasis at the edges of words; inside a word "_" is a character.
+        SpanCase {u"a_b_c and _x_", u"a_b_c and |x{I}"}, SpanCase {u"_Short_, then", u"Short{I}|, then"},
+        SpanCase {u"__b__ _i_", u"b{B}| |i{I}"},
+        // An escaped character shows without its backslash and marks nothing; in code it is text.
+        SpanCase {u"Send \\*\\*slides\\*\\* now", u"Send **slides** now"}, SpanCase {u"\\_x\\_ \\[\\] a", u"_x_ [] a"},
+        SpanCase {u"C:\\path \\\\ end", u"C:\\path \\ end"}, SpanCase {u"`a\\*b`", u"a\\*b{C}"},
+        SpanCase {u"*a \\* b*", u"a * b{I}"},
         // Nesting: every style pattern runs over the whole line on its own.
         SpanCase {u"**bold *both* bold**", u"bold {B}|both{BI}| bold{B}"}, SpanCase {u"`**x**`", u"x{BC}"},
         SpanCase {u"<u>**x** y</u>", u"x{BU}| y{U}"},
@@ -266,7 +273,12 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownPlainText,
         PlainCase {u"*word 2*3 a * b", u"word 2*3 a * b", 5}, PlainCase {u"a\u3000b\u00A0c", u"a b c", 3},
         // Link text may span lines here; line-start markers take the blank lines before them.
         PlainCase {u"[a\n[b](c)", u"a [b", 2}, PlainCase {u"a\n\n \n- b\n\n\n2. c", u"a b c", 3},
-        PlainCase {u"[a](b", u"[a](b", 1}, PlainCase {u"x\n \n | t | \ny", u"x y", 2}));
+        PlainCase {u"[a](b", u"[a](b", 1}, PlainCase {u"x\n \n | t | \ny", u"x y", 2},
+        // Either emphasis marker, escapes undone, empty items and dividers gone.
+        PlainCase {u"*Short* and _Short_, snake_case", u"Short and Short, snake_case", 4},
+        PlainCase {u"Send \\*\\*slides\\*\\* to Clara", u"Send **slides** to Clara", 4},
+        PlainCase {u"- [X] Next steps\n- [ ]\n* \\[\\] todo item\n---\n#", u"Next steps [] todo item", 5},
+        PlainCase {u"un*believ*able `a\\*b` ``x`y``", u"unbelievable a\\*b x`y", 3}));
 
 // A text of blank lines only: every line start is tried, but each run of blanks only once.
 TEST(MarkdownPlainTextSize, ManyBlankLinesAndOpenBracketsReadInOnePass)

@@ -87,6 +87,11 @@ QString keepSourcelessImageLines(const QString &markdown)
 
 QString noteMarkdownFromDocument(const NoteDocument &document)
 {
+    return noteMarkdownFromDocument(document, NoteMarkdownStyle());
+}
+
+QString noteMarkdownFromDocument(const NoteDocument &document, const NoteMarkdownStyle &style)
+{
     if (document.isBlank())
         return {};
     // Every text the written Markdown can take from the document: texts and link addresses.
@@ -107,7 +112,7 @@ QString noteMarkdownFromDocument(const NoteDocument &document)
             ops.append(op);
         }
     }
-    const QString markdown = keepSourcelessImageLines(writeNoteMarkdown(NoteDocument::fromOps(ops)));
+    const QString markdown = keepSourcelessImageLines(writeNoteMarkdown(NoteDocument::fromOps(ops), style));
     if (images.isEmpty())
         return markdown;
 
@@ -127,6 +132,11 @@ QString noteMarkdownFromDocument(const NoteDocument &document)
 }
 
 NoteDocument noteDocumentFromMarkdown(const QString &body)
+{
+    return noteDocumentFromMarkdown(body, nullptr);
+}
+
+NoteDocument noteDocumentFromMarkdown(const QString &body, QList<NoteSourceLines> *sources)
 {
     if (body.trimmed().isEmpty())
         return NoteDocument();
@@ -150,7 +160,7 @@ NoteDocument noteDocumentFromMarkdown(const QString &body)
     }
     tokenized += QStringView(markdown).mid(last);
 
-    const NoteDocument decoded = readNoteMarkdown(tokenized);
+    const NoteDocument decoded = readNoteMarkdown(tokenized, sources);
     if (images.isEmpty())
         return decoded;
 

@@ -4,6 +4,7 @@
 #include "support/ecma_regex.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -276,7 +277,7 @@ void prepareInlineRuns(QList<NoteRun> &runs)
 
 // The Markdown of prepared runs. A paragraph's first text gets the escape that keeps it from
 // reading as a heading, quote, list item or rule.
-QString inlineMarkup(const QList<NoteRun> &runs, bool paragraph)
+QString inlineMarkup(const QList<NoteRun> &runs, bool paragraph, const NoteMarkdownStyle &style)
 {
     QList<Event> events;
     QList<qsizetype> stack; // indices of the open events
@@ -377,13 +378,13 @@ QString inlineMarkup(const QList<NoteRun> &runs, bool paragraph)
             out += open ? QStringLiteral("<u>") : QStringLiteral("</u>");
             break;
         case Mark::Bold:
-            out += QStringLiteral("**");
-            break;
         case Mark::Italic: {
+            // "_" and "__" do not work next to a letter of the same word.
             const qsizetype openAt = open ? e : event.partner;
             const qsizetype closeAt = open ? event.partner : e;
             const bool inWord = isWordChar(charBefore(openAt)) || isWordChar(charAfter(closeAt));
-            out += inWord ? u'*' : u'_';
+            const QChar marker = inWord ? u'*' : (event.mark == Mark::Bold ? style.bold : style.italic);
+            out += event.mark == Mark::Bold ? QString(2, marker) : QString(marker);
             break;
         }
         case Mark::Strike:
@@ -405,17 +406,17 @@ QString embedMarkdown(const NoteEmbed &embed)
     return {};
 }
 
-QString listMarker(NoteList list, int number)
+QString listMarker(NoteList list, int number, const NoteMarkdownStyle &style)
 {
     switch (list) {
     case NoteList::Bullet:
-        return QStringLiteral("* ");
+        return style.bullet + QStringLiteral(" ");
     case NoteList::Ordered:
-        return QString::number(number) + QStringLiteral(". ");
+        return QString::number(number) + style.numberEnd + u' ';
     case NoteList::Checked:
-        return QStringLiteral("- [X] ");
+        return style.checkBullet + QStringLiteral(" [") + style.checked + QStringLiteral("] ");
     case NoteList::Unchecked:
-        return QStringLiteral("- [ ] ");
+        return style.checkBullet + QStringLiteral(" [ ] ");
     case NoteList::None:
         break;
     }
@@ -965,10 +966,10 @@ std::optional<QList<NoteRun>> keepingWhatCameBack(const QList<NoteRun> &runs, co
     return out;
 }
 
-QString writeInline(QList<NoteRun> runs, bool paragraph)
+QString writeInline(QList<NoteRun> runs, bool paragraph, const NoteMarkdownStyle &style)
 {
     prepareInlineRuns(runs);
-    QString markup = inlineMarkup(runs, paragraph);
+    QString markup = inlineMarkup(runs, paragraph, style);
     QList<NoteRun> read = readBack(markup);
     // Markdown cannot put every emphasis everywhere: a marker between a punctuation mark and a
     // letter, or before a blank, neither opens nor closes, and markers that meet merge into one
@@ -982,7 +983,7 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
             break;
         prepareInlineRuns(*kept);
         runs = std::move(*kept);
-        markup = inlineMarkup(runs, paragraph);
+        markup = inlineMarkup(runs, paragraph, style);
         read = readBack(markup);
     }
     if (read == runs)
@@ -993,7 +994,7 @@ QString writeInline(QList<NoteRun> runs, bool paragraph)
         for (NoteRun &run : runs)
             run.attributes.*field = false;
         mergeRuns(runs);
-        const QString plainer = inlineMarkup(runs, paragraph);
+        const QString plainer = inlineMarkup(runs, paragraph, style);
         if (readBack(plainer) == runs)
             return plainer;
     }
@@ -1021,6 +1022,11 @@ QString noteImageMarkdown(const NoteEmbed &image)
 }
 
 QString writeNoteMarkdown(const NoteDocument &document)
+{
+    return writeNoteMarkdown(document, NoteMarkdownStyle());
+}
+
+QString writeNoteMarkdown(const NoteDocument &document, const NoteMarkdownStyle &style)
 {
     const QList<NoteLine> lines = document.lines();
     QString out;
@@ -1050,22 +1056,22 @@ QString writeNoteMarkdown(const NoteDocument &document)
                 for (int deeper = level + 1; deeper <= kMaxIndent; ++deeper)
                     numbers[deeper] = 0;
                 numbers[level] = item.list == NoteList::Ordered ? numbers[level] + 1 : 0;
-                out += QString(level * 2, u' ') + listMarker(item.list, numbers[level])
-                    + writeInline(lines[i].runs, false) + u'\n';
+                out += QString(level * 2, u' ') + listMarker(item.list, numbers[level], style)
+                    + writeInline(lines[i].runs, false, style) + u'\n';
             }
             out += u'\n';
         } else if (format.quote) {
             for (; i < lines.size() && lines[i].format.quote && lines[i].format.list == NoteList::None
                  && !lines[i].format.codeBlock && !lines[i].embed;
                  ++i)
-                out += QStringLiteral("> ") + writeInline(lines[i].runs, false) + u'\n';
+                out += QStringLiteral("> ") + writeInline(lines[i].runs, false, style) + u'\n';
             out += u'\n';
         } else if (format.heading > 0) {
-            out += QString(std::min(format.heading, 6), u'#') + u' ' + writeInline(line.runs, false)
+            out += QString(std::min(format.heading, 6), u'#') + u' ' + writeInline(line.runs, false, style)
                 + QStringLiteral("\n\n");
             ++i;
         } else {
-            out += writeInline(line.runs, true) + QStringLiteral("\n\n");
+            out += writeInline(line.runs, true, style) + QStringLiteral("\n\n");
             ++i;
         }
     }
@@ -1079,6 +1085,11 @@ QString writeNoteMarkdown(const NoteDocument &document)
 }
 
 NoteDocument readNoteMarkdown(const QString &markdown)
+{
+    return readNoteMarkdown(markdown, nullptr);
+}
+
+NoteDocument readNoteMarkdown(const QString &markdown, QList<NoteSourceLines> *sources)
 {
     static const QRegularExpression fenceOpen(QStringLiteral("^( {0,3})(`{3,}|~{3,})(.*)$"));
     static const QRegularExpression rule(
@@ -1108,6 +1119,19 @@ NoteDocument readNoteMarkdown(const QString &markdown)
         for (qsizetype e = 0; e < extra / 2; ++e)
             lines.append(NoteLine());
         blankRun = 0;
+        // The empty paragraphs stand for blank lines; every line appended below comes from the
+        // source lines from here to where the loop's index stops.
+        const qsizetype start = i;
+        const qsizetype emptiesEnd = lines.size();
+        const auto noteSources = qScopeGuard([&] {
+            if (!sources)
+                return;
+            while (sources->size() < emptiesEnd)
+                sources->append(NoteSourceLines {});
+            const bool closed = i < sourceLines.size();
+            while (sources->size() < lines.size())
+                sources->append(NoteSourceLines {start, std::min(i, sourceLines.size() - 1), closed});
+        });
 
         if (const auto fence = fenceOpen.match(source);
             fence.hasMatch() && !(fence.captured(2).front() == u'`' && fence.captured(3).contains(u'`'))) {
@@ -1175,7 +1199,54 @@ NoteDocument readNoteMarkdown(const QString &markdown)
     // the writer never ends a note with empty lines, so neither does the reader.
     while (!lines.isEmpty() && lines.last() == NoteLine())
         lines.removeLast();
+    if (sources)
+        sources->resize(lines.size());
     return NoteDocument::fromLines(lines);
+}
+
+} // namespace kirt
+
+namespace kirt {
+
+NoteMarkdownStyle noteMarkdownStyleOf(QStringView markdown, const NoteMarkdownStyle &fallback)
+{
+    static const QRegularExpression checkItem(QStringLiteral("^[ \\t]*([-*+])[ \\t]+\\[([ xX])\\]"));
+    static const QRegularExpression bulletItem(QStringLiteral("^[ \\t]*([-*+])(?:[ \\t]+|$)"));
+    static const QRegularExpression numberItem(QStringLiteral("^[ \\t]*\\d{1,9}([.)])(?:[ \\t]+|$)"));
+    // An emphasis marker that opens at the start of a word, unescaped: "_x", "*x", "__x", "**x".
+    static const QRegularExpression opener(QStringLiteral("(?<![\\\\*_\\p{L}\\p{N}])(\\*\\*|__|\\*|_)(?=[^\\s*_])"));
+    NoteMarkdownStyle style = fallback;
+    bool bullet = false, check = false, checked = false, number = false, italic = false, bold = false;
+    for (const QStringView line : markdown.split(u'\n')) {
+        if (const auto m = checkItem.match(line); m.hasMatch()) {
+            if (!check)
+                style.checkBullet = m.capturedView(1).front();
+            check = true;
+            if (!checked && m.capturedView(2) != u" ") {
+                style.checked = m.capturedView(2).front();
+                checked = true;
+            }
+        } else if (const auto m = bulletItem.match(line); m.hasMatch() && !bullet) {
+            style.bullet = m.capturedView(1).front();
+            bullet = true;
+        } else if (const auto m = numberItem.match(line); m.hasMatch() && !number) {
+            style.numberEnd = m.capturedView(1).front();
+            number = true;
+        }
+        if (line.startsWith(QStringLiteral("```")) || line.startsWith(QStringLiteral("    ")))
+            continue;
+        for (auto it = opener.globalMatch(line); it.hasNext() && !(italic && bold);) {
+            const QStringView marker = it.next().capturedView(1);
+            if (marker.size() == 2 && !bold) {
+                style.bold = marker.front();
+                bold = true;
+            } else if (marker.size() == 1 && !italic) {
+                style.italic = marker.front();
+                italic = true;
+            }
+        }
+    }
+    return style;
 }
 
 } // namespace kirt

@@ -23,6 +23,32 @@ struct NoteEmbed;
 // of its own, so that it survives the trip. Trailing white space is removed.
 QString writeNoteMarkdown(const NoteDocument &document);
 
+// The markers a note was written with where the reader takes more than one form. The writer
+// uses them instead of its own, so that a line the user edits keeps the markers it had.
+struct NoteMarkdownStyle {
+    QChar bullet = u'*';     // "*", "-" or "+"
+    QChar checkBullet = u'-';
+    QChar checked = u'X';    // "X" or "x"
+    QChar italic = u'_';     // "_" or "*"; inside a word it is always "*"
+    QChar bold = u'*';       // "**" or "__"; inside a word it is always "**"
+    QChar numberEnd = u'.';  // "." or ")"
+
+    friend bool operator==(const NoteMarkdownStyle &, const NoteMarkdownStyle &) = default;
+};
+QString writeNoteMarkdown(const NoteDocument &document, const NoteMarkdownStyle &style);
+
+// The source lines each line of a read document came from, counted from 0: for a line of a
+// code block the whole block with its fences; -1 for an empty paragraph that stands for blank
+// lines. Whether a code block was closed by a fence is told by closed.
+struct NoteSourceLines {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    bool closed = true;
+};
+NoteDocument readNoteMarkdown(const QString &markdown, QList<NoteSourceLines> *sources);
+// The markers a stretch of stored Markdown uses; fields it does not show keep the fallback's.
+NoteMarkdownStyle noteMarkdownStyleOf(QStringView markdown, const NoteMarkdownStyle &fallback = {});
+
 // Reads the stored form and the usual variants of hand-written Markdown ("-" and "+" bullets,
 // numbers closed by ")", "x" in checklists, "__" and "*" emphasis, "~~~" fences). Every line of
 // the text becomes a line of the document; text that is no markup stays as it is.

@@ -167,6 +167,9 @@ QStringList AppState::listedNoteFolders() const
     };
     for (const QString &name : _noteFolders)
         add(name);
+    // Folders known only from their notes follow by name: the order of the loaded notes changes
+    // from one visit to the next, the folder list must not.
+    const qsizetype stored = folders.size();
     for (const Node &node : _nodeList) {
         if (!node.area || node.area->isEmpty())
             continue;
@@ -174,6 +177,10 @@ QStringList AppState::listedNoteFolders() const
         if (!area.isEmpty())
             add(area);
     }
+    std::sort(folders.begin() + stored, folders.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
     return folders;
 }
 

@@ -1,5 +1,6 @@
 #include "rich_description_field_model.h"
 
+#include "components/kit/formatted_text_model.h"
 #include "font_manager.h"
 #include "globals/app_state.h"
 #include "globals/text_lookup.h"
@@ -354,6 +355,26 @@ TEST_F(DescriptionFieldView, ALongDescriptionDrawsTheLinesInSightOfItsPage)
     EXPECT_EQ(model()->text(), text + u"z"_s);
     const QRect boxInWindow = item(u"descriptionEditor"_s)->mapRectToScene(item(u"descriptionEditor"_s)->boundingRect()).toRect();
     EXPECT_GT(rowsWithMarks(harness.grab(), boxInWindow.adjusted(16, 14, -16, -14)), 40);
+}
+
+// Both emphasis characters draw as italics, escapes show their character alone, and a word
+// with "_" inside stays a word.
+TEST_F(DescriptionFieldView, UnderscoreItalicsDrawLikeStarItalics)
+{
+    testing::runTask(FontManager::ensureFontLoaded(u"Onest"_s));
+    load({{u"value"_s, u"Ship the _Short_ list and the *long* one.\nKeep snake_case, \\*stars\\* and \\_lines\\_ as typed."_s}},
+        QSize(460, 160));
+    QQuickItem *text = item(u"readingText"_s);
+    auto *formatted = text->findChild<FormattedTextModel *>();
+    ASSERT_NE(formatted, nullptr);
+    const QVariantList lines = formatted->lines();
+    ASSERT_EQ(lines.size(), 2);
+    const QString first = lines[0].toMap().value(u"html"_s).toString();
+    EXPECT_TRUE(first.contains(u"<span style=\"font-style:italic;\">Short</span>"_s)) << first.toStdString();
+    EXPECT_TRUE(first.contains(u"<span style=\"font-style:italic;\">long</span>"_s)) << first.toStdString();
+    EXPECT_FALSE(first.contains(u'_'));
+    EXPECT_EQ(lines[1].toMap().value(u"html"_s).toString(), u"Keep snake_case, *stars* and _lines_ as typed."_s);
+    harness.screenshotEveryLook(u"description-reading-underscore"_s);
 }
 
 // Pictures for review: the reading view empty and filled, the editor with its toolbar, and the

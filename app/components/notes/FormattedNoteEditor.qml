@@ -15,6 +15,9 @@ NoteImageDropZone {
 
     signal edited(string markdown)
 
+    // The keys go to the note's body, the caret at its start (as Enter in the title asks).
+    function focusBody() { documentView.focusAt(false); }
+
     editor: editorModel
     acceptsFiles: editorModel.imageButtonShown
 

@@ -146,6 +146,8 @@ UiDialogHost {
                         text: noteModel.title
                         font: Theme.titleSmall
                         onTextEdited: noteModel.editTitle(titleField.text)
+                        // The title is one line: Enter goes on to the body.
+                        submitAction: () => noteEditor.focusBody()
                         background: Rectangle {
                             radius: Theme.radiusControl
                             color: Theme.card

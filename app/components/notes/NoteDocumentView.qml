@@ -20,6 +20,12 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // The caret at the start or the end of the note, and the keys go to the note.
+    function focusAt(atEnd) {
+        edit.cursorPosition = atEnd ? edit.length : 0;
+        edit.forceActiveFocus();
+    }
+
     function ensureVisible(rect) {
         if (root.contentY >= rect.y)
             root.contentY = rect.y;
@@ -44,6 +50,17 @@ Flickable {
                 color: modelData.bar
             }
         }
+    }
+
+    // The body below the last line: a click there writes on at the note's end, as a click on the
+    // empty page of a new note should.
+    MouseArea {
+        objectName: "noteBodyBelowText"
+        y: edit.height
+        width: root.width
+        height: Math.max(0, root.height - edit.height)
+        cursorShape: Qt.IBeamCursor
+        onClicked: root.focusAt(true)
     }
 
     TextEdit {

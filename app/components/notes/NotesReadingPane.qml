@@ -13,6 +13,12 @@ Rectangle {
 
     signal deleteRequested()
 
+    function focusBody() {
+        const editor = editors.itemAt(0);
+        if (editor)
+            editor.focusBody();
+    }
+
     color: Theme.card
 
     NotesReadingPaneModel {
@@ -52,6 +58,9 @@ Rectangle {
                 selectionColor: Theme.accentFill
                 selectedTextColor: Theme.textPrimary
                 onTextChanged: pane.titleEdited(title.text)
+                // The title is one line, wrapped when long: Enter goes on to the body.
+                Keys.onReturnPressed: event => root.focusBody()
+                Keys.onEnterPressed: event => root.focusBody()
                 Component.onCompleted: {
                     if (!root.autofocusTitle)
                         return;
@@ -106,6 +115,7 @@ Rectangle {
 
         // Made anew on every take-over of an outside change, with the new body.
         Repeater {
+            id: editors
             model: [pane.editorRevision]
 
             FormattedNoteEditor {

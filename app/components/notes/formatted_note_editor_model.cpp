@@ -366,9 +366,12 @@ bool FormattedNoteEditorModel::handleKey(int key, int modifiers, const QString &
     }
     if (!command && key == Qt::Key_Space)
         return _controller->autoFormatBefore(u' ');
+    if (!command && !shift && key == Qt::Key_Backspace)
+        return _controller->removeLineFormatBefore();
+    if (!command && text == u"*")
+        return _controller->autoFormatBefore(u'*');
     if (!command && !shift && (key == Qt::Key_Return || key == Qt::Key_Enter))
         return _controller->autoFormatBefore(u'\n');
-    Q_UNUSED(text);
     return false;
 }
 

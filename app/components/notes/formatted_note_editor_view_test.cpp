@@ -394,6 +394,92 @@ TEST_P(NoteEditorViews, OnlyWebAndMailAddressesAreFollowed)
     EXPECT_EQ(opened.urls, QList<QUrl> {QUrl(u"https://example.org/c"_s)});
 }
 
+// Lists and quotes as a person types them, key by key: "⏎" is Enter, "⌫" Backspace.
+struct KeyCase {
+    const char *name;
+    QString body;
+    // Where the caret starts: after this text, or at the note's end when empty.
+    QString after;
+    QString keys;
+    QString stored;
+};
+
+const std::vector<KeyCase> &keyCases()
+{
+    static const std::vector<KeyCase> cases {
+        {"checked item continues unchecked and an empty item ends the list", u"- [X] Done"_s, {},
+            u"⏎Next steps⏎⏎# Big heading"_s, u"- [X] Done\n- [ ] Next steps\n\n# Big heading"_s},
+        {"heading typed on a new item leaves the list", u"- [X] Done"_s, {}, u"⏎## Next steps⏎⏎# Big heading"_s,
+            u"- [X] Done\n\n## Next steps\n\n\n\n# Big heading"_s},
+        {"box and quote typed on new bullets", u"- bullet one"_s, {}, u"⏎[] todo⏎> a quote"_s,
+            u"- bullet one\n- [ ] todo\n\n> a quote"_s},
+        {"box with a blank and a ticked box", u"* one"_s, {}, u"⏎[ ] two⏎[x] three"_s,
+            u"* one\n- [ ] two\n- [X] three"_s},
+        {"unchecked item continues unchecked", u"- [ ] open"_s, {}, u"⏎next⏎⏎after"_s,
+            u"- [ ] open\n- [ ] next\n\nafter"_s},
+        {"numbered list counts on and ends", u"1. first"_s, {}, u"⏎second⏎⏎after"_s, u"1. first\n2. second\n\nafter"_s},
+        {"nested empty item steps out one level, then out of the list", u"* top\n  * inner"_s, {}, u"⏎⏎⏎tail"_s,
+            u"* top\n  * inner\n\ntail"_s},
+        {"nested empty item becomes an item of the level above", u"* top\n  * inner"_s, {}, u"⏎⏎out"_s,
+            u"* top\n  * inner\n* out"_s},
+        {"backspace on an empty item makes a paragraph", u"- [ ] task"_s, {}, u"⏎⌫plain"_s, u"- [ ] task\n\nplain"_s},
+        {"backspace at an item's start makes it a paragraph", u"Intro\n\n* item"_s, u"Intro\n"_s, u"⌫"_s,
+            u"Intro\n\nitem"_s},
+        {"quote continues and an empty quote line ends it", u"> said"_s, {}, u"⏎more⏎⏎after"_s,
+            u"> said\n> more\n\nafter"_s},
+        {"backspace on an empty quote line makes a paragraph", u"> said"_s, {}, u"⏎⌫plain"_s, u"> said\n\nplain"_s},
+        {"prefixes on a plain line", u"Start"_s, {}, u"⏎# Big⏎[] box⏎⏎> quote"_s,
+            u"Start\n\n# Big\n\n- [ ] box\n\n> quote"_s},
+        {"typed stars apply bold and italic", u""_s, {}, u"Send **slides** and *this* now"_s,
+            u"Send **slides** and _this_ now"_s},
+        {"stars in a note that writes its italics with stars", u"An *old* one"_s, {}, u" and *new*"_s,
+            u"An *old* one and *new*"_s},
+        {"a lone star and multiplication stay", u""_s, {}, u"2 * 3 and 4*5"_s, u"2 \\* 3 and 4\\*5"_s},
+    };
+    return cases;
+}
+
+TEST_P(NoteEditorViews, EnterAndBackspaceInListsAndQuotesStoreWhatTheUserMeant)
+{
+    for (const KeyCase &c : keyCases()) {
+        SCOPED_TRACE(c.name);
+        QQuickItem *root = load(c.body);
+        ASSERT_NE(root, nullptr);
+        QQuickItem *edit = harness.find(u"noteDocument"_s);
+        edit->forceActiveFocus();
+        int caret = edit->property("length").toInt();
+        if (!c.after.isEmpty()) {
+            // The document's text has one character per line break, as the Markdown's lines.
+            const QString plain = model()->controller()->plainText();
+            caret = int(plain.indexOf(c.after) + c.after.size());
+        }
+        edit->setProperty("cursorPosition", caret);
+        harness.settle();
+        for (const QChar key : c.keys) {
+            if (key == u'⏎')
+                QTest::keyClick(harness.window(), Qt::Key_Return);
+            else if (key == u'⌫')
+                QTest::keyClick(harness.window(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(harness.window(), key.toLatin1());
+        }
+        harness.settle();
+        ASSERT_FALSE(reported(root).isEmpty());
+        EXPECT_EQ(reported(root).last().toStdString(), c.stored.toStdString());
+    }
+}
+
+TEST_P(NoteEditorViews, NestedListsAndChecklistsDraw)
+{
+    QQuickItem *root = load(u"# Packing list\n\n* Clothes\n  * Shirts\n    * Three blue ones\n  * Socks\n* Papers\n\n"
+                            u"- [x] Passport\n- [ ] Tickets\n  - [ ] Print the return\n  - [x] Seat booked\n\n"
+                            u"1. Leave at eight\n2. Train at nine\n\n> Pack the _small_ bag, not the **big** one."_s,
+        u"note-1"_s, QSize(760, 620));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(reported(root).isEmpty()) << "opening rewrites nothing";
+    harness.screenshot(u"note_editor_lists_"_s + suffix());
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, NoteEditorViews, testing::everyLook(), testing::lookName);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "components/notes/note_markdown_blocks.h"
 #include "functions/note_markdown.h"
+#include "functions/note_markdown_codec.h"
 #include "functions/note_text_document.h"
 #include "models/note_document.h"
 
@@ -204,7 +205,8 @@ NoteDocumentController::NoteDocumentController(QTextDocument *document, const QS
     // The opening content is no step the user can undo: switching undo off and on again
     // clears the history that the fill would leave.
     _document->setUndoRedoEnabled(false);
-    fillTextDocument(*_document, noteDocumentFromMarkdown(markdown));
+    QList<NoteSourceLines> sources;
+    fillTextDocument(*_document, noteDocumentFromMarkdown(markdown, &sources));
     applyBlockSpacing(0, _document->blockCount());
     _document->setUndoRedoEnabled(true);
     _highlighter = new NoteLookHighlighter(_document);
@@ -213,6 +215,8 @@ NoteDocumentController::NoteDocumentController(QTextDocument *document, const QS
     // rather than whenever a view first asks for it.
     _document->documentLayout();
     _markdownBlocks = std::make_unique<NoteMarkdownBlocks>(_document);
+    // What the user wrote stays as written where the user does not change it.
+    _markdownBlocks->seed(markdown, sources);
     connect(_document, &QTextDocument::contentsChange, this, &NoteDocumentController::onContentsChange);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::onContentsChanged);
     connect(_document, &QTextDocument::contentsChanged, this, &NoteDocumentController::contentChanged);
@@ -518,7 +522,11 @@ bool NoteDocumentController::autoFormatBefore(QChar typed)
         return false;
     const QString before = block.text().left(position - block.position());
 
-    if (typed == u' ' && block.blockFormat().headingLevel() == 0 && !block.textList()) {
+    if (typed == u'*')
+        return closeInlineMarker(block, position);
+
+    if (typed == u' ' && block.blockFormat().headingLevel() == 0) {
+        const bool listed = block.textList() != nullptr;
         QTextCursor cursor(_document);
         cursor.beginEditBlock();
         cursor.setPosition(block.position());
@@ -526,28 +534,39 @@ bool NoteDocumentController::autoFormatBefore(QChar typed)
         bool taken = true;
         const auto clearPrefix = [&] { cursor.removeSelectedText(); };
         _base = _extent = block.position();
+        const bool checkbox = before == u"[]" || before == u"[ ]" || before == u"[x]" || before == u"[X]";
         if (before == u"#" || before == u"##" || before == u"###") {
             clearPrefix();
+            leaveLists(cursor, block);
             QTextBlockFormat format;
             format.setHeadingLevel(int(before.size()));
             cursor.mergeBlockFormat(format);
-        } else if (before == u"-" || before == u"*" || before == u"1." || before == u"[]") {
+        } else if (checkbox) {
+            // A box typed at the start of a list item makes it a checklist item of that list.
+            clearPrefix();
+            if (!listed) {
+                QTextListFormat list;
+                list.setStyle(QTextListFormat::ListDisc);
+                list.setIndent(1);
+                cursor.createList(list);
+            }
+            QTextBlockFormat marker;
+            marker.setMarker(before.contains(u'x', Qt::CaseInsensitive) ? QTextBlockFormat::MarkerType::Checked
+                                                                        : QTextBlockFormat::MarkerType::Unchecked);
+            cursor.mergeBlockFormat(marker);
+        } else if (!listed && (before == u"-" || before == u"*" || before == u"1.")) {
             clearPrefix();
             QTextListFormat list;
             list.setStyle(before == u"1." ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
             list.setIndent(1);
             cursor.createList(list);
-            if (before == u"[]") {
-                QTextBlockFormat marker;
-                marker.setMarker(QTextBlockFormat::MarkerType::Unchecked);
-                cursor.mergeBlockFormat(marker);
-            }
         } else if (before == u">") {
             clearPrefix();
+            leaveLists(cursor, block);
             QTextBlockFormat format;
             format.setProperty(QTextFormat::BlockQuoteLevel, 1);
             cursor.mergeBlockFormat(format);
-        } else if (before == u"```") {
+        } else if (!listed && before == u"```") {
             clearPrefix();
             QTextBlockFormat format;
             format.setProperty(QTextFormat::BlockCodeFence, QString(QChar(u'`')));
@@ -565,6 +584,9 @@ bool NoteDocumentController::autoFormatBefore(QChar typed)
             return true;
         }
     }
+
+    if (typed == u'\n' && (block.textList() || isQuote(block)))
+        return breakListLine(block, position);
 
     // A line break at the end of a heading starts a plain line, not another heading.
     if (typed == u'\n' && block.blockFormat().headingLevel() > 0 && position == block.position() + block.length() - 1) {
@@ -608,6 +630,116 @@ bool NoteDocumentController::autoFormatBefore(QChar typed)
         cursor.insertText(u" "_s, after);
     cursor.endEditBlock();
     _base = _extent = cursor.position();
+    emit selectRequested(_base, _extent);
+    return true;
+}
+
+void NoteDocumentController::leaveLists(QTextCursor &cursor, const QTextBlock &block)
+{
+    if (QTextList *list = block.textList())
+        list->remove(block);
+    QTextBlockFormat format = block.blockFormat();
+    format.setMarker(QTextBlockFormat::MarkerType::NoMarker);
+    format.setIndent(0);
+    format.clearProperty(QTextFormat::BlockQuoteLevel);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(format);
+}
+
+bool NoteDocumentController::breakListLine(const QTextBlock &block, int position)
+{
+    QTextCursor cursor(_document);
+    cursor.beginEditBlock();
+    if (block.text().trimmed().isEmpty()) {
+        // An empty item ends its list: a nested one steps out one level first.
+        QTextList *list = block.textList();
+        if (list && list->format().indent() > 1) {
+            cursor.endEditBlock();
+            const int base = _base;
+            const int extent = _extent;
+            _base = _extent = block.position();
+            indent(-1);
+            _base = base;
+            _extent = extent;
+            return true;
+        }
+        leaveLists(cursor, block);
+        applyBlockSpacing(std::max(0, block.blockNumber() - 1), block.blockNumber() + 1);
+        cursor.endEditBlock();
+        _base = _extent = block.position();
+        emit selectRequested(_base, _extent);
+        return true;
+    }
+    // The next item continues the list; a checklist's next item is still to do.
+    cursor.setPosition(position);
+    QTextBlockFormat next = block.blockFormat();
+    if (next.marker() == QTextBlockFormat::MarkerType::Checked)
+        next.setMarker(QTextBlockFormat::MarkerType::Unchecked);
+    QTextCharFormat typing = cursor.charFormat();
+    typing.setAnchor(false);
+    typing.clearProperty(QTextFormat::AnchorHref);
+    cursor.insertBlock(next, typing);
+    applyBlockSpacing(cursor.block().blockNumber() - 1, cursor.block().blockNumber() + 1);
+    cursor.endEditBlock();
+    _base = _extent = cursor.position();
+    emit selectRequested(_base, _extent);
+    return true;
+}
+
+bool NoteDocumentController::removeLineFormatBefore()
+{
+    if (_base != _extent || !_document)
+        return false;
+    const QTextBlock block = _document->findBlock(_extent);
+    if (!block.isValid() || _extent != block.position() || (!block.textList() && !isQuote(block)))
+        return false;
+    QTextCursor cursor(_document);
+    cursor.beginEditBlock();
+    leaveLists(cursor, block);
+    applyBlockSpacing(std::max(0, block.blockNumber() - 1), block.blockNumber() + 1);
+    cursor.endEditBlock();
+    emit selectRequested(_base, _extent);
+    return true;
+}
+
+bool NoteDocumentController::closeInlineMarker(const QTextBlock &block, int position)
+{
+    if (isCodeBlock(block) || _base != _extent)
+        return false;
+    // "**word*" before the caret closes bold with this star, "*word" italic; the stars must
+    // stand at the start of a word and hug the words, as Markdown has them.
+    static const QRegularExpression bold(uR"((?<![*\\])\*\*([^*\s](?:[^*]*[^*\s])?)\*$)"_s);
+    static const QRegularExpression italic(uR"((?<![*\\\p{L}\p{N}])\*([^*\s](?:[^*]*[^*\s])?)$)"_s);
+    const QString before = block.text().left(position - block.position());
+    NoteInline kind = NoteInline::Bold;
+    QRegularExpressionMatch match = bold.match(before);
+    qsizetype opening = 2;
+    qsizetype closing = 1;
+    if (!match.hasMatch()) {
+        match = italic.match(before);
+        kind = NoteInline::Italic;
+        opening = 1;
+        closing = 0;
+    }
+    if (!match.hasMatch() || before.contains(kObjectChar))
+        return false;
+    const int start = block.position() + int(match.capturedStart(0));
+    const int words = int(match.capturedLength(1));
+    QTextCursor cursor(_document);
+    cursor.beginEditBlock();
+    cursor.setPosition(position - int(closing));
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setPosition(start);
+    cursor.setPosition(start + int(opening), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setPosition(start);
+    cursor.setPosition(start + words, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(charChange(kind, true));
+    cursor.endEditBlock();
+    _base = _extent = start + words;
+    // What is typed next is plain again.
+    _pending = Pending {_extent, kind, false};
     emit selectRequested(_base, _extent);
     return true;
 }

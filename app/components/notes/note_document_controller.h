@@ -86,7 +86,15 @@ public:
     // "##", "###", "-", "*", "1.", "[]", ">", "```") right before the cursor at a line's start
     // becomes the line's format and the space is taken; a web address before the cursor becomes
     // a link and the space or line break follows it unlinked. True when the key was taken.
+    //
+    // A line break on a list item continues the list with an unchecked item, and on an empty
+    // item (or empty quote line) ends the list, a nested item stepping out one level first. A
+    // typed "*" that closes "**word*" or "*word" makes the word bold or italic, as the toolbar
+    // would, and takes the markers away.
     bool autoFormatBefore(QChar typed);
+    // Backspace with the caret at the start of a list item or a quote line: the line becomes a
+    // plain paragraph. True when the key was taken.
+    bool removeLineFormatBefore();
 
     // The link address at a position, "" for none.
     QString linkAt(int position) const;
@@ -110,6 +118,9 @@ signals:
 
 private:
     QTextCursor selectionCursor() const;
+    void leaveLists(QTextCursor &cursor, const QTextBlock &block);
+    bool breakListLine(const QTextBlock &block, int position);
+    bool closeInlineMarker(const QTextBlock &block, int position);
     void setLineFormat(const std::function<void(QTextCursor &, const QTextBlock &)> &change);
     void applyBlockSpacing(int from, int to);
     void onContentsChange(int position, int removed, int added);

@@ -51,6 +51,13 @@ DEZIRUVAVOZOR and DEZIRUVAVOZORQ0X are words here.
 
 Last line with `code`.)"_s;
 
+// The note as the writer puts it down: for a note in that form, keeping what the user wrote and
+// writing the whole note again give the same text after every edit.
+QString writtenForm(const QString &markdown)
+{
+    return noteMarkdownFromDocument(noteDocumentFromMarkdown(markdown));
+}
+
 struct Edit {
     const char *name;
     std::function<void(QTextDocument &, NoteDocumentController &)> apply;
@@ -218,7 +225,7 @@ QString wholeConversion(const QTextDocument &document)
 TEST(NoteMarkdownBlocks, EveryEditGivesWhatTheWholeConversionGives)
 {
     QTextDocument document;
-    NoteDocumentController controller(&document, everyKind);
+    NoteDocumentController controller(&document, writtenForm(everyKind));
     ASSERT_EQ(controller.markdown(), wholeConversion(document));
     QString before = controller.markdown();
     for (const Edit &edit : edits()) {
@@ -241,7 +248,7 @@ TEST(NoteMarkdownBlocks, EachEditOnAConvertedNote)
     for (size_t i = 0; i < edits().size(); ++i) {
         SCOPED_TRACE(edits()[i].name);
         QTextDocument document;
-        NoteDocumentController controller(&document, everyKind);
+        NoteDocumentController controller(&document, writtenForm(everyKind));
         for (size_t k = 0; k < i; ++k)
             edits()[k].apply(document, controller);
         EXPECT_EQ(controller.markdown(), wholeConversion(document));
@@ -254,7 +261,7 @@ TEST(NoteMarkdownBlocks, EachEditOnAConvertedNote)
 TEST(NoteMarkdownBlocks, AConversionThatGoesLeavesNothingBehind)
 {
     QTextDocument document;
-    NoteDocumentController controller(&document, everyKind);
+    NoteDocumentController controller(&document, writtenForm(everyKind));
     {
         NoteMarkdownBlocks first(&document);
         EXPECT_EQ(first.markdown(), wholeConversion(document));

@@ -375,9 +375,13 @@ QString NotesStudioModel::dialogText() const
         return AppTranslations::t(u"notes_studio_enter_name_new_notes"_s, german);
     if (_dialog == u"renameFolder")
         return AppTranslations::t(u"notes_studio_enter_new_name"_s, german, {{u"current_name"_s, _dialogFolder}});
-    if (_dialog == u"deleteFolder")
-        return AppTranslations::t(u"notes_studio_sure_delete_folder_notes"_s, german,
-            {{u"folder_name"_s, _dialogFolder}, {u"note_count"_s, _derived.counts.value(_dialogFolder)}});
+    if (_dialog == u"deleteFolder") {
+        const qint64 count = _derived.counts.value(_dialogFolder);
+        if (count == 0)
+            return AppTranslations::t(u"notes_studio_sure_delete_empty_folder"_s, german, {{u"folder_name"_s, _dialogFolder}});
+        return AppTranslations::plural(u"notes_studio_sure_delete_folder_notes"_s, count, german,
+            {{u"folder_name"_s, _dialogFolder}, {u"note_count"_s, count}});
+    }
     if (_dialog == u"deleteNote")
         return AppTranslations::t(u"note_delete_body"_s, german, {{u"title"_s, _dialogNoteTitle}});
     return {};

@@ -286,6 +286,42 @@ TEST_F(NotesStudio, DeletingAFolderAsksWithItsCountMovesItsNotesAndReturnsToAll)
     EXPECT_TRUE(settles([&] { return storedNode(u"c"_s)[u"area"_s].toString() == u"General Notes"_s; }));
 }
 
+// An empty folder says it is empty, a folder of one note says so in the singular, in both
+// languages; no "0 notes move".
+TEST_F(NotesStudio, DeletingAnEmptyOrOneNoteFolderSaysSoInWords)
+{
+    seed({note(u"a"_s, u"One"_s, std::nullopt, u"Single"_s)});
+    backend.run(state.addNoteFolder(u"Empty"_s));
+    NotesStudioModel studio;
+    struct Case {
+        const char16_t *folder;
+        bool german;
+        const char16_t *text;
+    };
+    for (const Case &c : {Case {u"Empty", false, u"Delete folder \"Empty\"?\n\nThe folder is empty."},
+             Case {u"Empty", true, u"Ordner „Empty“ löschen?\n\nDer Ordner ist leer."},
+             Case {u"Single", false, u"Delete folder \"Single\"?\n\nIts one note moves to \"General Notes\"."},
+             Case {u"Single", true, u"Ordner „Single“ löschen?\n\nDie eine Notiz darin wandert nach „General Notes“."}}) {
+        setLook(false, c.german);
+        studio.showDeleteFolderDialog(QString::fromUtf16(c.folder));
+        EXPECT_EQ(studio.dialogText(), QString::fromUtf16(c.text));
+        studio.closeDialog();
+    }
+    setLook(false, false);
+}
+
+// Folders known only from their notes come after the stored ones by name, whatever order the
+// notes load in.
+TEST_F(NotesStudio, FoldersKeepOneOrderAtEveryVisit)
+{
+    backend.run(state.addNoteFolder(u"Zeta"_s));
+    backend.run(state.addNoteFolder(u"Alpha"_s));
+    seed({note(u"a"_s, u"One"_s, std::nullopt, u"pear"_s), note(u"b"_s, u"Two"_s, std::nullopt, u"Apple"_s),
+        note(u"c"_s, u"Three"_s, std::nullopt, u"Mango"_s)});
+    const QStringList expected {u"General Notes"_s, u"Zeta"_s, u"Alpha"_s, u"Apple"_s, u"Mango"_s, u"pear"_s};
+    EXPECT_EQ(NotesStudioModel().folders(), expected);
+}
+
 TEST_F(NotesStudio, ANewNoteIsStoredInTheChosenFolderSelectedAndFocusedEvenWhenTheSearchHidesIt)
 {
     backend.run(state.addNoteFolder(u"Finance"_s));
@@ -522,6 +558,24 @@ TEST_F(NotesStudio, WideLayoutListsFoldersCardsAndOpensANoteInThePane)
     EXPECT_FALSE(state.notesFoldersCollapsed());
 }
 
+// The cards show the words of a note, whichever markers it was written with.
+TEST_F(NotesStudio, CardPreviewsShowTheWordsWithoutMarkers)
+{
+    seed({note(u"short"_s, u"Short one"_s, u"*Short* and _Short_, with snake_case kept"_s),
+        note(u"todo"_s, u"Checklist"_s, u"- [X] Next steps\n- [ ]\n- [x] \\[\\] todo item\n\n---\n\n# Big heading"_s),
+        note(u"slides"_s, u"Meeting"_s, u"Send \\*\\*slides\\*\\* to Clara, **bold** ~~struck~~ `code` <u>under</u>"_s),
+        note(u"nested"_s, u"Packing"_s, u"* Clothes\n  * Shirts\n1. Leave\n> a *quoted* [link](https://example.org)"_s)});
+    loadSection(QSize(1100, 640));
+    const auto preview = [&](const QString &id) {
+        return ViewHarness::findItem(item(u"card_"_s + id), u"noteCardPreview"_s)->property("text").toString();
+    };
+    EXPECT_EQ(preview(u"short"_s), u"Short and Short, with snake_case kept"_s);
+    EXPECT_EQ(preview(u"todo"_s), u"Next steps [] todo item Big heading"_s);
+    EXPECT_EQ(preview(u"slides"_s), u"Send **slides** to Clara, bold struck code under"_s);
+    EXPECT_EQ(preview(u"nested"_s), u"Clothes Shirts Leave a quoted link"_s);
+    pictures(u"notes-studio-previews"_s);
+}
+
 TEST_F(NotesStudio, AnEmptyFolderOffersANewNoteAndLoadingShowsTheSpinner)
 {
     backend.run(state.addNoteFolder(u"Research"_s));
@@ -552,6 +606,28 @@ TEST_F(NotesStudio, AnEmptyFolderOffersANewNoteAndLoadingShowsTheSpinner)
     QQuickItem *title = item(u"paneTitle"_s);
     EXPECT_TRUE(ViewHarness::waitFor([&] { return title->hasActiveFocus(); })) << "the new note's title is focused";
     EXPECT_EQ(title->property("selectedText").toString(), u"New note"_s);
+
+    // Enter in the title goes on to the body: the title stays one line.
+    QQuickItem *body = item(u"noteDocument"_s);
+    ASSERT_NE(body, nullptr);
+    harness.press(Qt::Key_End);
+    harness.press(Qt::Key_Return);
+    EXPECT_TRUE(ViewHarness::waitFor([&] { return body->hasActiveFocus(); })) << "Enter moves to the body";
+    EXPECT_EQ(title->property("text").toString(), u"New note"_s);
+
+    // A click anywhere on the empty body, far below its first line, writes in the body.
+    harness.click(title);
+    ASSERT_TRUE(title->hasActiveFocus());
+    QQuickItem *below = item(u"noteBodyBelowText"_s);
+    ASSERT_NE(below, nullptr);
+    ASSERT_GT(below->height(), 100);
+    harness.click(below, QPointF(below->width() / 2, below->height() - 20));
+    EXPECT_TRUE(body->hasActiveFocus()) << "the body takes the keys";
+    for (const char c : QByteArray("Hi"))
+        QTest::keyClick(harness.window(), c);
+    harness.settle();
+    EXPECT_EQ(title->property("text").toString(), u"New note"_s);
+    EXPECT_EQ(body->property("text").toString().contains(u"Hi"_s), true);
 }
 
 TEST_F(NotesStudio, FolderRowsShowRenameAndDeleteOnlyUnderThePointer)
