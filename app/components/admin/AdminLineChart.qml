@@ -9,7 +9,7 @@ Item {
     id: root
 
     // An AdminChartData of a console model.
-    property var chart
+    property var chart: null
     property int hoverIndex: -1
     property var hoverAction: null
     property string valueSuffix: ""
@@ -27,6 +27,8 @@ Item {
         id: painter
         objectName: "chartPainter"
         anchors.fill: parent
+        // The painter reaches 20 pixels left of the chart, where long value labels end.
+        anchors.leftMargin: -20
         chart: root.chart
         hoverIndex: root.hoverIndex
         gridColor: Theme.divider

@@ -53,19 +53,18 @@ Item {
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 6
                     }
-                    Rectangle {
+                    // Rounded at the top only: the bottom corners are cut off below.
+                    Item {
                         objectName: "monthBar"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: Math.min(slot.width, 44)
                         height: monthColumn.modelData.barHeight
-                        radius: Math.min(4, height / 2)
-                        color: monthColumn.modelData.barColor
-                        // Square at the bottom: the rounding shows only at the top.
+                        clip: true
                         Rectangle {
-                            anchors.bottom: parent.bottom
                             width: parent.width
-                            height: Math.min(parent.radius, parent.height / 2)
-                            color: parent.color
+                            height: parent.height + radius
+                            radius: 4
+                            color: monthColumn.modelData.barColor
                         }
                     }
                 }

@@ -30,7 +30,7 @@ Rectangle {
         property string title
         property string today
         property var legend: []
-        property var chart
+        property var chart: null
         property int hoverIndex: -1
         property var hoverAction: null
         property color fill: "transparent"

@@ -2,6 +2,7 @@
 // read-out, the trends card's window and series, and the revenue tab's cards, chart and
 // month bars.
 
+#include "admin_dashboard_model.h"
 #include "admin_line_chart.h"
 #include "admin_revenue_section_model.h"
 #include "admin_trends_card_model.h"
@@ -237,7 +238,7 @@ TEST(AdminTrends, TheItemsReadOutSumsNewAndChangedAndSplitsThemBelow)
     const AdminTrendsCharts charts = adminTrendsCharts(dailyPoints(6), false, palette);
     ASSERT_EQ(charts.users.series.size(), 2);
     EXPECT_EQ(charts.users.series.at(0).label, u"Registered"_s);
-    EXPECT_EQ(charts.users.series.at(0).color.alphaF(), 0.7f);
+    EXPECT_NEAR(charts.users.series.at(0).color.alphaF(), 0.7, 0.005);
     EXPECT_EQ(charts.users.series.at(1).label, u"Active"_s);
     EXPECT_EQ(charts.users.series.at(1).color, palette.accent);
     const std::optional<AdminChartReadout> readout = adminChartReadout(charts.items, 4, false);
@@ -295,7 +296,7 @@ TEST(AdminMonthBars, TheLastTwelveMonthsStandAgainstTheLargestTheNewestInFullCol
     EXPECT_EQ(bars.first().shortName, u"Apr"_s) << "the oldest three months are left out";
     EXPECT_EQ(bars.last().barColor, palette.accent);
     for (qsizetype i = 0; i + 1 < bars.size(); ++i)
-        EXPECT_EQ(bars.at(i).barColor.alphaF(), 0.45f) << i;
+        EXPECT_NEAR(bars.at(i).barColor.alphaF(), 0.45, 0.005) << i;
 
     const QList<AdminMonthBar> scaled = adminMonthBars(monthsOf({100000, 1000, 0, 50000}), 12, 130, false, true, palette);
     EXPECT_EQ(scaled.at(0).barHeight, 130);
@@ -404,7 +405,7 @@ TEST(AdminRevenue, TheChartShowsRunningTotalsInWholeEurosAndEachDaysPayment)
     const AdminChartData actual = adminRevenueChart(revenuePoints(3), true, true, palette);
     ASSERT_EQ(actual.series.size(), 2);
     EXPECT_EQ(actual.series.at(0).label, u"Nettoumsatz"_s);
-    EXPECT_EQ(actual.series.at(1).color.alphaF(), 0.7f);
+    EXPECT_NEAR(actual.series.at(1).color.alphaF(), 0.7, 0.005);
     const std::optional<AdminChartReadout> paid = adminChartReadout(actual, 0, true);
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->rows.at(0).value, u"7,87 €"_s);

@@ -285,14 +285,14 @@ QVariantMap AdminLineChartPainter::readout() const
         rows << QVariantMap {{u"label"_s, row.label}, {u"color"_s, row.color}, {u"value"_s, row.value},
             {u"detail"_s, row.detail}};
     }
-    const double pointX = adminChartPointX(_hoverIndex, _data.dates.size(), width());
+    const double pointX = adminChartPointX(_hoverIndex, _data.dates.size(), chartWidth());
     return {{u"shown"_s, true}, {u"title"_s, open->title}, {u"rows"_s, rows},
-        {u"left"_s, adminChartReadoutLeft(pointX, width())}, {u"pointX"_s, pointX}};
+        {u"left"_s, adminChartReadoutLeft(pointX, chartWidth())}, {u"pointX"_s, pointX}};
 }
 
 int AdminLineChartPainter::indexAt(double x) const
 {
-    return adminChartIndexAt(x, width(), _data.dates.size()).value_or(-1);
+    return adminChartIndexAt(x, chartWidth(), _data.dates.size()).value_or(-1);
 }
 
 void AdminLineChartPainter::paint(QPainter *painter)
@@ -303,9 +303,10 @@ void AdminLineChartPainter::paint(QPainter *painter)
 
 void AdminLineChartPainter::paintOn(QPainter *painter) const
 {
-    const QSizeF size(width(), height());
+    const QSizeF size(chartWidth(), height());
     const AdminChartGeometry geometry = adminChartGeometry(_data, _hover(), size, _valueSuffix, _isGerman);
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(kOverhang, 0);
 
     QFont font = ThemeTokens::instance()->labelSmall();
     font.setWeight(QFont::Normal);

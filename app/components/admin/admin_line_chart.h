@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace kirt {
@@ -131,6 +132,12 @@ class AdminLineChartPainter : public QQuickPaintedItem {
     Q_PROPERTY(QVariantMap readout READ readout NOTIFY readoutChanged)
 
 public:
+    // The item reaches this far left of the chart, so that long value labels are painted whole;
+    // its view places it so.
+    static constexpr qreal kOverhang = 20;
+    // The chart's own width, without the overhang.
+    double chartWidth() const { return std::max(0.0, width() - kOverhang); }
+
     explicit AdminLineChartPainter(QQuickItem *parent = nullptr);
 
     QVariant chart() const { return QVariant::fromValue(_data); }

@@ -164,7 +164,7 @@ protected:
     static QCoro::Task<QJsonObject> held(QPointer<QObject> gate, QJsonObject reply)
     {
         if (gate)
-            co_await qCoro(gate.data(), &QObject::objectNameChanged);
+            co_await qCoro(gate.data(), &QObject::destroyed);
         co_return reply;
     }
 
@@ -339,8 +339,7 @@ TEST_F(AdminCharts, TheCardsAndChartsStandSideBySideFrom900Pixels)
     EXPECT_DOUBLE_EQ(overTime->width() / months->width(), 1.5);
     EXPECT_TRUE(shown(u"revenueLegend"_s)) << "net and gross in the actual source";
     root->setWidth(899);
-    harness.settle();
-    EXPECT_GT(customers->y(), monthly->y());
+    EXPECT_TRUE(ViewHarness::waitFor([&] { return customers->y() > monthly->y(); }));
     EXPECT_GT(months->y(), overTime->y());
 }
 
@@ -361,7 +360,7 @@ TEST_F(AdminCharts, ASyncReportsItsPaymentsReloadsAndHoldsItsButtonMeanwhile)
     EXPECT_TRUE(shown(u"outlinedSpinner"_s));
     harness.click(button);
     dashboard->syncPayments();
-    held->setObjectName(u"open"_s);
+    delete held;
     ASSERT_TRUE(ViewHarness::waitFor([&] { return !dashboard->syncing(); }));
     harness.settle();
     ASSERT_EQ(snackBars.size(), 1) << "one sync for three presses";
