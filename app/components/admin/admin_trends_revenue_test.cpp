@@ -161,10 +161,10 @@ protected:
         return made;
     }
     template<typename T> static QCoro::Task<T> ready(T value) { co_return value; }
-    static QCoro::Task<QJsonObject> held(QPointer<QObject> gate, QJsonObject reply)
+    static QCoro::Task<QJsonObject> held(QPointer<AdminDashboardModel> gate, QJsonObject reply)
     {
         if (gate)
-            co_await qCoro(gate.data(), &QObject::destroyed);
+            co_await qCoro(gate.data(), &AdminDashboardModel::changed);
         co_return reply;
     }
 
@@ -210,7 +210,8 @@ protected:
     QObject snackBarHost;
     QSignalSpy snackBars {&AppMessenger::instance(), &AppMessenger::iconSnackBarRequested};
     QSignalSpy plainSnackBars {&AppMessenger::instance(), &AppMessenger::snackBarRequested};
-    QPointer<QObject> gate;
+    // Holds the sync's reply back until it reports a change.
+    QPointer<AdminDashboardModel> gate;
     std::unique_ptr<AppState> state;
     std::vector<std::unique_ptr<AdminDashboardModel>> models;
     int loads = 0;
@@ -346,7 +347,7 @@ TEST_F(AdminCharts, TheCardsAndChartsStandSideBySideFrom900Pixels)
 TEST_F(AdminCharts, ASyncReportsItsPaymentsReloadsAndHoldsItsButtonMeanwhile)
 {
     signIn();
-    auto *held = new QObject(&snackBarHost);
+    auto *held = new AdminDashboardModel(&snackBarHost);
     gate = held;
     AdminDashboardModel *dashboard = scriptedConsole(QJsonObject {{u"payments"_s, 3}});
     QQuickItem *root = load(QByteArrayLiteral("import Kirt\nAdminRevenueSection { width: 1000 }\n"), QSize(1040, 1200),
@@ -360,7 +361,7 @@ TEST_F(AdminCharts, ASyncReportsItsPaymentsReloadsAndHoldsItsButtonMeanwhile)
     EXPECT_TRUE(shown(u"outlinedSpinner"_s));
     harness.click(button);
     dashboard->syncPayments();
-    delete held;
+    emit held->changed();
     ASSERT_TRUE(ViewHarness::waitFor([&] { return !dashboard->syncing(); }));
     harness.settle();
     ASSERT_EQ(snackBars.size(), 1) << "one sync for three presses";
