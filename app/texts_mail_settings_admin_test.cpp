@@ -331,6 +331,7 @@ const char *const adminKeys[] = {
     "admin_revenue_sync", "admin_revenue_sync_done", "admin_revenue_month_tip", "admin_revenue_footnote_actual",
     "admin_revenue_customers", "admin_revenue_customers_split", "admin_revenue_ending", "admin_revenue_that_day",
     "admin_revenue_over_time", "admin_revenue_per_month", "admin_revenue_empty", "admin_revenue_footnote",
+    "admin_revenue_sync_done_one", "admin_revenue_sync_done_no_refunds_one", "admin_revenue_customers_split_one",
     // Announcements tab: maintenance mode and announcements.
     "admin_maintenance", "admin_maintenance_on", "admin_maintenance_off", "admin_maintenance_hint",
     "admin_maintenance_edit", "admin_maintenance_switch", "admin_maintenance_switch_hint",
@@ -361,7 +362,7 @@ const TextArea areas[] = {
     {"MailAndCalendar", "02_mail_calendar.tsv", mailCalendarKeys, 149},
     {"SettingsAccountAndData", "04_settings.tsv", settingsKeys, 154},
     {"PreferencesAppearanceAndIntegrations", "05_integrations.tsv", integrationKeys, 204},
-    {"AdminConsole", "12_admin.tsv", adminKeys, 289},
+    {"AdminConsole", "12_admin.tsv", adminKeys, 292},
 };
 
 void PrintTo(const TextArea &area, std::ostream *out)

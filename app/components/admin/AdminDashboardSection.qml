@@ -84,7 +84,7 @@ Rectangle {
                     Loader {
                         objectName: "tabContent"
                         width: content.width
-                        sourceComponent: ({ overview: overviewTab, users: usersTab })[root.dashboard.tab] ?? null
+                        sourceComponent: ({ overview: overviewTab, revenue: revenueTab, users: usersTab })[root.dashboard.tab] ?? null
                     }
                 }
             }
@@ -101,6 +101,11 @@ Rectangle {
                 accounts: root.dashboard.accountsCard
                 items: root.dashboard.itemsCard
             }
+            AdminTrendsCard {
+                objectName: "trendsCard"
+                width: parent.width
+                dashboard: root.dashboard
+            }
             AdminSecurityEventsCard {
                 width: parent.width
                 values: root.dashboard.securityCard
@@ -109,6 +114,14 @@ Rectangle {
                 objectName: "funnelCard"
                 width: parent.width
             }
+        }
+    }
+
+    Component {
+        id: revenueTab
+        AdminRevenueSection {
+            objectName: "revenueSection"
+            dashboard: root.dashboard
         }
     }
 

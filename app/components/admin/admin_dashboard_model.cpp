@@ -31,7 +31,8 @@ AdminDashboardLoaders AdminDashboardLoaders::service()
         .users = &AdminService::fetchUsers,
         .revenue = &AdminService::fetchRevenue,
         .announcements = &AdminService::fetchAnnouncements,
-        .appVersion = &AdminService::fetchAppVersion};
+        .appVersion = &AdminService::fetchAppVersion,
+        .syncPaddle = &AdminService::syncPaddle};
 }
 
 namespace {
@@ -195,6 +196,50 @@ void AdminDashboardModel::reload()
     if (!isAdmin())
         return;
     QCoro::connect(loadData(), this, [] {});
+}
+
+void AdminDashboardModel::syncPayments()
+{
+    if (!isAdmin() || _syncing)
+        return;
+    QCoro::connect(syncPaymentsTask(), this, [] {});
+}
+
+QCoro::Task<void> AdminDashboardModel::syncPaymentsTask()
+{
+    const QPointer<AdminDashboardModel> self(this);
+    // The language as the sync began; its message appears even when the console was left.
+    const bool german = isGerman();
+    _syncing = true;
+    emit changed();
+    std::function<QCoro::Task<QJsonObject>()> loader = _loaders.syncPaddle;
+    if (!loader)
+        loader = &AdminService::syncPaddle;
+    try {
+        QCoro::Task<QJsonObject> syncing = loader();
+        const QJsonObject reply = co_await std::move(syncing);
+        const QJsonValue payments = reply.value(u"payments"_s);
+        // A reply without a count of payments is no success to report.
+        if (!payments.isUndefined() && !payments.isNull() && !payments.isDouble())
+            throw AdminError(u"admin_sync_paddle_failed_reply"_s);
+        const qint64 count = qint64(payments.toDouble(0));
+        const QString adjustmentsError = reply.value(u"adjustments_error"_s).toString();
+        const bool noRefunds = !adjustmentsError.isEmpty();
+        AppMessenger::instance().showSnackBar(
+            AppTranslations::plural(noRefunds ? u"admin_revenue_sync_done_no_refunds"_s : u"admin_revenue_sync_done"_s,
+                count, german),
+            plainSnackBarColor(), QString(), noRefunds ? 10000 : 4000);
+        if (self) {
+            QCoro::Task<void> loading = self->loadData();
+            co_await std::move(loading);
+        }
+    } catch (const std::exception &failure) {
+        AppMessenger::instance().showSnackBar(AppTranslations::errorKey(failure), ThemeTokens::instance()->danger());
+    }
+    if (self) {
+        self->_syncing = false;
+        emit self->changed();
+    }
 }
 
 void AdminDashboardModel::chooseSegment(int index)

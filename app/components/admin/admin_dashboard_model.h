@@ -6,6 +6,7 @@
 #include "models/admin_user.h"
 #include "models/app_announcement.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,8 @@ struct AdminDashboardLoaders {
     std::function<QCoro::Task<AdminRevenueSummary>()> revenue;
     std::function<QCoro::Task<QList<AppAnnouncement>>()> announcements;
     std::function<QCoro::Task<QString>()> appVersion;
+    // The revenue tab's sync with the payment provider; its reply, as the service hands it.
+    std::function<QCoro::Task<QJsonObject>()> syncPaddle;
 
     static AdminDashboardLoaders service();
 };
@@ -121,6 +124,11 @@ public:
     Q_INVOKABLE void start();
     // Loads all seven parts again; nothing for anyone but an administrator.
     Q_INVOKABLE void reload();
+    // The revenue tab's sync button: syncs the payment data with the provider, reports the
+    // outcome in a snack bar and loads everything again after a success. Nothing while a sync
+    // runs.
+    Q_INVOKABLE void syncPayments();
+    QCoro::Task<void> syncPaymentsTask();
     // The switch of the users tab: 1 shows the demo accounts, anything else the accounts.
     Q_INVOKABLE void chooseSegment(int index);
     // A sort header: the current column flips its direction; another becomes current, ascending
