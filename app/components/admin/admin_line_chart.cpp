@@ -4,6 +4,7 @@
 #include "globals/theme_tokens.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -301,61 +302,122 @@ void AdminLineChartPainter::paint(QPainter *painter)
     paintOn(painter);
 }
 
+struct AdminLineChartPainter::Layers {
+    AdminChartData data;
+    QSizeF size;
+    qreal pixelRatio = 1;
+    QColor gridColor;
+    QColor labelColor;
+    QFont font;
+    bool isGerman = false;
+    QString valueSuffix;
+    QImage under;
+    QImage lines;
+};
+
 void AdminLineChartPainter::paintOn(QPainter *painter) const
 {
     const QSizeF size(chartWidth(), height());
     const AdminChartGeometry geometry = adminChartGeometry(_data, _hover(), size, _valueSuffix, _isGerman);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(kOverhang, 0);
-
     QFont font = ThemeTokens::instance()->labelSmall();
     font.setWeight(QFont::Normal);
     if (!_fontFamily.isEmpty())
         font.setFamily(_fontFamily);
-    painter->setFont(font);
-    const QFontMetricsF metrics(font);
-    const auto label = [&](const AdminChartGeometry::Label &text) {
-        const double textWidth = metrics.horizontalAdvance(text.text);
-        double left = text.anchor.x();
-        if (text.align & Qt::AlignRight)
-            left -= textWidth;
-        else if (text.align & Qt::AlignHCenter)
-            left -= textWidth / 2;
-        painter->drawText(QRectF(left, text.anchor.y() - metrics.height() / 2, textWidth + 1, metrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, text.text);
-    };
+    const QSizeF itemSize(width(), height());
+    const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 
-    const QPen gridPen(withAlpha(_gridColor, 0.6), 1);
-    for (const double y : geometry.gridY) {
-        painter->setPen(gridPen);
-        painter->drawLine(QPointF(adminChartLeftGutter, y), QPointF(adminChartLeftGutter + geometry.plotWidth, y));
+    const bool current = _layers && _layers->data.dates.isSharedWith(_data.dates)
+        && _layers->data.series.isSharedWith(_data.series) && _layers->size == itemSize
+        && _layers->pixelRatio == pixelRatio && _layers->gridColor == _gridColor
+        && _layers->labelColor == _labelColor && _layers->font == font && _layers->isGerman == _isGerman
+        && _layers->valueSuffix == _valueSuffix;
+    if (!current) {
+        auto layers = std::make_shared<Layers>();
+        layers->data = _data;
+        layers->size = itemSize;
+        layers->pixelRatio = pixelRatio;
+        layers->gridColor = _gridColor;
+        layers->labelColor = _labelColor;
+        layers->font = font;
+        layers->isGerman = _isGerman;
+        layers->valueSuffix = _valueSuffix;
+        const QSize pixels = (itemSize * pixelRatio).toSize().expandedTo(QSize(1, 1));
+        const auto blank = [&] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(pixelRatio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        layers->under = blank();
+        layers->lines = blank();
+
+        QPainter under(&layers->under);
+        under.setRenderHint(QPainter::Antialiasing);
+        under.translate(kOverhang, 0);
+        under.setFont(font);
+        const QFontMetricsF metrics(font);
+        const auto label = [&](const AdminChartGeometry::Label &text) {
+            const double textWidth = metrics.horizontalAdvance(text.text);
+            double left = text.anchor.x();
+            if (text.align & Qt::AlignRight)
+                left -= textWidth;
+            else if (text.align & Qt::AlignHCenter)
+                left -= textWidth / 2;
+            under.drawText(QRectF(left, text.anchor.y() - metrics.height() / 2, textWidth + 1, metrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, text.text);
+        };
+        const QPen gridPen(withAlpha(_gridColor, 0.6), 1);
+        for (const double y : geometry.gridY) {
+            under.setPen(gridPen);
+            under.drawLine(QPointF(adminChartLeftGutter, y), QPointF(adminChartLeftGutter + geometry.plotWidth, y));
+        }
+        under.setPen(_labelColor);
+        for (const AdminChartGeometry::Label &text : geometry.valueLabels)
+            label(text);
+        for (const AdminChartGeometry::Label &text : geometry.dayLabels)
+            label(text);
+        under.end();
+
+        QPainter lines(&layers->lines);
+        lines.setRenderHint(QPainter::Antialiasing);
+        lines.translate(kOverhang, 0);
+        lines.setBrush(Qt::NoBrush);
+        for (const AdminChartGeometry::Line &line : geometry.lines) {
+            QPen pen(line.color, 2);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            lines.setPen(pen);
+            if (line.points.size() > 1)
+                lines.drawPolyline(line.points);
+        }
+        lines.end();
+        _layers = std::move(layers);
     }
-    painter->setPen(_labelColor);
-    for (const AdminChartGeometry::Label &text : geometry.valueLabels)
-        label(text);
-    for (const AdminChartGeometry::Label &text : geometry.dayLabels)
-        label(text);
 
+    const QRectF whole(QPointF(0, 0), itemSize);
+    painter->drawImage(whole, _layers->under);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(kOverhang, 0);
     if (geometry.hoverX) {
         painter->setPen(QPen(withAlpha(_labelColor, 0.5), 1));
         painter->drawLine(QPointF(*geometry.hoverX, adminChartTopMargin), QPointF(*geometry.hoverX, geometry.plotBottom));
     }
+    painter->restore();
+    painter->drawImage(whole, _layers->lines);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(kOverhang, 0);
+    painter->setPen(Qt::NoPen);
     for (const AdminChartGeometry::Line &line : geometry.lines) {
-        QPen pen(line.color, 2);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        if (line.points.size() > 1)
-            painter->drawPolyline(line.points);
-        if (line.dot) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(_dotRingColor);
-            painter->drawEllipse(*line.dot, kDotRing, kDotRing);
-            painter->setBrush(line.color);
-            painter->drawEllipse(*line.dot, kDot, kDot);
-        }
+        if (!line.dot)
+            continue;
+        painter->setBrush(_dotRingColor);
+        painter->drawEllipse(*line.dot, kDotRing, kDotRing);
+        painter->setBrush(line.color);
+        painter->drawEllipse(*line.dot, kDot, kDot);
     }
+    painter->restore();
 }
 
 } // namespace kirt

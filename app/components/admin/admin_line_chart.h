@@ -14,6 +14,7 @@
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace kirt {
@@ -180,6 +181,12 @@ protected:
 private:
     void _changed(bool readoutToo);
     std::optional<int> _hover() const;
+
+    // What does not move with the hover (grid and labels; the lines), painted once for the
+    // inputs they were painted from: a hover frame only puts them down and draws its line and
+    // dots, instead of stroking years of points again.
+    struct Layers;
+    mutable std::shared_ptr<Layers> _layers;
 
     AdminChartData _data;
     int _hoverIndex = -1;

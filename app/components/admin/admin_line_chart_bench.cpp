@@ -49,7 +49,11 @@ void BM_PaintFrame(benchmark::State &state)
     painter.setLabelColor(QColor(u"#6b6b6b"_s));
     painter.setDotRingColor(Qt::white);
     QImage frame(kChartSize, QImage::Format_ARGB32_Premultiplied);
+    // The hover moves every frame, as it does under the pointer.
+    int day = 0;
     for (auto _ : state) {
+        day = (day + 7) % kDays;
+        painter.setHoverIndex(day);
         frame.fill(Qt::transparent);
         QPainter canvas(&frame);
         painter.paintOn(&canvas);
@@ -58,6 +62,29 @@ void BM_PaintFrame(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMillisecond);
+
+// The first frame for new data, which paints the grid, labels and lines anew.
+void BM_PaintNewData(benchmark::State &state)
+{
+    AdminLineChartPainter painter;
+    painter.setSize(kChartSize);
+    painter.setGridColor(QColor(u"#e2e2e2"_s));
+    painter.setLabelColor(QColor(u"#6b6b6b"_s));
+    painter.setDotRingColor(Qt::white);
+    QImage frame(kChartSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        painter.setData(threeYears());
+        painter.setHoverIndex(kDays / 2);
+        state.ResumeTiming();
+        frame.fill(Qt::transparent);
+        QPainter canvas(&frame);
+        painter.paintOn(&canvas);
+        canvas.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_PaintNewData)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestAndReadOut(benchmark::State &state)
 {
