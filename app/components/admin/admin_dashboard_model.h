@@ -191,4 +191,20 @@ private:
     QSet<QString> _selectedIds;
 };
 
+// Points one of the console's view models at another dashboard: the old one's signals to the
+// model are cut and the new one's changes call `onChange`. False when it is the same dashboard.
+template<class Model>
+bool followDashboard(
+    Model *model, QPointer<AdminDashboardModel> &held, AdminDashboardModel *next, void (Model::*onChange)())
+{
+    if (next == held)
+        return false;
+    if (held)
+        QObject::disconnect(held, nullptr, model, nullptr);
+    held = next;
+    if (held)
+        QObject::connect(held, &AdminDashboardModel::changed, model, onChange);
+    return true;
+}
+
 } // namespace kirt

@@ -22,13 +22,8 @@ AdminGuestTableModel::AdminGuestTableModel(QObject *parent)
 
 void AdminGuestTableModel::setDashboard(AdminDashboardModel *dashboard)
 {
-    if (dashboard == _dashboard)
+    if (!followDashboard(this, _dashboard, dashboard, &AdminGuestTableModel::_rebuild))
         return;
-    if (_dashboard)
-        disconnect(_dashboard, nullptr, this, nullptr);
-    _dashboard = dashboard;
-    if (_dashboard)
-        connect(_dashboard, &AdminDashboardModel::changed, this, &AdminGuestTableModel::_rebuild);
     _rebuild();
 }
 

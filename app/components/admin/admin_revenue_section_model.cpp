@@ -154,13 +154,8 @@ AdminRevenueSectionModel::AdminRevenueSectionModel(QObject *parent) : QObject(pa
 
 void AdminRevenueSectionModel::setDashboard(AdminDashboardModel *dashboard)
 {
-    if (dashboard == _dashboard)
+    if (!followDashboard(this, _dashboard, dashboard, &AdminRevenueSectionModel::_takeSummary))
         return;
-    if (_dashboard)
-        disconnect(_dashboard, nullptr, this, nullptr);
-    _dashboard = dashboard;
-    if (_dashboard)
-        connect(_dashboard, &AdminDashboardModel::changed, this, &AdminRevenueSectionModel::_takeSummary);
     emit dashboardChanged();
     _takeSummary();
 }

@@ -92,13 +92,8 @@ AdminTrendsCardModel::AdminTrendsCardModel(QObject *parent) : QObject(parent)
 
 void AdminTrendsCardModel::setDashboard(AdminDashboardModel *dashboard)
 {
-    if (dashboard == _dashboard)
+    if (!followDashboard(this, _dashboard, dashboard, &AdminTrendsCardModel::_takeMetrics))
         return;
-    if (_dashboard)
-        disconnect(_dashboard, nullptr, this, nullptr);
-    _dashboard = dashboard;
-    if (_dashboard)
-        connect(_dashboard, &AdminDashboardModel::changed, this, &AdminTrendsCardModel::_takeMetrics);
     emit dashboardChanged();
     _takeMetrics();
 }

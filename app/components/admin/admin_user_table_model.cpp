@@ -121,13 +121,8 @@ AdminUserTableModel::AdminUserTableModel(QObject *parent)
 
 void AdminUserTableModel::setDashboard(AdminDashboardModel *dashboard)
 {
-    if (dashboard == _dashboard)
+    if (!followDashboard(this, _dashboard, dashboard, &AdminUserTableModel::_rebuild))
         return;
-    if (_dashboard)
-        disconnect(_dashboard, nullptr, this, nullptr);
-    _dashboard = dashboard;
-    if (_dashboard)
-        connect(_dashboard, &AdminDashboardModel::changed, this, &AdminUserTableModel::_rebuild);
     _rebuild();
 }
 
